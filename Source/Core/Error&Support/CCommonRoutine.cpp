@@ -1,0 +1,159 @@
+#include "CCommonRoutine.h"
+
+#include <cstring>
+
+#include "CIop.h"
+#include "CScanner.h"
+#include "Folders.h"
+#include "MacMemory.h"
+#include "Resources.h"
+#include "UResourceMgr.h"
+
+namespace {
+
+constexpr OSType kUnknownType = FOUR_CHAR("????");
+const OSType kIconTypes[] = {FOUR_CHAR("ICN#"), FOUR_CHAR("icl4"), FOUR_CHAR("icl8"),
+                             FOUR_CHAR("ics#"), FOUR_CHAR("ics4"), FOUR_CHAR("ics8")};
+
+// Opens a file's resource fork for writing, creating the fork when it has none.
+ResFileRefNum OpenForkForWriting(const FSSpec& file, OSType creator, OSType type) {
+  ResFileRefNum ref = FSpOpenResFile(&file, fsRdWrPerm);
+  if (ref != -1) return ref;
+  FSpCreateResFile(&file, creator, type, smCurrentScript);
+  return FSpOpenResFile(&file, fsRdWrPerm);
+}
+
+void RemoveExisting(ResType type, short id) {
+  if (Handle old = Get1Resource(type, id)) {
+    RemoveResource(old);
+    DisposeHandle(old);
+  }
+}
+
+}  // namespace
+
+OSErr kFindPrefDriverFolder(short* vRefNum, SInt32* dirID, bool localFirst) {
+  SInt16 v = 0;
+  SInt32 d = 0;
+  OSErr err = fnfErr;
+  if (localFirst) err = FindFolder(kLocalDomain, kPreferencesFolderType, kCreateFolder, &v, &d);
+  if (!localFirst || err != noErr) err = FindFolder(kUserDomain, kPreferencesFolderType, kCreateFolder, &v, &d);
+  CIop* iop = CIop::GetIop();
+  if (!iop || err != noErr) {
+    *vRefNum = v;
+    *dirID = d;
+    return err;
+  }
+  Str255 name;
+  GetIndString(name, CScanner::Is2ndScanner() ? kDriverNamesList2nd : kDriverNamesList, 2);
+  FSSpec spec;
+  if (FSMakeFSSpec(v, d, name, &spec) != noErr) {
+    SInt32 created;
+    FSpDirCreate(&spec, smSystemScript, &created);
+  }
+  Boolean isDir = false;
+  err = FSpGetDirectoryID(&spec, &d, &isDir);
+  *vRefNum = v;
+  *dirID = d;
+  return err;
+}
+
+OSErr kFindTempFolder(short* vRefNum, SInt32* dirID) {
+  if (CIop* iop = CIop::GetIop()) {
+    if (iop->GetFolderMdata(vRefNum, dirID) == noErr) return noErr;
+  }
+  return kFindPrefDriverFolder(vRefNum, dirID, false);
+}
+
+OSErr GetPrefFileSpec(FSSpec& spec, unsigned char create) {
+  short v;
+  SInt32 d;
+  OSErr err = kFindPrefDriverFolder(&v, &d, false);
+  if (err != noErr) return err;
+  Str255 name;
+  GetIndString(name, kDriverFileNamesList, 2);
+  err = FSMakeFSSpec(v, d, name, &spec);
+  if (err == fnfErr && create) {
+    err = FSpCreate(&spec, kUnknownType, kUnknownType, smRoman);
+    if (err != noErr) return err;
+    SetCustomIcon(spec, kDriverIconFamily);
+    return noErr;
+  }
+  return err;
+}
+
+bool SetResource(const FSSpec& file, unsigned long type, short id, void* data, unsigned long size) {
+  StCurResFile saver;
+  ResFileRefNum ref = OpenForkForWriting(file, kUnknownType, kUnknownType);
+  if (ref == -1) return false;
+  RemoveExisting(ResType(type), id);
+  Handle h = NewHandle(Size(size));
+  bool ok = h != nullptr;
+  if (ok) {
+    std::memcpy(*h, data, size);
+    AddResource(h, ResType(type), id, reinterpret_cast<ConstStr255Param>("\0"));
+    ok = ResError() == noErr;
+    if (!ok) DisposeHandle(h);
+  }
+  if (ok) {
+    WriteResource(h);
+    ok = ResError() == noErr;
+  }
+  CloseResFile(ref);
+  return ok && ResError() == noErr;
+}
+
+bool GetResource(const FSSpec& file, unsigned long type, short id, void* buffer, unsigned long size) {
+  StCurResFile saver;
+  ResFileRefNum ref = FSpOpenResFile(&file, fsRdWrPerm);
+  if (ref == -1) return false;
+  Handle h = Get1Resource(ResType(type), id);
+  // A stored resource shorter than asked is damaged: nothing is copied.
+  bool ok = h && GetHandleSize(h) >= Size(size);
+  if (ok) std::memcpy(buffer, *h, size);
+  CloseResFile(ref);
+  return ok;
+}
+
+bool SetCustomIcon(const FSSpec& file, short iconId) {
+  FInfo info;
+  if (FSpGetFInfo(&file, &info) != noErr) {
+    info = FInfo{};
+    info.fdType = kUnknownType;
+    info.fdCreator = kUnknownType;
+  }
+  Handle icons[6] = {};
+  for (int i = 0; i < 6; ++i) icons[i] = GetResource(kIconTypes[i], iconId);
+
+  bool ok = false;
+  {
+    StCurResFile saver;
+    ResFileRefNum ref = OpenForkForWriting(file, info.fdCreator, info.fdType);
+    if (ref != -1) {
+      ok = true;
+      for (int i = 0; i < 6; ++i) {
+        RemoveExisting(kIconTypes[i], kCustomIconResID);
+        if (!icons[i]) continue;
+        Handle copy = icons[i];
+        if (HandToHand(&copy) != noErr) {
+          ok = false;
+          continue;
+        }
+        AddResource(copy, kIconTypes[i], kCustomIconResID, reinterpret_cast<ConstStr255Param>("\0"));
+        if (ResError() != noErr) {
+          DisposeHandle(copy);
+          ok = false;
+        }
+      }
+      CloseResFile(ref);
+      ok = ok && ResError() == noErr;
+    }
+  }
+  if (ok && FSpGetFInfo(&file, &info) == noErr) {
+    info.fdFlags |= kHasCustomIcon;
+    ok = FSpSetFInfo(&file, &info) == noErr;
+  }
+  for (Handle h : icons)
+    if (h) ReleaseResource(h);
+  return ok;
+}

@@ -1,0 +1,13 @@
+# Resources of the driver framework.
+
+resource 'STR#' 16060 "driver names" { "Kora 60 Image Parameters" "Kora 60" }
+resource 'STR#' 16061 "driver names, second model" { "Kora 60 II Image Parameters" "Kora 60 II" }
+resource 'STR#' 16062 "driver file names" { "" "Kora 60 Preferences" "" "" "Kora 60 Document Types" }
+
+# Icon family of the files the driver writes: a plain page.
+resource 'ICN#' 18000 { fill 128 0xFF fill 128 0xFF }
+resource 'icl4' 18000 { fill 512 0x00 }
+resource 'icl8' 18000 { fill 1024 0x00 }
+resource 'ics#' 18000 { fill 32 0xFF fill 32 0xFF }
+resource 'ics4' 18000 { fill 128 0x00 }
+resource 'ics8' 18000 { fill 256 0x00 }

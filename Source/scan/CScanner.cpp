@@ -1,0 +1,3 @@
+#include "CScanner.h"
+
+bool CScanner::sIs2ndScanner = false;

@@ -1,0 +1,104 @@
+#include "OneProcessGuard.h"
+
+#include <fcntl.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "CoreFoundation/CoreFoundation.h"
+#include "DSIdentifiers.h"
+
+namespace {
+
+struct SGuard {
+  uint8_t inUse;
+  uint8_t reserved[3];
+  int32_t holder;
+};
+static_assert(sizeof(SGuard) == 8, "the guard segment is 8 bytes");
+
+int sSharedMemID = -1;
+SGuard* sLumiformPID = nullptr;
+sem_t* sSemaphoreID = nullptr;
+
+bool BundlePath(std::string& path) {
+  CFBundleRef bundle = CFBundleGetBundleWithIdentifier(CFSTR(kDSBundleID));
+  if (!bundle) return false;
+  CFURLRef url = CFBundleCopyBundleURL(bundle);
+  if (!url) return false;
+  char buf[1024];
+  bool ok = CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(buf), sizeof buf);
+  CFRelease(url);
+  if (ok) path = buf;
+  return ok;
+}
+
+bool Wait(sem_t* s) {
+  while (sem_wait(s) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CreateSharedMemory() {
+  std::string path;
+  if (!BundlePath(path)) return false;
+  sLumiformPID = nullptr;
+  sSharedMemID = -1;
+  sSemaphoreID = nullptr;
+  key_t key = ftok(path.c_str(), 3);
+  if (key == -1) return false;
+  sSharedMemID = shmget(key, sizeof(SGuard), IPC_CREAT | 0666);
+  if (sSharedMemID == -1) return false;
+  void* at = shmat(sSharedMemID, nullptr, 0);
+  if (at == reinterpret_cast<void*>(-1)) return false;
+  sLumiformPID = static_cast<SGuard*>(at);
+  // A POSIX semaphore name is one leading slash and no other.
+  sem_t* sem = sem_open("/" kDSBundleID, O_CREAT, 0666, 1);
+  if (sem == SEM_FAILED) return false;
+  sSemaphoreID = sem;
+  return true;
+}
+
+bool IsUnusedLumiform() {
+  if (!sSemaphoreID || !sLumiformPID) return false;
+  if (!Wait(sSemaphoreID)) return false;
+  bool free = sLumiformPID->inUse == 0;
+  if (!free && kill(sLumiformPID->holder, 0) != 0 && errno != EPERM) free = true;
+  if (free) {
+    sLumiformPID->inUse = 1;
+    sLumiformPID->holder = int32_t(getpid());
+  }
+  sem_post(sSemaphoreID);
+  return free;
+}
+
+void DeleteSharedMemory() {
+  if (sSemaphoreID && sLumiformPID && sSharedMemID != -1 && Wait(sSemaphoreID)) {
+    // Only this process's own claim is given up.
+    if (sLumiformPID->inUse == 1 && sLumiformPID->holder == int32_t(getpid())) sLumiformPID->inUse = 0;
+    sem_post(sSemaphoreID);
+  }
+  if (sSemaphoreID) {
+    sem_close(sSemaphoreID);
+    sSemaphoreID = nullptr;
+  }
+  if (sLumiformPID) {
+    shmdt(sLumiformPID);
+    sLumiformPID = nullptr;
+  }
+  if (sSharedMemID != -1) {
+    shmid_ds info;
+    if (shmctl(sSharedMemID, IPC_STAT, &info) == 0 && info.shm_nattch == 0) shmctl(sSharedMemID, IPC_RMID, nullptr);
+    sSharedMemID = -1;
+  }
+}

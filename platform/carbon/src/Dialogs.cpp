@@ -1,0 +1,120 @@
+#include "Dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "Events.h"
+
+namespace {
+
+std::mutex gLock;
+std::vector<KoraAlertRecord> gLog;
+KoraAlertResponder gResponder = nullptr;
+void* gRefCon = nullptr;
+bool gEcho = false;
+
+void CopyPascal(char (&dst)[256], ConstStr255Param src) {
+  size_t n = src ? src[0] : 0;
+  if (n) std::memcpy(dst, src + 1, n);
+  dst[n] = 0;
+}
+
+// (ConstStringPtr)-1 stands for the system's own button text.
+void CopyButton(char (&dst)[256], ConstStringPtr text, const char* standard) {
+  if (text == reinterpret_cast<ConstStringPtr>(-1)) {
+    std::snprintf(dst, sizeof dst, "%s", standard);
+    return;
+  }
+  CopyPascal(dst, text);
+}
+
+}  // namespace
+
+extern "C" {
+
+OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param explanation,
+                    const AlertStdAlertParamRec* param, DialogItemIndex* outItemHit) {
+  KoraAlertRecord rec{};
+  rec.type = type;
+  CopyPascal(rec.message, error);
+  CopyPascal(rec.explanation, explanation);
+  std::snprintf(rec.defaultText, sizeof rec.defaultText, "OK");
+  if (param) {
+    if (param->defaultText) CopyButton(rec.defaultText, param->defaultText, "OK");
+    rec.hasCancel = param->cancelText != nullptr;
+    if (rec.hasCancel) CopyButton(rec.cancelText, param->cancelText, "Cancel");
+    rec.hasOther = param->otherText != nullptr;
+    if (rec.hasOther) CopyButton(rec.otherText, param->otherText, "Don't Save");
+    rec.hasFilter = param->filterProc != nullptr;
+    rec.position = param->position;
+  }
+  KoraAlertResponder responder;
+  void* refCon;
+  {
+    std::lock_guard<std::mutex> g(gLock);
+    responder = gResponder;
+    refCon = gRefCon;
+  }
+  SInt16 defaultButton = param && param->defaultButton ? param->defaultButton : kAlertStdAlertOKButton;
+  rec.itemHit = responder ? responder(&rec, refCon) : defaultButton;
+  if (gEcho)
+    std::fprintf(stderr, "alert: %s%s%s [%s]\n", rec.message, rec.explanation[0] ? " - " : "",
+                 rec.explanation, rec.itemHit == kAlertStdAlertCancelButton ? rec.cancelText : rec.defaultText);
+  {
+    std::lock_guard<std::mutex> g(gLock);
+    gLog.push_back(rec);
+  }
+  if (outItemHit) *outItemHit = rec.itemHit;
+  return noErr;
+}
+
+ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr proc) { return proc; }
+void DisposeModalFilterUPP(ModalFilterUPP) {}
+Boolean StdFilterProc(DialogRef, EventRecord*, DialogItemIndex*) { return false; }
+
+void KoraAlertSetResponder(KoraAlertResponder responder, void* refCon) {
+  std::lock_guard<std::mutex> g(gLock);
+  gResponder = responder;
+  gRefCon = refCon;
+}
+
+long KoraAlertCount(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return long(gLog.size());
+}
+
+Boolean KoraAlertGet(long index, KoraAlertRecord* out) {
+  std::lock_guard<std::mutex> g(gLock);
+  if (index < 0 || size_t(index) >= gLog.size() || !out) return false;
+  *out = gLog[size_t(index)];
+  return true;
+}
+
+void KoraAlertClearLog(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  gLog.clear();
+}
+
+void KoraAlertSetEcho(Boolean on) { gEcho = on != 0; }
+
+}  // extern "C"
+
+// ---- posted events ----------------------------------------------------------------------
+
+namespace {
+std::mutex gEventLock;
+std::deque<EventRecord> gPosted;
+}  // namespace
+
+extern "C" OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
+  std::lock_guard<std::mutex> g(gEventLock);
+  EventRecord e{};
+  e.what = eventNum;
+  e.message = eventMsg;
+  e.when = TickCount();
+  gPosted.push_back(e);
+  return noErr;
+}

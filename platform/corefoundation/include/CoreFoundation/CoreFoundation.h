@@ -1,0 +1,5 @@
+#pragma once
+#include "CoreFoundation/CFBase.h"
+#include "CoreFoundation/CFBundle.h"
+#include "CoreFoundation/CFString.h"
+#include "CoreFoundation/CFURL.h"
