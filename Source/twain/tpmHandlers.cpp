@@ -23,7 +23,11 @@ TW_UINT16 IdentityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned shor
 TW_UINT16 IdentityOpenDs(TW_IDENTITY* origin, unsigned long, unsigned short, unsigned short, char* data) {
   if (sState != kTwainStateFrameworkOpen) return TWRC_FAILURE;
   if (origin) sAppIdentity = *origin;
-  if (data) std::memcpy(data, &sIdentity, sizeof sIdentity);
+  if (data) {
+    // The source keeps the Id the manager gave it here, also when the session started earlier.
+    std::memcpy(&sIdentity.Id, data, sizeof sIdentity.Id);
+    std::memcpy(data, &sIdentity, sizeof sIdentity);
+  }
   sState = kTwainStateSourceOpen;
   return TWRC_SUCCESS;
 }

@@ -1,0 +1,130 @@
+#include "TestRoot.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "CoreFoundation/CoreFoundation.h"
+
+namespace {
+
+const char kFrameworkRel[] = "/Library/Frameworks/Telvane.framework";
+
+bool IsDir(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void Mirror(const std::string& from, const std::string& to) {
+  ::mkdir(to.c_str(), 0755);
+  DIR* d = ::opendir(from.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    std::string src = from + "/" + n, dst = to + "/" + n;
+    if (IsDir(src)) Mirror(src, dst);
+    else if (::symlink(src.c_str(), dst.c_str()) != 0) throw std::runtime_error("cannot link " + dst);
+  }
+  ::closedir(d);
+}
+
+void RemoveTree(const std::string& p) {
+  if (!IsDir(p)) {
+    ::unlink(p.c_str());
+    return;
+  }
+  DIR* d = ::opendir(p.c_str());
+  if (d) {
+    while (dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") RemoveTree(p + "/" + n);
+    }
+    ::closedir(d);
+  }
+  ::rmdir(p.c_str());
+}
+
+}  // namespace
+
+std::string KoraTestRoot::BuildRoot() {
+  const char* r = std::getenv("KORA_BUILD_ROOT");
+  if (!r) throw std::runtime_error("KORA_BUILD_ROOT is not set");
+  return r;
+}
+
+std::string KoraTestRoot::SourceDir() {
+  const char* r = std::getenv("KORA_SOURCE_DIR");
+  if (!r) throw std::runtime_error("KORA_SOURCE_DIR is not set");
+  return r;
+}
+
+KoraTestRoot::KoraTestRoot(bool withFramework) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kora-root-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back(0);
+  if (!::mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary root");
+  mPath = buf.data();
+  Mirror(BuildRoot(), mPath);
+  if (!withFramework) RemoveFramework();
+  ::setenv("KORA_ROOT", mPath.c_str(), 1);
+}
+
+KoraTestRoot::~KoraTestRoot() {
+  ::unsetenv("KORA_ROOT");
+  RemoveTree(mPath);
+}
+
+std::string KoraTestRoot::DataSourcePath() const {
+  return mPath + "/Library/Image Capture/TWAIN Data Sources/Vistrana Kora 60.ds";
+}
+
+void KoraTestRoot::InstallFramework() { Mirror(BuildRoot() + kFrameworkRel, mPath + kFrameworkRel); }
+void KoraTestRoot::RemoveFramework() { RemoveTree(mPath + kFrameworkRel); }
+
+KoraDataSourceBundle::KoraDataSourceBundle(const std::string& bundlePath) {
+  CFStringRef s = CFStringCreateWithCString(nullptr, bundlePath.c_str(), kCFStringEncodingUTF8);
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
+  CFRelease(s);
+  CFBundleRef b = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  mBundle = b;
+  if (b && CFBundleLoadExecutable(b))
+    mEntry = reinterpret_cast<DSENTRYPROC>(CFBundleGetFunctionPointerForName(b, CFSTR("DS_Entry")));
+  mApp.Id = 1;
+  mApp.ProtocolMajor = 1;
+  mApp.ProtocolMinor = 9;
+  std::memcpy(mApp.ProductName, "\004test", 5);
+}
+
+KoraDataSourceBundle::~KoraDataSourceBundle() {
+  auto b = static_cast<CFBundleRef>(mBundle);
+  if (!b) return;
+  CFBundleUnloadExecutable(b);
+  CFRelease(b);
+}
+
+TW_UINT16 KoraDataSourceBundle::Call(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data, TW_IDENTITY* origin) {
+  return mEntry(origin ? origin : &mApp, DG, DAT, MSG, static_cast<TW_MEMREF>(data));
+}
+
+TW_UINT16 KoraDataSourceBundle::Status() {
+  TW_STATUS st{};
+  mEntry(&mApp, DG_CONTROL, DAT_STATUS, MSG_GET, reinterpret_cast<TW_MEMREF>(&st));
+  return st.ConditionCode;
+}
+
+bool KoraFrameworkLoaded() {
+  CFBundleRef b = CFBundleGetBundleWithIdentifier(CFSTR("com.orvin.telvane"));
+  return b && CFBundleIsExecutableLoaded(b);
+}
+
+std::string KoraTwainText(const char* field) {
+  return std::string(field + 1, size_t(static_cast<unsigned char>(field[0])));
+}

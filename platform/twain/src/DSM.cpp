@@ -205,8 +205,8 @@ TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG, TW_U
                     TW_MEMREF pData) {
   std::unique_lock<std::recursive_mutex> g(gLock);
   if (!pOrigin) return Fail(TWCC_BADPROTOCOL);
-  // A call from the open source to the manager.
-  if (gSourceOpen && pOrigin->Id == gSource.identity.Id && !pDest) return FromSource(pOrigin, DAT, MSG, pData);
+  // A source calling back to the manager.
+  if (!pDest && DG == DG_CONTROL && DAT == DAT_CALLBACK) return FromSource(pOrigin, DAT, MSG, pData);
   if (!pDest) return ToManager(pOrigin, DG, DAT, MSG, pData);
   bool statusOfFailed = gSource.bundle && !gSourceOpen && DG == DG_CONTROL && DAT == DAT_STATUS;
   if ((!gSourceOpen && !statusOfFailed) || pDest->Id != gSource.identity.Id) return Fail(TWCC_BADDEST);

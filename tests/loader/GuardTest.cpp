@@ -1,0 +1,62 @@
+// Two real processes share one scanner: the second open fails silently while the first lives.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Dialogs.h"
+#include "TestRoot.h"
+
+namespace {
+
+TEST(OneProcessGuard, SecondProcessIsRefusedUntilTheHolderDies) {
+  KoraTestRoot root;
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    KoraDataSourceBundle ds(root.DataSourcePath());
+    TW_IDENTITY open{};
+    open.Id = 5;
+    char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char c;
+    (void)!::read(hold[0], &c, 1);  // held until killed
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+
+  KoraAlertClearLog();
+  {
+    KoraDataSourceBundle ds(root.DataSourcePath());
+    for (int attempt = 0; attempt < 2; ++attempt) {  // a refused open leaves the holder's claim
+      TW_IDENTITY open{};
+      open.Id = 6;
+      EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_FAILURE);
+      EXPECT_EQ(ds.Status(), TWCC_MAXCONNECTIONS);
+    }
+    EXPECT_EQ(KoraAlertCount(), 0);
+    EXPECT_FALSE(KoraFrameworkLoaded());
+  }
+
+  ::kill(child, SIGKILL);
+  int status;
+  ::waitpid(child, &status, 0);
+
+  KoraDataSourceBundle ds(root.DataSourcePath());
+  TW_IDENTITY open{};
+  open.Id = 6;
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open), TWRC_SUCCESS);
+  // The holder released its claim: opening again works.
+  open.Id = 6;
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open), TWRC_SUCCESS);
+  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
+}
+
+}  // namespace
