@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CCapMgr.h"
 #include "CTwException.h"
 #include "StBundleRes.h"
 #include "TWAIN/DSM.h"
@@ -99,6 +100,7 @@ long Open(TW_IDENTITY const& identity) {
 
 long Close() {
   StCurResFile saver(sResRefNum);
+  delete CCapMgr::GetCapMgr();
   sResRefNum = -1;
   sAppResRefNum = -1;
   delete sDSBundle;
