@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CCommonRoutine.h"
+#include "FrameworkResources.h"
 #include "Folders.h"
 #include "MacMemory.h"
 #include "Resources.h"
@@ -11,22 +12,6 @@
 #include "kNewPtr.h"
 
 namespace {
-
-// The framework's own resource map, opened from the built bundle, as a session would have it.
-class FrameworkResources {
- public:
-  FrameworkResources() {
-    std::string p = KoraTestRoot::BuildRoot() + "/Library/Frameworks/Telvane.framework/Contents/Resources/Telvane.rsrc";
-    FSRef ref;
-    if (FSPathMakeRef(reinterpret_cast<const UInt8*>(p.c_str()), &ref, nullptr) == noErr)
-      FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mRef);
-  }
-  ~FrameworkResources() { CloseResFile(mRef); }
-  bool Open() const { return mRef != -1; }
-
- private:
-  ResFileRefNum mRef = -1;
-};
 
 TEST(CommonRoutine, WithoutAControllerTheDriverFolderIsThePreferencesFolder) {
   KoraTestRoot root;

@@ -1,14 +1,19 @@
 // kora-scan: a TWAIN host on the data source manager stand-in.
 //
-//   kora-scan [--root DIR] [--identity] [--open-close]
+//   kora-scan [--root DIR] [--identity] [--open-close] [--caps]
 //
-// With no action it prints the source's identity, then opens and closes it.
+// With no action it prints the source's identity, then opens and closes it. --caps opens the
+// source and prints every capability it holds, one a line: id, name, container, item type,
+// current and default value, then the list or range.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "CapNames.h"
 #include "Dialogs.h"
+#include "MacMemory.h"
 #include "TWAIN/DSM.h"
 
 namespace {
@@ -20,6 +25,99 @@ const char* ReturnName(TW_UINT16 rc) {
                                        "TWRC_DSEVENT", "TWRC_NOTDSEVENT", "TWRC_XFERDONE", "TWRC_ENDOFLIST"};
   return rc < 8 ? kNames[rc] : "TWRC_?";
 }
+
+// A container the source handed over, read within its size and freed when done.
+class Container {
+ public:
+  explicit Container(const TW_CAPABILITY& cap) : mHandle(reinterpret_cast<Handle>(cap.hContainer)) {
+    if (mHandle && *mHandle) mSize = TW_UINT32(GetHandleSize(mHandle));
+  }
+  ~Container() {
+    if (mHandle) DisposeHandle(mHandle);
+  }
+  Container(const Container&) = delete;
+  Container& operator=(const Container&) = delete;
+
+  bool Has(TW_UINT32 offset, TW_UINT32 size) const { return mSize >= offset && mSize - offset >= size; }
+  const char* At(TW_UINT32 offset) const { return *mHandle + offset; }
+  TW_UINT32 Word(TW_UINT32 offset) const {
+    TW_UINT32 w = 0;
+    if (Has(offset, 4)) std::memcpy(&w, At(offset), 4);
+    return w;
+  }
+  TW_UINT16 Half(TW_UINT32 offset) const {
+    TW_UINT16 h = 0;
+    if (Has(offset, 2)) std::memcpy(&h, At(offset), 2);
+    return h;
+  }
+  TW_UINT16 Type() const { return Has(0, 2) ? Half(0) : TW_UINT16(0xFFFF); }
+  std::string Id(TW_UINT32 offset) const {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X", Half(offset));
+    return hex;
+  }
+  // One item at an offset, as text.
+  std::string Item(TW_UINT32 offset, TW_UINT16 type) const {
+    TW_UINT32 size = ItemSize(type);
+    if (!size || !Has(offset, size)) return "?";
+    const char* p = At(offset);
+    char text[300];
+    switch (type) {
+      case TWTY_INT8: std::snprintf(text, sizeof text, "%d", int(TW_INT8(p[0]))); break;
+      case TWTY_UINT8: std::snprintf(text, sizeof text, "%u", unsigned(TW_UINT8(p[0]))); break;
+      case TWTY_INT16: {
+        TW_INT16 v;
+        std::memcpy(&v, p, 2);
+        std::snprintf(text, sizeof text, "%d", int(v));
+        break;
+      }
+      case TWTY_UINT16:
+      case TWTY_BOOL: {
+        TW_UINT16 v;
+        std::memcpy(&v, p, 2);
+        std::snprintf(text, sizeof text, "%u", unsigned(v));
+        break;
+      }
+      case TWTY_INT32: std::snprintf(text, sizeof text, "%d", TW_INT32(Word(offset))); break;
+      case TWTY_UINT32: std::snprintf(text, sizeof text, "%u", Word(offset)); break;
+      case TWTY_FIX32: return Fix32(offset);
+      case TWTY_FRAME:
+        return "(" + Fix32(offset) + ", " + Fix32(offset + 4) + ", " + Fix32(offset + 8) + ", " + Fix32(offset + 12) +
+               ")";
+      case TWTY_STR32:
+      case TWTY_STR64:
+      case TWTY_STR128:
+      case TWTY_STR255: {
+        size_t n = std::min<size_t>(TW_UINT8(p[0]), size - 1);
+        return "\"" + std::string(p + 1, n) + "\"";
+      }
+      case 0xFF02: {
+        double d;
+        std::memcpy(&d, p, 8);
+        std::snprintf(text, sizeof text, "%g", d);
+        break;
+      }
+      default: {
+        bool zero = true;
+        for (TW_UINT32 i = 0; i < size; ++i) zero = zero && p[i] == 0;
+        std::snprintf(text, sizeof text, "<%u bytes%s>", size, zero ? ", zero" : "");
+        break;
+      }
+    }
+    return text;
+  }
+
+ private:
+  std::string Fix32(TW_UINT32 offset) const {
+    TW_UINT32 w = Word(offset);
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", TW_INT16(w & 0xFFFF) + (w >> 16) / 65536.0);
+    return text;
+  }
+
+  Handle mHandle;
+  TW_UINT32 mSize = 0;
+};
 
 class Host {
  public:
@@ -66,6 +164,30 @@ class Host {
     return Report("open source", DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS,
                                            reinterpret_cast<TW_MEMREF>(&mSource)), true);
   }
+  // Every id the source answers for; an id it lacks fails with TWCC_BADCAP.
+  bool ListCapabilities() {
+    int count = 0;
+    for (TW_UINT32 id = 0; id <= 0xFFFF; ++id) {
+      TW_CAPABILITY current = {TW_UINT16(id), 0xFFFF, nullptr};
+      TW_UINT16 rc = ToSource(DAT_CAPABILITY, MSG_GETCURRENT, &current);
+      TW_UINT16 condition = rc == TWRC_SUCCESS ? TWCC_SUCCESS : SourceStatus();
+      if (condition == TWCC_BADCAP) continue;
+      Container currentItem(current);
+      TW_CAPABILITY fallback = {TW_UINT16(id), 0xFFFF, nullptr};
+      ToSource(DAT_CAPABILITY, MSG_GETDEFAULT, &fallback);
+      Container defaultItem(fallback);
+      TW_CAPABILITY all = {TW_UINT16(id), 0xFFFF, nullptr};
+      TW_UINT16 got = ToSource(DAT_CAPABILITY, MSG_GET, &all);
+      if (got != TWRC_SUCCESS) SourceStatus();
+      Container list(all);
+      ++count;
+      std::string line = Describe(TW_UINT16(id), all, list, currentItem, defaultItem);
+      std::printf("%s\n", line.c_str());
+    }
+    std::printf("%d capabilities\n", count);
+    return count > 0;
+  }
+
   bool CloseSource() {
     return Report("close source", DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
                                             reinterpret_cast<TW_MEMREF>(&mSource)), false);
@@ -76,6 +198,44 @@ class Host {
     size_t n = std::strlen(text);
     field[0] = char(n);
     std::memcpy(field + 1, text, n);
+  }
+
+  TW_UINT16 ToSource(TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
+    return DSM_Entry(&mApp, &mSource, DG_CONTROL, DAT, MSG, reinterpret_cast<TW_MEMREF>(data));
+  }
+  TW_UINT16 SourceStatus() {
+    TW_STATUS status{};
+    ToSource(DAT_STATUS, MSG_GET, &status);
+    return status.ConditionCode;
+  }
+
+  static std::string Describe(TW_UINT16 id, const TW_CAPABILITY& cap, const Container& list,
+                              const Container& current, const Container& byDefault) {
+    char head[128];
+    TW_UINT16 type = list.Type();
+    std::snprintf(head, sizeof head, "0x%04X %s %s %s", id, CapabilityName(id), ContainerName(cap.ConType),
+                  ItemTypeName(type));
+    std::string line = head;
+    auto oneValue = [](const Container& c) { return c.Has(0, 2) ? c.Item(4, c.Type()) : std::string("-"); };
+    line += " current " + oneValue(current) + " default " + oneValue(byDefault);
+    bool ids = id == CAP_SUPPORTEDCAPS || id == CAP_EXTENDEDCAPS;
+    auto items = [&](TW_UINT32 countAt, TW_UINT32 listAt) {
+      std::string out;
+      TW_UINT32 n = list.Word(countAt), size = ItemSize(type);
+      for (TW_UINT32 i = 0; i < n && list.Has(listAt + i * size, size); ++i) {
+        out += " " + (ids ? list.Id(listAt + i * size) : list.Item(listAt + i * size, type));
+      }
+      return out;
+    };
+    switch (cap.ConType) {
+      case TWON_ENUMERATION: line += " items" + items(4, 16); break;
+      case TWON_ARRAY: line += " items" + items(4, 8); break;
+      case TWON_RANGE:
+        line += " range " + list.Item(4, type) + ".." + list.Item(8, type) + " step " + list.Item(12, type);
+        break;
+      default: break;
+    }
+    return line;
   }
 
   // Prints the return code and the condition code the source (or the manager) keeps.
@@ -94,18 +254,20 @@ class Host {
   TW_IDENTITY mSource{};
 };
 
-void Usage() { std::fprintf(stderr, "usage: kora-scan [--root DIR] [--identity] [--open-close]\n"); }
+void Usage() { std::fprintf(stderr, "usage: kora-scan [--root DIR] [--identity] [--open-close] [--caps]\n"); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool identity = false, openClose = false;
+  bool identity = false, openClose = false, caps = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--identity") {
       identity = true;
     } else if (a == "--open-close") {
       openClose = true;
+    } else if (a == "--caps") {
+      caps = true;
     } else if (a == "--root" && i + 1 < argc) {
       setenv("KORA_ROOT", argv[++i], 1);
     } else {
@@ -113,16 +275,17 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!identity && !openClose) identity = openClose = true;
+  if (!identity && !openClose && !caps) identity = openClose = true;
   KoraAlertSetEcho(true);
 
   Host host;
   if (!host.OpenManager()) return 1;
   bool ok = true;
   if (identity) ok = host.PrintIdentity() && ok;
-  if (openClose) {
+  if (openClose || caps) {
     bool opened = host.OpenSource();
     ok = opened && ok;
+    if (opened && caps) ok = host.ListCapabilities() && ok;
     if (opened) ok = host.CloseSource() && ok;
   }
   host.CloseManager();
