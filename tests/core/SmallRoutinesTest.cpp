@@ -16,18 +16,12 @@
 #include "LocalizedNumber.h"
 #include "Script.h"
 #include "StadData.h"
+#include "TestRoot.h"
 #include "UException.h"
 
 namespace {
 
-const unsigned char* P(const char* text) {
-  static unsigned char buffers[4][256];
-  static int next = 0;
-  unsigned char* b = buffers[next++ % 4];
-  b[0] = UInt8(std::strlen(text));
-  std::memcpy(b + 1, text, b[0]);
-  return b;
-}
+const unsigned char* P(const char* text) { return KoraPString(text); }
 
 std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p) + 1, p[0]); }
 

@@ -10,14 +10,7 @@
 
 namespace {
 
-ConstStr255Param P(const char* s) {
-  static unsigned char buf[8][256];
-  static int next = 0;
-  unsigned char* b = buf[next++ % 8];
-  b[0] = UInt8(std::strlen(s));
-  std::memcpy(b + 1, s, b[0]);
-  return b;
-}
+ConstStr255Param P(const char* s) { return KoraPString(s); }
 
 struct Folder {
   SInt16 v;

@@ -128,3 +128,13 @@ bool KoraFrameworkLoaded() {
 std::string KoraTwainText(const char* field) {
   return std::string(field + 1, size_t(static_cast<unsigned char>(field[0])));
 }
+
+const unsigned char* KoraPString(const char* text) {
+  static unsigned char buffers[8][256];
+  static int next = 0;
+  unsigned char* b = buffers[next++ % 8];
+  size_t n = std::strlen(text);
+  b[0] = static_cast<unsigned char>(n > 255 ? 255 : n);
+  std::memcpy(b + 1, text, b[0]);
+  return b;
+}

@@ -43,3 +43,5 @@ class KoraDataSourceBundle {
 bool KoraFrameworkLoaded();
 // A length-prefixed TWAIN string as text.
 std::string KoraTwainText(const char* field);
+// A length-prefixed copy of a text, valid until eight more are made.
+const unsigned char* KoraPString(const char* text);
