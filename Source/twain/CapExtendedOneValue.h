@@ -12,7 +12,7 @@ class CapExtendedOneValue : public CCapOneValue {
 
   bool GetItem(TW_CAPABILITY* cap) override;
   bool SetItem(TW_CAPABILITY* cap) override;
-  // Copies the buffer's size from the address.
+  // Copies the buffer's size from the address; nothing from a null one.
   void SetCurrentValue(unsigned long address) override;
 
  private:

@@ -17,6 +17,49 @@ TW_UINT32 Fix(float x) { return UTwHelper::Fix32ToWord(UTwHelper::FloatToFix32(x
 
 using CapabilityTriplets = HostSession;
 
+TEST(CapabilityItems, SizesAndWordConversions) {
+  struct Size {
+    TW_UINT16 type;
+    UInt32 size;
+  };
+  for (Size c : {Size{TWTY_INT8, 1}, Size{TWTY_UINT16, 2}, Size{TWTY_BOOL, 2}, Size{TWTY_FIX32, 4},
+                 Size{TWTY_FRAME, 16}, Size{TWTY_STR32, 32}, Size{TWTY_STR64, 64}, Size{TWTY_STR128, 128},
+                 Size{TWTY_STR255, 256}, Size{TWTY_FSSPEC, 70}, Size{TWTY_DOUBLE, 8}, Size{TWTY_DATA16, 16},
+                 Size{TWTY_CMMPROFINFO, 640}, Size{TWTY_STR1024, 0}, Size{TWTY_UNI512, 0}})
+    EXPECT_EQ(CCapability::GetCapSize(c.type), c.size) << c.type;
+
+  EXPECT_EQ(CCapability::GetItemValue(0x1FF, TWTY_INT8), 0xFFFFFFFFu);
+  EXPECT_EQ(CCapability::GetItemValue(0x17FFF, TWTY_UINT16), 0x7FFFu);
+  EXPECT_EQ(CCapability::GetItemValue(0x12345678, TWTY_UINT32), 0x12345678u);
+  EXPECT_EQ(CCapability::GetItemValue(5, TWTY_FRAME), 0u);
+
+  // Written into an Item word: 1-byte items four times, 2-byte items twice.
+  UInt32 word = 0;
+  CCapability::CopyItem(1, &word, TWTY_UINT8);
+  EXPECT_EQ(word, 0x01010101u);
+  CCapability::CopyItem(5, &word, TWTY_UINT16);
+  EXPECT_EQ(word, 0x00050005u);
+  word = 7;
+  CCapability::CopyItem(5, &word, TWTY_STR32);
+  EXPECT_EQ(word, 7u);
+
+  // Read back: a host that writes once and one that replicates are read alike with combine.
+  struct Read {
+    UInt32 held;
+    TW_UINT16 type;
+    bool combine;
+    UInt32 want;
+  };
+  for (Read c : {Read{0x000000FF, TWTY_INT8, false, 0xFFFFFFFF}, Read{0x01010101, TWTY_UINT8, true, 1},
+                 Read{0x00000001, TWTY_UINT8, true, 1}, Read{0x0000FFFF, TWTY_INT16, true, 0xFFFFFFFF},
+                 Read{0x00030000, TWTY_UINT16, false, 0}, Read{0x00030000, TWTY_UINT16, true, 3},
+                 Read{0x80000001, TWTY_FIX32, true, 0x80000001}}) {
+    UInt32 out = 0xDEAD;
+    CCapability::CopyItem(&c.held, &out, c.type, c.combine);
+    EXPECT_EQ(out, c.want) << std::hex << c.held;
+  }
+}
+
 // Every container answers each reading message with TWAIN's structure.
 TEST_F(CapabilityTriplets, ReadingMessagesAnswerWithTheContainersStructures) {
   struct Case {
