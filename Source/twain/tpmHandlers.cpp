@@ -51,8 +51,7 @@ TW_UINT16 IdentityOpenDs(TW_IDENTITY* origin, unsigned long, unsigned short, uns
   }
   // A session that cannot be set up is taken down again before the refusal.
   try {
-    delete CCapMgr::GetCapMgr();
-    CCapMgr* mgr = new CCapMgr;
+    CCapMgr* mgr = new CCapMgr;  // current until MSG_CLOSEDS
     mgr->MakeCapability(sCapDesc, sNumOfCapDesc);
   } catch (const CTwException& e) {
     Close();
