@@ -154,12 +154,14 @@ void HorizontalPass(const kZoomInfo& z, const unsigned char* row, uint32_t* h) {
   }
 }
 
-void MultiplyRow(uint32_t* a, const uint32_t* b, uint32_t w, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) a[i] = b[i] * w;
+void MultiplyRow(const kZoomInfo& z, uint32_t* a, const uint32_t* b, uint32_t w) {
+  if (kImg_ZoomFastAccumulate(z, a, b, w, false)) return;
+  for (uint32_t i = 0; i < z.dstSamples; ++i) a[i] = b[i] * w;
 }
 
-void AddRow(uint32_t* a, const uint32_t* b, uint32_t w, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) a[i] += b[i] * w;
+void AddRow(const kZoomInfo& z, uint32_t* a, const uint32_t* b, uint32_t w) {
+  if (kImg_ZoomFastAccumulate(z, a, b, w, true)) return;
+  for (uint32_t i = 0; i < z.dstSamples; ++i) a[i] += b[i] * w;
 }
 
 // Writes one destination row: a div divisor, or (previous x pw + current x cw) div divisor
@@ -194,7 +196,6 @@ bool PendingEmpty(const kZoomInfo& z) {
 
 // One source row into the vertical reduction of the current destination row.
 void SendReduced(kZoomInfo& z, const unsigned char* row) {
-  const uint32_t n = z.dstSamples;
   if (PendingEmpty(z)) {
     const uint32_t* e = z.vTable + 4 * size_t(z.rowsRead);
     z.pendingFirst = e[1];
@@ -204,7 +205,7 @@ void SendReduced(kZoomInfo& z, const unsigned char* row) {
   if (!z.carry) HorizontalPass(z, row, z.lineB);
   bool consumed = false;
   if (z.pendingFirst) {
-    MultiplyRow(z.lineA, z.lineB, z.pendingFirst, n);
+    MultiplyRow(z, z.lineA, z.lineB, z.pendingFirst);
     z.pendingFirst = 0;
     if (z.carry) {
       // Line B held the row shared with the previous destination row; the new row follows.
@@ -216,10 +217,10 @@ void SendReduced(kZoomInfo& z, const unsigned char* row) {
   }
   if (!consumed) {
     if (z.pendingWhole) {
-      AddRow(z.lineA, z.lineB, z.dstHeight, n);
+      AddRow(z, z.lineA, z.lineB, z.dstHeight);
       --z.pendingWhole;
     } else if (z.pendingLast) {
-      AddRow(z.lineA, z.lineB, z.pendingLast, n);
+      AddRow(z, z.lineA, z.lineB, z.pendingLast);
       z.pendingLast = 0;
       uint32_t next = z.rowsRead + 1;
       if (next < z.dstHeight && z.vTable[4 * size_t(next) + 1] != z.dstHeight) z.carry = 1;
@@ -251,7 +252,7 @@ void FreeBlock(kZoomInfo* z) {
   kMem_DisMemory(nullptr, &z->lineB);
   kMem_DisMemory(nullptr, &z->hTable);
   kMem_DisMemory(nullptr, &z->vTable);
-  kMem_DisMemory(nullptr, &z->fast);
+  kImg_ZoomFastRelease(*z);
   kMem_DisMemory(nullptr, &z);
 }
 

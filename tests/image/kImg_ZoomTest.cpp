@@ -326,7 +326,8 @@ TEST(Zoom, Read2WritesEachPixelAStepAfterTheOneBefore) {
   kImg_ZoomClose(&z);
 }
 
-// The fast kernels against the plain ones, over every kind of axis, with and without the fold.
+// The fast kernels (both builds) against the plain ones, over every kind of axis, with and
+// without the fold.
 TEST(Zoom, FastKernelsGiveThePlainResults) {
   struct Size {
     uint32_t sw, sh, dw, dh;
@@ -340,12 +341,14 @@ TEST(Zoom, FastKernelsGiveThePlainResults) {
   for (int bpp : {8, 16, 24, 48}) {
     for (const auto& s : sizes) {
       const Image src = MakeImage(s.sw, s.sh, bpp, seed++);
-      kImg_ZoomUseFastPath(false);
+      kImg_ZoomUseKernels(kZoomPlainKernels);
       const Image plain = Zoom(src, s.dw, s.dh);
-      kImg_ZoomUseFastPath(true);
-      const Image fast = Zoom(src, s.dw, s.dh);
-      EXPECT_EQ(plain.samples, fast.samples)
-          << bpp << " bit, " << s.sw << "x" << s.sh << " to " << s.dw << "x" << s.dh;
+      for (auto kernels : {kZoomBaseKernels, kZoomBestKernels}) {
+        kImg_ZoomUseKernels(kernels);
+        const Image fast = Zoom(src, s.dw, s.dh);
+        EXPECT_EQ(plain.samples, fast.samples) << (kernels == kZoomBaseKernels ? "base" : "best")
+            << " kernels, " << bpp << " bit, " << s.sw << "x" << s.sh << " to " << s.dw << "x" << s.dh;
+      }
     }
   }
 }
