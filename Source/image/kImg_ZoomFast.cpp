@@ -43,6 +43,32 @@ void FlattenEnlargeTable(const kZoomInfo& z, ZoomPlan& p) {
   }
 }
 
+// Shuffle blocks for as long as each block's bytes fit its 32-byte window and the row.
+void MakeEnlargeBlocks(const kZoomInfo& z, ZoomPlan& p) {
+  const uint32_t bp = ZoomBlockPixels(z.bitsPerPixel);
+  const uint32_t spp = (z.bitsPerPixel == 24 || z.bitsPerPixel == 48) ? 3 : 1;
+  const uint32_t sb = (z.bitsPerPixel == 16 || z.bitsPerPixel == 48) ? 2 : 1;
+  const uint32_t pixelBytes = spp * sb;
+  const uint64_t rowBytes = uint64_t(z.srcWidth) * pixelBytes;
+  uint32_t n = 0;
+  for (; n < z.dstWidth / bp; ++n) {
+    ZoomEnlargeBlock& b = p.blocks[n];
+    const uint32_t k0 = n * bp;
+    b.offset = p.base[k0] * pixelBytes;
+    if (b.offset + 32 > rowBytes) break;
+    bool fits = true;
+    for (uint32_t i = 0; i < 32; ++i) b.index[i] = 0x80;
+    for (uint32_t k = 0; k < bp && fits; ++k) {
+      const uint32_t rel = (p.base[k0 + k] - p.base[k0]) * pixelBytes;
+      const uint32_t last = rel + (p.weight[k0 + k] ? 2 * pixelBytes : pixelBytes) - 1;
+      if (last >= 32) fits = false;
+      for (uint32_t i = 0; i < pixelBytes; ++i) b.index[k * pixelBytes + i] = uint8_t(rel + i);
+    }
+    if (!fits) break;
+  }
+  p.blockCount = n;
+}
+
 }  // namespace
 
 void kImg_ZoomUseKernels(EZoomKernels kernels) { sKernels = kernels; }
@@ -58,10 +84,13 @@ bool kImg_ZoomFastPrepare(kZoomInfo& z) {
     p->ratioDivider = MakeZoomDivider(p->ratio);
   }
   if (z.dstWidth > z.srcWidth) {
-    const unsigned long bytes = 4ul * z.dstWidth;
-    if (kMem_NewMemory(nullptr, bytes, &p->base) || kMem_NewMemory(nullptr, bytes, &p->weight))
+    const unsigned long bytes = 4ul * z.dstWidth + 32;
+    const unsigned long blocks = (z.dstWidth / 4 + 1) * sizeof(ZoomEnlargeBlock);
+    if (kMem_NewMemory(nullptr, bytes, &p->base) || kMem_NewMemory(nullptr, bytes, &p->weight) ||
+        kMem_NewMemory(nullptr, blocks, &p->blocks))
       return false;
     FlattenEnlargeTable(z, *p);
+    MakeEnlargeBlocks(z, *p);
   }
   return true;
 }
@@ -71,6 +100,7 @@ void kImg_ZoomFastRelease(kZoomInfo& z) {
   if (!p) return;
   kMem_DisMemory(nullptr, &p->base);
   kMem_DisMemory(nullptr, &p->weight);
+  kMem_DisMemory(nullptr, &p->blocks);
   kMem_DisMemory(nullptr, &z.fast);
 }
 

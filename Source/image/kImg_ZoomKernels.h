@@ -26,6 +26,17 @@ static inline uint32_t ZoomDivide(uint32_t n, const ZoomDivider& d) {
   return (t + ((n - t) >> d.shift1)) >> d.shift2;
 }
 
+// Enlarging across with byte shuffles: a block of destination pixels reads 32 source bytes
+// from offset; index holds, for each byte of the block's previous samples, its place among
+// them (the next samples lie one source pixel further on).
+struct ZoomEnlargeBlock {
+  uint32_t offset;
+  uint8_t index[32];
+};
+
+// Destination pixels a block: 4 for 16-bit colour, else 8.
+static inline uint32_t ZoomBlockPixels(uint32_t bitsPerPixel) { return bitsPerPixel == 48 ? 4 : 8; }
+
 // What the fast kernels work out once at open.
 struct ZoomPlan {
   ZoomDivider hDivider;      // the horizontal divisor
@@ -34,7 +45,9 @@ struct ZoomPlan {
   ZoomDivider ratioDivider;  // that number, for sums that are not folded
   // Enlarging across: destination pixel k is s[base] x (65536 - weight) + s[base + 1] x weight.
   uint32_t* base;
-  uint32_t* weight;
+  uint32_t* weight;  // 8 spare entries after the last, so a block may load past it
+  ZoomEnlargeBlock* blocks;
+  uint32_t blockCount;  // blocks from the row start that fit the rules; the rest goes pixel by pixel
 };
 
 struct ZoomKernels {
