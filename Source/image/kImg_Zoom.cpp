@@ -88,6 +88,19 @@ void BuildEnlargeTable(uint32_t* t, uint32_t s, uint32_t d) {
   }
 }
 
+// The table of one axis; returns its divisor (1 for a kept axis, which has no table).
+uint32_t BuildAxisTable(uint32_t* t, uint32_t s, uint32_t d) {
+  if (d < s) {
+    BuildReduceTable(t, s, d);
+    return s;
+  }
+  if (d > s) {
+    BuildEnlargeTable(t, s, d);
+    return kUnit;
+  }
+  return 1;
+}
+
 template <typename T, int C>
 void HorizontalReduce(const kZoomInfo& z, const T* s, uint32_t* h) {
   const uint32_t d = z.dstWidth;
@@ -300,22 +313,8 @@ long kImg_ZoomOpen(kZoomInfo** info, long dstWidth, long dstHeight, long srcWidt
     return kZoomErrState;
   }
 
-  z->hDivisor = 1;
-  if (z->dstWidth < z->srcWidth) {
-    BuildReduceTable(z->hTable, z->srcWidth, z->dstWidth);
-    z->hDivisor = z->srcWidth;
-  } else if (z->dstWidth > z->srcWidth) {
-    BuildEnlargeTable(z->hTable, z->srcWidth, z->dstWidth);
-    z->hDivisor = kUnit;
-  }
-  z->vDivisor = 1;
-  if (z->dstHeight < z->srcHeight) {
-    BuildReduceTable(z->vTable, z->srcHeight, z->dstHeight);
-    z->vDivisor = z->srcHeight;
-  } else if (z->dstHeight > z->srcHeight) {
-    BuildEnlargeTable(z->vTable, z->srcHeight, z->dstHeight);
-    z->vDivisor = kUnit;
-  }
+  z->hDivisor = BuildAxisTable(z->hTable, z->srcWidth, z->dstWidth);
+  z->vDivisor = BuildAxisTable(z->vTable, z->srcHeight, z->dstHeight);
 
   const uint64_t bound = IsWide(*z) ? 65536 : 16777216;
   if (z->hDivisor > bound || z->vDivisor > bound) {
