@@ -10,7 +10,16 @@ long ModuleError(long code) {
   return (code == kFilterErrMemory || code == memFullErr) ? long(memFullErr) : kErrFilter;
 }
 
+// 3 x 3 with a centre of 6 (divisor 14), and 3 wide by 5 high with a centre of 3 (divisor 17).
+constexpr FilterParam kSmooth3x3 = {3, 3, {{1, 1, 1}, {1, 6, 1}, {1, 1, 1}}};
+constexpr FilterParam kSmooth3x5 = {3, 5, {{1, 1, 1}, {1, 1, 1}, {1, 3, 1}, {1, 1, 1}, {1, 1, 1}}};
+
 }  // namespace
+
+const SFilterParamEntry sFilterParam[kFilterParamEntries] = {
+    {0, 1, 2400, 2400, kSmooth3x3}, {0, 2, 2400, 2400, kSmooth3x3}, {0, 3, 2400, 2400, kSmooth3x3},
+    {0, 1, 2400, 4800, kSmooth3x5}, {0, 2, 2400, 4800, kSmooth3x5}, {0, 3, 2400, 4800, kSmooth3x5},
+};
 
 CFilter::CFilter() = default;
 

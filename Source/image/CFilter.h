@@ -13,6 +13,19 @@ struct SFilterImageInfo {
   FilterParam* kernel;
 };
 
+// The kernels the device scanner chooses from by kind of scan (1 reflective, 2 film, 3 film
+// of type 1 or 3) and x and y resolution: the first enabled entry that matches. None is
+// enabled, so no scan is filtered until one is.
+struct SFilterParamEntry {
+  uint8_t enabled;
+  uint32_t kind;
+  uint32_t xResolution;
+  uint32_t yResolution;
+  FilterParam kernel;
+};
+constexpr int kFilterParamEntries = 6;
+extern const SFilterParamEntry sFilterParam[kFilterParamEntries];
+
 class CFilter {
  public:
   CFilter();

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Pins the transcribed table against accidental change.
+constexpr uint32_t kKernelTableChecksum = 2697917475u;
+
 FilterParam Kernel(int w, int h, std::initializer_list<int> taps) {
   FilterParam k{};
   k.width = int8_t(w);
@@ -21,8 +24,9 @@ FilterParam Kernel(int w, int h, std::initializer_list<int> taps) {
   return k;
 }
 
-FilterParam Smooth3x3() { return Kernel(3, 3, {1, 1, 1, 1, 6, 1, 1, 1, 1}); }
-FilterParam Smooth3x5() { return Kernel(3, 5, {1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 1}); }
+// The device scanner's kernels.
+FilterParam Smooth3x3() { return sFilterParam[0].kernel; }
+FilterParam Smooth3x5() { return sFilterParam[3].kernel; }
 
 // An image of bytesPerPixel 1, 2, 3 or 6, samples as 32-bit values.
 struct Lines {
@@ -94,6 +98,25 @@ Lines Filter(const Lines& in, const FilterParam& kernel, std::vector<unsigned lo
   }
   EXPECT_EQ(got, in.height);
   return out;
+}
+
+TEST(Filter, KernelTableHoldsSixDisabledEntries) {
+  static_assert(kFilterParamEntries == 6);
+  uint32_t sum = 0;
+  for (const auto& e : sFilterParam) {
+    EXPECT_EQ(e.enabled, 0);
+    sum = sum * 31 + e.kind * 7 + e.xResolution * 3 + e.yResolution;
+    for (const auto& row : e.kernel.coefficient)
+      for (int8_t tap : row) sum = sum * 3 + uint32_t(tap);
+  }
+  EXPECT_EQ(sum, kKernelTableChecksum);
+  // The divisors when the kernel is whole.
+  for (auto [entry, divisor] : {std::pair{0, 14}, {2, 14}, {3, 17}, {5, 17}}) {
+    int taps = 0;
+    for (const auto& row : sFilterParam[entry].kernel.coefficient)
+      for (int8_t tap : row) taps += tap;
+    EXPECT_EQ(taps, divisor) << entry;
+  }
 }
 
 class FilterLayouts : public ::testing::TestWithParam<uint32_t> {};
