@@ -129,8 +129,11 @@ void MakeGammaCurve(double* curve, float gamma, unsigned long n, const KunekuneD
     // The point at the limit lies on the plain gamma curve, so the bend joins it there.
     const uint32_t at = count - 2;
     points[2 * at + 1] = uint32_t(65536.0 * std::pow(k.x[at] / 65536.0, exponent));
-    limit = k.x[at];
-    Calc_Tone_Table_Gamma(n, static_cast<unsigned char>(count), points, n, sSplineTable);
+    // The points are in 16-bit units; a shorter curve takes them in its own scale, which
+    // the table does by its input range (a 256-entry curve would else refuse them all and
+    // read a table left from another curve).
+    limit = k.x[at] * (double(n) / 65536.0);
+    Calc_Tone_Table_Gamma(65536, static_cast<unsigned char>(count), points, n, sSplineTable);
   }
   for (unsigned long i = 0; i < n; ++i) {
     const double x = curve[i];

@@ -189,6 +189,15 @@ TEST(ToneCurve, BendingPointsBendTheDarkEndUpToTheLimit) {
   for (long i = 1; i < 8192; ++i) ASSERT_GE(r[i], r[i - 1]) << i;
 }
 
+TEST(ToneCurve, BendingPointsTakeTheScaleOfAShortCurve) {
+  uint32_t record[] = {3, 0, 0, 0, 8192, 4096, 65535, 65535};
+  NeutralTone wide(65536), narrow(256);
+  wide.param.gamma[kToneMaster] = narrow.param.gamma[kToneMaster] = 1.8;
+  const auto big = Curve(wide.param, 65536, record);
+  const auto small = Curve(narrow.param, 256, record);
+  for (int i = 0; i < 256; ++i) EXPECT_NEAR(small[i], big[i * 257] / 257.0, 2.0) << i;
+}
+
 TEST(ToneCurve, BendingRecordsAreCutTo15Points) {
   std::vector<uint32_t> record(2 + 2 * 20);
   record[0] = 20;
