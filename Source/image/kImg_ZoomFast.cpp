@@ -15,9 +15,15 @@ namespace {
 
 EZoomKernels sKernels = kZoomBestKernels;
 
+const ZoomKernels& BestKernels() {
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("avx2")) return kZoomKernelsAvx2;
+#endif
+  return kZoomKernelsBase;
+}
+
 const ZoomKernels& Kernels() {
-  static const ZoomKernels& best =
-      __builtin_cpu_supports("avx2") ? kZoomKernelsAvx2 : kZoomKernelsBase;
+  static const ZoomKernels& best = BestKernels();
   return sKernels == kZoomBaseKernels ? kZoomKernelsBase : best;
 }
 
