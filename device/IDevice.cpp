@@ -15,7 +15,7 @@ UInt8 StepMode(UInt8 value, int apply, UInt8 mode) {
 }  // namespace
 
 int IDevice::OpenDevice(const char* path) {
-  mContext = nullptr;
+  if (mContext) CloseDevice();  // a device opened twice is not left open behind the new one
   if (!load_driver(path)) return 0;
   UInt16 version = 0;
   mContext = OpenUSBScannerDriver(&gScannerUSBDesc, &version);
