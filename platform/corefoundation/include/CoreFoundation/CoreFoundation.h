@@ -3,3 +3,5 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
+#include "CoreFoundation/CFUUID.h"
+#include "CoreFoundation/CFPlugIn.h"

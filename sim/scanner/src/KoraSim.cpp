@@ -1,0 +1,59 @@
+// The simulator's exported interface: each call takes the device's lock and delegates.
+#include "KoraSim.h"
+
+#include "CSimDevice.h"
+
+namespace KoraSim {
+namespace {
+
+struct Held {
+  Held() : device(CSimDevice::Instance()), guard(device.Lock()) {}
+  CSimDevice& device;
+  std::lock_guard<std::recursive_mutex> guard;
+};
+
+}  // namespace
+
+void Reset(const Params& params) { Held().device.Reset(params); }
+Params GetParams() { return Held().device.Params(); }
+void SetControllerVersion(UInt16 version) { Held().device.SetControllerVersion(version); }
+void SetConnection(UInt8 connection) { Held().device.SetConnection(connection); }
+void PowerCycle() { Held().device.PowerCycle(); }
+UInt32 OpenContexts() { return Held().device.OpenContexts(); }
+
+void FailCommands(UInt32 nth, UInt32 count) { Held().device.Faults().failCommand.Arm(nth, count); }
+void FailReads(UInt32 nth, UInt32 count) { Held().device.Faults().failRead.Arm(nth, count); }
+void FailWrites(UInt32 nth, UInt32 count) { Held().device.Faults().failWrite.Arm(nth, count); }
+void ShortReads(UInt32 nth, UInt32 maxBytes, UInt32 count) {
+  Held h;
+  h.device.Faults().shortRead.Arm(nth, count);
+  h.device.Faults().shortReadBytes = maxBytes;
+}
+void NakControlWrites(UInt32 count) { Held().device.Faults().nakWrites = count; }
+void DMABusy(UInt32 polls) { Held().device.Faults().dmaBusyPolls = polls; }
+void LoseController(bool lost) { Held().device.Faults().lostController = lost; }
+void Unplug(bool unplugged) { Held().device.Faults().unplugged = unplugged; }
+void ClearFaults() { Held().device.Faults().Clear(); }
+
+UInt8 Register(UInt8 reg) { return Held().device.Controller().Stored(reg); }
+void PokeRegister(UInt8 reg, UInt8 value) { Held().device.Controller().Poke(reg, value); }
+UInt8 SelectedRegister() { return Held().device.Controller().Selected(); }
+UInt16 AFERegister(UInt8 address) { return Held().device.Controller().AFE().Read(address); }
+UInt8 USBRegister(UInt8 reg) { return Held().device.Controller().USBRegister(reg); }
+bool PeekMemory(UInt32 a, void* out, UInt32 n) { return Held().device.Controller().Memory().Peek(false, a, out, n); }
+bool PokeMemory(UInt32 a, const void* d, UInt32 n) { return Held().device.Controller().Memory().Poke(false, a, d, n); }
+bool PeekSRAM(UInt32 a, void* out, UInt32 n) { return Held().device.Controller().Memory().Peek(true, a, out, n); }
+bool PokeSRAM(UInt32 a, const void* d, UInt32 n) { return Held().device.Controller().Memory().Poke(true, a, d, n); }
+
+std::vector<Transaction> Log() { return Held().device.Log().Entries(); }
+void ClearLog() { Held().device.Log().Clear(); }
+std::string FormatLog(size_t last) { return Held().device.Log().Format(last); }
+std::vector<std::string> ProtocolErrors() { return Held().device.Log().Errors(); }
+
+SScannerContext* BusOpen(const SScannerUSBDesc* desc, UInt16* version) { return Held().device.Open(desc, version); }
+void BusClose(SScannerContext* context) { Held().device.Close(context); }
+SInt32 BusCommand(SScannerContext* c, CommandBlock* b) { return Held().device.Command(c, b); }
+SInt32 BusRead(SScannerContext* c, UInt8* buffer, UInt32* length) { return Held().device.Read(c, buffer, length); }
+SInt32 BusWrite(SScannerContext* c, const UInt8* buffer, UInt32 length) { return Held().device.Write(c, buffer, length); }
+
+}  // namespace KoraSim
