@@ -158,9 +158,9 @@ void Trampoline(RecPtr r) {
     next = Find(r->disposer);
   } else {
     if (!r->dying && r->result) *r->result = result;
-    Forget(r);
-    next = ReadyAfter(r->id);
+    next = ReadyAfter(r->id);  // the turn goes on from where the thread stood
     if (!next) next = Find(kApplicationThreadID);
+    Forget(r);
   }
   next->state = kRunningThreadState;
   M().running = next->id;
