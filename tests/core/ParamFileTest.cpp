@@ -19,6 +19,7 @@ namespace {
 
 const char kModel[] = "RT-51300K       ";
 const char kOtherModel[] = "RT-52100K       ";
+const uint32_t kStamp = 0x20250601;
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -32,9 +33,12 @@ Bytes operator+(Bytes a, const Bytes& b) {
 ParamFileBuilder Standard() {
   ParamFileBuilder b;
   b.blocks = {
-      {0x10a00, {{"RT-51300K", 0, ParamFileBuilder::Framed("VGPPSB", 0x00010001,
-                                                           ParamFileBuilder::Table(2, 8) + ParamFileBuilder::Table(1, 4))}}},
-      {0x10500, {{"RT-51300K", 0x1000, Bytes(8, 1)}, {"RT-51300K", 0x1080, Bytes(8, 2)}, {"RT-52100K", 0, Bytes(4, 3)}}},
+      {0x10a00, {{"RT-51300K", kStamp, 0,
+                  ParamFileBuilder::Framed("VGPPSB", 0x00010001,
+                                           ParamFileBuilder::Table(2, 8) + ParamFileBuilder::Table(1, 4))}}},
+      {0x10500,
+       {{"RT-51300K", kStamp, 0x1000, Bytes(8, 1)}, {"RT-51300K", kStamp, 0x1080, Bytes(8, 2)},
+        {"RT-52100K", kStamp, 0, Bytes(4, 3)}}},
   };
   return b;
 }
@@ -102,7 +106,7 @@ TEST(ParamFileContainer, EveryReaderChecksTheImageBeforeItReadsThroughIt) {
   // A sub-block may end exactly at the end of the file, not one byte later.
   EXPECT_EQ(Locate(good, 0, kOtherModel, &sub), 0);
   EXPECT_EQ(sub.offset + sub.size, size);
-  EXPECT_EQ(sub.stamp, 0x20250601u);
+  EXPECT_EQ(sub.stamp, kStamp);
   Bytes longer = good;
   ParamFileBuilder::Put32(longer, b.ProductEntry(3) + 24, 5);
   EXPECT_EQ(Locate(longer, 0, kOtherModel), 215);
@@ -148,7 +152,7 @@ TEST(ParamFileContainer, FramedSubBlocksAndTheirTablesAreCheckedToTheTrailer) {
   ParamFileBuilder::Put32(f, s + 12, sub.size - 1);
   EXPECT_EQ(check(f), 215);
   ParamFileBuilder small;
-  small.blocks = {{0x10a00, {{"RT-51300K", 0, Bytes(40, 0)}}}};
+  small.blocks = {{0x10a00, {{"RT-51300K", kStamp, 0, Bytes(40, 0)}}}};
   EXPECT_EQ(check(small.Build()), 216);
 }
 

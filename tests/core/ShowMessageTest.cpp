@@ -6,6 +6,7 @@
 #include "AlertText.h"
 #include "CoreTestSupport.h"
 #include "LEventDispatcher.h"
+#include "Quickdraw.h"
 #include "ShowMessage.h"
 
 namespace {
@@ -127,6 +128,29 @@ TEST(ShowMessage, TheCancelButtonAnswersNoAndAFilterRunsOnlyUnderADispatcher) {
   EXPECT_EQ(ShowMessage(-20032, nullptr, false), 1);
   EXPECT_TRUE(LastAlert().hasFilter);
   EXPECT_EQ(LastAlert().filterCalls, 1);
+}
+
+TEST(ShowMessage, TheAlertShowsOnTheMainDeviceAndThePortAndDeviceComeBack) {
+  FrameworkSession session;
+  WindowRef w;
+  CreateNewWindow(kDocumentWindowClass, 0, nullptr, &w);
+  SetPort(GetWindowPort(w));
+  SetGDevice(KoraOtherDevice());
+  SetCursor(nullptr);
+  static GDHandle shownOn;
+  KoraAlertSetResponder([](const KoraAlertRecord*, void*) -> DialogItemIndex {
+    shownOn = GetGDevice();
+    return kAlertStdAlertOKButton;
+  }, nullptr);
+  ShowMessage(-108, nullptr, false);
+  EXPECT_EQ(shownOn, GetMainDevice());
+  EXPECT_TRUE(KoraCursorIsArrow());
+  EXPECT_EQ(GetGDevice(), KoraOtherDevice());
+  GrafPtr port;
+  GetPort(&port);
+  EXPECT_EQ(port, GetWindowPort(w));
+  SetGDevice(GetMainDevice());
+  DisposeWindow(w);
 }
 
 TEST(ShowMessage, TextOnlyModeCopiesTheMessageAndShowsNothing) {

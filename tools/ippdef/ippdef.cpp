@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ParamFileWriter.h"
 #include "UByteOrder.h"
 
 namespace {
@@ -85,30 +86,18 @@ std::vector<Token> Lex(const std::string& s) {
   return out;
 }
 
-struct Product {
-  std::string id;
-  uint32_t stamp = 0;
-  uint16_t option = 0;
-  std::vector<uint8_t> data;
-};
-
-struct Block {
-  uint32_t id = 0;
-  std::vector<Product> products;
-};
 
 class Parser {
  public:
   explicit Parser(std::vector<Token> t) : mT(std::move(t)) {}
 
-  void File(uint32_t* version, std::vector<Block>* blocks) {
+  void File(uint32_t* version, std::vector<SParamBlockDesc>* blocks) {
     while (mT[mP].kind != Token::kEnd) {
       const Token& kw = Word();
       if (kw.text == "version") {
         *version = uint32_t(Number());
       } else if (kw.text == "block") {
-        Block b;
-        b.id = uint32_t(Number());
+        SParamBlockDesc b{uint32_t(Number()), {}};
         if (mT[mP].kind == Token::kString) ++mP;
         Expect("{");
         while (!Next("}")) b.products.push_back(ParseProduct());
@@ -120,13 +109,11 @@ class Parser {
   }
 
  private:
-  Product ParseProduct() {
+  SParamProductDesc ParseProduct() {
     const Token& kw = Word();
     if (kw.text != "product") Fail(kw.line, "expected 'product'");
-    Product p;
-    p.id = String();
+    SParamProductDesc p{String(), 0, 0, {}};
     if (p.id.size() > 16) Fail(kw.line, "a product id is at most 16 characters");
-    p.id.resize(16, ' ');
     while (mT[mP].kind == Token::kWord) {
       const Token& k = Word();
       if (k.text == "stamp") p.stamp = uint32_t(Number());
@@ -164,18 +151,11 @@ class Parser {
     } else if (f.text == "framed") {
       std::string sig = String();
       if (sig.size() > 8) Fail(f.line, "a signature is at most 8 characters");
-      sig.resize(8, ' ');
       uint32_t version = uint32_t(Number());
       CByteWriter inner(false);
       Body(inner);
-      w.Bytes(sig.data(), 8);
-      w.U32(version);
-      w.U32(uint32_t(32 + inner.Size() + 16));
-      w.Zeros(16);
-      w.Bytes(inner.Bytes().data(), inner.Size());
-      w.Bytes(sig.data(), 8);
-      w.U32(0xFFFFFFFF);
-      w.Bytes("/end", 4);
+      std::vector<uint8_t> framed = FrameSubBlock(sig, version, inner.Bytes());
+      w.Bytes(framed.data(), framed.size());
     } else if (f.text == "table" || f.text == "table16") {
       long long entry = Number();
       if (entry <= 0) Fail(f.line, "an entry size is positive");
@@ -183,15 +163,10 @@ class Parser {
       Body(inner);
       if (inner.Size() % size_t(entry)) Fail(f.line, "the table's bytes are not whole entries");
       uint32_t count = uint32_t(inner.Size() / size_t(entry));
-      if (f.text == "table16") {
-        if (count > 0xFFFF) Fail(f.line, "too many entries for a 16-bit count");
-        w.U16(uint16_t(count));
-        w.Zeros(14);
-      } else {
-        w.U32(count);
-        w.Zeros(12);
-      }
-      w.Bytes(inner.Bytes().data(), inner.Size());
+      bool count16 = f.text == "table16";
+      if (count16 && count > 0xFFFF) Fail(f.line, "too many entries for a 16-bit count");
+      std::vector<uint8_t> table = CountedTable(count, inner.Bytes(), count16);
+      w.Bytes(table.data(), table.size());
     } else {
       Fail(f.line, "unknown field " + f.text);
     }
@@ -224,52 +199,6 @@ class Parser {
   size_t mP = 0;
 };
 
-std::vector<uint8_t> Write(uint32_t version, const std::vector<Block>& blocks) {
-  // Blocks follow the directory; sub-blocks follow their block's product directory.
-  std::vector<std::vector<uint8_t>> images;
-  for (const Block& b : blocks) {
-    CByteWriter w(false);
-    uint32_t at = 32 + 32 * uint32_t(b.products.size());
-    size_t total = at;
-    for (const Product& p : b.products) total += p.data.size();
-    w.Bytes("IPPB    ", 8);
-    w.U32(b.id);
-    w.U32(uint32_t(total));
-    w.U32(uint32_t(b.products.size()));
-    w.Zeros(12);
-    for (const Product& p : b.products) {
-      w.Bytes(p.id.data(), 16);
-      w.U32(p.stamp);
-      w.U16(0);
-      w.U16(p.option);
-      w.U32(uint32_t(p.data.size()));
-      w.U32(at);
-      at += uint32_t(p.data.size());
-    }
-    for (const Product& p : b.products) w.Bytes(p.data.data(), p.data.size());
-    images.push_back(w.Bytes());
-  }
-  size_t size = 32 + 16 * blocks.size();
-  for (auto& i : images) size += i.size();
-  CByteWriter w(false);
-  w.Bytes("LFIPPDEF", 8);
-  w.U32(version);
-  w.U32(uint32_t(size));
-  w.U32(uint32_t(blocks.size()));
-  w.Zeros(12);
-  uint32_t offset = uint32_t(32 + 16 * blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    w.U32(blocks[i].id);
-    w.U16(0);
-    w.U16(0);
-    w.U32(uint32_t(images[i].size()));
-    w.U32(offset);
-    offset += uint32_t(images[i].size());
-  }
-  for (auto& i : images) w.Bytes(i.data(), i.size());
-  return w.Bytes();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,9 +211,9 @@ int main(int argc, char** argv) {
   if (!in) Fail(0, "cannot read");
   std::string src((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   uint32_t version = 0x00010000;
-  std::vector<Block> blocks;
+  std::vector<SParamBlockDesc> blocks;
   Parser(Lex(src)).File(&version, &blocks);
-  std::vector<uint8_t> bytes = Write(version, blocks);
+  std::vector<uint8_t> bytes = WriteParamFile(version, blocks);
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return out ? 0 : 1;
