@@ -19,32 +19,32 @@ namespace {
 constexpr char kSignature[8] = {'L', 'F', 'I', 'P', 'P', 'D', 'E', 'F'};
 constexpr SInt32 kHeaderSize = 32;
 
+char* Failed(short* error, short code, char* block = nullptr) {
+  kDisposePtr(block);
+  *error = code;
+  return nullptr;
+}
+
 // Reads the file open at ref; the block, or null with the error.
 char* ReadImage(SInt16 ref, unsigned long* size, short* error) {
   SInt32 length = 0;
   OSErr err = GetEOF(ref, &length);
-  if (err != noErr) return *error = err, nullptr;
-  if (length < kHeaderSize) return *error = kParamFileBadSignature, nullptr;
+  if (err != noErr) return Failed(error, err);
+  if (length < kHeaderSize) return Failed(error, kParamFileBadSignature);
   uint8_t head[16];
   SInt32 count = sizeof head;
-  if ((err = FSRead(ref, &count, head)) != noErr) return *error = err, nullptr;
-  if (std::memcmp(head, kSignature, sizeof kSignature) != 0) return *error = kParamFileBadSignature, nullptr;
+  if ((err = FSRead(ref, &count, head)) != noErr) return Failed(error, err);
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0) return Failed(error, kParamFileBadSignature);
   // The header's size is believed only as far as the file reaches.
   uint32_t claimed = UByteOrder::GetU32LE(head + 12);
-  if (claimed > uint32_t(length)) return *error = kParamFileShortRead, nullptr;
+  if (claimed > uint32_t(length)) return Failed(error, kParamFileShortRead);
   char* block = kNewPtr(long(claimed));
-  if (!block) return *error = kParamFileNoMemory, nullptr;
-  if ((err = SetFPos(ref, fsFromStart, 0)) != noErr) {
-    kDisposePtr(block);
-    return *error = err, nullptr;
-  }
+  if (!block) return Failed(error, kParamFileNoMemory);
+  if ((err = SetFPos(ref, fsFromStart, 0)) != noErr) return Failed(error, err, block);
   *size = claimed;
   count = SInt32(claimed);
   err = FSRead(ref, &count, block);
-  if (err != noErr || count != SInt32(claimed)) {
-    kDisposePtr(block);
-    return *error = kParamFileShortRead, nullptr;
-  }
+  if (err != noErr || count != SInt32(claimed)) return Failed(error, kParamFileShortRead, block);
   *error = noErr;
   return block;
 }

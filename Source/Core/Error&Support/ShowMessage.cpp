@@ -1,5 +1,6 @@
 #include "ShowMessage.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "CIop.h"

@@ -1,13 +1,12 @@
 // Thread Manager stand-in: cooperative threads.
 //
-// Every cooperative thread runs on an OS thread of its own, but they pass one baton, so exactly
-// one of them (the application thread included) runs at a time and control changes hands only
-// when the running thread yields, stops itself or ends. A thread made with kNewSuspend starts
-// stopped and runs only after it has been made ready and someone yields to it; the application
-// thread (kApplicationThreadID) is whichever OS thread calls in without being one of ours.
-// A waiting thread that is disposed unwinds its stack (bodies must not swallow unknown
-// exceptions); when every thread is stopped the application thread is woken rather than
-// leaving the process with nothing to run.
+// Every thread runs on an OS thread of its own, but the threads pass one baton, so exactly one
+// of them runs at a time (the application thread, kApplicationThreadID, being whichever OS
+// thread calls in without being one of ours) and control changes hands only when the running
+// thread yields, stops itself or ends. A thread made with kNewSuspend starts stopped and runs
+// only once it has been made ready and another thread yields to it. A disposed thread that
+// waits unwinds its stack (bodies must not swallow unknown exceptions), and when every thread
+// is stopped the application thread is woken rather than leaving nothing to run.
 #pragma once
 #include "MacTypes.h"
 
