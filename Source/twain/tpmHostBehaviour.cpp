@@ -38,8 +38,7 @@ struct SHostRow {
 constexpr SField kNone = {kAny, nullptr, nullptr};
 constexpr SField Is(const char* t, const char* alt = nullptr) { return {kEquals, t, alt}; }
 
-// Image Capture's sample host and the OCR host share texts with others; the OCR host's
-// product name is the Shift-JIS text of its own name.
+// Row R's product name is a Shift-JIS text.
 const SHostRow kHosts[] = {
     /* A */ {Is("Apple Computer"), Is("Direct-Connect"), Is("TWAINBridge")},
     /* B */ {Is("Apple Computer, Inc."), Is("Direct-Connect"), Is("Image Capture")},
