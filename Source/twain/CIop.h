@@ -8,7 +8,10 @@ class CIop {
 
   // The folder of the temporary-folder setting; fails when it cannot be used.
   OSErr GetFolderMdata(short* vRefNum, SInt32* dirID);
+  // The window layout of the main window.
+  SInt16 GetMainUIWindowID() const { return 128; }
 
  private:
+  friend struct CIopTestAccess;  // tests stand in for a session's controller
   static CIop* sIop;
 };

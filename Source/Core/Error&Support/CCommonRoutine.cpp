@@ -7,6 +7,7 @@
 #include "Folders.h"
 #include "MacMemory.h"
 #include "Resources.h"
+#include "ShowMessage.h"
 #include "UResourceMgr.h"
 
 namespace {
@@ -157,3 +158,36 @@ bool SetCustomIcon(const FSSpec& file, short iconId) {
     if (h) ReleaseResource(h);
   return ok;
 }
+
+unsigned short kFSOpen(unsigned short*, unsigned char* name, bool localFirst) {
+  short v;
+  SInt32 d;
+  if (kFindPrefDriverFolder(&v, &d, localFirst) != noErr) return 0;
+  SInt16 ref = 0;
+  if (HOpenDF(v, d, name, fsRdPerm, &ref) != noErr) {
+    ShowMessage(fnfErr, nullptr, false);
+    return 0;
+  }
+  return static_cast<unsigned short>(ref);
+}
+
+namespace {
+// The File Manager moves at most 2 GB a call; more counts as a short transfer.
+SInt32 Asked(unsigned long count) { return count > 0x7FFFFFFFul ? 0x7FFFFFFF : SInt32(count); }
+}  // namespace
+
+OSErr kFSRead(unsigned char* buffer, unsigned long& count, unsigned short refNum) {
+  SInt32 n = Asked(count);
+  OSErr err = FSRead(static_cast<SInt16>(refNum), &n, buffer);
+  bool shortRead = static_cast<unsigned long>(n) < count;
+  count = static_cast<unsigned long>(n);
+  return shortRead ? OSErr(-1) : err;
+}
+
+OSErr kFSWrite(unsigned char* buffer, unsigned long count, unsigned short refNum) {
+  SInt32 n = Asked(count);
+  OSErr err = FSWrite(static_cast<SInt16>(refNum), &n, buffer);
+  return static_cast<unsigned long>(n) < count ? OSErr(-1) : err;
+}
+
+OSErr kFSClose(unsigned short refNum) { return FSClose(static_cast<SInt16>(refNum)); }

@@ -17,3 +17,10 @@ OSErr GetPrefFileSpec(FSSpec& spec, unsigned char create);
 bool SetResource(const FSSpec& file, unsigned long type, short id, void* data, unsigned long size);
 bool GetResource(const FSSpec& file, unsigned long type, short id, void* buffer, unsigned long size);
 bool SetCustomIcon(const FSSpec& file, short iconId);
+
+// Thin file wrappers over the driver folder. Reads and writes give -1 when fewer bytes than
+// asked were moved; an open that fails shows code -43 and gives 0.
+unsigned short kFSOpen(unsigned short* unused, unsigned char* name, bool localFirst);
+OSErr kFSRead(unsigned char* buffer, unsigned long& count, unsigned short refNum);
+OSErr kFSWrite(unsigned char* buffer, unsigned long count, unsigned short refNum);
+OSErr kFSClose(unsigned short refNum);

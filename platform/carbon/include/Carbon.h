@@ -1,11 +1,16 @@
 // Umbrella header of the Carbon stand-in.
 #pragma once
+#include "CarbonEvents.h"
 #include "Dialogs.h"
 #include "Events.h"
 #include "Files.h"
 #include "Folders.h"
 #include "Gestalt.h"
 #include "MacMemory.h"
+#include "MacWindows.h"
 #include "MacTypes.h"
+#include "Quickdraw.h"
 #include "Resources.h"
+#include "TextUtils.h"
+#include "Threads.h"
 #include "Timer.h"

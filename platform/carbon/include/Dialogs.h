@@ -1,7 +1,9 @@
-// StandardAlert stand-in. There is no screen: an alert is logged and answered by a responder
-// that a test or the host program sets (default: the default button).
+// StandardAlert stand-in. There is no screen: an alert gets a headless window of the alert
+// class for as long as it is up, its event filter is offered one null event, and it is logged
+// and answered by a responder that a test or the host program sets (default: the default
+// button). A filter that answers true with an item chooses that item itself.
 #pragma once
-#include "MacTypes.h"
+#include "MacWindows.h"
 
 typedef SInt16 AlertType;
 constexpr AlertType kAlertStopAlert = 0;
@@ -43,6 +45,7 @@ KORA_EXPORT OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr
 KORA_EXPORT ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr proc);
 KORA_EXPORT void DisposeModalFilterUPP(ModalFilterUPP upp);
 KORA_EXPORT Boolean StdFilterProc(DialogRef dlg, EventRecord* event, DialogItemIndex* itemHit);
+KORA_EXPORT WindowRef GetDialogWindow(DialogRef dlg);
 }
 
 // What the alert looked like, for the responder and the log.
@@ -58,6 +61,8 @@ struct KoraAlertRecord {
   Boolean hasFilter;
   UInt16 position;
   DialogItemIndex itemHit;
+  long filterCalls;
+  WindowRef window;  // the alert's window; valid only while the responder runs
 };
 typedef DialogItemIndex (*KoraAlertResponder)(const KoraAlertRecord* alert, void* refCon);
 
@@ -68,4 +73,13 @@ KORA_EXPORT Boolean KoraAlertGet(long index, KoraAlertRecord* out);
 KORA_EXPORT void KoraAlertClearLog(void);
 // Print each alert on stderr as it is shown (the host program does).
 KORA_EXPORT void KoraAlertSetEcho(Boolean on);
+}
+
+// Modal dialogs of the class library have no user either: each turn of a dialog's loop asks
+// the responder which item of the dialog (by the id of its pane in the window layout) the user
+// clicks; 0 clicks the default button, and without a responder the default button is clicked.
+typedef UInt32 (*KoraDialogResponder)(WindowRef dialog, SInt16 layoutID, void* refCon);
+extern "C" {
+KORA_EXPORT void KoraDialogSetResponder(KoraDialogResponder responder, void* refCon);
+KORA_EXPORT UInt32 KoraDialogNextClick(WindowRef dialog, SInt16 layoutID);
 }

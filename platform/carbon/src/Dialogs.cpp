@@ -8,6 +8,10 @@
 
 #include "Events.h"
 
+struct OpaqueDialogPtr {
+  WindowRef window;
+};
+
 namespace {
 
 std::mutex gLock;
@@ -58,8 +62,24 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
     responder = gResponder;
     refCon = gRefCon;
   }
+  Rect bounds = {0, 0, 120, 400};
+  OpaqueDialogPtr dialog = {nullptr};
+  CreateNewWindow(param && param->movable ? kMovableAlertWindowClass : kAlertWindowClass, 0, &bounds, &dialog.window);
+  ShowWindow(dialog.window);
+  SelectWindow(dialog.window);
+  rec.window = dialog.window;
+  DialogItemIndex filtered = 0;
+  if (param && param->filterProc) {
+    EventRecord idle = {};
+    idle.what = nullEvent;
+    idle.when = TickCount();
+    ++rec.filterCalls;
+    if (!param->filterProc(&dialog, &idle, &filtered)) filtered = 0;
+  }
   SInt16 defaultButton = param && param->defaultButton ? param->defaultButton : kAlertStdAlertOKButton;
-  rec.itemHit = responder ? responder(&rec, refCon) : defaultButton;
+  rec.itemHit = filtered ? filtered : responder ? responder(&rec, refCon) : defaultButton;
+  rec.window = nullptr;
+  DisposeWindow(dialog.window);
   if (gEcho)
     std::fprintf(stderr, "alert: %s%s%s [%s]\n", rec.message, rec.explanation[0] ? " - " : "",
                  rec.explanation, rec.itemHit == kAlertStdAlertCancelButton ? rec.cancelText : rec.defaultText);
@@ -74,6 +94,7 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
 ModalFilterUPP NewModalFilterUPP(ModalFilterProcPtr proc) { return proc; }
 void DisposeModalFilterUPP(ModalFilterUPP) {}
 Boolean StdFilterProc(DialogRef, EventRecord*, DialogItemIndex*) { return false; }
+WindowRef GetDialogWindow(DialogRef dlg) { return dlg ? dlg->window : nullptr; }
 
 void KoraAlertSetResponder(KoraAlertResponder responder, void* refCon) {
   std::lock_guard<std::mutex> g(gLock);
@@ -99,6 +120,28 @@ void KoraAlertClearLog(void) {
 }
 
 void KoraAlertSetEcho(Boolean on) { gEcho = on != 0; }
+
+namespace {
+KoraDialogResponder gDialogResponder = nullptr;
+void* gDialogRefCon = nullptr;
+}  // namespace
+
+void KoraDialogSetResponder(KoraDialogResponder responder, void* refCon) {
+  std::lock_guard<std::mutex> g(gLock);
+  gDialogResponder = responder;
+  gDialogRefCon = refCon;
+}
+
+UInt32 KoraDialogNextClick(WindowRef dialog, SInt16 layoutID) {
+  KoraDialogResponder responder;
+  void* refCon;
+  {
+    std::lock_guard<std::mutex> g(gLock);
+    responder = gDialogResponder;
+    refCon = gDialogRefCon;
+  }
+  return responder ? responder(dialog, layoutID, refCon) : 0;
+}
 
 }  // extern "C"
 

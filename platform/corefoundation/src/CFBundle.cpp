@@ -31,6 +31,7 @@ std::vector<__CFBundle*>& Known() {
   return *v;
 }
 std::string gLastError;
+CFBundleRef gMainBundle = nullptr;
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r");
@@ -90,7 +91,15 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
   return nullptr;
 }
 
-CFBundleRef CFBundleGetMainBundle(void) { return nullptr; }
+CFBundleRef CFBundleGetMainBundle(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  return gMainBundle;
+}
+
+void KoraCFBundleSetMainBundle(CFBundleRef bundle) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  gMainBundle = bundle;
+}
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) { return bundle ? bundle->identifier : nullptr; }
 

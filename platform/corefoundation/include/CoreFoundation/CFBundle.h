@@ -27,4 +27,6 @@ KORA_EXPORT void CFBundleCloseBundleResourceMap(CFBundleRef bundle, ResFileRefNu
 // Why the last load failed (the loader's message), for diagnostics.
 KORA_EXPORT const char* KoraCFBundleLastError(void);
 KORA_EXPORT long KoraCFBundlesLoaded(void);
+// The host's own bundle, which CFBundleGetMainBundle answers (none unless the host sets one).
+KORA_EXPORT void KoraCFBundleSetMainBundle(CFBundleRef bundle);
 }

@@ -1,0 +1,135 @@
+// Carbon Event Manager stand-in: events with typed parameters, handlers installed on the
+// application's target and on window targets, one event queue, event-loop timers, and the run
+// loop that the host pumps (RunCurrentEventLoop). Events sent to a window target go on to the
+// application target when the window's handlers leave them unhandled.
+#pragma once
+#include "MacWindows.h"
+
+typedef const struct __CFAllocator* CFAllocatorRef;  // as Core Foundation declares it
+
+struct OpaqueEventRef;
+typedef OpaqueEventRef* EventRef;
+struct OpaqueEventTargetRef;
+typedef OpaqueEventTargetRef* EventTargetRef;
+struct OpaqueEventHandlerRef;
+typedef OpaqueEventHandlerRef* EventHandlerRef;
+struct OpaqueEventHandlerCallRef;
+typedef OpaqueEventHandlerCallRef* EventHandlerCallRef;
+struct OpaqueEventLoopRef;
+typedef OpaqueEventLoopRef* EventLoopRef;
+struct OpaqueEventLoopTimerRef;
+typedef OpaqueEventLoopTimerRef* EventLoopTimerRef;
+struct OpaqueEventQueueRef;
+typedef OpaqueEventQueueRef* EventQueueRef;
+
+typedef double EventTime;
+typedef EventTime EventTimeout;
+typedef EventTime EventTimerInterval;
+typedef UInt32 EventParamName;
+typedef UInt32 EventParamType;
+typedef UInt32 EventAttributes;
+typedef SInt16 EventPriority;
+typedef UInt32 ItemCount;
+
+struct EventTypeSpec {
+  UInt32 eventClass;
+  UInt32 eventKind;
+};
+
+typedef OSStatus (*EventHandlerProcPtr)(EventHandlerCallRef call, EventRef event, void* userData);
+typedef EventHandlerProcPtr EventHandlerUPP;
+typedef void (*EventLoopTimerProcPtr)(EventLoopTimerRef timer, void* userData);
+typedef EventLoopTimerProcPtr EventLoopTimerUPP;
+
+constexpr EventTime kEventDurationSecond = 1.0;
+constexpr EventTime kEventDurationMillisecond = 0.001;
+constexpr EventTime kEventDurationNoWait = 0.0;
+constexpr EventTime kEventDurationForever = -1.0;
+
+constexpr EventAttributes kEventAttributeNone = 0;
+constexpr EventPriority kEventPriorityLow = 0;
+constexpr EventPriority kEventPriorityStandard = 1;
+constexpr EventPriority kEventPriorityHigh = 2;
+
+constexpr UInt32 kEventClassMouse = FOUR_CHAR("mous");
+constexpr UInt32 kEventClassKeyboard = FOUR_CHAR("keyb");
+constexpr UInt32 kEventClassApplication = FOUR_CHAR("appl");
+constexpr UInt32 kEventClassWindow = FOUR_CHAR("wind");
+constexpr UInt32 kEventClassCommand = FOUR_CHAR("cmds");
+constexpr UInt32 kEventMouseMoved = 5;
+constexpr UInt32 kEventRawKeyDown = 1;
+constexpr UInt32 kEventRawKeyRepeat = 2;
+constexpr UInt32 kEventRawKeyUp = 3;
+constexpr UInt32 kEventAppActivated = 1;
+constexpr UInt32 kEventAppDeactivated = 2;
+
+constexpr EventParamName kEventParamDirectObject = FOUR_CHAR("----");
+constexpr EventParamName kEventParamPostTarget = FOUR_CHAR("ptrg");
+constexpr EventParamName kEventParamKeyMacCharCodes = FOUR_CHAR("kchr");
+constexpr EventParamName kEventParamKeyCode = FOUR_CHAR("kcod");
+constexpr EventParamName kEventParamKeyModifiers = FOUR_CHAR("kmod");
+constexpr EventParamName kEventParamMouseLocation = FOUR_CHAR("mloc");
+constexpr EventParamType typeWildCard = FOUR_CHAR("****");
+constexpr EventParamType typeChar = FOUR_CHAR("TEXT");
+constexpr EventParamType typeUInt32 = FOUR_CHAR("magn");
+constexpr EventParamType typeQDPoint = FOUR_CHAR("QDpt");
+constexpr EventParamType typeWindowRef = FOUR_CHAR("wind");
+constexpr EventParamType typeEventTargetRef = FOUR_CHAR("etrg");
+
+constexpr OSStatus eventAlreadyPostedErr = -9860;
+constexpr OSStatus eventParameterNotFoundErr = -9870;
+constexpr OSStatus eventNotHandledErr = -9874;
+constexpr OSStatus eventLoopTimedOutErr = -9875;
+constexpr OSStatus eventLoopQuitErr = -9876;
+
+extern "C" {
+KORA_EXPORT EventTime GetCurrentEventTime(void);
+
+KORA_EXPORT OSStatus CreateEvent(CFAllocatorRef alloc, UInt32 eventClass, UInt32 kind, EventTime when,
+                                 EventAttributes flags, EventRef* outEvent);
+KORA_EXPORT EventRef RetainEvent(EventRef event);
+KORA_EXPORT void ReleaseEvent(EventRef event);
+KORA_EXPORT UInt32 GetEventClass(EventRef event);
+KORA_EXPORT UInt32 GetEventKind(EventRef event);
+KORA_EXPORT OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, ByteCount size,
+                                       const void* data);
+KORA_EXPORT OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
+                                       EventParamType* actualType, ByteCount bufferSize, ByteCount* actualSize,
+                                       void* data);
+
+KORA_EXPORT EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc);
+KORA_EXPORT void DisposeEventHandlerUPP(EventHandlerUPP upp);
+KORA_EXPORT EventTargetRef GetApplicationEventTarget(void);
+KORA_EXPORT EventTargetRef GetWindowEventTarget(WindowRef window);
+KORA_EXPORT OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, ItemCount numTypes,
+                                         const EventTypeSpec* list, void* userData, EventHandlerRef* outRef);
+KORA_EXPORT OSStatus RemoveEventHandler(EventHandlerRef handler);
+KORA_EXPORT OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event);
+KORA_EXPORT OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
+
+KORA_EXPORT EventQueueRef GetMainEventQueue(void);
+KORA_EXPORT EventQueueRef GetCurrentEventQueue(void);
+KORA_EXPORT OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority priority);
+KORA_EXPORT ItemCount GetNumEventsInQueue(EventQueueRef queue);
+KORA_EXPORT OSStatus FlushEventQueue(EventQueueRef queue);
+
+KORA_EXPORT EventLoopRef GetCurrentEventLoop(void);
+KORA_EXPORT EventLoopRef GetMainEventLoop(void);
+KORA_EXPORT EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc);
+KORA_EXPORT void DisposeEventLoopTimerUPP(EventLoopTimerUPP upp);
+KORA_EXPORT OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay,
+                                           EventTimerInterval interval, EventLoopTimerUPP proc, void* userData,
+                                           EventLoopTimerRef* outTimer);
+KORA_EXPORT OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
+// kEventDurationForever parks the timer until it is set again.
+KORA_EXPORT OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire);
+// Fires due timers and Time Manager tasks and dispatches queued events until the timeout has
+// passed (eventLoopTimedOutErr) or QuitEventLoop was called (eventLoopQuitErr). With the
+// virtual clock, waiting moves the clock on to the next timer instead of sleeping.
+KORA_EXPORT OSStatus RunCurrentEventLoop(EventTimeout timeout);
+KORA_EXPORT OSStatus QuitEventLoop(EventLoopRef loop);
+
+// Test hooks: installed handlers and timers.
+KORA_EXPORT long KoraEventHandlersInstalled(void);
+KORA_EXPORT long KoraEventTimersInstalled(void);
+}

@@ -1,0 +1,8 @@
+#include "LListener.h"
+
+#include "LBroadcaster.h"
+
+LListener::~LListener() {
+  std::vector<LBroadcaster*> from = mBroadcasters;
+  for (LBroadcaster* b : from) b->RemoveListener(this);
+}

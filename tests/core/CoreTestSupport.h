@@ -1,0 +1,67 @@
+// What the common services need of a session in tests: a fresh root, the framework's own
+// resource map open as the session layer opens it, and, when asked, a stand-in controller.
+#pragma once
+#include <string>
+
+#include "CIop.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "Dialogs.h"
+#include "Resources.h"
+#include "StBundleRes.h"
+#include "TestRoot.h"
+
+// The controller seam: tests stand in for the controller of an open session.
+struct CIopTestAccess {
+  static void Set(CIop* iop) { CIop::sIop = iop; }
+};
+
+class FrameworkSession {
+ public:
+  explicit FrameworkSession(bool withController = false) {
+    // The build's own bundle: bundles stay known by identifier for the life of the process.
+    std::string path = KoraTestRoot::BuildRoot() + "/Library/Frameworks/Telvane.framework";
+    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
+    mBundle = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    CFRelease(s);
+    mResources = new StBundleRes(CFSTR("com.orvin.telvane"));
+    if (withController) CIopTestAccess::Set(&mController);
+    KoraAlertClearLog();
+    KoraAlertSetResponder(nullptr, nullptr);
+  }
+  ~FrameworkSession() {
+    CIopTestAccess::Set(nullptr);
+    KoraAlertSetResponder(nullptr, nullptr);
+    KoraDialogSetResponder(nullptr, nullptr);
+    delete mResources;
+    if (mBundle) CFRelease(mBundle);
+  }
+  FrameworkSession(const FrameworkSession&) = delete;
+  FrameworkSession& operator=(const FrameworkSession&) = delete;
+
+  const KoraTestRoot& Root() const { return mRoot; }
+  bool Open() const { return StBundleRes::GetBundleRes() != -1; }
+
+ private:
+  KoraTestRoot mRoot;
+  CFBundleRef mBundle = nullptr;
+  StBundleRes* mResources = nullptr;
+  CIop mController;
+};
+
+inline std::string Text(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+// Item of a string list of the framework's resources.
+inline std::string Item(short list, short index) {
+  Str255 s;
+  GetIndString(s, list, index);
+  return Text(s);
+}
+
+// The last alert shown.
+inline KoraAlertRecord LastAlert() {
+  KoraAlertRecord r{};
+  KoraAlertGet(KoraAlertCount() - 1, &r);
+  return r;
+}
