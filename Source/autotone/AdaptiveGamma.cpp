@@ -46,8 +46,6 @@ void GiveBackWorkBuffers() {
   HeapEdgeRx = HeapEdgeGx = HeapEdgeBx = HeapEdgeRy = HeapEdgeGy = HeapEdgeBy = HeapEdgeMx = HeapEdgeMy = nullptr;
 }
 
-bool IsGammaBits(uint16_t v) { return v == 8 || v == 12 || v == 14 || v == 16; }
-
 // The generator's result in the low bits of the code.
 uint16_t MergeText(uint16_t code, uint32_t g) { return uint16_t((code & 0xFE00) + (g & 0x01FF)); }
 uint16_t MergeVer10(uint16_t code, uint16_t g) { return uint16_t(((code & 0xFF00) + (g & 0x00FF)) & 0xF0FF); }
@@ -175,8 +173,8 @@ uint8_t AdaptiveImageOptimize_Gamma(uint16_t documentType, uint16_t samplesPerPi
                                     const tagSTAD_IMAGE_INFO* info, tagSTAD_GAMMA_INFO* result, void* tables) {
   // After a refused image description the sizes may be the refused ones; the caller's buffer
   // is sized for accepted values only.
-  if ((info->SamplesPerPixel != 1 && info->SamplesPerPixel != 3) || !IsGammaBits(info->GammaInputBits) ||
-      !IsGammaBits(info->GammaOutputBits)) {
+  if ((info->SamplesPerPixel != 1 && info->SamplesPerPixel != 3) || !STADIsGammaBits(info->GammaInputBits) ||
+      !STADIsGammaBits(info->GammaOutputBits)) {
     result->GammaUnitSize = result->GammaTableSize = result->NumberOfGammaTable = 0;
     return 0;
   }

@@ -26,15 +26,10 @@ const char kPlaceColours[6][3] = {
     {'R', 'G', 'B'}, {'R', 'B', 'G'}, {'G', 'R', 'B'}, {'G', 'B', 'R'}, {'B', 'R', 'G'}, {'B', 'G', 'R'},
 };
 
-bool IsDevTypeOption(uint16_t v) {
-  return v == 0 || v == 0x1000 || v == 0x1080 || v == 0x2000 || v == 0x3000 || v == 0x3100 || v == 0x3200;
-}
-bool IsGammaBits(uint16_t v) { return v == 8 || v == 12 || v == 14 || v == 16; }
-
 }  // namespace
 
 uint8_t LoadSecondBaseGammaParamCheck(const char* /*productId*/, const tagL2BG_GAMMA_REQUEST* request) {
-  if (!IsDevTypeOption(request->DevTypeOption)) return kSTADErrDevType;
+  if (!STADIsDevTypeOption(request->DevTypeOption)) return kSTADErrDevType;
   GenerateGammaTargetDevice = request->DevTypeOption;
   if (request->SamplesPerPixel == 1) {
     GenerateGammaColorOrder = kSingleTable;
@@ -44,8 +39,8 @@ uint8_t LoadSecondBaseGammaParamCheck(const char* /*productId*/, const tagL2BG_G
   } else {
     return kSTADErrColorOrder;
   }
-  if (!IsGammaBits(request->GammaInputBits)) return kSTADErrInputBits;
-  if (!IsGammaBits(request->GammaOutputBits)) return kSTADErrOutputBits;
+  if (!STADIsGammaBits(request->GammaInputBits)) return kSTADErrInputBits;
+  if (!STADIsGammaBits(request->GammaOutputBits)) return kSTADErrOutputBits;
   GenerateGammaUnitSize = request->GammaOutputBits == 8 ? 1 : 2;
   GenerateGammaUnitRange = request->GammaOutputBits == 8 ? 255 : 65535;
   GenerateGammaTableSize = uint32_t(1) << request->GammaInputBits;

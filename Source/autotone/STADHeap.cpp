@@ -85,10 +85,6 @@ void CountArea(const tagSTAD_IMAGE_INFO* info, const void* pixels, const SHeapSe
   }
 }
 
-bool IsDevTypeOption(uint16_t v) {
-  return v == 0 || v == 0x1000 || v == 0x1080 || v == 0x2000 || v == 0x3000 || v == 0x3100 || v == 0x3200;
-}
-bool IsGammaBits(uint16_t v) { return v == 8 || v == 12 || v == 14 || v == 16; }
 bool IsRequest(uint8_t r) { return r == 0 || r == 1 || r == 2 || r == 3 || r == 4 || r == 8 || r == 12; }
 
 }  // namespace
@@ -97,7 +93,7 @@ uint8_t AdaptiveGammaParamCheck1(const uint8_t* requestType, const char* /*produ
                                  const tagSTAD_IMAGE_INFO* info, uint16_t* samplesPerPixel, uint16_t* bitsPerSample,
                                  uint16_t* byteOrder) {
   const tagSTAD_IMAGE_INFO& i = *info;
-  if (!IsDevTypeOption(i.DevTypeOption)) return kSTADErrDevType;
+  if (!STADIsDevTypeOption(i.DevTypeOption)) return kSTADErrDevType;
   if (i.SamplesPerPixel != 1 && i.SamplesPerPixel != 3) return kSTADErrSamples;
   if (i.BitsPerSample != 8 && i.BitsPerSample != 16) return kSTADErrBits;
   if (i.SampleByteOrder != 1 && i.SampleByteOrder != 2) return kSTADErrByteOrder;
@@ -116,8 +112,8 @@ uint8_t AdaptiveGammaParamCheck1(const uint8_t* requestType, const char* /*produ
     return kSTADErrAreaOutside;
   if (i.AreaWidth * i.AreaLength < 2500) return kSTADErrAreaSize;
   if (*requestType > 12 || !IsRequest(*requestType)) return kSTADErrRequest;
-  if (!IsGammaBits(i.GammaInputBits)) return kSTADErrInputBits;
-  if (!IsGammaBits(i.GammaOutputBits)) return kSTADErrOutputBits;
+  if (!STADIsGammaBits(i.GammaInputBits)) return kSTADErrInputBits;
+  if (!STADIsGammaBits(i.GammaOutputBits)) return kSTADErrOutputBits;
   *samplesPerPixel = i.SamplesPerPixel;
   *bitsPerSample = i.BitsPerSample;
   *byteOrder = i.SampleByteOrder;

@@ -10,8 +10,9 @@
 // log of the sample count (RatioParam[0]). The clipped log mass is cut at 10, 20, 40, 50, 60,
 // 80 and 90 % into seven segments, each with a log density (mass per level width, less the log
 // of the sample count). A least-squares line through the three central segments of an edge heap
-// gives a slope; text has few but large edges on a flat page, so its edge heap falls off slowly
-// and its slope is high, while the smooth gradients of a photo make it fall off fast. The slope
+// gives a slope: the edge heap of text (paper noise, then the few large steps of the strokes)
+// keeps its log density over the central segments, a slope near 0, while the smooth gradients
+// of a photo make it fall steeply, and flat colours with hard edges lie between. The slope
 // times the populated width of the density heap (the levels whose count reaches the edge heaps'
 // mean log level) is the line constant of a direction, across (x) and down (y) the lines, per
 // channel. Five thresholds (RatioParam[1..5]) turn the constants into pure text, text, pure

@@ -41,6 +41,12 @@ static_assert(offsetof(tagSTAD_GAMMA_INFO, GammaUnitSize) == 4, "result record l
 static_assert(offsetof(tagSTAD_GAMMA_INFO, NumberOfGammaTable) == 12, "result record layout");
 static_assert(sizeof(tagSTAD_GAMMA_INFO) == 16, "result record layout");
 
+// The values the engine and the second base gamma loader accept.
+inline bool STADIsDevTypeOption(uint16_t v) {
+  return v == 0 || v == 0x1000 || v == 0x1080 || v == 0x2000 || v == 0x3000 || v == 0x3100 || v == 0x3200;
+}
+inline bool STADIsGammaBits(uint16_t v) { return v == 8 || v == 12 || v == 14 || v == 16; }
+
 // Document types; the filters look only at the upper four bits.
 typedef uint16_t EDocumentType;
 constexpr EDocumentType kDocText = 0x1000;
