@@ -206,7 +206,8 @@ uint8_t AdaptiveImageOptimize_Gamma(uint16_t documentType, uint16_t samplesPerPi
       if (GammaAlgorithmThru == 1)
         code = MergeVer10(code, AdaptiveGammaThru_ver10(HeapDensityW, SampleOfDensityW, level, info, result, r, g, b));
       else
-        code = MergeVer11(code, AdaptiveGammaThru_ver11(HeapDensityW2, SampleOfDensityW2, level, info, result, r, g, b));
+        code = MergeVer11(code,
+                          AdaptiveGammaThru_ver11(HeapDensityW2, SampleOfDensityW2, level, info, result, r, g, b));
       break;
     }
     case kDocColorMatched:

@@ -13,7 +13,8 @@ uint8_t Load(const Bytes& file, uint16_t option = 0x1080, const char* model = kM
   tagSTAD_IMAGE_INFO info = Describe(100, 100, 3, 16);
   info.DevTypeOption = option;
   uint32_t stamp = 0;
-  return LoadParameterOfSTAD(model, &info, &IPPforSTAD, &stamp, uint32_t(file.size()), file.empty() ? nullptr : file.data());
+  return LoadParameterOfSTAD(model, &info, &IPPforSTAD, &stamp, uint32_t(file.size()),
+                             file.empty() ? nullptr : file.data());
 }
 
 TEST(ParamBlock, TheShippedRecordHoldsOurTuningForBothOptions) {
@@ -210,7 +211,8 @@ TEST(SecondBaseGamma, MissingOrBrokenTablesGiveIdentityTablesAndTheirCode) {
   };
   const Case cases[] = {
       {"no grey table", FileWithGamma(GammaSubBlock(rgbOnly)), 80},
-      {"grey table in bytes", FileWithGamma(GammaSubBlock({{'M', 1, Ramp(65536, [](uint32_t i) { return i & 0xFF; })}})), 80},
+      {"grey table in bytes",
+       FileWithGamma(GammaSubBlock({{'M', 1, Ramp(65536, [](uint32_t i) { return i & 0xFF; })}})), 80},
       {"grey table the 31st", FileWithGamma(GammaSubBlock(thirtyOne)), 80},
       {"grey table shorter", FileWithGamma(GammaSubBlock({{'M', 2, Ramp(4096, BlueCurve)}})), 80},
       {"count past the sub-block", FileWithGamma(GammaSubBlock({}, 30)), 80},
