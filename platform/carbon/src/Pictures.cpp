@@ -2,8 +2,8 @@
 // version and extended header records, then one record a drawing: the clip when it changed,
 // and CopyBits as PackBitsRect (indexed maps, with their colour table) or DirectBitsRect
 // (16 and 32-bit maps, recorded as 32-bit RGB with each row split into its red, green and
-// blue planes, packType 4), each row PackBits-compressed from 8 row bytes on; the end record
-// closes it. All words are big-endian.
+// blue planes, packType 4), each row PackBits-compressed from 8 row bytes on (direct rows
+// always); the end record closes it. All words are big-endian.
 #include <algorithm>
 #include <cstring>
 
@@ -215,33 +215,30 @@ void PutIndexed(OpaqueGrafPtr* port, const PixMap& src, const Rect& area, const 
 }
 
 void PutDirect(OpaqueGrafPtr* port, const PixMap& src, const Rect& area, const Rect& dstRect, SInt16 mode) {
-  const long w = area.right - area.left, h = area.bottom - area.top;
+  // Readers differ on unpacked 32-bit rows, so the recorded map is at least 3 pixels wide
+  // (its rows packed however they are counted); the columns added are black and not drawn.
+  const long w = std::max(3L, long(area.right - area.left)), h = area.bottom - area.top;
   const long rowBytes = w * 4;
-  const bool planes = rowBytes >= 8;
+  Rect bounds = area;
+  bounds.right = SInt16(area.left + w);
   Record r;
   r.U16(kOpDirectBitsRect);
   r.U32(0x000000FF);  // base address, unused
-  PutPixMapFields(r, rowBytes, area, planes ? 4 : 1, src.hRes, src.vRes, RGBDirect, 32, 3, 8);
+  PutPixMapFields(r, rowBytes, bounds, 4, src.hRes, src.vRes, RGBDirect, 32, 3, 8);
   r.R(area);
   r.R(dstRect);
   r.U16(UInt16(mode));
   PutRecord(port, r);
 
-  std::vector<UInt8> row(size_t(planes ? 3 * w : rowBytes));
+  std::vector<UInt8> row(static_cast<size_t>(3 * w));
   for (long y = 0; y < h; ++y) {
     for (long x = 0; x < w; ++x) {
-      const RGBColor c =
-          kora_qd::ReadPixel(src, area.left - src.bounds.left + x, area.top - src.bounds.top + y);
-      if (planes) {
-        row[size_t(x)] = UInt8(c.red >> 8);
-        row[size_t(w + x)] = UInt8(c.green >> 8);
-        row[size_t(2 * w + x)] = UInt8(c.blue >> 8);
-      } else {
-        row[size_t(4 * x)] = 0;
-        row[size_t(4 * x + 1)] = UInt8(c.red >> 8);
-        row[size_t(4 * x + 2)] = UInt8(c.green >> 8);
-        row[size_t(4 * x + 3)] = UInt8(c.blue >> 8);
-      }
+      const RGBColor c = area.left + x < area.right
+                             ? kora_qd::ReadPixel(src, area.left - src.bounds.left + x, area.top - src.bounds.top + y)
+                             : RGBColor{0, 0, 0};
+      row[size_t(x)] = UInt8(c.red >> 8);
+      row[size_t(w + x)] = UInt8(c.green >> 8);
+      row[size_t(2 * w + x)] = UInt8(c.blue >> 8);
     }
     PutRow(port, row, rowBytes);
   }
