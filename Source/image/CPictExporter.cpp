@@ -37,6 +37,13 @@ short PictureDepth(const TW_IMAGEINFO& info) {
 
 unsigned long RowBytesOf(unsigned long bitsPerPixel, unsigned long width) { return (bitsPerPixel * width + 7) / 8; }
 
+// A resolution truncated to a whole number, as a Fixed.
+Fixed PictureResolution(const TW_FIX32& resolution) {
+  const float dpi = UTwHelper::Fix32ToFloat(resolution);
+  const short whole = !(dpi > 0) ? 0 : dpi >= float(kMaxPictureSide) ? short(kMaxPictureSide) : short(dpi);
+  return FixRatio(whole, 1);
+}
+
 }  // namespace
 
 CPictExporter::~CPictExporter() { Release(); }
@@ -95,8 +102,8 @@ OSErr CPictExporter::Create(const FSSpec& file, const TW_IMAGEINFO& info, unsign
 
   OpenCPicParams params = {};
   params.srcRect = {0, 0, short(length), short(width)};
-  params.hRes = FixRatio(short(UTwHelper::Fix32ToFloat(info.XResolution)), 1);
-  params.vRes = FixRatio(short(UTwHelper::Fix32ToFloat(info.YResolution)), 1);
+  params.hRes = PictureResolution(info.XResolution);
+  params.vRes = PictureResolution(info.YResolution);
   params.version = -2;
 
   if (!(mPicturePort = CreateNewPort())) ThrowMemError();

@@ -36,10 +36,13 @@ class StCurveBlock {
   tagMRGBSETD* mBlock;
 };
 
-void ThrowMemError() {
+// The Memory Manager's error, -108 when it reports none.
+OSErr MemErrorOr108() {
   const OSErr err = MemError();
-  Throw_(err != noErr ? err : memFullErr);
+  return err != noErr ? err : memFullErr;
 }
+
+void ThrowMemError() { Throw_(MemErrorOr108()); }
 
 void FillIdentity(tagMRGBSETD* curve, unsigned long n) {
   for (unsigned long i = 0; i < n; ++i)
@@ -214,11 +217,6 @@ SPDBHeader* sSoftMaskingKey = nullptr;
 constexpr SInt32 kColorSync16bitVersion = 0x25F;  // later versions match 16-bit samples
 constexpr double kDegamma = 1 / 1.8;
 constexpr unsigned long kMaskingUnit = 8192;
-
-OSErr MemErrorOr108() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
 
 template <class T>
 T* NewBlock(unsigned long count) {
@@ -756,7 +754,8 @@ void UImage::DoRotateBW(SImageParam* band, unsigned char direction, unsigned cha
   }
   const size_t orb = (size_t(H) + 7) / 8;
   for (uint32_t r = 0; r < W; ++r)
-    for (uint32_t c = 0; c < H; ++c) SetBit(output + r * orb, c, direction == 1 ? bit(r, H - 1 - c) : bit(W - 1 - r, c));
+    for (uint32_t c = 0; c < H; ++c)
+      SetBit(output + r * orb, c, direction == 1 ? bit(r, H - 1 - c) : bit(W - 1 - r, c));
 }
 
 long UImage::DoScale75DPI(unsigned long resolution, const SImageParam& source, unsigned long* newResolution,

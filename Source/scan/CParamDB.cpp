@@ -56,7 +56,8 @@ CParamDB::CParamDB() {
 
 CParamDB::~CParamDB() {
   if (sCurrentDB == this) sCurrentDB = nullptr;
-  for (ArrayIndexT i = 1; i <= mLoadedFiles.GetCount(); ++i) kDisposePtr(reinterpret_cast<char*>(mLoadedFiles[i].data));
+  for (ArrayIndexT i = 1; i <= mLoadedFiles.GetCount(); ++i)
+    kDisposePtr(reinterpret_cast<char*>(mLoadedFiles[i].data));
 }
 
 void CParamDB::AddData(const SPDBDesc& desc) { mRecords.AddItem(desc); }

@@ -132,7 +132,8 @@ TEST_F(ColorMatching, WorldsMatchLinesAsLittleCmsDoes) {
     ASSERT_NE(world, nullptr);
 
     std::vector<uint8_t> line;
-    for (int i = 0; i < 64; ++i) line.insert(line.end(), {uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * i % 256)});
+    for (int i = 0; i < 64; ++i)
+      line.insert(line.end(), {uint8_t(i * 4), uint8_t(255 - i * 3), uint8_t(i * i % 256)});
     std::vector<uint8_t> matched = line;
     CMBitmap bitmap = {reinterpret_cast<char*>(matched.data()), 64, 1, 192, 24, cmRGB24Space, 0, 0};
     ASSERT_EQ(CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr), noErr);
@@ -140,7 +141,8 @@ TEST_F(ColorMatching, WorldsMatchLinesAsLittleCmsDoes) {
     EXPECT_EQ(matched, LcmsLine(ProfilesFolder(), line, TYPE_RGB_8));
 
     std::vector<uint16_t> wide;
-    for (int i = 0; i < 64; ++i) wide.insert(wide.end(), {uint16_t(i * 1000), uint16_t(65535 - i * 900), uint16_t(i * 77)});
+    for (int i = 0; i < 64; ++i)
+      wide.insert(wide.end(), {uint16_t(i * 1000), uint16_t(65535 - i * 900), uint16_t(i * 77)});
     std::vector<uint16_t> wideMatched = wide;
     CMBitmap wideBitmap = {reinterpret_cast<char*>(wideMatched.data()), 64, 1, 384, 48, cmRGB48LSpace, 0, 0};
     ASSERT_EQ(CWMatchBitmap(world, &wideBitmap, nullptr, nullptr, nullptr), noErr);

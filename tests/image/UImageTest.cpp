@@ -329,7 +329,11 @@ TEST(UImage, ModuleCurvesAndTheColorSyncFlag) {
 
 TEST(UImage, GammaTablesByLayout) {
   std::vector<unsigned short> r(256), g(256), b(256);
-  for (int i = 0; i < 256; ++i) r[size_t(i)] = uint16_t(i), g[size_t(i)] = uint16_t(1000 + i), b[size_t(i)] = uint16_t(2000 + i);
+  for (size_t i = 0; i < 256; ++i) {
+    r[i] = uint16_t(i);
+    g[i] = uint16_t(1000 + i);
+    b[i] = uint16_t(2000 + i);
+  }
   std::vector<uint8_t> xrgb = {9, 1, 2, 3};
   SImageParam b32 = Band(32, 1, 1, xrgb);
   unsigned char* out = UImage::DoApplyGammaAnd8bitTo16bit(&b32, r.data(), g.data(), b.data(), nullptr);

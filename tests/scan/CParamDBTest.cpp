@@ -155,7 +155,8 @@ TEST_F(ParamDB, EachGroupReadsItsFileOnce) {
 }
 
 TEST_F(ParamDB, ShortOrMissingFilesGiveNoRecordAndAreNotReadAgain) {
-  std::vector<uint8_t> file = MaskingFile({Matrix(1000, 1060), Matrix(1000, 1000), Matrix(2000, 2120), Matrix(1000, 900)});
+  const std::vector<uint8_t> file =
+      MaskingFile({Matrix(1000, 1060), Matrix(1000, 1000), Matrix(2000, 2120), Matrix(1000, 900)});
   Put("masking", std::vector<uint8_t>(file.begin(), file.begin() + 1000));
   CParamDB* db = Registered();
   SRow other = kRows[1];

@@ -4,8 +4,8 @@
 // RGB (24 or 32 bits a pixel) and 16-bit RGB (48 bits a pixel, either byte order).
 //
 // Profiles are looked for in the profiles folder of the local domain, then of the user and
-// system domains. The system profile is "sRGB Profile.icc" from those folders until
-// CMSetSystemProfile names another; the display's profile is the system profile.
+// system domains. The system profile is "sRGB Profile.icc" from those folders; the display's
+// profile is the system profile.
 #pragma once
 #include "Files.h"
 #include "MacTypes.h"
@@ -168,7 +168,6 @@ KORA_EXPORT CMError CMGetScriptProfileDescription(CMProfileRef prof, Str255 name
 KORA_EXPORT CMError NCMGetProfileLocation(CMProfileRef prof, CMProfileLocation* theProfile, UInt32* locationSize);
 
 KORA_EXPORT CMError CMGetSystemProfile(CMProfileRef* prof);
-KORA_EXPORT CMError CMSetSystemProfile(const FSSpec* profileFileSpec);
 KORA_EXPORT CMError CMGetProfileByAVID(CMDisplayIDType theID, CMProfileRef* prof);
 
 KORA_EXPORT CMError CMNewProfileSearch(CMSearchRecord* searchSpec, void* refCon, UInt32* count,
@@ -183,7 +182,6 @@ KORA_EXPORT void CWDisposeColorWorld(CMWorldRef cw);
 KORA_EXPORT CMError CWMatchBitmap(CMWorldRef cw, CMBitmap* bitmap, CMBitmapCallBackUPP progressProc, void* refCon,
                                   CMBitmap* matchedBitmap);
 
-// Test hooks: forget a system profile that was set, and the profiles and worlds open.
-KORA_EXPORT void KoraColorSyncResetSystemProfile(void);
+// Test hook: the profiles and worlds open.
 KORA_EXPORT long KoraColorSyncOpenCount(void);
 }

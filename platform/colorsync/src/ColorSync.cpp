@@ -41,8 +41,6 @@ const char kSystemProfileName[] = "sRGB Profile.icc";
 
 std::mutex gLock;
 long gOpen = 0;
-bool gSystemSet = false;
-FSSpec gSystemSpec = {};
 
 void Opened() {
   std::lock_guard<std::mutex> g(gLock);
@@ -149,10 +147,6 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 bool FindSystemProfile(FSSpec& spec) {
-  if (gSystemSet) {
-    spec = gSystemSpec;
-    return true;
-  }
   for (const std::string& folder : ProfileFolders()) {
     const std::string path = folder + "/" + kSystemProfileName;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -258,19 +252,10 @@ CMError CMGetSystemProfile(CMProfileRef* prof) {
   return OpenSpec(spec, prof);
 }
 
-CMError CMSetSystemProfile(const FSSpec* spec) {
-  if (!spec) return paramErr;
-  CMProfileRef prof = nullptr;
-  if (CMError err = OpenSpec(*spec, &prof)) return err;
-  CMCloseProfile(prof);
-  gSystemSpec = *spec;
-  gSystemSet = true;
-  return noErr;
-}
-
 CMError CMGetProfileByAVID(CMDisplayIDType, CMProfileRef* prof) { return CMGetSystemProfile(prof); }
 
-CMError CMNewProfileSearch(CMSearchRecord* searchSpec, void* refCon, UInt32* count, CMProfileSearchRef* searchResult) {
+CMError CMNewProfileSearch(CMSearchRecord* searchSpec, void* refCon, UInt32* count,
+                           CMProfileSearchRef* searchResult) {
   if (!searchSpec || !searchResult) return paramErr;
   *searchResult = nullptr;
   cmsSetLogErrorHandler(Quiet);
@@ -281,7 +266,8 @@ CMError CMNewProfileSearch(CMSearchRecord* searchSpec, void* refCon, UInt32* cou
       if (KoraSpecOfPath((folder + "/" + name).c_str(), &spec) != noErr) continue;
       CMProfileRef prof = nullptr;
       if (OpenSpec(spec, &prof) != noErr) continue;  // not a profile
-      const bool keep = Matches(prof->header, *searchSpec) && !(searchSpec->filter && searchSpec->filter(prof, refCon));
+      const bool dropped = searchSpec->filter && searchSpec->filter(prof, refCon);
+      const bool keep = Matches(prof->header, *searchSpec) && !dropped;
       CMCloseProfile(prof);
       if (keep) search->found.push_back(spec);
     }
@@ -361,8 +347,6 @@ CMError CWMatchBitmap(CMWorldRef cw, CMBitmap* bitmap, CMBitmapCallBackUPP progr
   }
   return noErr;
 }
-
-void KoraColorSyncResetSystemProfile(void) { gSystemSet = false; }
 
 long KoraColorSyncOpenCount(void) {
   std::lock_guard<std::mutex> g(gLock);

@@ -2,7 +2,9 @@
 
 void LFileStream::SetMarker(SInt32 offset, EStreamFrom fromWhere) {
   if (mDataForkRefNum == -1) Throw_(fnOpnErr);
-  const UInt16 mode = fromWhere == streamFrom_End ? fsFromLEOF : fromWhere == streamFrom_Marker ? fsFromMark : fsFromStart;
+  const UInt16 mode = fromWhere == streamFrom_End      ? fsFromLEOF
+                      : fromWhere == streamFrom_Marker ? fsFromMark
+                                                       : fsFromStart;
   ThrowIfOSErr_(SetFPos(mDataForkRefNum, SInt16(mode), offset));
 }
 
