@@ -559,7 +559,9 @@ SInt32 StartScan() {
   if (index < 0) return StartScanFailed(kStatusTableLookUp, savedRetry);
   api_iScanResIdx = index;
   const SInt32 acceleration = AccelerationOf(index);
-  api_iConfigIdx = ConfigurationOf(acceleration);
+  // Line art runs without acceleration, so its sensor configuration is the unaccelerated one,
+  // as the parameter translation chose.
+  api_iConfigIdx = p.bImageType == 0 ? 0 : ConfigurationOf(acceleration);
   ApplyConfiguration(api_iConfigIdx);
 
   SInt32 u = 0, b = 0;

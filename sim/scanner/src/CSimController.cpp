@@ -322,19 +322,20 @@ bool CSimController::BuildScanSetup(CSimScanSetup& s, std::string* why) {
   UInt32 length = Tri(0x25);
   s.lines = length / s.rowsPerLine;
   if (s.lines == 0 || length % s.rowsPerLine) return *why = "scan length of " + std::to_string(length) + " rows", false;
-  UInt32 accel = (mRegs[0x18] & 3) + 1u, dpi = Twi(0x2C);
-  if (dpi == 0 || dpi > accel * KoraSim::kOpticalDPI) return *why = "scan resolution " + std::to_string(dpi), false;
-  s.step = KoraSim::kOpticalDPI * accel / dpi;
-  if (s.step == 0) s.step = 1;
-  s.left = (SInt32(Twi(0x30)) - mRegs[0x34] - 1) * SInt32(accel);
+  // GPIO pin 16 selects the sensor's 1200-dpi mode (set) or its 600-dpi mode: the pixel window
+  // counts sensor pixels, and samples lie 1200 x sensor pixel / scan resolution apart.
+  const UInt32 pixel = mRegs[0x6C] & 0x80 ? 1 : 2, dpi = Twi(0x2C);
+  if (dpi == 0 || (KoraSim::kOpticalDPI * pixel) % dpi)
+    return *why = "scan resolution " + std::to_string(dpi) + " in the sensor's " + std::to_string(1200 / pixel) + "-dpi mode", false;
+  s.step = KoraSim::kOpticalDPI * pixel / dpi;
+  s.left = (SInt32(Twi(0x30)) - mRegs[0x34] - 1) * SInt32(pixel);
   s.optics = Optics();
   s.bgrRows = mBGRRows;
   s.motion = mRegs[0x02] & 0x10;
   UInt32 scanType = mRegs[0x67] >> 6;
   UInt32 half = mRegs[0x21];
-  UInt32 slope = 0x1000;
-  UInt8 a = mRegs[0x05] >> 6 & 3;
-  slope = a == 0 ? 0x0800 : a == 2 ? 0x2000 : 0x1000;
+  const UInt8 a = mRegs[0x05] >> 6 & 3;
+  const UInt32 slope = a == 0 ? 0x0800 : a == 2 ? 0x2000 : 0x1000;
   if (s.motion) {
     UInt32 last = half ? MemoryWord(slope * 32 + 2 * (2 * half - 1)) : 0;
     if (!last) return *why = "moving scan without a scan slope table", false;
@@ -345,7 +346,7 @@ bool CSimController::BuildScanSetup(CSimScanSetup& s, std::string* why) {
   s.microsPerLine = s.rowsPerLine * s.optics.period / 10;
   s.shading = mRegs[0x01] & 0x20;
   s.shadingUnity = mRegs[0x06] & 0x08 ? 0x4000 : 0x2000;
-  s.shadingDivisor = dpi / accel >= KoraSim::kOpticalDPI ? 1 : 2;
+  s.shadingDivisor = pixel;
   if (s.shading) {
     static const UInt16 kShading[3][3] = {{0x0000, 0x02A0, 0x0540}, {0x0000, 0x0550, 0x0AA0}, {0x0000, 0x0A80, 0x1500}};
     const UInt32 entries = 11000;

@@ -7,6 +7,7 @@
 // Writing FFh to 0Fh starts the motor: with scanning enabled (01h bit 0) a scan, which moves
 // the carriage only while the motor power (02h bit 4) is on; otherwise a move of the feed
 // (3Dh-3Fh) plus the two ramps of the fast table, in steps of 2 / (step type of 68h + 1).
+// GPIO pin 16 (6Ch bit 7) selects the sensor's resolution mode, which sets the pixel pitch.
 // The status register 41h reports the motor, the lamp, the home sensor, the finished feed and
 // a scan still starting; 42h-44h the image FIFO; 6Dh the push buttons on its input pins.
 #pragma once
