@@ -16,6 +16,7 @@
 #include "SensorSettings.h"
 #include "SettingsAccessors.h"
 #include "UByteOrder.h"
+#include "USBAccessBundle.h"
 
 UInt32 gErrorCode = 0;
 SInt32 gSysUsed = 0;
@@ -210,6 +211,18 @@ void ReleaseDriverTables() {
   ClearSlopeData();
   ClearSensorSetting();
 }
+
+// When the plug-in's code goes, what it holds in memory goes with it, and so does its binding
+// to the access bundle. Shutting the scanner down is TerminateDriver's, which the framework
+// calls while the plug-in is loaded: nothing here speaks to the device.
+struct StReleaseAtUnload {
+  ~StReleaseAtUnload() {
+    ReleaseDriverTables();
+    FreeShadBuff();
+    FreeDarkOffset();
+    unload_driver();
+  }
+} gReleaseAtUnload;
 
 // 2 bytes of backup data: the boundary step, least significant byte first.
 int WriteBoundary(UInt16 step) {

@@ -251,7 +251,12 @@ int ScanCtrl::StartScan_forScan(SInt32 xRes, SInt32 yRes, SInt32 mode, const _RE
   if (!EnableScan(1) || !SetMotorOnOff(1)) return Fail(kStatusIOFailed);
   code = WaitRegister(kRegDeviceStatus, 0x40, 0);
   if (!code) code = WaitAvailable(lineBytes);
-  if (code) return Fail(UInt32(code));
+  if (code) {
+    // A chip left scanning would take the next motor start for another scan.
+    EnableScan(0);
+    SetMotorPowerBit(0);
+    return Fail(UInt32(code));
+  }
 
   gDeviceExtension.dwStopFlag = 0;
   mBufferHandlerActive = 1;
