@@ -260,8 +260,9 @@ int IImage::GetScannerBackupData(UInt8* data, UInt16 n) {
   UInt32 asked = (kBackupBytes + kMemoryLeadingBytes + unit - 1) / unit * unit;
   std::vector<UInt8> block(asked);
   if (!ReadBuffer(kBackupAddress, block.data(), asked)) return kStatusIOFailed;
+  // The record is 512 bytes; what the rounded-up read brings beyond it is not the record's.
   const UInt8* record = block.data() + kMemoryLeadingBytes;
-  size_t limit = asked - kMemoryLeadingBytes;
+  size_t limit = kBackupBytes;
   size_t name = 0;
   while (name < limit && record[name] != 0) ++name;
   size_t ours = strnlen(bModelName, 20);
