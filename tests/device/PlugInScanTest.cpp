@@ -16,107 +16,18 @@
 #include "KoraClock.h"
 #include "KoraSim.h"
 #include "PlugInInterface.h"
+#include "ScanExpectation.h"
 #include "ScanParameter.h"
 
 namespace {
+
+using namespace glass;
 
 CFUUIDRef UUID(const char* text) {
   CFStringRef s = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
   CFUUIDRef u = CFUUIDCreateFromString(nullptr, s);
   CFRelease(s);
   return u;
-}
-
-struct Request {
-  const char* what;
-  UInt16 xres, yres, left, top, width, length;
-  UInt8 type, bits;
-};
-
-SCANPARAMETER Record(const Request& r) {
-  SCANPARAMETER p{};
-  p.wXResolution = r.xres;
-  p.wYResolution = r.yres;
-  p.wLeft = r.left;
-  p.wTop = r.top;
-  p.wWidth = r.width;
-  p.wLength = r.length;
-  p.bImageType = r.type;
-  p.bBits = r.bits;
-  p.b19 = 1;
-  p.b22 = 1;
-  p.b23 = 255;
-  p.b25 = 2;
-  return p;
-}
-
-// The glass under row `row` of raw line k of the scan, as the sensor digitises it.
-UInt16 Raw(const KoraSim::ScanRecord& s, UInt8 channel, UInt32 k, UInt32 row, UInt32 i) {
-  SInt32 y = s.firstLineY + SInt32(k * s.stepsPerLine + row * s.stepsPerLine / 3);
-  SInt32 x = s.leftOptical + SInt32(i * s.stepOptical);
-  return KoraSim::SensorValue(channel, KoraSim::GlassValue(channel, x, y));
-}
-
-// What the driver must deliver for a request, built from the scan the controller ran. Call it
-// while the scan's registers still hold (before StopScan).
-std::vector<UInt8> Expected(const Request& r, const KoraSim::ScanRecord& s, UInt32 width, UInt32 lines,
-                            bool bgrRows = false) {
-  std::vector<UInt8> out;
-  const bool at75 = r.xres == 75 && r.yres == 75 && r.type != 5;
-  const UInt8 threshold = KoraSim::Register(0x2E);
-  const UInt32 rate = r.type == 5 && r.yres < 600 ? 600 / r.yres : 1;
-  const bool reduced = (r.type == 4 || r.type == 5) && r.xres == 1200 && r.yres == 1200;
-  auto rowOf = [&](UInt8 channel) { return UInt32(bgrRows ? 2 - channel : channel); };
-  for (UInt32 j = 0; j < lines; ++j) {
-    const UInt32 k = j * rate;
-    if (r.type == 0 && !at75) {
-      for (UInt32 byte = 0; byte < width / 8; ++byte) {
-        UInt8 v = 0;
-        for (UInt32 b = 0; b < 8; ++b)
-          if ((Raw(s, 1, k, 0, byte * 8 + b) >> 8) < threshold) v |= UInt8(0x80 >> b);
-        out.push_back(v);
-      }
-    } else if (r.type == 2 && !at75) {
-      for (UInt32 i = 0; i < width; ++i) {
-        UInt16 v = Raw(s, 1, k, 0, i);
-        if (r.bits == 16) out.push_back(UInt8(v));
-        out.push_back(UInt8(v >> 8));
-      }
-    } else if (at75 && r.type == 2) {
-      for (UInt32 i = 0; i < width; ++i) out.push_back(UInt8(Raw(s, 1, k, rowOf(1), i) >> 8));
-    } else if (at75 && r.type == 0) {
-      for (UInt32 byte = 0; byte < width / 8; ++byte) {
-        UInt8 v = 0;
-        for (UInt32 b = 0; b < 8; ++b)
-          if ((Raw(s, 1, k, rowOf(1), byte * 8 + b) >> 8) < threshold) v |= UInt8(0x80 >> b);
-        out.push_back(v);
-      }
-    } else {
-      for (UInt32 i = 0; i < width; ++i) {
-        for (UInt8 c = 0; c < 3; ++c) {
-          bool last = c == (bgrRows ? 0 : 2);
-          UInt16 v = reduced ? (last ? Raw(s, c, k, rowOf(c), i) : Raw(s, c, k + 1, rowOf(c), i))
-                             : Raw(s, c, k, rowOf(c), i);
-          if (r.bits == 48) out.push_back(UInt8(v));
-          out.push_back(UInt8(v >> 8));
-        }
-      }
-    }
-  }
-  return out;
-}
-
-// Pixels of a delivered line.
-UInt32 Width(const Request& r, const tagDataStatus& d) {
-  return r.type == 0 ? d.dwBytesPerLine * 8 : d.dwBytesPerLine * 8 / r.bits;
-}
-
-// The first index where two buffers differ, or -1.
-long FirstDifference(const std::vector<UInt8>& a, const std::vector<UInt8>& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return long(i);
-  return a.size() == b.size() ? -1 : long(n);
 }
 
 class PlugInScan : public ::testing::Test {
@@ -257,12 +168,12 @@ TEST_F(PlugInScan, EveryDepthReproducesTheGlass) {
       {"line art 1200", 1200, 600, 1300, 2000, 512, 60, 0, 1},
       {"grey 8 at 150", 150, 150, 1180, 1100, 2400, 320, 2, 8},
       {"grey 16 at 600", 600, 600, 1190, 1250, 600, 80, 2, 16},
-      {"colour 24 at 300", 300, 300, 4400, 1250, 1600, 160, 4, 24},
+      {"colour 24 at 300", 300, 300, 4400, 3800, 1600, 160, 4, 24},
       {"colour 48 at 600", 600, 600, 1190, 3700, 600, 60, 4, 48},
       {"colour 24 at 75", 75, 75, 1200, 1200, 4800, 400, 4, 24},
       {"colour 24 at 600 x 300", 600, 300, 1180, 1250, 600, 80, 4, 24},
-      {"colour 48 at 1200", 1200, 1200, 1196, 1290, 200, 16, 4, 48},
-      {"colour 24 at 1200", 1200, 1200, 1196, 1290, 200, 16, 4, 24},
+      {"colour 48 at 1200", 1200, 1200, 1196, 4000, 200, 16, 4, 48},
+      {"colour 24 at 1200", 1200, 1200, 2000, 6200, 200, 16, 4, 24},
       {"colour 24 at 300 x 2400", 300, 2400, 1190, 1290, 400, 20, 4, 24},
   };
   for (const Request& r : cases) {
@@ -275,7 +186,7 @@ TEST_F(PlugInScan, FineModeAndTheColourConversionsAt75) {
   Open();
   Calibrate();
   const Request cases[] = {
-      {"fine colour 300", 300, 300, 1190, 1250, 800, 120, 5, 24},
+      {"fine colour 300", 300, 300, 1190, 3800, 800, 120, 5, 24},
       {"fine colour 150", 150, 150, 1190, 1250, 800, 120, 5, 48},
       {"grey from colour at 75", 75, 75, 1200, 1200, 4800, 400, 2, 8},
       {"line art from colour at 75", 75, 75, 1200, 1200, 4096, 400, 0, 1},
