@@ -56,7 +56,7 @@ class CSimScanEngine {
   bool Read(UInt8* out, UInt32 n, CSimCarriage& carriage, const CSimGlass& glass, UInt64 now, std::string* why);
   const KoraSim::ScanRecord& Record() const { return mRecord; }
 
-  static constexpr UInt64 kStartMicros = 2000;
+  static constexpr UInt64 kStartMicros = 5000;
   bool neverStarts = false;
   bool stalled = false;
 
