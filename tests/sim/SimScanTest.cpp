@@ -336,8 +336,8 @@ TEST(Glass, ImagesTheirResolutionAndTheShippedChart) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
-  std::string shipped = std::string(std::getenv("KORA_SOURCE_DIR")) + "/data/TestChart.png";
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, shipped.c_str()));
+  const char* shipped = KORA_TEST_CHART;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, shipped));
   image.format = PNG_FORMAT_RGB;
   std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
