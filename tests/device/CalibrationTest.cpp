@@ -134,6 +134,21 @@ TEST_F(Tuning, InTheDarkTheSearchStaysInRangeAndFails) {
   EXPECT_EQ(KoraSim::Register(0x03) & 0x10, 0) << "the lamp is left off";
 }
 
+TEST_F(Tuning, ACalibrationScanThatNeverStartsFailsWith155) {
+  for (int knob = 0; knob < 2; ++knob) {
+    KoraSim::ScanNeverStarts(knob == 0);
+    KoraSim::FIFOStalled(knob == 1);
+    UInt64 before = KoraClockMicros();
+    EXPECT_EQ(LampOnTimeTuningforColor(), 155) << knob;
+    EXPECT_GE(KoraClockMicros() - before, 60000000u);
+    EXPECT_EQ(KoraSim::Register(0x03) & 0x10, 0);
+    KoraSim::ClearFaults();
+    ScanObj.StopScan_forCalib(0);
+  }
+  std::vector<UInt8> big(dwScanBufferSize + 1);
+  EXPECT_EQ(ScanObj.GetRawImage(big.data(), UInt32(big.size())), 0) << "more than the image buffer holds";
+}
+
 TEST_F(Tuning, HomeSensorAtHomeDoesNotMove) {
   ASSERT_EQ(HomeSensor(), 0);
   KoraSim::ClearLog();

@@ -54,11 +54,17 @@ TEST_F(Motor, AMoveShorterThanItsRampsIsFedNothing) {
   EXPECT_EQ(FeedRegister(), 102u) << "an odd feed of 101 is made even";
 }
 
-TEST_F(Motor, AResolutionOutsideTheListIsRefusedBeforeAnyRegister) {
+TEST_F(Motor, ARefusedResolutionOrSlopeLoadFailsTheMove) {
   Open();
   KoraSim::ClearLog();
   EXPECT_EQ(Move(1000, 1, 100), 161);
-  EXPECT_TRUE(RegisterWrites().empty());
+  EXPECT_TRUE(RegisterWrites().empty()) << "refused before any register";
+  KoraSim::FailWrites(1, KoraSim::kForever);
+  EXPECT_EQ(Move(1000, 1, 600), 155) << "the slope tables did not reach the chip";
+  EXPECT_EQ(ScanObj.MoveMotor_atTbl0(SInt32(kReturnSteps), 1, 24), 155);
+  KoraSim::ClearFaults();
+  EXPECT_EQ(gCommFlag, 1) << "register writes go to the chip again";
+  EXPECT_EQ(Move(1000, 1, 600), 0);
 }
 
 TEST_F(Motor, SlopeTablesAndStepRegisters) {

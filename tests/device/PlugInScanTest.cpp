@@ -254,9 +254,10 @@ TEST_F(PlugInScan, TheBackupRecordSurvivesAnUnloadButNotATerminate) {
   KoraSim::PeekMemory(0x10B0 * 32, record, sizeof record);
   const UInt16 boundary = UInt16(record[9] | record[10] << 8);
 
-  Unload();  // no TerminateDriver: the framework went away
   KoraSim::ClearLog();
-  Load();
+  Unload();  // no TerminateDriver: the framework went away
+  Load();    // the old code goes here
+  EXPECT_TRUE(KoraSim::Log().empty()) << "unloading spoke to nobody";
   Open();
   EXPECT_TRUE(KoraSim::Scans().empty()) << "no start-position search after a reload";
   KoraSim::PeekMemory(0x10B0 * 32, record, sizeof record);
