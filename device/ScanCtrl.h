@@ -175,6 +175,7 @@ class ScanCtrl : public IDevice, public IImage, public IMotor, public ILamp, pub
   // Polls register reg until (value & mask) == want, for at most kDeviceWaitMs: 0, 155 on a
   // failed read or when the time runs out.
   int WaitRegister(UInt8 reg, UInt8 mask, UInt8 want);
+  // Polls the image FIFO (42h-44h) every 5 ms until it holds bytes: 0, or 155 after 60 s.
   int WaitAvailable(UInt32 bytes);
   int SetupScan23(SInt32 resolution, UInt16 pixels, SInt32 lines, bool homeSensorOff);
   int ApplyModeConfiguration(SInt32 mode, bool failOnConfiguration);

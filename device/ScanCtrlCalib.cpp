@@ -21,7 +21,6 @@ class StCollect {
 };
 
 constexpr UInt32 kDrainPiece = 1000;
-constexpr UInt32 kFIFOPollMs = 5;
 
 }  // namespace
 
@@ -147,15 +146,7 @@ int ScanCtrl::StartScan_forCalib(SInt32 motorOn) {
   UInt32 words = 0;
   if (!ReadTriRegister(0x35, &words)) return kStatusIOFailed;
   // Too short a line to leave a margin waits for nothing.
-  UInt32 threshold = words / 2 > 100 ? words / 2 - 100 : 0;
-  UInt32 start = TickCount();
-  for (;;) {
-    UInt32 available = 0;
-    if (!ReadTriRegister(0x42, &available)) return kStatusIOFailed;
-    if (available >= threshold) return 0;
-    if (MilliSecondsSince(start) >= kDeviceWaitMs) return kStatusIOFailed;
-    DelayTime(kFIFOPollMs);
-  }
+  return WaitAvailable(words / 2 > 100 ? words / 2 - 100 : 0);
 }
 
 int ScanCtrl::StopScan_forCalib(SInt32 homeSensorPower) {

@@ -160,7 +160,8 @@ TEST_F(PlugInScan, AFirstStartFindsTheStripAndScansLandOnTheGlass) {
   EXPECT_NEAR(t.firstLineY, s.firstLineY, 4) << "the same top at another resolution";
 }
 
-TEST_F(PlugInScan, EveryDepthReproducesTheGlass) {
+// Every depth, fine colour, and the modes made from colour at 75 dpi.
+TEST_F(PlugInScan, EveryModeReproducesTheGlass) {
   Open();
   Calibrate();
   const Request cases[] = {
@@ -175,17 +176,6 @@ TEST_F(PlugInScan, EveryDepthReproducesTheGlass) {
       {"colour 48 at 1200", 1200, 1200, 1196, 4000, 200, 16, 4, 48},
       {"colour 24 at 1200", 1200, 1200, 2000, 6200, 200, 16, 4, 24},
       {"colour 24 at 300 x 2400", 300, 2400, 1190, 1290, 400, 20, 4, 24},
-  };
-  for (const Request& r : cases) {
-    SCOPED_TRACE(r.what);
-    ScanAndCompare(r);
-  }
-}
-
-TEST_F(PlugInScan, FineModeAndTheColourConversionsAt75) {
-  Open();
-  Calibrate();
-  const Request cases[] = {
       {"fine colour 300", 300, 300, 1190, 3800, 800, 120, 5, 24},
       {"fine colour 150", 150, 150, 1190, 1250, 800, 120, 5, 48},
       {"grey from colour at 75", 75, 75, 1200, 1200, 4800, 400, 2, 8},
