@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "AusmPrivate.h"
 #include "AusmTestSupport.h"
 #include "MacMemory.h"
+#include "TestRoot.h"
 
 namespace {
 
@@ -723,6 +725,45 @@ TEST(AusmInterface, OutOfMemoryLeavesTheModuleFree) {
   EXPECT_EQ(KoraMemLiveHandles(), handles + 2);
   EXPECT_EQ(AusmEnd(), 0);
   EXPECT_EQ(KoraMemLiveHandles(), handles);
+}
+
+}  // namespace
+
+namespace {
+
+Bytes ShippedFile() {
+  const std::string path = KoraTestRoot::BuildRoot() + "/Library/Preferences/Kora 60/Kora 60 Image Parameters";
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  Bytes bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(f);
+  return bytes;
+}
+
+// Every request the scan and the preview make finds a set in the shipped file.
+TEST(AusmParameters, TheShippedFileServesEveryRequest) {
+  const Bytes file = ShippedFile();
+  ASSERT_FALSE(file.empty());
+  const tagAUSM_PARAM films[] = {{0, 0, 0, 0, 0, 1}, {0, 1, 0, 0, 0, 1}, {0, 2, 0, 0, 0, 1},
+                                 {1, 0, 0, 0, 0, 1}, {1, 0, 1, 0, 0, 1}};
+  for (tagAUSM_PARAM p : films)
+    for (uint16_t type : {0x0000, 0x1000, 0x2345, 0x3000, 0xF000})
+      for (uint16_t option : {0, 1})
+        for (uint32_t dpi : {25u, 600u, 601u, 9600u}) {
+          p.documentType = type;
+          p.usmOption = option;
+          uint16_t err = 1;
+          Read(file, p, dpi, &err);
+          EXPECT_EQ(err, 0) << int(p.filmFlag) << " " << int(p.filmKind) << " " << int(p.filmOption) << " " << type
+                            << " " << option << " " << dpi;
+        }
+  const Image im = Scene(40, 30, 3, 16, 4);
+  for (uint16_t type : {0x1000, 0x2000, 0x3000}) {
+    Filtered r = Filter(im, file, 1, 1, Request(type));
+    ASSERT_EQ(r.err, 0);
+    ExpectSame(r.out, Reference(im, Read(file, Request(type))), std::to_string(type));
+  }
 }
 
 }  // namespace
