@@ -95,10 +95,6 @@ struct tagCOLUMN_PLAN {
   uint32_t columns;
   int32_t dx[kPatternSide];
   uint32_t sumOf[kPatternSide];
-  // Division by the total weight as a multiply and shift, exact for sums below 2^29
-  // (65535 x 32 x 169 is the largest).
-  uint64_t multiplier;
-  uint32_t shift;
 };
 
 typedef void (*KernelProc)(const tagIMAGE_INFO_BUFF*, const tagFILTER_INFO*, const tagEXECUTE_INFO*);
@@ -223,10 +219,6 @@ void SetColumnPlan(const tagFILTER_INFO& f, tagCOLUMN_PLAN* plan) {
     plan->dx[plan->columns] = c - 6;
     plan->sumOf[plan->columns++] = k;
   }
-  uint32_t l = 0;
-  while ((1u << l) < f.total) ++l;
-  plan->shift = 29 + l;
-  plan->multiplier = (uint64_t(1) << plan->shift) / f.total + 1;
 }
 
 const uint8_t* CalcAdrsAt(int32_t x, int32_t y, const tagMOIRE_IMAGE_INFO_EX* r, const uint8_t* buffer) {
@@ -323,12 +315,112 @@ void DescreenDifference(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, co
 // The row kernels work in chunks of output pixels small enough for their column sums to stay
 // in the first-level cache.
 constexpr int kChunk = 64;
-uint32_t s_ColumnSums[kPatternSide][(kChunk * 4 + kPatternSide) * 3];
-uint32_t s_RowSums[kChunk * 3];
+constexpr int kChunkSamples = (kChunk * 4 + kPatternSide) * 3;
+uint32_t s_ColumnSums[kPatternSide][kChunkSamples];
+uint32_t s_RowSums[kChunkSamples];
+
+// The loops of the row kernels, built for AVX2 too where the processor may have it; the
+// loader picks the build.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MOIRE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MOIRE_VECTOR_CLONES
+#endif
+
+// v = (or +=) the weighted sum of up to four rows' samples: four rows a pass, so the sums are
+// read and written once per four taps.
+// Samples are read and written through memcpy: 16-bit rows may start at odd addresses.
+template <typename T>
+inline uint32_t Load(const T* p, int32_t j) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(p) + size_t(j) * sizeof(T), sizeof v);
+  return v;
+}
+
+// v = (or +=) the sum of up to four rows' samples, weighted when asked: four rows a pass, so
+// the sums are read and written once per four taps.
+template <typename T, int kRows, bool kAdd, bool kWeighted>
+inline void SumRows(uint32_t* __restrict v, const T* const* r, const uint32_t* w, int32_t samples) {
+  const T* r0 = r[0];
+  const T* r1 = r[kRows > 1 ? 1 : 0];
+  const T* r2 = r[kRows > 2 ? 2 : 0];
+  const T* r3 = r[kRows > 3 ? 3 : 0];
+  const uint32_t w0 = kWeighted ? w[0] : 1, w1 = kWeighted && kRows > 1 ? w[1] : 1,
+                 w2 = kWeighted && kRows > 2 ? w[2] : 1, w3 = kWeighted && kRows > 3 ? w[3] : 1;
+  for (int32_t j = 0; j < samples; ++j) {
+    uint32_t s = Load(r0, j) * w0;
+    if (kRows > 1) s += Load(r1, j) * w1;
+    if (kRows > 2) s += Load(r2, j) * w2;
+    if (kRows > 3) s += Load(r3, j) * w3;
+    v[j] = kAdd ? v[j] + s : s;
+  }
+}
+
+template <typename T, bool kWeighted>
+inline void SumAll(uint32_t* __restrict v, const T* const* r, const uint32_t* w, uint32_t count, int32_t samples) {
+  for (uint32_t t = 0; t < count; t += 4) {
+    const uint32_t n = std::min<uint32_t>(4, count - t);
+    if (t == 0) {
+      if (n == 1) SumRows<T, 1, false, kWeighted>(v, r, w, samples);
+      if (n == 2) SumRows<T, 2, false, kWeighted>(v, r, w, samples);
+      if (n == 3) SumRows<T, 3, false, kWeighted>(v, r, w, samples);
+      if (n == 4) SumRows<T, 4, false, kWeighted>(v, r, w, samples);
+    } else {
+      if (n == 1) SumRows<T, 1, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 2) SumRows<T, 2, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 3) SumRows<T, 3, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 4) SumRows<T, 4, true, kWeighted>(v, r + t, w + t, samples);
+    }
+  }
+}
+
+template <typename T>
+inline void SumColumnOf(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights, uint32_t taps,
+                        size_t start, int32_t samples) {
+  const T* r[kPatternSide];
+  for (uint32_t t = 0; t < taps; ++t) r[t] = reinterpret_cast<const T*>(rows[t] + start * sizeof(T));
+  SumAll<T, true>(v, r, weights, taps, samples);
+}
+
+MOIRE_VECTOR_CLONES void SumColumn8(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+                                    uint32_t taps, size_t start, int32_t samples) {
+  SumColumnOf<uint8_t>(v, rows, weights, taps, start, samples);
+}
+
+MOIRE_VECTOR_CLONES void SumColumn16(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+                                     uint32_t taps, size_t start, int32_t samples) {
+  SumColumnOf<uint16_t>(v, rows, weights, taps, start, samples);
+}
+
+MOIRE_VECTOR_CLONES void AddColumns(uint32_t* __restrict acc, const uint32_t* const* columns, uint32_t count,
+                                    int32_t span) {
+  SumAll<uint32_t, false>(acc, columns, nullptr, count, span);
+}
+
+// Sums stay below 2^29, so the quotient in double precision plus half a step of 1 / total
+// truncates to the exact integer quotient.
+template <typename T>
+inline void DivideOf(T* __restrict out, const uint32_t* __restrict acc, int32_t n, double inverse, double half) {
+  for (int32_t j = 0; j < n; ++j) {
+    const T q = T(int32_t(double(int32_t(acc[j])) * inverse + half));
+    std::memcpy(reinterpret_cast<uint8_t*>(out) + size_t(j) * sizeof(T), &q, sizeof q);
+  }
+}
+
+MOIRE_VECTOR_CLONES void Divide8(uint8_t* __restrict out, const uint32_t* __restrict acc, int32_t n, double inverse,
+                                 double half) {
+  DivideOf(out, acc, n, inverse, half);
+}
+
+MOIRE_VECTOR_CLONES void Divide16(uint16_t* __restrict out, const uint32_t* __restrict acc, int32_t n,
+                                  double inverse, double half) {
+  DivideOf(out, acc, n, inverse, half);
+}
 
 // Each distinct column of the pattern is summed down its lines over the chunk's source
-// samples, then each output sample adds its columns' sums: the same sum as the tap list,
-// in loops over contiguous samples.
+// samples, then the columns' sums are added along the line at every sample, and every
+// reduce-x-th pixel is divided out: the same sum as the tap list, in loops over contiguous
+// samples.
 template <typename T, int C, int RX>
 void DescreenCenterRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
   const tagCOLUMN_PLAN& plan = s_ColumnPlan;
@@ -339,39 +431,31 @@ void DescreenCenterRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, co
       if (!rows[k][t]) return DescreenBorder<T, C>(b, f, e);  // the zones rule it out
     }
   }
-  uint8_t* out = DstPixel(b, e);
   const int32_t left = int32_t(f->left), right = int32_t(f->right);
+  const uint32_t* columns[kPatternSide];
+  for (uint32_t col = 0; col < plan.columns; ++col)
+    columns[col] = s_ColumnSums[plan.sumOf[col]] + (plan.dx[col] + left) * C;
+  T* out = reinterpret_cast<T*>(DstPixel(b, e));
   const int32_t outputs = (e->endX - e->firstX + RX - 1) / RX;
+  const double inverse = 1.0 / f->total, half = 0.5 / f->total;
   for (int32_t first = 0; first < outputs; first += kChunk) {
     const int32_t n = std::min(kChunk, outputs - first);
-    const size_t x0 = size_t(e->firstX + first * RX - left);
+    const size_t start = size_t(e->firstX + first * RX - left) * C;
     const int32_t samples = ((n - 1) * RX + left + right + 1) * C;
-    for (uint32_t k = 0; k < plan.sums; ++k) {
-      uint32_t* v = s_ColumnSums[k];
-      const tagCOLUMN_SUM& column = plan.sum[k];
-      const uint8_t* r = rows[k][0] + x0 * C * sizeof(T);
-      const uint32_t w0 = column.weight[0];
-      for (int32_t j = 0; j < samples; ++j) v[j] = Get<T>(r + j * sizeof(T)) * w0;
-      for (uint32_t t = 1; t < column.taps; ++t) {
-        r = rows[k][t] + x0 * C * sizeof(T);
-        const uint32_t w = column.weight[t];
-        if (w == 1) {
-          for (int32_t j = 0; j < samples; ++j) v[j] += Get<T>(r + j * sizeof(T));
-        } else {
-          for (int32_t j = 0; j < samples; ++j) v[j] += Get<T>(r + j * sizeof(T)) * w;
-        }
-      }
-    }
+    for (uint32_t k = 0; k < plan.sums; ++k)
+      (sizeof(T) == 1 ? SumColumn8 : SumColumn16)(s_ColumnSums[k], rows[k], plan.sum[k].weight, plan.sum[k].taps,
+                                                  start, samples);
     uint32_t* acc = s_RowSums;
-    std::fill(acc, acc + n * C, 0u);
-    for (uint32_t col = 0; col < plan.columns; ++col) {
-      const uint32_t* v = s_ColumnSums[plan.sumOf[col]] + (plan.dx[col] + left) * C;
-      for (int32_t i = 0; i < n; ++i)
-        for (int c = 0; c < C; ++c) acc[i * C + c] += v[i * RX * C + c];
+    AddColumns(acc, columns, plan.columns, ((n - 1) * RX + 1) * C);
+    if (RX > 1) {  // the output pixels to the front
+      for (int32_t i = 1; i < n; ++i)
+        for (int c = 0; c < C; ++c) acc[i * C + c] = acc[i * RX * C + c];
     }
-    for (int32_t j = 0; j < n * C; ++j)
-      Put<T>(out + j * sizeof(T), uint32_t((uint64_t(acc[j]) * plan.multiplier) >> plan.shift));
-    out += size_t(n) * C * sizeof(T);
+    if constexpr (sizeof(T) == 1)
+      Divide8(out, acc, n * C, inverse, half);
+    else
+      Divide16(out, acc, n * C, inverse, half);
+    out += size_t(n) * C;
   }
 }
 
