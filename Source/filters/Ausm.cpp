@@ -321,7 +321,7 @@ uint16_t SetUpSeep() {
   FilterCalcBasicOffset(&seep.ring, s_AllImage.src);
   const tagSEEP_KERNELS* k = SeepKernelsFor(BytesPerPixel(s_AllImage.src.info) * 8);
   seep.pfnBorder = k->border;
-  seep.pfnCenter = k->center;
+  seep.pfnCenter = AusmPlainKernels() ? k->center : SeepRowKernelFor(BytesPerPixel(s_AllImage.src.info) * 8);
   return SetUpStage(&seep.stage, seep.ring.scope);
 }
 
@@ -353,6 +353,12 @@ uint16_t SetUpAusm() {
       ausm.pfnCenter = Ausm6BlockCenter24EMMX;
     else if (vector && (cpu_flag & 1))
       ausm.pfnCenter = Ausm6BlockCenter24MMX;
+    for (int dx = 0; dx < kGrid; ++dx) {
+      ausm.discHeight[dx] = -1;
+      for (int dy = 0; dy < kGrid; ++dy)
+        if (ausm.disc.weight[dy][dx]) ausm.discHeight[dx] = std::max(ausm.discHeight[dx], dy - kReach);
+    }
+    if (!AusmPlainKernels()) ausm.pfnBorder = ausm.pfnCenter = Ausm6RowKernelFor(bits);
   }
   return SetUpStage(&ausm.stage, ausm.active.scope);
 }

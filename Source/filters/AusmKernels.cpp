@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "AusmPrivate.h"
+#include "FilterVector.h"
 
 namespace Ausm {
 
@@ -82,6 +83,37 @@ void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
       for (int32_t t = 0; t < ring.count; ++t) {
         if (kBorder && !Present(s.window, int64_t(x) + ring.entry[t].dx, int64_t(y) + ring.entry[t].dy)) continue;
         const uint8_t* p = At(in, ring.realOffset[t]);
+        uint32_t v[C], k = 0;
+        for (int ch = 0; ch < C; ++ch) v[ch] = Get<T>(p + ch * sizeof(T)), k += AbsDiff(High<T>(c[ch]), High<T>(v[ch]));
+        const uint32_t w = weight[C == 1 ? 3 * k : k];
+        for (int ch = 0; ch < C; ++ch) sum[ch] += w * v[ch];
+        total += w;
+      }
+      const uint64_t m = s_WeightDivMultiplier[total];
+      const uint32_t shift = s_WeightDivShift[total];
+      for (int ch = 0; ch < C; ++ch) Put<T>(out + ch * sizeof(T), int64_t((sum[ch] * m) >> shift));
+    }
+  }
+}
+
+// The smoothing's centre zone: the ring's eight taps from per-line row pointers.
+template <typename T, int C>
+void SeepBlockRows(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+  tagSTAGE_INFO& s = info->stage;
+  const tagFILTER_LIST& ring = info->ring.a;
+  const uint8_t* weight = info->data.weight;
+  constexpr size_t kPixel = C * sizeof(T);
+  for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
+    const uint8_t* tap[8];
+    for (int t = 0; t < 8; ++t)
+      tap[t] = InputLine(s, uint32_t(int64_t(y) + ring.entry[t].dy)) + (int64_t(part->xOrigin) + ring.entry[t].dx) * int64_t(kPixel);
+    const uint8_t* in = InputLine(s, y) + size_t(part->xOrigin) * kPixel;
+    uint8_t* out = OutputLine(s, y) + size_t(part->xOrigin) * kPixel;
+    for (uint32_t i = 0; i < part->info.width; ++i, in += kPixel, out += kPixel) {
+      uint32_t c[C], sum[C], total = 100;
+      for (int ch = 0; ch < C; ++ch) c[ch] = Get<T>(in + ch * sizeof(T)), sum[ch] = 100 * c[ch];
+      for (int t = 0; t < 8; ++t) {
+        const uint8_t* p = tap[t] + size_t(i) * kPixel;
         uint32_t v[C], k = 0;
         for (int ch = 0; ch < C; ++ch) v[ch] = Get<T>(p + ch * sizeof(T)), k += AbsDiff(High<T>(c[ch]), High<T>(v[ch]));
         const uint32_t w = weight[C == 1 ? 3 * k : k];
@@ -234,6 +266,119 @@ void Ausm6BlockBorder(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   }
 }
 
+// The disc's row kernel works in chunks of pixels whose column sums stay in the first-level
+// cache.
+constexpr int kDiscChunk = 128;
+constexpr int kDiscSpan = (kDiscChunk + 2 * kReach) * 3;
+uint32_t s_DiscColumns[kReach + 1][kDiscSpan];
+uint32_t s_DiscSums[kDiscChunk * 3];
+bool s_UsePlainKernels;
+
+// Column sums of growing height: col[k] sums the lines y - k to y + k (rows[R + d] is line
+// y + d), over len samples from sample start of the lines, stored from index at.
+template <typename T>
+inline void GrowColumnsOf(uint32_t (*col)[kDiscSpan], const uint8_t* const* rows, int R, size_t start, int32_t len,
+                          int32_t at) {
+  const uint8_t* centre = rows[R] + start * sizeof(T);
+  uint32_t* __restrict c0 = col[0] + at;
+  for (int32_t j = 0; j < len; ++j) c0[j] = Get<T>(centre + j * sizeof(T));
+  for (int k = 1; k <= R; ++k) {
+    const uint8_t* up = rows[R - k] + start * sizeof(T);
+    const uint8_t* down = rows[R + k] + start * sizeof(T);
+    const uint32_t* __restrict prev = col[k - 1] + at;
+    uint32_t* __restrict cur = col[k] + at;
+    for (int32_t j = 0; j < len; ++j) cur[j] = prev[j] + Get<T>(up + j * sizeof(T)) + Get<T>(down + j * sizeof(T));
+  }
+}
+
+KORA_VECTOR_CLONES void GrowColumns8(uint32_t (*col)[kDiscSpan], const uint8_t* const* rows, int R, size_t start,
+                                     int32_t len, int32_t at) {
+  GrowColumnsOf<uint8_t>(col, rows, R, start, len, at);
+}
+
+KORA_VECTOR_CLONES void GrowColumns16(uint32_t (*col)[kDiscSpan], const uint8_t* const* rows, int R, size_t start,
+                                      int32_t len, int32_t at) {
+  GrowColumnsOf<uint16_t>(col, rows, R, start, len, at);
+}
+
+// sum = the columns added up, four a pass.
+KORA_VECTOR_CLONES void AddDiscColumns(uint32_t* __restrict sum, const uint32_t* const* columns, int32_t count,
+                                       int32_t n) {
+  for (int32_t j = 0; j < n; ++j) sum[j] = columns[0][j];
+  int32_t c = 1;
+  for (; c + 4 <= count; c += 4) {
+    const uint32_t *a = columns[c], *b = columns[c + 1], *d = columns[c + 2], *e = columns[c + 3];
+    for (int32_t j = 0; j < n; ++j) sum[j] += a[j] + b[j] + d[j] + e[j];
+  }
+  for (; c < count; ++c) {
+    const uint32_t* a = columns[c];
+    for (int32_t j = 0; j < n; ++j) sum[j] += a[j];
+  }
+}
+
+// The disc's sum at each pixel of a run from its columns: column dx adds the lines within its
+// height, summed once per line for every height. Lines and columns beyond the window read its
+// edge, as the border kernel does, so one kernel serves every zone with the same results.
+template <typename T, int C>
+void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+  tagSTAGE_INFO& s = info->stage;
+  const tagAUSM_IMAGE_INFO_EX& w = s.window;
+  const int R = info->disc.scope.up;
+  const int64_t wx0 = w.xOrigin, wx1 = int64_t(w.xOrigin) + w.info.width;
+  const int64_t wy0 = w.yOrigin, wy1 = int64_t(w.yOrigin) + w.info.lines;
+  const tagFILTER_LIST& ring = info->ring.a;
+  const int32_t* table[3];
+  Tables<C>(info->data, table);
+  const uint64_t m = info->discMultiplier;
+  const uint32_t shift = info->discShift;
+  constexpr size_t kPixel = C * sizeof(T);
+  int32_t dxs[kGrid], heights[kGrid], columns = 0;
+  for (int dx = -R; dx <= R; ++dx)
+    if (info->discHeight[dx + kReach] >= 0) dxs[columns] = dx, heights[columns++] = info->discHeight[dx + kReach];
+  for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
+    const uint8_t* rows[kGrid];
+    for (int k = -R; k <= R; ++k) rows[k + R] = InputLine(s, uint32_t(std::clamp<int64_t>(int64_t(y) + k, wy0, wy1 - 1)));
+    const uint8_t* ringRows[8];
+    for (int32_t t = 0; t < 8; ++t)
+      ringRows[t] = InputLine(s, uint32_t(std::clamp<int64_t>(int64_t(y) + ring.entry[t].dy, wy0, wy1 - 1)));
+    const uint8_t* in = InputLine(s, y);
+    uint8_t* out = OutputLine(s, y);
+    const int64_t end = int64_t(part->xOrigin) + part->info.width;
+    for (int64_t xa = part->xOrigin; xa < end; xa += kDiscChunk) {
+      const int32_t n = int32_t(std::min<int64_t>(kDiscChunk, end - xa));
+      const int64_t lo = xa - R, hi = xa + n + R;
+      const int64_t ia = std::max(lo, wx0), ib = std::min(hi, wx1);
+      (sizeof(T) == 1 ? GrowColumns8 : GrowColumns16)(s_DiscColumns, rows, R, size_t(ia) * C, int32_t((ib - ia) * C),
+                                                      int32_t((ia - lo) * C));
+      for (int k = 0; k <= R; ++k) {  // pixels beyond the window repeat its edge
+        uint32_t* col = s_DiscColumns[k];
+        for (int64_t px = lo; px < ia; ++px) std::memcpy(col + (px - lo) * C, col + (ia - lo) * C, C * 4);
+        for (int64_t px = ib; px < hi; ++px) std::memcpy(col + (px - lo) * C, col + (ib - 1 - lo) * C, C * 4);
+      }
+      const uint32_t* shifted[kGrid];
+      for (int32_t d = 0; d < columns; ++d) shifted[d] = s_DiscColumns[heights[d]] + (dxs[d] + R) * C;
+      AddDiscColumns(s_DiscSums, shifted, columns, n * C);
+      // Inside the window the ring's taps need no limiting.
+      const bool inside = xa - R >= wx0 && xa + n + R <= wx1;
+      for (int32_t i = 0; i < n; ++i) {
+        const int64_t x = xa + i;
+        uint32_t c[C], index = 0;
+        for (int ch = 0; ch < C; ++ch) c[ch] = Get<T>(in + size_t(x) * kPixel + ch * sizeof(T));
+        for (int32_t t = 0; t < 8; ++t) {
+          const int64_t px = inside ? x + ring.entry[t].dx : std::clamp<int64_t>(x + ring.entry[t].dx, wx0, wx1 - 1);
+          const uint8_t* p = ringRows[t] + size_t(px) * kPixel;
+          for (int ch = 0; ch < C; ++ch) index += AbsDiff(High<T>(c[ch]), High<T>(Get<T>(p + ch * sizeof(T))));
+        }
+        if (C == 1) index *= 3;
+        for (int ch = 0; ch < C; ++ch) {
+          const int64_t mean = int64_t((uint64_t(s_DiscSums[i * C + ch]) * m) >> shift);
+          Put<T>(out + size_t(x) * kPixel + ch * sizeof(T), Sharpen(c[ch], mean, table[ch][index]));
+        }
+      }
+    }
+  }
+}
+
 void SeepBlockBorder8(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint8_t, 1, true>(i, p); }
 void SeepBlockBorder16(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint16_t, 1, true>(i, p); }
 void SeepBlockBorder24(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint8_t, 3, true>(i, p); }
@@ -299,6 +444,29 @@ const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel) {
   const int i = DepthIndex(bitsPerPixel);
   return i < 0 ? nullptr : &kAusm5[i];
 }
+SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel) {
+  switch (DepthIndex(bitsPerPixel)) {
+    case 0: return SeepBlockRows<uint8_t, 1>;
+    case 1: return SeepBlockRows<uint16_t, 1>;
+    case 2: return SeepBlockRows<uint8_t, 3>;
+    case 3: return SeepBlockRows<uint16_t, 3>;
+    default: return nullptr;
+  }
+}
+
+AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel) {
+  switch (DepthIndex(bitsPerPixel)) {
+    case 0: return Ausm6BlockRows<uint8_t, 1>;
+    case 1: return Ausm6BlockRows<uint16_t, 1>;
+    case 2: return Ausm6BlockRows<uint8_t, 3>;
+    case 3: return Ausm6BlockRows<uint16_t, 3>;
+    default: return nullptr;
+  }
+}
+
+void AusmUsePlainKernels(bool plain) { s_UsePlainKernels = plain; }
+bool AusmPlainKernels() { return s_UsePlainKernels; }
+
 const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel) {
   const int i = DepthIndex(bitsPerPixel);
   return i < 0 ? nullptr : &kAusm6[i];

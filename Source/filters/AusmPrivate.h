@@ -103,6 +103,7 @@ struct tagAUSM_INFO {
   AusmKernel pfnBorder, pfnCenter;
   uint64_t discMultiplier;  // division by the disc's taps as a multiply and shift
   uint32_t discShift;
+  int32_t discHeight[kGrid];  // by dx + 16: the disc's reach up and down in that column, -1 none
 };
 
 struct tagCOPY_INFO {
@@ -165,6 +166,13 @@ struct tagAUSM_KERNELS {
 const tagSEEP_KERNELS* SeepKernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel);
+// The smoothing's centre zone from per-line tap pointers.
+SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel);
+// The disc and the ring as column sums over whole runs of a line, for every zone.
+AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
+// Test hook: the plain kernels only, to hold the row kernels to them.
+void AusmUsePlainKernels(bool plain);
+bool AusmPlainKernels();
 void Ausm5BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part);
 void Ausm6BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part);
 void Ausm6BlockCenter24EMMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part);

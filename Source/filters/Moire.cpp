@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FilterVector.h"
 #include "MoireTables.h"
 #include "kNewPtr.h"
 
@@ -319,14 +320,6 @@ constexpr int kChunkSamples = (kChunk * 4 + kPatternSide) * 3;
 uint32_t s_ColumnSums[kPatternSide][kChunkSamples];
 uint32_t s_RowSums[kChunkSamples];
 
-// The loops of the row kernels, built for AVX2 too where the processor may have it; the
-// loader picks the build.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define MOIRE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define MOIRE_VECTOR_CLONES
-#endif
-
 // v = (or +=) the weighted sum of up to four rows' samples: four rows a pass, so the sums are
 // read and written once per four taps.
 // Samples are read and written through memcpy: 16-bit rows may start at odd addresses.
@@ -382,17 +375,17 @@ inline void SumColumnOf(uint32_t* __restrict v, const uint8_t* const* rows, cons
   SumAll<T, true>(v, r, weights, taps, samples);
 }
 
-MOIRE_VECTOR_CLONES void SumColumn8(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+KORA_VECTOR_CLONES void SumColumn8(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
                                     uint32_t taps, size_t start, int32_t samples) {
   SumColumnOf<uint8_t>(v, rows, weights, taps, start, samples);
 }
 
-MOIRE_VECTOR_CLONES void SumColumn16(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+KORA_VECTOR_CLONES void SumColumn16(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
                                      uint32_t taps, size_t start, int32_t samples) {
   SumColumnOf<uint16_t>(v, rows, weights, taps, start, samples);
 }
 
-MOIRE_VECTOR_CLONES void AddColumns(uint32_t* __restrict acc, const uint32_t* const* columns, uint32_t count,
+KORA_VECTOR_CLONES void AddColumns(uint32_t* __restrict acc, const uint32_t* const* columns, uint32_t count,
                                     int32_t span) {
   SumAll<uint32_t, false>(acc, columns, nullptr, count, span);
 }
@@ -407,12 +400,12 @@ inline void DivideOf(T* __restrict out, const uint32_t* __restrict acc, int32_t 
   }
 }
 
-MOIRE_VECTOR_CLONES void Divide8(uint8_t* __restrict out, const uint32_t* __restrict acc, int32_t n, double inverse,
+KORA_VECTOR_CLONES void Divide8(uint8_t* __restrict out, const uint32_t* __restrict acc, int32_t n, double inverse,
                                  double half) {
   DivideOf(out, acc, n, inverse, half);
 }
 
-MOIRE_VECTOR_CLONES void Divide16(uint16_t* __restrict out, const uint32_t* __restrict acc, int32_t n,
+KORA_VECTOR_CLONES void Divide16(uint16_t* __restrict out, const uint32_t* __restrict acc, int32_t n,
                                   double inverse, double half) {
   DivideOf(out, acc, n, inverse, half);
 }

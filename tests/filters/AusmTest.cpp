@@ -241,8 +241,14 @@ void ExpectSame(const Image& got, const Image& want, const std::string& what) {
     }
 }
 
-// Function types 0 to 3, both sharpening filters, at every depth: the line-by-line output,
-// in bands of several lines and with a destination of several rows, equals the reference.
+struct PlainKernels {
+  explicit PlainKernels(bool plain) { Ausm::AusmUsePlainKernels(plain); }
+  ~PlainKernels() { Ausm::AusmUsePlainKernels(false); }
+};
+
+// Function types 0 to 3, both sharpening filters, at every depth, through the row kernels and
+// the plain ones: the line-by-line output, in bands of several lines and with a destination
+// of several rows, equals the reference.
 TEST(AusmFilter, EveryFunctionTypeAndDepthGivesTheReference) {
   struct Stages {
     const char* what;
@@ -254,6 +260,7 @@ TEST(AusmFilter, EveryFunctionTypeAndDepthGivesTheReference) {
       {"cross and diagonal", 0, 1, 2, 15, 30}, {"cross, halved levels", 0, 1, 1, 15, 15},
       {"smoothing", 1, 0, 0, 22, 15},      {"smoothing then disc", 1, 1, 0, 15, 40},
       {"smoothing then cross", 1, 1, 3, 30, 20},
+      {"radius 16 on a smaller image", 1, 1, 0, 160, 160},
   };
   const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
   uint32_t seed = 3;
@@ -264,20 +271,23 @@ TEST(AusmFilter, EveryFunctionTypeAndDepthGivesTheReference) {
     s.dosage = {Dosage{60, 0, 300, 5, 30, 120}, Dosage{20, 0, 150, 10, 40, 200}, Dosage{100, 0, 400, 0, 15, 60}};
     const Bytes bytes = file.File();
     const SeepAusmData data = Read(bytes);
-    for (const auto& depth : depths) {
-      const Image im = Scene(29, 23, depth[0], depth[1], ++seed);
-      const Image want = Reference(im, data);
-      const std::string what = std::string(st.what) + " at " + std::to_string(depth[0] * depth[1]) + " bits";
-      Filtered one = Filter(im, bytes);
-      ASSERT_EQ(one.err, 0) << what;
-      ExpectSame(one.out, want, what + ", line by line");
-      Filtered bands = Filter(im, bytes, 4, 4);
-      ASSERT_EQ(bands.err, 0) << what;
-      ExpectSame(bands.out, want, what + ", bands of 4");
-      Filtered wide = Filter(im, bytes, 1, 5);
-      ASSERT_EQ(wide.err, 0) << what;
-      ExpectSame(wide.out, want, what + ", five destination rows");
-    }
+    for (const auto& depth : depths)
+      for (bool plain : {false, true}) {
+        PlainKernels kernels(plain);
+        const Image im = Scene(29, 23, depth[0], depth[1], ++seed);
+        const Image want = Reference(im, data);
+        const std::string what = std::string(st.what) + " at " + std::to_string(depth[0] * depth[1]) + " bits" +
+                                 (plain ? ", plain kernels" : ", row kernels");
+        Filtered one = Filter(im, bytes);
+        ASSERT_EQ(one.err, 0) << what;
+        ExpectSame(one.out, want, what + ", line by line");
+        Filtered bands = Filter(im, bytes, 4, 4);
+        ASSERT_EQ(bands.err, 0) << what;
+        ExpectSame(bands.out, want, what + ", bands of 4");
+        Filtered wide = Filter(im, bytes, 1, 5);
+        ASSERT_EQ(wide.err, 0) << what;
+        ExpectSame(wide.out, want, what + ", five destination rows");
+      }
   }
 }
 
