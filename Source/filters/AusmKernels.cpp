@@ -64,8 +64,11 @@ void Tables(const tagAUSM_DATA& d, const int32_t* table[3]) {
   for (int ch = 0; ch < 3; ++ch) table[ch] = d.dosage[C == 1 ? 1 : ch].dosage;
 }
 
-// c moved away from the mean by amount percent, truncated towards zero.
-inline int64_t Sharpen(int64_t c, int64_t mean, int32_t amount) { return c + (c - mean) * amount / 100; }
+// c moved away from the mean by amount percent, truncated towards zero; within 32 bits, since
+// 65535 x 400 is the largest product.
+inline int64_t Sharpen(int64_t c, int64_t mean, int32_t amount) {
+  return int32_t(c) + int32_t(c - mean) * amount / 100;
+}
 
 template <typename T, int C, bool kBorder>
 void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {

@@ -319,12 +319,14 @@ constexpr int kChunk = 64;
 constexpr int kChunkSamples = (kChunk * 4 + kPatternSide) * 3;
 uint32_t s_ColumnSums[kPatternSide][kChunkSamples];
 uint32_t s_RowSums[kChunkSamples];
+// 8-bit samples whose whole sum stays below 2^16 (every built-in pattern but 11) are summed in
+// 16-bit lanes, twice as many to a vector.
+uint16_t s_NarrowColumnSums[kPatternSide][kChunkSamples];
+uint16_t s_NarrowRowSums[kChunkSamples];
 
-// v = (or +=) the weighted sum of up to four rows' samples: four rows a pass, so the sums are
-// read and written once per four taps.
 // Samples are read and written through memcpy: 16-bit rows may start at odd addresses.
 template <typename T>
-inline uint32_t Load(const T* p, int32_t j) {
+inline T Load(const T* p, int32_t j) {
   T v;
   std::memcpy(&v, reinterpret_cast<const uint8_t*>(p) + size_t(j) * sizeof(T), sizeof v);
   return v;
@@ -332,88 +334,145 @@ inline uint32_t Load(const T* p, int32_t j) {
 
 // v = (or +=) the sum of up to four rows' samples, weighted when asked: four rows a pass, so
 // the sums are read and written once per four taps.
-template <typename T, int kRows, bool kAdd, bool kWeighted>
-inline void SumRows(uint32_t* __restrict v, const T* const* r, const uint32_t* w, int32_t samples) {
+template <typename A, typename T, int kRows, bool kAdd, bool kWeighted>
+inline void SumRows(A* __restrict v, const T* const* r, const uint32_t* w, int32_t samples) {
   const T* r0 = r[0];
   const T* r1 = r[kRows > 1 ? 1 : 0];
   const T* r2 = r[kRows > 2 ? 2 : 0];
   const T* r3 = r[kRows > 3 ? 3 : 0];
-  const uint32_t w0 = kWeighted ? w[0] : 1, w1 = kWeighted && kRows > 1 ? w[1] : 1,
-                 w2 = kWeighted && kRows > 2 ? w[2] : 1, w3 = kWeighted && kRows > 3 ? w[3] : 1;
+  const A w0 = A(kWeighted ? w[0] : 1), w1 = A(kWeighted && kRows > 1 ? w[1] : 1),
+          w2 = A(kWeighted && kRows > 2 ? w[2] : 1), w3 = A(kWeighted && kRows > 3 ? w[3] : 1);
   for (int32_t j = 0; j < samples; ++j) {
-    uint32_t s = Load(r0, j) * w0;
-    if (kRows > 1) s += Load(r1, j) * w1;
-    if (kRows > 2) s += Load(r2, j) * w2;
-    if (kRows > 3) s += Load(r3, j) * w3;
-    v[j] = kAdd ? v[j] + s : s;
+    A s = A(A(Load(r0, j)) * w0);
+    if (kRows > 1) s = A(s + A(Load(r1, j)) * w1);
+    if (kRows > 2) s = A(s + A(Load(r2, j)) * w2);
+    if (kRows > 3) s = A(s + A(Load(r3, j)) * w3);
+    v[j] = kAdd ? A(v[j] + s) : s;
   }
 }
 
-template <typename T, bool kWeighted>
-inline void SumAll(uint32_t* __restrict v, const T* const* r, const uint32_t* w, uint32_t count, int32_t samples) {
+template <typename A, typename T, bool kWeighted>
+inline void SumAll(A* __restrict v, const T* const* r, const uint32_t* w, uint32_t count, int32_t samples) {
   for (uint32_t t = 0; t < count; t += 4) {
     const uint32_t n = std::min<uint32_t>(4, count - t);
     if (t == 0) {
-      if (n == 1) SumRows<T, 1, false, kWeighted>(v, r, w, samples);
-      if (n == 2) SumRows<T, 2, false, kWeighted>(v, r, w, samples);
-      if (n == 3) SumRows<T, 3, false, kWeighted>(v, r, w, samples);
-      if (n == 4) SumRows<T, 4, false, kWeighted>(v, r, w, samples);
+      if (n == 1) SumRows<A, T, 1, false, kWeighted>(v, r, w, samples);
+      if (n == 2) SumRows<A, T, 2, false, kWeighted>(v, r, w, samples);
+      if (n == 3) SumRows<A, T, 3, false, kWeighted>(v, r, w, samples);
+      if (n == 4) SumRows<A, T, 4, false, kWeighted>(v, r, w, samples);
     } else {
-      if (n == 1) SumRows<T, 1, true, kWeighted>(v, r + t, w + t, samples);
-      if (n == 2) SumRows<T, 2, true, kWeighted>(v, r + t, w + t, samples);
-      if (n == 3) SumRows<T, 3, true, kWeighted>(v, r + t, w + t, samples);
-      if (n == 4) SumRows<T, 4, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 1) SumRows<A, T, 1, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 2) SumRows<A, T, 2, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 3) SumRows<A, T, 3, true, kWeighted>(v, r + t, w + t, samples);
+      if (n == 4) SumRows<A, T, 4, true, kWeighted>(v, r + t, w + t, samples);
     }
   }
 }
 
-template <typename T>
-inline void SumColumnOf(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights, uint32_t taps,
+template <typename A, typename T>
+inline void SumColumnOf(A* __restrict v, const uint8_t* const* rows, const uint32_t* weights, uint32_t taps,
                         size_t start, int32_t samples) {
   const T* r[kPatternSide];
   for (uint32_t t = 0; t < taps; ++t) r[t] = reinterpret_cast<const T*>(rows[t] + start * sizeof(T));
-  SumAll<T, true>(v, r, weights, taps, samples);
+  SumAll<A, T, true>(v, r, weights, taps, samples);
 }
 
-KORA_VECTOR_CLONES void SumColumn8(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
-                                    uint32_t taps, size_t start, int32_t samples) {
-  SumColumnOf<uint8_t>(v, rows, weights, taps, start, samples);
-}
-
-KORA_VECTOR_CLONES void SumColumn16(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
-                                     uint32_t taps, size_t start, int32_t samples) {
-  SumColumnOf<uint16_t>(v, rows, weights, taps, start, samples);
-}
-
-KORA_VECTOR_CLONES void AddColumns(uint32_t* __restrict acc, const uint32_t* const* columns, uint32_t count,
-                                    int32_t span) {
-  SumAll<uint32_t, false>(acc, columns, nullptr, count, span);
-}
-
-// Sums stay below 2^29, so the quotient in double precision plus half a step of 1 / total
-// truncates to the exact integer quotient.
-template <typename T>
-inline void DivideOf(T* __restrict out, const uint32_t* __restrict acc, int32_t n, double inverse, double half) {
+// Sums below 2^29 (2^16 narrow): the quotient in double (float) precision plus half a step of
+// 1 / total truncates to the exact integer quotient.
+template <typename T, typename A, typename F>
+inline void DivideOf(T* __restrict out, const A* __restrict acc, int32_t n, F inverse, F half) {
   for (int32_t j = 0; j < n; ++j) {
-    const T q = T(int32_t(double(int32_t(acc[j])) * inverse + half));
+    const T q = T(int32_t(F(int32_t(acc[j])) * inverse + half));
     std::memcpy(reinterpret_cast<uint8_t*>(out) + size_t(j) * sizeof(T), &q, sizeof q);
   }
 }
 
+KORA_VECTOR_CLONES void SumColumn8(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+                                   uint32_t taps, size_t start, int32_t samples) {
+  SumColumnOf<uint32_t, uint8_t>(v, rows, weights, taps, start, samples);
+}
+KORA_VECTOR_CLONES void SumColumn16(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+                                    uint32_t taps, size_t start, int32_t samples) {
+  SumColumnOf<uint32_t, uint16_t>(v, rows, weights, taps, start, samples);
+}
+KORA_VECTOR_CLONES void SumColumn8Narrow(uint16_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
+                                         uint32_t taps, size_t start, int32_t samples) {
+  SumColumnOf<uint16_t, uint8_t>(v, rows, weights, taps, start, samples);
+}
+KORA_VECTOR_CLONES void AddColumns(uint32_t* __restrict acc, const uint32_t* const* columns, uint32_t count,
+                                   int32_t span) {
+  SumAll<uint32_t, uint32_t, false>(acc, columns, nullptr, count, span);
+}
+KORA_VECTOR_CLONES void AddColumnsNarrow(uint16_t* __restrict acc, const uint16_t* const* columns, uint32_t count,
+                                         int32_t span) {
+  SumAll<uint16_t, uint16_t, false>(acc, columns, nullptr, count, span);
+}
 KORA_VECTOR_CLONES void Divide8(uint8_t* __restrict out, const uint32_t* __restrict acc, int32_t n, double inverse,
-                                 double half) {
+                                double half) {
+  DivideOf(out, acc, n, inverse, half);
+}
+KORA_VECTOR_CLONES void Divide16(uint16_t* __restrict out, const uint32_t* __restrict acc, int32_t n,
+                                 double inverse, double half) {
+  DivideOf(out, acc, n, inverse, half);
+}
+KORA_VECTOR_CLONES void Divide8Narrow(uint8_t* __restrict out, const uint16_t* __restrict acc, int32_t n,
+                                      float inverse, float half) {
   DivideOf(out, acc, n, inverse, half);
 }
 
-KORA_VECTOR_CLONES void Divide16(uint16_t* __restrict out, const uint32_t* __restrict acc, int32_t n,
-                                  double inverse, double half) {
-  DivideOf(out, acc, n, inverse, half);
+void SumColumn(uint32_t* v, const uint8_t* const* rows, const uint32_t* w, uint32_t taps, size_t start, int32_t n,
+               size_t sampleBytes) {
+  (sampleBytes == 1 ? SumColumn8 : SumColumn16)(v, rows, w, taps, start, n);
+}
+void SumColumn(uint16_t* v, const uint8_t* const* rows, const uint32_t* w, uint32_t taps, size_t start, int32_t n,
+               size_t) {
+  SumColumn8Narrow(v, rows, w, taps, start, n);
+}
+void Add(uint32_t* acc, const uint32_t* const* columns, uint32_t count, int32_t span) {
+  AddColumns(acc, columns, count, span);
+}
+void Add(uint16_t* acc, const uint16_t* const* columns, uint32_t count, int32_t span) {
+  AddColumnsNarrow(acc, columns, count, span);
+}
+void Divide(uint8_t* out, const uint32_t* acc, int32_t n, uint32_t total) {
+  Divide8(out, acc, n, 1.0 / total, 0.5 / total);
+}
+void Divide(uint16_t* out, const uint32_t* acc, int32_t n, uint32_t total) {
+  Divide16(out, acc, n, 1.0 / total, 0.5 / total);
+}
+void Divide(uint8_t* out, const uint16_t* acc, int32_t n, uint32_t total) {
+  Divide8Narrow(out, acc, n, 1.0f / total, 0.5f / total);
 }
 
 // Each distinct column of the pattern is summed down its lines over the chunk's source
 // samples, then the columns' sums are added along the line at every sample, and every
 // reduce-x-th pixel is divided out: the same sum as the tap list, in loops over contiguous
 // samples.
+template <typename T, typename A, int C, int RX>
+void CenterRows(const uint8_t* const (*rows)[kPatternSide], const tagFILTER_INFO* f, const tagEXECUTE_INFO* e,
+                T* out, A (*columnSums)[kChunkSamples], A* acc) {
+  const tagCOLUMN_PLAN& plan = s_ColumnPlan;
+  const int32_t left = int32_t(f->left), right = int32_t(f->right);
+  const A* columns[kPatternSide];
+  for (uint32_t col = 0; col < plan.columns; ++col)
+    columns[col] = columnSums[plan.sumOf[col]] + (plan.dx[col] + left) * C;
+  const int32_t outputs = (e->endX - e->firstX + RX - 1) / RX;
+  for (int32_t first = 0; first < outputs; first += kChunk) {
+    const int32_t n = std::min(kChunk, outputs - first);
+    const size_t start = size_t(e->firstX + first * RX - left) * C;
+    const int32_t samples = ((n - 1) * RX + left + right + 1) * C;
+    for (uint32_t k = 0; k < plan.sums; ++k)
+      SumColumn(columnSums[k], rows[k], plan.sum[k].weight, plan.sum[k].taps, start, samples, sizeof(T));
+    Add(acc, columns, plan.columns, ((n - 1) * RX + 1) * C);
+    if (RX > 1) {  // the output pixels to the front
+      for (int32_t i = 1; i < n; ++i)
+        for (int c = 0; c < C; ++c) acc[i * C + c] = acc[i * RX * C + c];
+    }
+    Divide(out, acc, n * C, f->total);
+    out += size_t(n) * C;
+  }
+}
+
 template <typename T, int C, int RX>
 void DescreenCenterRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
   const tagCOLUMN_PLAN& plan = s_ColumnPlan;
@@ -424,32 +483,11 @@ void DescreenCenterRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, co
       if (!rows[k][t]) return DescreenBorder<T, C>(b, f, e);  // the zones rule it out
     }
   }
-  const int32_t left = int32_t(f->left), right = int32_t(f->right);
-  const uint32_t* columns[kPatternSide];
-  for (uint32_t col = 0; col < plan.columns; ++col)
-    columns[col] = s_ColumnSums[plan.sumOf[col]] + (plan.dx[col] + left) * C;
   T* out = reinterpret_cast<T*>(DstPixel(b, e));
-  const int32_t outputs = (e->endX - e->firstX + RX - 1) / RX;
-  const double inverse = 1.0 / f->total, half = 0.5 / f->total;
-  for (int32_t first = 0; first < outputs; first += kChunk) {
-    const int32_t n = std::min(kChunk, outputs - first);
-    const size_t start = size_t(e->firstX + first * RX - left) * C;
-    const int32_t samples = ((n - 1) * RX + left + right + 1) * C;
-    for (uint32_t k = 0; k < plan.sums; ++k)
-      (sizeof(T) == 1 ? SumColumn8 : SumColumn16)(s_ColumnSums[k], rows[k], plan.sum[k].weight, plan.sum[k].taps,
-                                                  start, samples);
-    uint32_t* acc = s_RowSums;
-    AddColumns(acc, columns, plan.columns, ((n - 1) * RX + 1) * C);
-    if (RX > 1) {  // the output pixels to the front
-      for (int32_t i = 1; i < n; ++i)
-        for (int c = 0; c < C; ++c) acc[i * C + c] = acc[i * RX * C + c];
-    }
-    if constexpr (sizeof(T) == 1)
-      Divide8(out, acc, n * C, inverse, half);
-    else
-      Divide16(out, acc, n * C, inverse, half);
-    out += size_t(n) * C;
+  if constexpr (sizeof(T) == 1) {
+    if (f->total * 255u <= 0xFFFF) return CenterRows<T, uint16_t, C, RX>(rows, f, e, out, s_NarrowColumnSums, s_NarrowRowSums);
   }
+  CenterRows<T, uint32_t, C, RX>(rows, f, e, out, s_ColumnSums, s_RowSums);
 }
 
 struct tagKERNELS {
