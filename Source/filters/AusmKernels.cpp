@@ -15,18 +15,13 @@
 #include <cstring>
 
 #include "AusmPrivate.h"
-#include "FilterVector.h"
+#include "FilterSamples.h"
 
 namespace Ausm {
 
 namespace {
 
-template <typename T>
-inline uint32_t Get(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using FilterSamples::Get;
 
 template <typename T>
 inline void Put(uint8_t* p, int64_t v) {
@@ -70,6 +65,29 @@ inline int64_t Sharpen(int64_t c, int64_t mean, int32_t amount) {
   return int32_t(c) + int32_t(c - mean) * amount / 100;
 }
 
+// One smoothed pixel: the centre at weight 100, each ring neighbour at the weight its
+// difference to the centre gets, divided by the weights' sum.
+template <typename T, int C>
+struct SeepPixel {
+  uint32_t c[C], sum[C], total = 100;
+  const uint8_t* weight;
+  SeepPixel(const uint8_t* in, const uint8_t* w) : weight(w) {
+    for (int ch = 0; ch < C; ++ch) c[ch] = Get<T>(in + ch * sizeof(T)), sum[ch] = 100 * c[ch];
+  }
+  void Add(const uint8_t* p) {
+    uint32_t v[C], k = 0;
+    for (int ch = 0; ch < C; ++ch) v[ch] = Get<T>(p + ch * sizeof(T)), k += AbsDiff(High<T>(c[ch]), High<T>(v[ch]));
+    const uint32_t w = weight[C == 1 ? 3 * k : k];
+    for (int ch = 0; ch < C; ++ch) sum[ch] += w * v[ch];
+    total += w;
+  }
+  void Write(uint8_t* out) const {
+    const uint64_t m = s_WeightDivMultiplier[total];
+    const uint32_t shift = s_WeightDivShift[total];
+    for (int ch = 0; ch < C; ++ch) Put<T>(out + ch * sizeof(T), int64_t((sum[ch] * m) >> shift));
+  }
+};
+
 template <typename T, int C, bool kBorder>
 void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   tagSTAGE_INFO& s = info->stage;
@@ -81,20 +99,11 @@ void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
     const uint8_t* in = InputLine(s, y) + size_t(part->xOrigin) * kPixel;
     uint8_t* out = OutputLine(s, y) + size_t(part->xOrigin) * kPixel;
     for (uint32_t x = part->xOrigin; x < part->xOrigin + part->info.width; ++x, in += kPixel, out += kPixel) {
-      uint32_t c[C], sum[C], total = 100;
-      for (int ch = 0; ch < C; ++ch) c[ch] = Get<T>(in + ch * sizeof(T)), sum[ch] = 100 * c[ch];
-      for (int32_t t = 0; t < ring.count; ++t) {
-        if (kBorder && !Present(s.window, int64_t(x) + ring.entry[t].dx, int64_t(y) + ring.entry[t].dy)) continue;
-        const uint8_t* p = At(in, ring.realOffset[t]);
-        uint32_t v[C], k = 0;
-        for (int ch = 0; ch < C; ++ch) v[ch] = Get<T>(p + ch * sizeof(T)), k += AbsDiff(High<T>(c[ch]), High<T>(v[ch]));
-        const uint32_t w = weight[C == 1 ? 3 * k : k];
-        for (int ch = 0; ch < C; ++ch) sum[ch] += w * v[ch];
-        total += w;
-      }
-      const uint64_t m = s_WeightDivMultiplier[total];
-      const uint32_t shift = s_WeightDivShift[total];
-      for (int ch = 0; ch < C; ++ch) Put<T>(out + ch * sizeof(T), int64_t((sum[ch] * m) >> shift));
+      SeepPixel<T, C> px(in, weight);
+      for (int32_t t = 0; t < ring.count; ++t)
+        if (!kBorder || Present(s.window, int64_t(x) + ring.entry[t].dx, int64_t(y) + ring.entry[t].dy))
+          px.Add(At(in, ring.realOffset[t]));
+      px.Write(out);
     }
   }
 }
@@ -113,19 +122,9 @@ void SeepBlockRows(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
     const uint8_t* in = InputLine(s, y) + size_t(part->xOrigin) * kPixel;
     uint8_t* out = OutputLine(s, y) + size_t(part->xOrigin) * kPixel;
     for (uint32_t i = 0; i < part->info.width; ++i, in += kPixel, out += kPixel) {
-      uint32_t c[C], sum[C], total = 100;
-      for (int ch = 0; ch < C; ++ch) c[ch] = Get<T>(in + ch * sizeof(T)), sum[ch] = 100 * c[ch];
-      for (int t = 0; t < 8; ++t) {
-        const uint8_t* p = tap[t] + size_t(i) * kPixel;
-        uint32_t v[C], k = 0;
-        for (int ch = 0; ch < C; ++ch) v[ch] = Get<T>(p + ch * sizeof(T)), k += AbsDiff(High<T>(c[ch]), High<T>(v[ch]));
-        const uint32_t w = weight[C == 1 ? 3 * k : k];
-        for (int ch = 0; ch < C; ++ch) sum[ch] += w * v[ch];
-        total += w;
-      }
-      const uint64_t m = s_WeightDivMultiplier[total];
-      const uint32_t shift = s_WeightDivShift[total];
-      for (int ch = 0; ch < C; ++ch) Put<T>(out + ch * sizeof(T), int64_t((sum[ch] * m) >> shift));
+      SeepPixel<T, C> px(in, weight);
+      for (int t = 0; t < 8; ++t) px.Add(tap[t] + size_t(i) * kPixel);
+      px.Write(out);
     }
   }
 }

@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "FilterVector.h"
+#include "FilterSamples.h"
 #include "MoireTables.h"
 #include "kNewPtr.h"
 
@@ -116,12 +116,7 @@ uint16_t s_ReduceX, s_ReduceY;
 
 uint32_t BytesPerPixel(const tagMOIRE_IMAGE_INFO& i) { return uint32_t(i.samplesPerPixel) * i.bitsPerSample / 8; }
 
-template <typename T>
-inline uint32_t Get(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
+using FilterSamples::Get;
 
 template <typename T>
 inline void Put(uint8_t* p, uint32_t v) {

@@ -11,6 +11,7 @@
 
 #include "AusmPrivate.h"
 #include "AusmTestSupport.h"
+#include "FilterTestImage.h"
 #include "MacMemory.h"
 #include "TestRoot.h"
 
@@ -18,14 +19,11 @@ namespace {
 
 using namespace AusmTest;
 
-struct Image {
-  uint32_t width = 0, height = 0, spp = 1, bits = 8;
-  std::vector<uint32_t> v;
-  uint32_t Max() const { return bits == 16 ? 65535 : 255; }
-  uint32_t At(int64_t x, int64_t y, uint32_t c) const { return v[(size_t(y) * width + size_t(x)) * spp + c]; }
-  uint32_t& At(int64_t x, int64_t y, uint32_t c) { return v[(size_t(y) * width + size_t(x)) * spp + c]; }
-  uint32_t RowBytes() const { return width * spp * bits / 8 + 5; }  // rows with a tail
-};
+using FilterTest::ExpectSame;
+using FilterTest::Image;
+
+// Rows with a tail the filter must not touch.
+uint32_t RowBytes(const Image& im) { return im.width * im.Bpp() + 5; }
 
 // Smooth areas with edges and noise, so both stages and every contrast level have work.
 Image Scene(uint32_t w, uint32_t h, uint32_t spp, uint32_t bits, uint32_t seed) {
@@ -154,7 +152,7 @@ Image Reference(const Image& im, const SeepAusmData& d) {
 }
 
 tagAUSM_IMAGE_INFO Info(const Image& im, uint32_t lines, uint32_t dpi = 600) {
-  return {im.width, im.RowBytes(), lines, dpi, dpi, uint8_t(im.spp), uint8_t(im.bits)};
+  return {im.width, RowBytes(im), lines, dpi, dpi, uint8_t(im.spp), uint8_t(im.bits)};
 }
 
 void PutRow(const Image& im, uint32_t y, uint8_t* p) {
@@ -229,16 +227,6 @@ SeepAusmData Read(const Bytes& file, tagAUSM_PARAM param = Request(), uint32_t d
   if (err) *err = e;
   else EXPECT_EQ(e, 0);
   return data;
-}
-
-void ExpectSame(const Image& got, const Image& want, const std::string& what) {
-  ASSERT_EQ(got.height, want.height) << what;
-  for (size_t i = 0; i < want.v.size(); ++i)
-    if (got.v[i] != want.v[i]) {
-      const size_t px = i / want.spp;
-      FAIL() << what << ": first difference at x " << px % want.width << ", y " << px / want.width << ", sample "
-             << i % want.spp << ": " << got.v[i] << " for " << want.v[i];
-    }
 }
 
 struct PlainKernels {
@@ -322,8 +310,8 @@ TEST(AusmFilter, InPlaceProtocolOfThePreview) {
   const Bytes bytes = file.File();
   Image im = Scene(35, 26, 3, 8, 5);
   const Image want = Reference(im, Read(bytes));
-  Bytes f = bytes, image(size_t(im.RowBytes()) * im.height), work(im.RowBytes());
-  for (uint32_t y = 0; y < im.height; ++y) PutRow(im, y, &image[size_t(y) * im.RowBytes()]);
+  Bytes f = bytes, image(size_t(RowBytes(im)) * im.height), work(RowBytes(im));
+  for (uint32_t y = 0; y < im.height; ++y) PutRow(im, y, &image[size_t(y) * RowBytes(im)]);
   tagAUSM_IMAGE_INFO in = Info(im, im.height), out = in;
   const tagAUSM_PARAM p = Request();
   ASSERT_EQ(AusmInit(f.data(), uint32_t(f.size()), kModel, &p, &in, &out), 0);
@@ -331,16 +319,16 @@ TEST(AusmFilter, InPlaceProtocolOfThePreview) {
   uint32_t fed = 0, done = 0;
   while (done < im.height) {
     const uint32_t feed = std::min(im.height - fed, in.lines ? 1u : 0u);
-    if (feed) std::memcpy(work.data(), &image[size_t(fed) * im.RowBytes()], im.RowBytes());
+    if (feed) std::memcpy(work.data(), &image[size_t(fed) * RowBytes(im)], RowBytes(im));
     tagAUSM_IMAGE_INFO band = in;
     band.lines = feed;
-    ASSERT_EQ(AusmExec(work.data(), im.RowBytes(), &band, &image[size_t(done) * im.RowBytes()], im.RowBytes(), &out), 0);
+    ASSERT_EQ(AusmExec(work.data(), RowBytes(im), &band, &image[size_t(done) * RowBytes(im)], RowBytes(im), &out), 0);
     fed += feed;
     done += out.lines;
   }
   EXPECT_EQ(AusmEnd(), 0);
   Image got{im.width, 0, 3, 8, {}};
-  for (uint32_t y = 0; y < im.height; ++y) GetRow(&got, &image[size_t(y) * im.RowBytes()]);
+  for (uint32_t y = 0; y < im.height; ++y) GetRow(&got, &image[size_t(y) * RowBytes(im)]);
   ExpectSame(got, want, "in place");
 }
 

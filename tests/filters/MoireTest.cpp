@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FilterTestImage.h"
 #include "MacMemory.h"
 #include "Moire.h"
 #include "MoireTables.h"
@@ -21,14 +22,8 @@ constexpr uint32_t kDeviceChecksum = 331350567u;
 
 const char kModel[] = "RT-51300K       ";
 
-// An image of 1 or 3 samples of 8 or 16 bits, samples as 32-bit values.
-struct Image {
-  uint32_t width = 0, height = 0, spp = 1, bits = 8;
-  std::vector<uint32_t> v;
-  uint32_t Bpp() const { return spp * bits / 8; }
-  uint32_t& At(uint32_t x, uint32_t y, uint32_t c) { return v[(size_t(y) * width + x) * spp + c]; }
-  uint32_t At(uint32_t x, uint32_t y, uint32_t c) const { return v[(size_t(y) * width + x) * spp + c]; }
-};
+using FilterTest::ExpectSame;
+using FilterTest::Image;
 
 Image Noise(uint32_t w, uint32_t h, uint32_t spp, uint32_t bits, uint32_t seed) {
   Image im{w, h, spp, bits, std::vector<uint32_t>(size_t(w) * h * spp)};
@@ -127,17 +122,6 @@ BandRun Descreen(const Image& src, std::vector<uint32_t> heights, uint32_t xres,
     done += lines;
   }
   return run;
-}
-
-void ExpectSame(const Image& got, const Image& want, const std::string& what) {
-  ASSERT_EQ(got.width, want.width) << what;
-  ASSERT_EQ(got.height, want.height) << what;
-  for (size_t i = 0; i < want.v.size(); ++i)
-    if (got.v[i] != want.v[i]) {
-      const size_t px = i / want.spp;
-      FAIL() << what << ": first difference at x " << px % want.width << ", y " << px / want.width << ", sample "
-             << i % want.spp << ": " << got.v[i] << " for " << want.v[i];
-    }
 }
 
 struct PlainKernels {
