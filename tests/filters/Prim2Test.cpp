@@ -483,7 +483,7 @@ TEST_F(Prim2, TextPaintsSpecksOverAndKeepsLinesStrokesAndEdges) {
   }
 }
 
-TEST_F(Prim2, PhotoReplacesSpecksAndKeepsFlatAreasAndEdges) {
+TEST_F(Prim2, PhotoReplacesSpecksAndScratchesAndKeepsFlatAreasAndEdges) {
   FilterParamFile f = DustFile();
   for (uint16_t bits : {8, 16, 24, 48}) {
     Image img(40, 24, bits);
@@ -494,12 +494,102 @@ TEST_F(Prim2, PhotoReplacesSpecksAndKeepsFlatAreasAndEdges) {
     Image clean = img;
     img.Fill(8, 8, 10, 10, speck);
     img.SetPixel(30, 14, bright);
-    img.SetPixel(5, 1, speck);  // in the top margin: kept
+    img.SetPixel(5, 1, speck);      // in the top margin: kept
+    img.Fill(0, 18, 16, 19, speck);  // scratches across and down, kept in the margins
+    img.Fill(34, 0, 35, 24, bright);
     Image expected = clean;
     expected.SetPixel(5, 1, speck);
+    expected.Fill(0, 18, 3, 19, speck);
+    expected.Fill(34, 0, 35, 3, bright);
+    expected.Fill(34, 22, 35, 24, bright);
     BandResult r = RunBands(img, Split(24, 7), 0, kPhotoType, f);
     ASSERT_EQ(r.error, 0u);
     EXPECT_EQ(r.output, expected.Rows(0, 24)) << bits << " bits";
+  }
+}
+
+// Both tests of a photo run at their limits: a jump of 85 levels from the near left neighbour
+// alone makes D = 255 (x 3 for grey, the sum of three equal channels for colour), and the
+// speck stands 85 levels off the median. The pixels above it equal it, so only the jump from
+// the left can start the run. With a stripe two columns off, the ground holds 18 of the 25
+// points of the neighbourhood: a share of 72% is dominant, 76% not.
+TEST_F(Prim2, PhotoThresholdsHoldAtTheirLimits) {
+  struct Case {
+    uint16_t jump;
+    uint8_t difference;
+    uint8_t percent;
+    bool stripe;
+    bool replaced;
+  };
+  const Case cases[] = {{255, 85, 50, false, true},
+                        {256, 85, 50, false, false},
+                        {255, 86, 50, false, false},
+                        {255, 85, 72, true, true},
+                        {255, 85, 76, true, false}};
+  for (const Case& c : cases) {
+    SDustBlock b = StandardDust();
+    b.photo[0].jump = c.jump;
+    b.photo[0].difference = c.difference;
+    b.photo[0].percent = c.percent;
+    FilterParamFile f = DustFile(b);
+    for (uint16_t bits : {8, 16, 24, 48}) {
+      Image img(12, 10, bits);
+      const uint8_t ground[3] = {100, 100, 100}, speck[3] = {185, 185, 185};
+      img.Fill(0, 0, 12, 10, ground);
+      img.SetPixel(6, 5, speck);
+      img.SetPixel(3, 5, speck);  // the far neighbour on the left
+      img.SetPixel(6, 4, speck);
+      img.SetPixel(6, 2, speck);
+      const uint8_t stripe[3] = {240, 240, 240};
+      if (c.stripe) img.Fill(8, 0, 9, 10, stripe);
+      BandResult r = RunBands(img, {10}, 0, kPhotoType, f);
+      ASSERT_EQ(r.error, 0u);
+      Image out(12, 10, bits);
+      out.rowBytes = 12 * bits / 8;
+      out.pixels = r.output;
+      EXPECT_EQ(*out.At(6, 5, out.Channels() - 1), c.replaced ? *img.At(0, 0) : *img.At(6, 5))
+          << bits << " bits, jump " << c.jump << ", difference " << int(c.difference) << ", share " << int(c.percent);
+    }
+  }
+}
+
+// The speck window of a bright speck: one level on grey images with window 1, two on colour
+// ones; the colour kernels also hold the red and blue ranges of the border to the window.
+TEST_F(Prim2, TextWindowsHoldAtTheirLimits) {
+  struct Case {
+    const char* what;
+    uint16_t bits;
+    uint8_t window;
+    uint8_t border[3];  // one border pixel of the speck's neighbourhood
+    bool painted;
+  };
+  const Case cases[] = {
+      {"grey, window 1: the minimum only", 8, 1, {41, 41, 41}, false},
+      {"grey 16-bit, window 1", 16, 1, {41, 41, 41}, false},
+      {"colour, window 1: the minimum and one above", 24, 1, {40, 41, 40}, true},
+      {"colour 48-bit, window 1", 48, 1, {40, 41, 40}, true},
+      {"colour, red ranging over the window", 24, 4, {44, 40, 40}, false},
+      {"colour, red ranging as wide as the window", 24, 4, {43, 40, 40}, true},
+      {"colour, blue ranging over the window", 48, 4, {40, 40, 44}, false},
+  };
+  for (const Case& c : cases) {
+    SDustBlock b = StandardDust();
+    b.text[1].bright[kTextWindow] = c.window;
+    b.text[1].bright[kTextTolerance] = 0;
+    b.text[1].bright[kTextPercent] = 50;
+    b.text[1].dark[kTextContrast] = 255;  // no dark specks here
+    FilterParamFile f = DustFile(b);
+    Image img(9, 9, c.bits);
+    const uint8_t ink[3] = {40, 40, 40}, speck[3] = {200, 200, 200};
+    img.Fill(0, 0, 9, 9, ink);
+    img.SetPixel(4, 4, speck);
+    img.SetPixel(6, 4, c.border);
+    BandResult r = RunBands(img, {9}, 1, kTextType, f);
+    ASSERT_EQ(r.error, 0u);
+    Image out(9, 9, c.bits);
+    out.rowBytes = 9 * c.bits / 8;
+    out.pixels = r.output;
+    EXPECT_EQ(*out.At(4, 4), c.painted ? *img.At(0, 0) : *img.At(4, 4)) << c.what;
   }
 }
 
