@@ -86,16 +86,18 @@ void MakeWindows(SLevelWindow* table, uint8_t width, double exponent) {
   table[n] = {-1, -1, -1, -1};
 }
 
-// The largest count that one window of the table holds, sliding up the histogram.
-uint32_t DominantCount(const tagLOCAL_HISTOGRAM& h, const SLevelWindow* table) {
+// Whether one window of the table, sliding up the histogram, holds at least need points: the
+// largest count of any window reaches need exactly when one window's does.
+bool HasDominantWindow(const tagLOCAL_HISTOGRAM& h, const SLevelWindow* table, uint32_t need) {
   int bottom = 0, top = 0;
-  uint32_t sum = h.count[0], best = sum;
+  uint32_t sum = h.count[0];
+  if (sum >= need) return true;
   for (const SLevelWindow* e = table; e->first != -1; ++e) {
     while (top < e->high) sum += h.count[++top];
     while (bottom < e->low) sum -= h.count[bottom++];
-    best = std::max(best, sum);
+    if (sum >= need) return true;
   }
-  return best;
+  return false;
 }
 
 template <int C, int S>
@@ -158,10 +160,8 @@ uint32_t PhotoLine(const SPrim2Band& b, const tagLINE_INFO& line) {
       }
       if (across >= prm.jumpThreshold || down >= prm.jumpThreshold) run = runLength;
     }
-    if (run > 0) {
-      for (int c = 0; c < C; ++c)
-        if (DominantCount(h[c], tables[c]) < need) run = 0;
-    }
+    for (int c = 0; c < C && run > 0; ++c)
+      if (!HasDominantWindow(h[c], tables[c], need)) run = 0;
     if (run > 0) {
       bool apart = false;
       for (int c = 0; c < C; ++c) {

@@ -66,19 +66,25 @@ inline void Put(uint8_t* p, uint32_t v) {
 // floor(v / 256) for either sign.
 inline int32_t FloorShift8(int32_t v) { return v >= 0 ? v >> 8 : -((-v + 255) >> 8); }
 
-// The index of the mean's weight table for a neighbour q of the pixel whose rows of the
-// difference table are given: 3 x the difference for grey, the channels' sum for colour.
-template <int C, int S>
-inline uint32_t WeightIndex(const uint32_t* const* rows, const uint8_t* q) {
-  if (C == 1) return 3 * rows[0][Level<S>(q)];
-  uint32_t i = 0;
-  for (int c = 0; c < C; ++c) i += rows[c][Level<S>(q + c * S)];
-  return i;
-}
-
+// The rows of the difference table for the pixel's levels.
 template <int C, int S>
 inline void DifferenceRows(const uint8_t* p, const uint32_t** rows) {
   for (int c = 0; c < C; ++c) rows[c] = s_Difference[Level<S>(p + c * S)];
+}
+
+// Adds neighbour q to the mean's sums with its weight: the weight table's entry for 3 x the
+// difference of the levels for grey, the channels' sum of them for colour.
+template <int C, int S>
+inline void AddWeighted(const uint32_t* const* rows, const uint8_t* q, const uint8_t* weight, uint32_t* sum,
+                        uint32_t* weights) {
+  uint32_t s[C], index = 0;
+  for (int c = 0; c < C; ++c) {
+    s[c] = Full<S>(q + c * S);
+    index += rows[c][S == 1 ? s[c] : s[c] >> 8];
+  }
+  const uint32_t w = weight[C == 1 ? 3 * index : index];
+  for (int c = 0; c < C; ++c) sum[c] += w * s[c];
+  *weights += w;
 }
 
 // One output pixel from the mean's sums and the median histograms.
@@ -143,12 +149,7 @@ void VexaGLineCenter(const uint8_t* in, uint8_t* out, int32_t firstX, int32_t en
     uint32_t weights = 100;
     const uint32_t* rows[C];
     DifferenceRows<C, S>(in, rows);
-    for (int i = 0; i < nMean; ++i) {
-      const uint8_t* q = in + mean[i];
-      const uint32_t wt = w[WeightIndex<C, S>(rows, q)];
-      for (int c = 0; c < C; ++c) sum[c] += wt * Full<S>(q + c * S);
-      weights += wt;
-    }
+    for (int i = 0; i < nMean; ++i) AddWeighted<C, S>(rows, in + mean[i], w, sum, &weights);
     Blend<C, S>(in, out, sum, weights, h);
     for (int i = 0; i < nLeft; ++i) Remove<C, S>(h, in + left[i]);
   }
@@ -181,12 +182,9 @@ void VexaGLineEdge(const uint8_t* in, uint8_t* out, int32_t firstX, int32_t endX
     uint32_t weights = 100;
     const uint32_t* rows[C];
     DifferenceRows<C, S>(in, rows);
-    for (int i = 0; i < mf.listCount[kAllPoints]; ++i) {
-      const uint8_t* q = in + ClampedOffset(mf, kAllPoints, mf.list[kAllPoints][i], x, int32_t(y), phase);
-      const uint32_t wt = w[WeightIndex<C, S>(rows, q)];
-      for (int c = 0; c < C; ++c) sum[c] += wt * Full<S>(q + c * S);
-      weights += wt;
-    }
+    for (int i = 0; i < mf.listCount[kAllPoints]; ++i)
+      AddWeighted<C, S>(rows, in + ClampedOffset(mf, kAllPoints, mf.list[kAllPoints][i], x, int32_t(y), phase), w,
+                        sum, &weights);
     StartHistograms(h, C);
     for (int i = 0; i < hf.listCount[kAllPoints]; ++i)
       Add<C, S>(h, in + ClampedOffset(hf, kAllPoints, hf.list[kAllPoints][i], x, int32_t(y), phase));
