@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FilterSamples.h"
 #include "Prim2Kernels.h"
 #include "UByteOrder.h"
 #include "UParamFile.h"
@@ -81,19 +82,6 @@ struct SImageInProgress {
   uint16_t bitsPerPixel;
 };
 SImageInProgress s_Image;
-
-bool KnownDocumentType(uint16_t documentType) {
-  switch (documentType & 0xF000) {
-    case 0x0000:
-    case 0x1000:
-    case 0x2000:
-    case 0x3000:
-    case 0xF000:
-      return true;
-    default:
-      return false;
-  }
-}
 
 uint8_t* TakeLines(uint64_t lines, uint32_t rowBytes) { return reinterpret_cast<uint8_t*>(kNewPtr(long(lines * rowBytes))); }
 void Release(uint8_t** buffer) {
@@ -360,7 +348,7 @@ uint32_t Execute(tagPRIM2_IMAGE_INFO* destInfo, void* destBuffer, tagPRIM2_IMAGE
   if (!destInfo || !srcInfo || (destBuffer && !srcBuffer)) return kErrState;
   if (uint32_t err = CheckSource(*srcInfo)) return err;
   if (level > 2) return kErrLevel;
-  if (!KnownDocumentType(documentType)) return kErrDocumentType;
+  if (!kfilter::IsKnownDocumentType(documentType)) return kErrDocumentType;
   if (!paramBuffer) return kErrNoBuffer;
   if (srcInfo->flags & kPrim2FirstBand) {
     if (uint32_t err = Prim2Param(&s_Prim2Param, srcInfo->xResolution, level, documentType, productId, paramBuffer,
@@ -456,7 +444,7 @@ uint32_t Prim2BandHeight(uint32_t* extraLines, uint32_t xResolution, uint32_t yR
                          uint16_t documentType, const char* productId, void* paramBuffer, uint32_t paramSize) {
   if (xResolution != yResolution) return kErrResolutionsDiffer;
   if (level > 2) return kErrLevel;
-  if (!KnownDocumentType(documentType)) return kErrDocumentType;
+  if (!kfilter::IsKnownDocumentType(documentType)) return kErrDocumentType;
   if (!paramBuffer) return kErrNoBuffer;
   if (!extraLines) return kErrState;
   tagPRIM2_PARAM param = {};

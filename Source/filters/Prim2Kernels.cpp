@@ -26,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FilterSamples.h"
+
 namespace prim2 {
 
 namespace {
@@ -36,23 +38,10 @@ SLevelWindow s_GammaCurveG[kLevelWindows];
 SLevelWindow s_GammaCurveB[kLevelWindows];
 uint32_t s_nDifferenceTable[256][256];
 
-inline uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+using kfilter::Full;
+using kfilter::Level;
+using kfilter::Store16;
 
-// The 8-bit level of a sample (the high byte of a 16-bit one), the full sample, and a level
-// written back.
-template <int S>
-inline uint8_t Level(const uint8_t* p) {
-  return S == 1 ? *p : uint8_t(Load16(p) >> 8);
-}
-template <int S>
-inline uint32_t Full(const uint8_t* p) {
-  return S == 1 ? *p : Load16(p);
-}
 template <int S>
 inline void PutLevel(uint8_t* p, uint8_t level) {
   if (S == 1)

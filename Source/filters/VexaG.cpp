@@ -17,6 +17,7 @@
 // All state lives in file statics: one image at a time.
 #include "VexaG.h"
 
+#include "FilterSamples.h"
 #include "UByteOrder.h"
 #include "UParamFile.h"
 #include "VexaGKernels.h"
@@ -55,19 +56,6 @@ tagVEXAG_IMAGE_INFO s_VexaGImageInfo;
 tagVEXAG_LINE_INFO s_TheLastVexaGLineInfo;
 vexag::VexaGLineFunction s_pfnLine = vexag::CopyLine;
 bool s_Started = false;
-
-bool KnownDocumentType(uint16_t documentType) {
-  switch (documentType & 0xF000) {
-    case 0x0000:
-    case 0x1000:
-    case 0x2000:
-    case 0x3000:
-    case 0xF000:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void InitWeightTable(tagVEXAG_PARAM* p) {
   for (int d = 0; d < kVexaGWeights; ++d) {
@@ -225,7 +213,7 @@ uint32_t VexaGInit(void* paramBuffer, uint32_t paramSize, const char* productId,
   if (!productId || !selector) return kErrNull;
   if (selector[kVexaGMode] > 1) return kErrMode;
   if (selector[kVexaGMode] == 1 && selector[kVexaGSubMode] > 1) return kErrSubMode;
-  if (!KnownDocumentType(selector[kVexaGDocumentType])) return kErrDocumentType;
+  if (!kfilter::IsKnownDocumentType(selector[kVexaGDocumentType])) return kErrDocumentType;
   if (!image) return kErrNull;
   if (image->width == 0) return kErrWidth;
   if (image->lines == 0) return kErrLines;

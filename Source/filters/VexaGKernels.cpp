@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "FilterSamples.h"
 #include "kNewPtr.h"
 
 namespace vexag {
@@ -39,27 +40,16 @@ int32_t s_Scratch[4][kMaskPoints];  // one phase's offsets of the lists a line u
 
 enum : uint32_t { kErrAllOutput = 82, kErrMemory = 224, kErrState = 241 };
 
-inline uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
+using kfilter::Full;
+using kfilter::Level;
+using kfilter::Store16;
 
-template <int S>
-inline uint8_t Level(const uint8_t* p) {
-  return S == 1 ? *p : uint8_t(Load16(p) >> 8);
-}
-template <int S>
-inline uint32_t Full(const uint8_t* p) {
-  return S == 1 ? *p : Load16(p);
-}
 template <int S>
 inline void Put(uint8_t* p, uint32_t v) {
   if (S == 1) {
     *p = uint8_t(v);
   } else {
-    const uint16_t w = uint16_t(v);
-    std::memcpy(p, &w, 2);
+    Store16(p, uint16_t(v));
   }
 }
 

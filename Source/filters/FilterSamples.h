@@ -1,0 +1,42 @@
+// What the filter modules share about their input: the document types they accept and how
+// they read a sample. 16-bit samples are in the machine's order at any alignment; a sample's
+// 8-bit level is its high byte.
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+namespace kfilter {
+
+// The upper nibble of a document type is all a filter looks at: none, text, illustration,
+// photo or not recognised.
+inline bool IsKnownDocumentType(uint16_t documentType) {
+  switch (documentType & 0xF000) {
+    case 0x0000:
+    case 0x1000:
+    case 0x2000:
+    case 0x3000:
+    case 0xF000:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// A sample of S bytes: its 8-bit level and its full value.
+template <int S>
+inline uint8_t Level(const uint8_t* p) {
+  return S == 1 ? *p : uint8_t(Load16(p) >> 8);
+}
+template <int S>
+inline uint32_t Full(const uint8_t* p) {
+  return S == 1 ? *p : Load16(p);
+}
+
+}  // namespace kfilter
