@@ -1,6 +1,6 @@
 // A console reporter for benchmarks named "case/peer": it prints the runs as usual, then one
 // line a case with our figure (peer "kora") and our ratio to each peer, in millions of items
-// a second.
+// a second (the median of the repetitions when there are several).
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,8 @@ class KoraSummaryReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
       if (run.error_occurred) continue;
+      // With repetitions, the median of each case stands for it.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string name = run.run_name.function_name;
       const size_t slash = name.rfind('/');
       auto it = run.counters.find("items_per_second");
