@@ -71,37 +71,36 @@ void BendEnds(const SToneTableShape& s, const SKneeFrame& f, int32_t upperCross,
   }
 }
 
-}  // namespace
-
-void CalculateLineFuncTable(const SToneTableShape& s, uint16_t upperLimit, uint16_t lowerLimit, void* table) {
+// 0 up to the lower limit, full range from the upper one on, the curve's value between.
+template <class Curve>
+void DrawBetweenLimits(const SToneTableShape& s, uint16_t upperLimit, uint16_t lowerLimit, void* table,
+                       Curve value) {
   const int32_t upper = s.ToLevel(upperLimit), lower = s.ToLevel(lowerLimit);
   const double range = upper - lower != 0 ? upper - lower : 1;
-  const double r = s.unitRange;
   for (uint32_t i = 0; i < s.tableSize; ++i) {
     const double level = s.Level(i);
     if (level <= lower)
       s.Put(table, i, 0);
     else if (level >= upper)
-      s.Put(table, i, r);
+      s.Put(table, i, s.unitRange);
     else
-      s.Put(table, i, (r * (level - lower)) / range);
+      s.Put(table, i, value(level - lower, range));
   }
+}
+
+}  // namespace
+
+void CalculateLineFuncTable(const SToneTableShape& s, uint16_t upperLimit, uint16_t lowerLimit, void* table) {
+  const double r = s.unitRange;
+  DrawBetweenLimits(s, upperLimit, lowerLimit, table,
+                    [r](double above, double range) { return (r * above) / range; });
 }
 
 void CalculatePowerFuncTable(double gamma, const SToneTableShape& s, uint16_t upperLimit, uint16_t lowerLimit,
                              void* table) {
-  const int32_t upper = s.ToLevel(upperLimit), lower = s.ToLevel(lowerLimit);
-  const double range = upper - lower != 0 ? upper - lower : 1;
   const double r = s.unitRange;
-  for (uint32_t i = 0; i < s.tableSize; ++i) {
-    const double level = s.Level(i);
-    if (level <= lower)
-      s.Put(table, i, 0);
-    else if (level >= upper)
-      s.Put(table, i, r);
-    else
-      s.Put(table, i, std::pow((level - lower) / range, gamma) * r);
-  }
+  DrawBetweenLimits(s, upperLimit, lowerLimit, table,
+                    [r, gamma](double above, double range) { return std::pow(above / range, gamma) * r; });
 }
 
 void CalculatePowerFuncTable2(double gamma, const SToneTableShape& s, uint16_t upperLimit,

@@ -33,6 +33,29 @@ void Ver11Params(const uint32_t* set, double ratio, int32_t* p, SKneeShape* knee
 
 int TablesInUse() { return GenerateNumberOfGammaTable == 3 ? 3 : 1; }
 
+using LineShape = void (*)(double, const STonePoints&, const SKneeShape&, void*);
+
+// The analysed range stretched with gamma 1: the power fill at level 17 or 34, else the line
+// fill of the type (the colour-matched curve always), the same knees.
+uint16_t Ver11(const uint32_t* set, const uint32_t* heap, uint32_t samples, bool powerFill, LineShape line,
+               void* r, void* g, void* b) {
+  int32_t p[kPhotoVer11Params];
+  SKneeShape knee;
+  Ver11Params(set, IPPforSTAD.Ver11Ratio, p, &knee);
+  double gamma = 1.0;
+  STonePoints points{};
+  const uint16_t code = AnalyzeGammaPhoto_ver11(heap, samples, knee.scale, p, &gamma, &points);
+  void* tables[3] = {r, g, b};
+  const uint16_t* base[3] = {pBaseGammaR, pBaseGammaG, pBaseGammaB};
+  for (int k = 0; k < TablesInUse(); ++k) {
+    if (powerFill)
+      AdaptiveGammaThruCalulateType4(gamma, points, knee, base[k], tables[k]);
+    else
+      line(gamma, points, knee, tables[k]);
+  }
+  return code;
+}
+
 }  // namespace
 
 uint16_t AdaptiveGammaThru_ver10(const uint32_t*, uint32_t, uint8_t level, const tagSTAD_IMAGE_INFO*,
@@ -57,34 +80,13 @@ uint16_t AdaptiveGammaThru_ver10(const uint32_t*, uint32_t, uint8_t level, const
 
 uint16_t AdaptiveGammaThru_ver11(const uint32_t* heap, uint32_t samples, uint8_t level, const tagSTAD_IMAGE_INFO*,
                                  const tagSTAD_GAMMA_INFO*, void* r, void* g, void* b) {
-  int32_t p[kPhotoVer11Params];
-  SKneeShape knee;
-  Ver11Params(IPPforSTAD.ThruVer11Param, IPPforSTAD.Ver11Ratio, p, &knee);
-  double gamma = 1.0;
-  STonePoints points{};
-  const uint16_t code = AnalyzeGammaPhoto_ver11(heap, samples, knee.scale, p, &gamma, &points);
-  void* tables[3] = {r, g, b};
-  const uint16_t* base[3] = {pBaseGammaR, pBaseGammaG, pBaseGammaB};
-  for (int k = 0; k < TablesInUse(); ++k) {
-    if (STADFollowsBaseGamma(level))
-      AdaptiveGammaThruCalulateType4(gamma, points, knee, base[k], tables[k]);
-    else
-      AdaptiveGammaThruCalulateType3(gamma, points, knee, tables[k]);
-  }
-  return code;
+  return Ver11(IPPforSTAD.ThruVer11Param, heap, samples, STADFollowsBaseGamma(level), AdaptiveGammaThruCalulateType3,
+               r, g, b);
 }
 
 uint16_t AdaptiveGammaCMM_ver11(const uint32_t* heap, uint32_t samples, const tagSTAD_IMAGE_INFO*,
                                 const tagSTAD_GAMMA_INFO*, void* r, void* g, void* b) {
-  int32_t p[kPhotoVer11Params];
-  SKneeShape knee;
-  Ver11Params(IPPforSTAD.CMMVer11Param, IPPforSTAD.Ver11Ratio, p, &knee);
-  double gamma = 1.0;
-  STonePoints points{};
-  const uint16_t code = AnalyzeGammaPhoto_ver11(heap, samples, knee.scale, p, &gamma, &points);
-  void* tables[3] = {r, g, b};
-  for (int k = 0; k < TablesInUse(); ++k) AdaptiveGammaCMM_CalulateType3(gamma, points, knee, tables[k]);
-  return code;
+  return Ver11(IPPforSTAD.CMMVer11Param, heap, samples, false, AdaptiveGammaCMM_CalulateType3, r, g, b);
 }
 
 void AdaptiveGammaThruCalulateType1(uint16_t highlight, uint16_t shadow, void* table) {

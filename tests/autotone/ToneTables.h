@@ -1,6 +1,7 @@
 // Tone tables for the curve tests: a table of any shape between two guard zones, read entry by
 // entry, and base tables.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,14 +31,14 @@ class GuardedTable {
       if (mData[i] != kFill || mData[kGuard + mBytes + i] != kFill) return false;
     return true;
   }
-  // Every table written: no entry keeps the fill (a fill value can still be an entry by chance,
-  // so only whole runs count).
+  // Whether table k was written: no long run of entries keeps the fill (a curve can hold the
+  // fill value by chance, and a byte table of many entries holds each value for a while).
   bool Written(uint32_t k = 0) const {
+    const uint32_t longest = mShape.Bytes() ? std::max<uint32_t>(8, mShape.tableSize / 8) : 8;
     uint32_t run = 0;
     for (uint32_t i = 0; i < mShape.tableSize; ++i) {
-      const uint32_t v = At(k, i);
-      run = (v == (mShape.Bytes() ? 0xA5u : 0xA5A5u)) ? run + 1 : 0;
-      if (run > 8) return false;
+      run = At(k, i) == (mShape.Bytes() ? 0xA5u : 0xA5A5u) ? run + 1 : 0;
+      if (run > longest) return false;
     }
     return true;
   }
