@@ -12,7 +12,7 @@
 //
 // Level arguments are 16-bit levels, drawn on the table's level scale (STADTableShape.h). A
 // knee reads the filled curve at its connection point and replaces the stretch from there to
-// its end point by a scaled piece of a hyperbola branch whose asymptotes are the curve's
+// its end point by a scaled arc of a hyperbola branch whose asymptotes are the curve's
 // tangent at the connection (the chord to the crossing in the second form) and the line of 0
 // or full range: the curve leaves the connection along its own slope and runs into the
 // extreme without a corner. The knee constant (knee integer times scale, smaller when the
