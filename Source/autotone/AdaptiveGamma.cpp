@@ -2,13 +2,16 @@
 
 #include <initializer_list>
 
-#include "STADCurves.h"
 #include "STADDensity.h"
 #include "STADHeap.h"
 #include "STADParam.h"
+#include "STADPhotoCurves.h"
 #include "STADRecognize.h"
 #include "STADState.h"
+#include "STADText.h"
+#include "STADThruCurves.h"
 #include "STADToneMap.h"
+#include "UParamFile.h"
 #include "kNewPtr.h"
 
 namespace {
@@ -50,6 +53,19 @@ void GiveBackWorkBuffers() {
 uint16_t MergeText(uint16_t code, uint32_t g) { return uint16_t((code & 0xFE00) + (g & 0x01FF)); }
 uint16_t MergeVer10(uint16_t code, uint16_t g) { return uint16_t(((code & 0xFF00) + (g & 0x00FF)) & 0xF0FF); }
 uint16_t MergeVer11(uint16_t code, uint16_t g) { return uint16_t(MergeVer10(code, g) | 0x0100); }
+
+uint16_t DispatchKey(uint16_t code) { return (code & 0xF000) ? (code & 0xF000) : (code & 0x00F0); }
+
+// Whether a code goes to a version 1.1 generator.
+bool DispatchesVer11(uint16_t code) {
+  switch (DispatchKey(code)) {
+    case kDocThrough: return GammaAlgorithmThru != 1;
+    case kDocColorMatched: return GammaAlgorithmCMM != 1;
+    case kDocIllustration: return GammaAlgorithmOther != 1;
+    case kDocPhoto: return GammaAlgorithmPhoto != 1;
+    default: return false;
+  }
+}
 
 }  // namespace
 
@@ -198,12 +214,12 @@ uint8_t AdaptiveImageOptimize_Gamma(uint16_t documentType, uint16_t samplesPerPi
   };
 
   uint16_t& code = result->GammaCode;
-  const uint16_t key = (documentType & 0xF000) ? (documentType & 0xF000) : (documentType & 0x00F0);
-  switch (key) {
+  const bool ver11 = DispatchesVer11(documentType);
+  switch (DispatchKey(documentType)) {
     case kDocThrough: {
       const uint8_t level = IPPforSTAD.UpdateLevel[3];
       update(level);
-      if (GammaAlgorithmThru == 1)
+      if (!ver11)
         code = MergeVer10(code, AdaptiveGammaThru_ver10(HeapDensityW, SampleOfDensityW, level, info, result, r, g, b));
       else
         code = MergeVer11(code,
@@ -212,7 +228,7 @@ uint8_t AdaptiveImageOptimize_Gamma(uint16_t documentType, uint16_t samplesPerPi
     }
     case kDocColorMatched:
       update(IPPforSTAD.UpdateLevelCMM);
-      if (GammaAlgorithmCMM == 1)
+      if (!ver11)
         code = MergeVer10(code, AdaptiveGammaThru_ver10(HeapDensityW, SampleOfDensityW, IPPforSTAD.UpdateLevelCMM,
                                                         info, result, r, g, b));
       else
@@ -228,7 +244,7 @@ uint8_t AdaptiveImageOptimize_Gamma(uint16_t documentType, uint16_t samplesPerPi
     case kDocIllustration: {
       const uint8_t level = IPPforSTAD.UpdateLevel[2];
       update(level);
-      if (GammaAlgorithmOther == 1)
+      if (!ver11)
         code = MergeVer10(code, AdaptiveGammaIllustration_ver10(HeapDensityW, SampleOfDensityW, level, info,
                                                                 result, r, g, b));
       else
@@ -239,7 +255,7 @@ uint8_t AdaptiveImageOptimize_Gamma(uint16_t documentType, uint16_t samplesPerPi
     case kDocPhoto: {
       const uint8_t level = IPPforSTAD.UpdateLevel[0];
       update(level);
-      if (GammaAlgorithmPhoto == 1)
+      if (!ver11)
         code = MergeVer10(code, AdaptiveGammaPhoto_ver10(HeapDensityW, SampleOfDensityW, level, info, result, r,
                                                          g, b));
       else
@@ -268,9 +284,15 @@ uint32_t AdaptiveGammaGenerate(const uint8_t* requestType, const char* productId
 
   uint16_t type = kDocUndetermined, samples = info->SamplesPerPixel;
   const uint8_t e1 = AdaptiveImageOptimize_DocType(requestType, productId, info, pixels, &type, &samples);
-  result->GammaCode = type;
   const uint8_t e2 = LoadSecondBaseGammaForSTAD(productId, info, parameterSize, parameterFile);
   const uint16_t dispatch = (e2 && BaseGammaSize == 0) ? kDocUndetermined : type;
+  // A zero version 1.1 ratio passes the parameter block's checks but gives the version 1.1
+  // generators no volumes to clip: the block is refused once one of them is asked for.
+  if (DispatchesVer11(dispatch) && IPPforSTAD.Ver11Ratio == 0) {
+    GiveBackWorkBuffers();
+    return UParamFile::kBadSubBlock;
+  }
+  result->GammaCode = type;
   AdaptiveImageOptimize_Gamma(dispatch, samples, productId, info, result, tables);
   GiveBackWorkBuffers();
   return e1 ? e1 : e2;

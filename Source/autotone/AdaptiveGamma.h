@@ -26,7 +26,8 @@ extern "C" {
 // Tables go into the caller's buffer: R (or the only table) first, G and B each unit size x
 // table size further on. Returns 0, 16..35 (the image refused: the type is undetermined and
 // identity curves are written when their sizes were accepted), 80/81 (second base gamma),
-// 208..216 (parameter file, nothing written), 224 (out of memory, nothing written) or 240 (a
+// 208..216 (parameter file, nothing written; 216 also when the type goes to a version 1.1
+// generator and the version 1.1 ratio is 0), 224 (out of memory, nothing written) or 240 (a
 // null argument).
 uint32_t AdaptiveGammaGenerate(const uint8_t* requestType, const char* productId, const tagSTAD_IMAGE_INFO* info,
                                const void* pixels, tagSTAD_GAMMA_INFO* result, void* tables, uint32_t parameterSize,

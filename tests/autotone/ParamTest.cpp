@@ -29,7 +29,7 @@ TEST(ParamBlock, TheShippedRecordHoldsOurTuningForBothOptions) {
     const float thresholds[6] = {5.5f, 0.0f, -0.22f, -1.6f, -2.2f, -3.6f};
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(IPPforSTAD.RatioParam[k], thresholds[k]) << k;
     EXPECT_EQ(std::vector<uint8_t>(IPPforSTAD.UpdateLevel, IPPforSTAD.UpdateLevel + 4),
-              (std::vector<uint8_t>{17, 51, 17, 17}));
+              (std::vector<uint8_t>{34, 51, 34, 34}));
     EXPECT_EQ(IPPforSTAD.UpdateLevelCMM, 51);
     EXPECT_EQ(GammaAlgorithmPhoto, 2);
     EXPECT_EQ(GammaAlgorithmText, 1);

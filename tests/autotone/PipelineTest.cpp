@@ -106,7 +106,8 @@ TEST(Engine, TheCurveStepRebuildsTheWorkingHeapWithItsTypesLevel) {
   const SImage grey = Image(Kind::kPhoto, 1, 8);
   const uint32_t pixels = 120 * 100;
   Bytes record = ShippedSubBlock(0x10500);
-  record[73] = 17;   // text's own level byte is never used
+  record[72] = record[75] = 17;  // photo and through remap through the second base gamma
+  record[73] = 17;                // text's own level byte is never used
   record[143] = 1;   // through and colour-matched at version 1.0
   const Bytes gamma = ShippedSubBlock(0x10700);
   const Bytes file = FileWithGamma(gamma, record);
