@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CalibrationCache.h"
 #include "DriverEntries.h"
+#include "Files.h"
 #include "PlugInUtilities.h"
 #include "ScanCtrl.h"
+#include "ShadingComputation.h"
 
 UInt16 gDoCaliXRes = 0;
 UInt16 gDoCaliBPP = 24;
@@ -167,9 +170,142 @@ int TuneColour(bool edge) {
   return 0;
 }
 
+// Loads a record found in the cache: the file stands at its CALI_DATA_HEAD. A record whose data
+// is neither of the two layouts of its mode is not ours to use.
+ESearch LoadRecord(const DATA_HEAD& head) {
+  CALI_DATA_HEAD cali{};
+  if (!ReadCaliDataHead(hCaliFile, &cali)) return ESearch::Unreadable;
+  const UInt32 n = ShadingPixels(head.wXResolution);
+  if (n + 1 > ScanObj.GetMaxScanWidth() + 145u) return ESearch::TooMany;
+  const bool one = head.dwDataSize == 4 * (n + 1);
+  if (!one && head.dwDataSize != 12 * (n + 1)) return ESearch::TooMany;
+  std::memcpy(gLampOffReg, cali.wLampOffReg, sizeof gLampOffReg);
+  std::memcpy(gStaticOffReg, cali.bStaticOffReg, sizeof gStaticOffReg);
+  std::memcpy(gStaticGainReg, cali.bStaticGainReg, sizeof gStaticGainReg);
+  bool ok = one ? ReadWords(hCaliFile, lpGreenGain, n + 1) && ReadWords(hCaliFile, lpGreenOffset, n + 1)
+                : ReadWords(hCaliFile, lpRedGain, n + 1) && ReadWords(hCaliFile, lpGreenGain, n + 1) &&
+                      ReadWords(hCaliFile, lpBlueGain, n + 1) &&
+                      m_SetFilePointer(hCaliFile, 2 * (n + 1), fsFromMark) != kBadFilePosition &&
+                      ReadWords(hCaliFile, lpGreenOffset, n + 1);
+  return ok ? ESearch::Found : ESearch::Unreadable;
+}
+
+// Calibrates the mode and appends its record where the end record stood.
+int CalibrateAndAppend(const DATA_HEAD& mode) {
+  int code = Calibration();
+  if (code) return code;
+  const UInt32 n = ShadingPixels(gShadingXRes);
+  DATA_HEAD head = mode;
+  head.dwDataSize = (ColourCalibration() ? 12 : 4) * (n + 1);
+  head.dwEndFlag = 0;
+  CALI_DATA_HEAD cali{};
+  std::memcpy(cali.wLampOffReg, gLampOffReg, sizeof gLampOffReg);
+  std::memcpy(cali.bStaticOffReg, gStaticOffReg, sizeof gStaticOffReg);
+  std::memcpy(cali.bStaticGainReg, gStaticGainReg, sizeof gStaticGainReg);
+  const UInt32 end = DataTopAddress + kRecordDataOffset + head.dwDataSize;
+  if (hCaliFile == -1 || !WriteRecordHeads(hCaliFile, DataTopAddress, head, &cali) ||
+      m_SetFilePointer(hCaliFile, end, fsFromStart) != end || !WriteEndRecord(hCaliFile))
+    return kStatusCalibrationCache;
+  return 0;
+}
+
 }  // namespace
 
 UInt16 (*GetCaliMode())[kCaliModeWords] { return gCaliMode; }
+
+int DesignCalibration(SInt32 calibrateWhenMissing, SInt32 balance) {
+  const UInt32 W = ScanObj.GetMaxScanWidth(), R = UInt32(ScanObj.GetOpticalResolution());
+  // Calibration scans move the resolution index; the scan's is what the balance needs.
+  const SInt32 scanIndex = api_iScanResIdx;
+  int code = AllocShadBuff((W + 140) * 2 + 10);
+  if (code) return code;
+  gShadingXRes = UInt16(std::max<UInt32>(gDeviceExtension.wXResolution, R / 2));
+  auto fail = [](int c) {
+    CloseCacheFile(&hCaliFile);
+    FreeShadBuff();
+    return c;
+  };
+  DATA_HEAD mode{};
+  mode.wConnection = UInt16(Get_USBtype() + 1);
+  mode.wColorMode = gDeviceExtension.wColorMode;
+  mode.wXResolution = gShadingXRes;
+  mode.wTimingMode = gShadingMotBPP;
+  mode.wLinePeriod = gLinePeriod;
+  DATA_HEAD head = mode;
+  ESearch found = ESearch::TooMany;
+  CloseCacheFile(&hCaliFile);
+  hCaliFile = OpenCacheFile(CaliFileName);
+  if (hCaliFile != -1) {
+    ECacheHeader header = ReadCacheHeader(hCaliFile);
+    if (header == ECacheHeader::Unreadable) return fail(kStatusCalibrationCache);
+    if (header == ECacheHeader::Ours)
+      found = SearchCacheRecords(hCaliFile, mode, true, true, kCacheRecordLimit, &head, &DataTopAddress);
+    if (found == ESearch::Unreadable) return fail(kStatusCalibrationCache);
+    if (found == ESearch::Found) found = LoadRecord(head);
+    if (found == ESearch::Unreadable) return fail(kStatusCalibrationCache);
+    // A foreign file, one with more records than a cache holds, or a record not of its mode's
+    // layout: rebuilt, as if there were none.
+    if (found == ESearch::TooMany) {
+      CloseCacheFile(&hCaliFile);
+      m_DeleteFile(CaliFileName);
+    }
+  }
+  if (hCaliFile == -1) {
+    if (!calibrateWhenMissing) return 0;
+    hCaliFile = CreateCacheFile(CaliFileName);
+    if (hCaliFile == -1) return fail(kStatusCalibrationCache);
+    DataTopAddress = kCacheHeaderBytes;
+    found = ESearch::End;
+  }
+  if (found == ESearch::End) {
+    code = CalibrateAndAppend(mode);
+    if (code) {
+      CloseCacheFile(&hCaliFile);
+      m_DeleteFile(CaliFileName);
+      FreeShadBuff();
+      return code;
+    }
+    head = mode;
+  }
+  if (gDeviceExtension.wXResolution && gDeviceExtension.wXResolution < gShadingXRes) {
+    code = ReduceShadBuff(gShadingXRes / gDeviceExtension.wXResolution);
+    if (code) return fail(code);
+  }
+  if (balance) {
+    code = Set_LPBalance(&head, scanIndex, balance);
+    if (code) return fail(code);
+  }
+  CloseCacheFile(&hCaliFile);
+  return 0;
+}
+
+int Calibration() {
+  ScanObj.SetMotorPWM(0x21);
+  int code = FarSensor2(FarSenRes);
+  if (code) return code;
+  if (!ScanObj.SetMotorPowerBit(0)) return kStatusIOFailed;
+  const UInt32 n = ShadingPixels(gShadingXRes);
+  StBuffer work((ColourCalibration() ? 6 : 2) * (n + 1) * 2);
+  if (!work.get()) return kStatusNoMemory;
+  auto* words = reinterpret_cast<UInt16*>(work.get());
+  code = DarkShadingCalibration(words);
+  if (code) {
+    ScanObj.DisableBackTrack(0);
+    return code;
+  }
+  if (!ScanObj.DisableBackTrack(0)) return kStatusIOFailed;
+  gChangePWMFlag = 0;
+  code = ScanObj.MoveMotor(gDeviceExtension.wBoundaryStep + 140, 1, FarMotorRes, 0, 1, 0, &gMotorCommFlag, gDoCaliBPP);
+  if (code) return code;
+  DelayTime(10);
+  code = LampOnTimeTuning();
+  if (!code) code = WhiteShadingCalibration(words);
+  if (code) return code;
+  DelayTime(10);
+  code = HomeSensor();
+  ScanObj.SetMotorPWM(0x21);
+  return code;
+}
 
 void ResetCaliMode() { std::memcpy(gCaliMode, kShippedCaliMode, sizeof gCaliMode); }
 

@@ -1,11 +1,17 @@
-// The calibration procedure's carriage moves and lamp tuning: the calibration mode table, the
-// moves home, off the home sensor and to the start of a scan, the LED on-time search, and the
-// search for the white strip's boundary.
+// The calibration procedure: the calibration mode table, the coefficients of a mode from the
+// cache or a calibration pass, the moves home, off the home sensor and to the start of a scan,
+// the LED on-time search, and the search for the white strip's boundary.
 //
-// Entry points: GetCaliMode, SetDefaultParam, HomeSensor, FarSensor2, FeedToStartPosition,
-// check_peak, LampOnTimeTuning, LampOnTimeTuningforColor, LampOnTimeTuningforGray,
-// LampOnTimeTuningforEdgeDetection, ReadDataToBuffer, SearchStartPosition, SearchTheBoundary.
-// Each returns 0 or a device status unless noted.
+// Entry points: GetCaliMode, DesignCalibration, Calibration, SetDefaultParam, HomeSensor,
+// FarSensor2, FeedToStartPosition, check_peak, LampOnTimeTuning, LampOnTimeTuningforColor,
+// LampOnTimeTuningforGray, LampOnTimeTuningforEdgeDetection, ReadDataToBuffer,
+// SearchStartPosition, SearchTheBoundary. Each returns 0 or a device status unless noted.
+//
+// DesignCalibration looks the mode (connection, colour mode, shading resolution, timing mode,
+// line period) up in the calibration cache; a record found is loaded, a missing one is made by
+// a calibration pass (dark levels with the lamp off, the LEDs tuned and the gains taken on the
+// strip) and appended to the cache. The coefficients are then reduced to the scan's
+// resolution and, for a scan, corrected for its line period.
 //
 // LED tuning lights the strip for one line at a time and moves each LED's on-time (the end of
 // its window, the start being 23) by a binary search until the brightest of its 8-bit samples
@@ -43,6 +49,11 @@ extern UInt8 gMaxGreen;
 extern UInt8 gStaticOffReg[3], gStaticGainReg[3];
 extern UInt16 FarSenRes, FarMotorRes, SeSttPosRes;
 
+// Makes the current mode's shading buffers (left allocated for the scan start) and LED
+// windows. A missing cache is calibrated only when asked; otherwise the buffers stay zero.
+int DesignCalibration(SInt32 calibrateWhenMissing, SInt32 balance);
+// One calibration pass, the carriage starting home; its arrays go into the open cache file.
+int Calibration();
 // 600 and 1200 become the scan's x resolution; other values change nothing.
 void SetDefaultParam(UInt16 xResolution);
 // 176 when the carriage does not report home after the move back.

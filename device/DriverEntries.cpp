@@ -8,13 +8,15 @@
 #include <new>
 
 #include "CalibrationProcedure.h"
-#include "CalibrationSeam.h"
+#include "CalibrationCache.h"
+#include "Diagnostics.h"
 #include "GammaTables.h"
 #include "IT_Settings.h"
 #include "PlugInUtilities.h"
 #include "ScanCtrl.h"
 #include "SensorSettings.h"
 #include "SettingsAccessors.h"
+#include "ShadingComputation.h"
 #include "UByteOrder.h"
 #include "USBAccessBundle.h"
 
@@ -163,8 +165,7 @@ UInt32 InitializeDriverSteps() {
   api_dwBeginScanLineOffset = Optional(IT_GetBegin_ScanLine_Offset);
   api_dwExternalCrystal = Optional(IT_GetExternal_Crystal);
   api_dwShadingPixelOffset = Optional(IT_GetShading_Pixel_Offset);
-  // Shading seam: no coefficients can be made yet, so scans run with shading off.
-  api_wShadingEnable = UInt16(Optional(IT_GetShading_Enable) && ShadingCalibrationBuilt() ? 1 : 0);
+  api_wShadingEnable = UInt16(Optional(IT_GetShading_Enable) ? 1 : 0);
   api_dwAFEEnable = Optional(IT_GetAFE_Enable);
   UInt32 clock = 0, size = 4;
   if (IT_GetSystem_Clock_Speed(&clock, &size) == kITOk) {

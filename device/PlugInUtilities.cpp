@@ -29,8 +29,8 @@ FSSpec gLastSpec;
 
 // Seeks past the end, waiting for a write to make them real.
 std::map<SInt16, SInt32>& PendingSeeks() {
-  static auto* m = new std::map<SInt16, SInt32>();
-  return *m;
+  static std::map<SInt16, SInt32> m;
+  return m;
 }
 
 bool FindDriverFolder(bool create) {

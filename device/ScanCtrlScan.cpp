@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "Events.h"
-#include "CalibrationSeam.h"
 #include "DriverEntries.h"
 #include "GammaTables.h"
 #include "PlugInUtilities.h"
 #include "RegisterDump.h"
 #include "ScanCtrl.h"
+#include "ShadingComputation.h"
 
 UInt8* m_CIS1stBuf = nullptr;
 UInt32 Gamma_Enable = 1;

@@ -59,7 +59,7 @@ UInt32 Z2MOD63H_65H[kTimingEntries] = {
     0, 0, 0, 0,    1985, 1595, 0, 0,
 };
 
-const UInt8 PHFREQ66H[kTimingEntries] = {
+UInt8 PHFREQ66H[kTimingEntries] = {
     255, 255, 255, 255, 255, 255, 63, 255,  //
     255, 255, 255, 255, 255, 255, 63, 255,  //
     255, 255, 255, 37,  32,  255, 63, 255,  //
@@ -70,7 +70,7 @@ const UInt8 PHFREQ66H[kTimingEntries] = {
     255, 255, 255, 47,  35,  255, 63, 47,
 };
 
-const UInt8 MTRPWM67H[kTimingEntries] = {
+UInt8 MTRPWM67H[kTimingEntries] = {
     127, 63,  127, 117, 127, 127, 25, 127,  //
     127, 63,  127, 127, 127, 127, 25, 46,   //
     127, 127, 127, 127, 112, 127, 25, 127,  //
@@ -81,7 +81,7 @@ const UInt8 MTRPWM67H[kTimingEntries] = {
     63,  63,  127, 127, 125, 127, 25, 127,
 };
 
-const UInt8 FASTPWM68H[kTimingEntries] = {
+UInt8 FASTPWM68H[kTimingEntries] = {
     127, 127, 127, 117, 127, 127, 127, 127,  //
     127, 127, 127, 117, 127, 127, 127, 127,  //
     127, 127, 127, 117, 127, 127, 127, 127,  //
@@ -92,7 +92,7 @@ const UInt8 FASTPWM68H[kTimingEntries] = {
     127, 127, 127, 127, 127, 127, 127, 127,
 };
 
-const UInt16 GPIOControlerData[kTimingEntries] = {
+UInt16 GPIOControlerData[kTimingEntries] = {
     0, 0, 0, 1, 1, 1, 0, 0,  //
     0, 0, 0, 0, 1, 1, 0, 1,  //
     0, 0, 0, 0, 1, 1, 0, 0,  //
@@ -103,7 +103,7 @@ const UInt16 GPIOControlerData[kTimingEntries] = {
     0, 0, 0, 0, 1, 1, 0, 0,
 };
 
-const UInt8 ForewardSteps_22H[kTimingEntries] = {
+UInt8 ForewardSteps_22H[kTimingEntries] = {
     255, 118, 255, 91,  1,  1, 255, 187,  //
     255, 118, 255, 187, 1,  1, 255, 118,  //
     255, 255, 255, 255, 35, 1, 255, 255,  //
@@ -114,7 +114,7 @@ const UInt8 ForewardSteps_22H[kTimingEntries] = {
     138, 138, 255, 219, 1,  1, 255, 255,
 };
 
-const UInt8 BackwardSteps_23H[kTimingEntries] = {
+UInt8 BackwardSteps_23H[kTimingEntries] = {
     255, 118, 255, 90,  0,  0, 255, 187,  //
     255, 118, 255, 187, 0,  0, 255, 118,  //
     255, 255, 255, 255, 34, 0, 255, 255,  //
@@ -150,7 +150,7 @@ const UInt8 CalibModePoint[kTimingEntries] = {
 // Seven motor-move values per (connection, depth), written out here with an eighth column for
 // 600 by 300 dpi: the value a look-up at index 7 has always read, the first value of the next
 // group (0 after the last group).
-const UInt8 FASTPWMMOT[kFastPWMMotEntries] = {
+UInt8 FASTPWMMOT[kFastPWMMotEntries] = {
     106, 106, 106, 106, 42,  127, 63, 42,  //
     42,  42,  42,  42,  42,  127, 63, 42,  //
     42,  106, 106, 112, 106, 63,  63, 42,  //
@@ -161,13 +161,13 @@ const UInt8 FASTPWMMOT[kFastPWMMotEntries] = {
     32,  32,  32,  32,  32,  127, 63, 0,
 };
 
-const UInt16 OneReadSize[16] = {
+UInt16 OneReadSize[16] = {
     512, 512, 512, 512, 512, 64, 64, 512,  //
     512, 512, 512, 512, 512, 64, 64, 512,
 };
 
 UInt16 LinePeriod38H39H_forSiS[7] = {5303, 7127, 9499, 13303, 10601, 14251, 26665};
-const UInt8 MTRPWM67H_forSiS[7] = {127, 127, 127, 127, 63, 63, 127};
+UInt8 MTRPWM67H_forSiS[7] = {127, 127, 127, 127, 63, 63, 127};
 UInt32 Z1MOD60H_62H_forSiS[7] = {0, 0, 0, 0, 0, 0, 0};
 UInt32 Z2MOD63H_65H_forSiS[7] = {0, 0, 0, 0, 0, 0, 0};
 

@@ -96,9 +96,13 @@ TEST_F(Tuning, OnTheStripEachLEDEndsInTheWindow) {
     EXPECT_LE(wpeak[c], 250);
   }
   EXPECT_EQ(gMaxGreen, wpeak[1]);
-  // The tuned on-times give the window on the strip by the sensor's own measure.
+  // The tuned on-times give the window on the strip by the sensor's own measure: its brightest
+  // pixel.
   KoraSim::PokeRegister(0x03, 0x10);
-  EXPECT_EQ(KoraSim::SensorValue(1, KoraSim::kStripValue) >> 8, wpeak[1]);
+  UInt16 brightest = 0;
+  for (SInt32 x = 0; x < KoraSim::kSensorPixels; ++x)
+    brightest = std::max(brightest, KoraSim::SensorValue(1, KoraSim::kStripValue, x, 1));
+  EXPECT_EQ(brightest >> 8, wpeak[1]);
 
   // At 600 dpi the longest on-time is the shortest line period of those resolutions less 1:
   // an earlier on-time beyond it starts the search at that bound, and no step passes it.

@@ -1,5 +1,6 @@
 // The plug-in's own code, linked into the test, in front of a fresh simulated scanner on
-// virtual time. Open() finds and initialises the scanner the way the framework does.
+// virtual time and a fresh system root. Open() finds and initialises the scanner the way the
+// framework does.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "KoraClock.h"
 #include "KoraSim.h"
 #include "ScanCtrl.h"
+#include "TestRoot.h"
 
 class DriverFixture : public ::testing::Test {
  protected:
@@ -76,4 +78,5 @@ class DriverFixture : public ::testing::Test {
   }
 
   KoraSim::Params mParams;
+  KoraTestRoot mRoot{false};  // a Preferences folder of its own for the calibration files
 };

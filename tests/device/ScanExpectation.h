@@ -33,11 +33,12 @@ inline SCANPARAMETER Record(const Request& r) {
   return p;
 }
 
-// The glass under row `row` of raw line k of the scan, as the sensor digitises it.
+// The glass under row `row` of raw line k of the scan, as the sensor digitises it and the
+// chip's shading corrects it.
 inline UInt16 Raw(const KoraSim::ScanRecord& s, UInt8 channel, UInt32 k, UInt32 row, UInt32 i) {
   SInt32 y = s.firstLineY + SInt32(k * s.stepsPerLine + row * s.stepsPerLine / 3);
   SInt32 x = s.leftOptical + SInt32(i * s.stepOptical);
-  return KoraSim::SensorValue(channel, KoraSim::GlassValue(channel, x, y));
+  return KoraSim::ScanSample(channel, x, y);
 }
 
 // What the driver must deliver for a request, built from the scan the controller ran. Call it

@@ -107,6 +107,10 @@ class Chip : public ::testing::Test {
   static UInt8 Value(UInt8 channel, UInt32 i, SInt32 y, UInt16 start = 50) {
     return KoraSim::GlassValue(channel, start + SInt32(2 * i), y);
   }
+  // The raw sample i of such a scan: its glass seen by the two sensor pixels under it.
+  static UInt16 Sensed(UInt8 channel, UInt32 i, SInt32 y, UInt16 start = 50) {
+    return KoraSim::SensorValue(channel, Value(channel, i, y, start), start + SInt32(2 * i), 2);
+  }
 
   SScannerContext* mContext = nullptr;
 };
@@ -178,7 +182,7 @@ TEST_F(Chip, AScanFillsTheFIFOWithItsRowsAndStopsAtItsLength) {
   for (UInt32 j = 0; j < lines; ++j)
     for (UInt8 c = 0; c < 3; ++c)
       for (UInt32 i = 0; i < samples; ++i)
-        ASSERT_EQ(data[(j * 3 + c) * samples + i], KoraSim::SensorValue(c, Value(c, i, s.firstLineY)) >> 8)
+        ASSERT_EQ(data[(j * 3 + c) * samples + i], Sensed(c, i, s.firstLineY) >> 8)
             << "line " << j << " row " << int(c) << " sample " << i;
   EXPECT_EQ(Available(), 0u);
   EXPECT_FALSE(ReadImage(data, 1)) << "past the programmed length";
@@ -211,7 +215,7 @@ TEST_F(Chip, SampleFormatsLampShadingAndGamma) {
   ASSERT_TRUE(ReadImage(data, 2 * samples));
   SInt32 y = KoraSim::Scans().back().firstLineY;
   for (UInt32 i = 0; i < samples; ++i)
-    ASSERT_EQ(data[2 * i] | data[2 * i + 1] << 8, KoraSim::SensorValue(1, Value(1, i, y)));
+    ASSERT_EQ(data[2 * i] | data[2 * i + 1] << 8, Sensed(1, i, y));
   EXPECT_EQ(KoraSim::SensorValue(1, 255) % 16, 0) << "a 12-bit converter, left-justified";
 
   // The lamp off leaves the dark level alone.
@@ -220,8 +224,8 @@ TEST_F(Chip, SampleFormatsLampShadingAndGamma) {
   StartScan();
   ASSERT_TRUE(ReadImage(data, 2 * samples));
   UInt16 dark = UInt16(data[0] | data[1] << 8);
-  EXPECT_EQ(dark, KoraSim::SensorValue(1, 0));
-  EXPECT_EQ(dark, KoraSim::SensorValue(1, 255));
+  EXPECT_EQ(dark, KoraSim::SensorValue(1, 0, 50, 2));
+  EXPECT_EQ(dark, KoraSim::SensorValue(1, 255, 50, 2));
   EXPECT_LT(dark, 0x2000);
 
   // Shading: (raw - dark) x gain / 4000h, entry = pixel + 4, from the green table at 0550h.
@@ -239,7 +243,7 @@ TEST_F(Chip, SampleFormatsLampShadingAndGamma) {
   ASSERT_TRUE(ReadImage(data, 2 * samples));
   y = KoraSim::Scans().back().firstLineY;
   for (UInt32 i = 0; i < samples; ++i) {
-    SInt64 raw = KoraSim::SensorValue(1, Value(1, i, y, 0));
+    SInt64 raw = Sensed(1, i, y, 0);
     UInt32 e = 2 * i + 4;
     SInt64 want = std::clamp<SInt64>((raw - SInt64(100 + e)) * (0x3000 + 16 * e) / 0x4000, 0, 65535);
     ASSERT_EQ(data[2 * i] | data[2 * i + 1] << 8, want) << "sample " << i;
@@ -260,7 +264,7 @@ TEST_F(Chip, SampleFormatsLampShadingAndGamma) {
   ASSERT_TRUE(ReadImage(data, samples));
   y = KoraSim::Scans().back().firstLineY;
   for (UInt32 i = 0; i < samples; ++i) {
-    UInt16 raw = KoraSim::SensorValue(1, Value(1, i, y));
+    UInt16 raw = Sensed(1, i, y);
     int want = 0;
     for (int k = 255; k >= 0; --k)
       if (65535 - 256 * k >= raw) {
@@ -282,7 +286,7 @@ TEST_F(Chip, LineArtIsPackedForTheDriversRotation) {
   SInt32 y = KoraSim::Scans().back().firstLineY;
   std::vector<UInt8> image(q, 0);
   for (UInt32 i = 0; i < samples; ++i)
-    if ((KoraSim::SensorValue(1, Value(1, i, y)) >> 8) < 0x80) image[i / 8] |= UInt8(0x80 >> (i % 8));
+    if ((Sensed(1, i, y) >> 8) < 0x80) image[i / 8] |= UInt8(0x80 >> (i % 8));
   std::vector<UInt8> restored(q);
   restored[0] = raw[0];
   restored[1] = raw[q - 1];

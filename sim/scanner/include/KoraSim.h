@@ -35,6 +35,14 @@ constexpr SInt32 kTravel = 28064 + 400;  // forward moves stop here
 constexpr UInt8 kFrameValue = 8;         // reflectance of the dark frame, of 255
 constexpr UInt8 kStripValue = 255;
 constexpr UInt8 kLidValue = 240;         // beyond the document image
+// The strip's knobs: a stain across part of its width, or no strip, the housing showing.
+constexpr SInt32 kStainFrom = 4000, kStainWidth = 400;
+constexpr UInt8 kStainValue = 40;
+constexpr UInt8 kHousingValue = 150, kHousingRibValue = 70;
+constexpr SInt32 kHousingRibPitch = 64, kHousingRibWidth = 8;
+// Pixels of the sensor at 1200 dpi; each has its own dark level and sensitivity (from the seed).
+constexpr SInt32 kSensorPixels = 10208;
+constexpr SInt32 kNominalPixel = -1;
 constexpr UInt32 kDefaultGlassDPI = 300;  // for an image that does not say
 
 constexpr UInt32 kBufferMemoryBytes = 0x10000u * 32;  // addressed in 32-byte units by 2Ah/2Bh
@@ -48,7 +56,7 @@ struct Params {
   UInt8 connection = 2;               // 1: USB 1.1 (64-byte packets), 2: USB 2.0 (512)
   UInt32 controlMicros = 1000;        // simulated time of one control transfer
   UInt32 bulkMicrosPerKiB = 40;       // and of each KiB of bulk data
-  UInt32 seed = 1;
+  UInt32 seed = 1;  // draws the sensor's pixels
   bool bgrRows = false;  // the sensor delivers colour rows blue, green, red
 };
 
@@ -122,6 +130,13 @@ KORA_EXPORT void CarriageNeverHome(bool never);
 // A started scan never clears 41h bit 6; the image FIFO never fills.
 KORA_EXPORT void ScanNeverStarts(bool never);
 KORA_EXPORT void FIFOStalled(bool stalled);
+// A stuck cell: the bits of mask at the byte address of SRAM or buffer memory read back set.
+KORA_EXPORT void StickMemoryBits(bool sram, UInt32 byteAddress, UInt8 mask);
+// The sensor's dark level far above its range (each pixel about 600 counts more).
+KORA_EXPORT void SensorOutOfRange(bool out);
+enum class Strip : UInt8 { Normal, Stained, Missing };
+KORA_EXPORT void SetStrip(Strip strip);
+// Every knob off, the memory repaired, the sensor in range and the strip as made.
 KORA_EXPORT void ClearFaults();
 
 // ---- The outside world ---------------------------------------------------------------------
@@ -136,8 +151,12 @@ KORA_EXPORT bool UseDefaultGlass();
 // The reflectance (of 255) the sensor sees at (x, y) in channel 0 red, 1 green, 2 blue.
 KORA_EXPORT UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y);
 // The raw 16-bit sample of a spot of that reflectance under the current registers (lamp,
-// exposure, line period, front end), before shading and gamma.
-KORA_EXPORT UInt16 SensorValue(UInt8 channel, UInt8 reflectance);
+// exposure, line period, front end), before shading and gamma: seen by the optical pixels
+// [x, x + width) of the sensor, or by a nominal pixel (sensitivity 1, the mean dark level).
+KORA_EXPORT UInt16 SensorValue(UInt8 channel, UInt8 reflectance, SInt32 x = kNominalPixel, UInt32 width = 1);
+// The 16-bit sample the last scan made, or would make, at optical (x, y): its optics and
+// footprint, shading when it had shading on; before gamma.
+KORA_EXPORT UInt16 ScanSample(UInt8 channel, SInt32 x, SInt32 y);
 KORA_EXPORT SInt32 CarriagePosition();
 KORA_EXPORT bool CarriageMoving();
 // The scans since the last Reset or ClearLog, oldest first.

@@ -39,6 +39,9 @@ void CSimController::Reset() {
   PowerOn();
   mCarriage.Reset();
   mGlass.UseDefault();
+  mGlass.strip = CSimStrip::Normal;
+  mSensor.extraDarkCounts = 0;
+  mMemory.Repair();
   mScans.clear();
   mButtons = 0;
 }
@@ -291,6 +294,7 @@ UInt16 CSimController::MemoryWord(UInt32 byteAddress) const {
 
 CSimOptics CSimController::Optics() const {
   CSimOptics o;
+  o.sensor = &mSensor;
   o.lampOn = mRegs[0x03] & 0x10;
   o.period = Twi(0x38);
   for (int c = 0; c < 3; ++c) {

@@ -58,6 +58,8 @@ class CSimController {
   const CSimCarriage& Carriage() const { return mCarriage; }
   void PressButtons(UInt8 mask) { mButtons = mask; }
   CSimOptics Optics() const;
+  CSimSensor& Sensor() { return mSensor; }
+  UInt16 ScanSample(UInt8 channel, SInt32 x, SInt32 y) const { return mEngine.Sample16(channel, x, y, mGlass); }
   std::vector<KoraSim::ScanRecord> Scans() const;
   void ClearScans() { mScans.clear(); }
 
@@ -94,6 +96,7 @@ class CSimController {
   CSimBulk mBulk;
   CSimCarriage mCarriage;
   CSimGlass mGlass;
+  CSimSensor mSensor;
   CSimScanEngine mEngine;
   std::vector<KoraSim::ScanRecord> mScans;
   UInt64 mNow = 0;

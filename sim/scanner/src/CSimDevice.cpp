@@ -19,6 +19,7 @@ void CSimDevice::Reset(const KoraSim::Params& params) {
   mLog.Clear();
   mController.Tick(KoraClockMicros());
   mController.Reset();
+  mController.Sensor().Seed(params.seed);
   mController.SetConnection(params.connection);
   mController.SetBGRRows(params.bgrRows);
 }

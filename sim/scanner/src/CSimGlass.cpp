@@ -86,8 +86,13 @@ bool CSimGlass::UseDefault() {
 
 UInt8 CSimGlass::Value(UInt8 channel, SInt32 x, SInt32 y) const {
   using namespace KoraSim;
+  if (strip == CSimStrip::Missing && y >= 0 && y < kGlassOrigin)
+    return x % kHousingRibPitch < kHousingRibWidth ? kHousingRibValue : kHousingValue;
   if (y < kStripStart) return kFrameValue;
-  if (y < kStripStart + kStripLength) return kStripValue;
+  if (y < kStripStart + kStripLength) {
+    bool stain = strip == CSimStrip::Stained && x >= kStainFrom && x < kStainFrom + kStainWidth;
+    return stain ? kStainValue : kStripValue;
+  }
   if (y < kGlassOrigin) return kFrameValue;
   if (!mImage || x < 0 || channel > 2) return kLidValue;
   UInt64 col = UInt64(x) * mImage->dpi / kOpticalDPI;

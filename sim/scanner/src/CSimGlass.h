@@ -13,6 +13,10 @@ struct CSimImage {
   std::vector<UInt8> rgb;
 };
 
+// The calibration strip as it is, or stained across part of its width, or gone: then the bare
+// housing shows from the home sensor to the glass, a grey with darker ribs.
+enum class CSimStrip : UInt8 { Normal, Stained, Missing };
+
 class CSimGlass {
  public:
   // False when the file is not a readable PNG.
@@ -23,6 +27,8 @@ class CSimGlass {
   UInt8 Value(UInt8 channel, SInt32 x, SInt32 y) const;
 
   static std::shared_ptr<const CSimImage> ReadPNG(const std::string& path);
+
+  CSimStrip strip = CSimStrip::Normal;
 
  private:
   std::shared_ptr<const CSimImage> mImage;

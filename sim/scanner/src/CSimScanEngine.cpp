@@ -83,6 +83,11 @@ bool CSimScanEngine::Read(UInt8* out, UInt32 n, CSimCarriage& carriage, const CS
   return true;
 }
 
+UInt16 CSimScanEngine::Sample16(UInt8 channel, SInt32 x, SInt32 y, const CSimGlass& glass) const {
+  UInt16 raw = mSetup.optics.Sample(channel, glass.Value(channel, x, y), x, mSetup.step);
+  return mSetup.shading ? Shade(channel, x, raw) : raw;
+}
+
 UInt16 CSimScanEngine::Shade(UInt8 channel, SInt32 x, UInt16 raw) const {
   const std::vector<UInt16>& dark = mSetup.shading3[channel][0];
   const std::vector<UInt16>& gain = mSetup.shading3[channel][1];
@@ -124,9 +129,7 @@ void CSimScanEngine::MakeLine(CSimCarriage& carriage, const CSimGlass& glass) {
     std::vector<UInt8> bits;
     if (s.bitsPerSample == 1) bits.assign(rowBytes, 0);
     for (UInt32 i = 0; i < s.samplesPerRow; ++i) {
-      SInt32 x = s.left + SInt32(i * s.step);
-      UInt16 raw = s.optics.Sample(channel, glass.Value(channel, x, rowY));
-      if (s.shading) raw = Shade(channel, x, raw);
+      UInt16 raw = Sample16(channel, s.left + SInt32(i * s.step), rowY, glass);
       if (s.bitsPerSample == 16) {
         out[2 * i] = UInt8(raw);
         out[2 * i + 1] = UInt8(raw >> 8);

@@ -55,6 +55,8 @@ class CSimScanEngine {
   // False (and why) when more is asked than the scan will give.
   bool Read(UInt8* out, UInt32 n, CSimCarriage& carriage, const CSimGlass& glass, UInt64 now, std::string* why);
   const KoraSim::ScanRecord& Record() const { return mRecord; }
+  // The 16-bit sample of this scan at optical (x, y), shaded when shading is on.
+  UInt16 Sample16(UInt8 channel, SInt32 x, SInt32 y, const CSimGlass& glass) const;
 
   static constexpr UInt64 kStartMicros = 5000;
   bool neverStarts = false;

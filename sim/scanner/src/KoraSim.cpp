@@ -38,7 +38,18 @@ void MotorStuck(bool stuck) { Held().device.Faults().motorStuck = stuck; }
 void CarriageNeverHome(bool never) { Held().device.Faults().neverHome = never; }
 void ScanNeverStarts(bool never) { Held().device.Faults().scanNeverStarts = never; }
 void FIFOStalled(bool stalled) { Held().device.Faults().fifoStalled = stalled; }
-void ClearFaults() { Held().device.Faults().Clear(); }
+void StickMemoryBits(bool sram, UInt32 byteAddress, UInt8 mask) {
+  Held().device.Controller().Memory().StickBits(sram, byteAddress, mask);
+}
+void SensorOutOfRange(bool out) { Held().device.Controller().Sensor().extraDarkCounts = out ? 600 : 0; }
+void SetStrip(Strip strip) { Held().device.Controller().Glass().strip = CSimStrip(strip); }
+void ClearFaults() {
+  Held h;
+  h.device.Faults().Clear();
+  h.device.Controller().Memory().Repair();
+  h.device.Controller().Sensor().extraDarkCounts = 0;
+  h.device.Controller().Glass().strip = CSimStrip::Normal;
+}
 
 void PressButtons(UInt8 mask) { Held().device.Controller().PressButtons(mask); }
 bool SetGlass(const std::string& path) { return Held().device.Controller().Glass().Load(path); }
@@ -53,9 +64,10 @@ void SetGlassImage(UInt32 width, UInt32 height, UInt32 dpi, const std::vector<UI
 }
 bool UseDefaultGlass() { return Held().device.Controller().Glass().UseDefault(); }
 UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y) { return Held().device.Controller().Glass().Value(channel, x, y); }
-UInt16 SensorValue(UInt8 channel, UInt8 reflectance) {
-  return Held().device.Controller().Optics().Sample(channel, reflectance);
+UInt16 SensorValue(UInt8 channel, UInt8 reflectance, SInt32 x, UInt32 width) {
+  return Held().device.Controller().Optics().Sample(channel, reflectance, x, width);
 }
+UInt16 ScanSample(UInt8 channel, SInt32 x, SInt32 y) { return Held().device.Controller().ScanSample(channel, x, y); }
 SInt32 CarriagePosition() {
   Held h;
   h.device.Controller().Tick(KoraClockMicros());
