@@ -3,7 +3,8 @@
 #   setup-deps.sh          build and test
 #   setup-deps.sh --bench  also the peers the benchmarks compare against
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev liblcms2-dev)
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev liblcms2-dev
+  imagemagick)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libopencv-dev libvips-dev)
 fi

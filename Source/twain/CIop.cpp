@@ -11,12 +11,13 @@
 #include "CLFWindow.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
+#include "CParamDB.h"
+#include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
 #include "CThread.h"
 #include "FileSpecItem.h"
 #include "Folders.h"
-#include "ImagingSeam.h"
 #include "LPeriodical.h"
 #include "LWindow.h"
 #include "MacMemory.h"
@@ -27,14 +28,18 @@
 #include "StCurResAndSetLFResFile.h"
 #include "UException.h"
 #include "ULFDrawingUtils.h"
+#include "UImage.h"
 #include "UUI.h"
 #include "kNewPtr.h"
+#include "sDDParam.h"
 #include "tpm.h"
 
 CIop* CIop::sIop = nullptr;
 unsigned char CIop::sUICloseFlag = 0;
 unsigned char CIop::sExitDriverFlag = 0;
 unsigned char CIop::sIsMultiSendMode = 0;
+
+static_assert(sizeof(SCMMProfInfo) == kCMMProfInfoSize, "the scanner object copies whole profile records");
 
 namespace {
 
@@ -94,7 +99,7 @@ OSStatus PassOn(EventHandlerCallRef call, EventRef event, void*) { return CallNe
 
 CIop::CIop(NotifyProc notifyProc) {
   if (!tpm::IsPermitted(kAskNotTwainBridge, nullptr)) mDisableErr = new StDisableErr;
-  ImagingSeam::Initialize();
+  UImage::Initialize();
   mProgramState = kProgramSetUp;
   sIop = this;
   sUICloseFlag = 0;
@@ -106,7 +111,7 @@ CIop::CIop(NotifyProc notifyProc) {
 
 CIop::~CIop() {
   if (sIop != this) return;
-  ImagingSeam::Terminate();
+  UImage::Terminate();
   Disable();
   delete CScanFlow::GetScanFlow();
   if (LCommander::GetTopCommander() == this) LCommander::SetTopCommander(nullptr);
@@ -235,8 +240,8 @@ short CIop::Enable() {
     mSecondGamma = mFirstGamma ? reinterpret_cast<unsigned short*>(kNewPtr(kGammaBytes)) : nullptr;
     if (!mSecondGamma) Throw_(MemoryError());
     for (int channel = 0; channel < 3; ++channel) {
-      ImagingSeam::MakeLinearCurve(mFirstGamma + channel * kGammaEntries, kGammaEntries);
-      ImagingSeam::MakeLinearCurve(mSecondGamma + channel * kGammaEntries, kGammaEntries);
+      MakeLinearCurve<unsigned short>(mFirstGamma + channel * kGammaEntries, kGammaEntries);
+      MakeLinearCurve<unsigned short>(mSecondGamma + channel * kGammaEntries, kGammaEntries);
     }
     if (CCapMgr::GetCapValue(kCapUIOff, -1) && !tpm::IsPermitted(kAskNotTwainBridge, nullptr))
       CCapMgr::SetCapValue(CAP_INDICATORS, 0, -1);
@@ -270,7 +275,7 @@ void CIop::Disable() {
   ULFDrawingUtils::Terminate();
   // A rotated transfer's band store is made and deleted by the transfer itself.
   CImage::ReleaseImageCache();
-  ImagingSeam::DeleteParamDB();
+  delete CParamDB::GetDB();
   kDisposePtr(reinterpret_cast<char*>(mFirstGamma));
   kDisposePtr(reinterpret_cast<char*>(mSecondGamma));
   kDisposePtr(reinterpret_cast<char*>(mUIOffGamma));
@@ -356,13 +361,13 @@ short CIop::SetDefaultCapabilities() {
   if (LoadDefultPrefsFolder(&folder) == noErr) PutFileSpecItem(folder, item);
   CCapMgr::SetCapValue(kCapTempFolder, reinterpret_cast<unsigned long>(item), -1);
 
-  unsigned char input[kCMMProfInfoSize] = {}, output[kCMMProfInfoSize] = {};
-  GetIndString(input, ModelList(), kProfileItem);
-  OSErr err = ImagingSeam::GetProfileNameAndHeader(input, 0);
+  SCMMProfInfo input = {}, output = {};
+  GetIndString(input.fileName, ModelList(), kProfileItem);
+  OSErr err = GetProfileNameAndHeader(&input, 0);
   if (err == noErr) {
-    CCapMgr::SetCapValue(kCapInputProfile, reinterpret_cast<unsigned long>(input), -1);
-    err = ImagingSeam::GetProfileNameAndHeader(output, 1);
-    if (err == noErr) CCapMgr::SetCapValue(kCapOutputProfile, reinterpret_cast<unsigned long>(output), -1);
+    CCapMgr::SetCapValue(kCapInputProfile, reinterpret_cast<unsigned long>(&input), -1);
+    err = GetProfileNameAndHeader(&output, 1);
+    if (err == noErr) CCapMgr::SetCapValue(kCapOutputProfile, reinterpret_cast<unsigned long>(&output), -1);
   }
   if (err != noErr) ShowMessage(err, nullptr, false);
   return err;
@@ -642,7 +647,27 @@ TW_UINT16 CIop::ImageFileXfer(char*) { return TWRC_FAILURE; }
 
 void CIop::DelImagePctTmpFile() {}  // no picture file is ever written yet
 
-long CIop::BuildScannerParam() { return 0; }
+long CIop::BuildScannerParam() {
+  CParamDB* db = new CParamDB;  // the current database until Disable
+  for (UInt32 i = 0; i < sNumOfTargetDDP; ++i) {
+    const SDDParam& row = sDDParam[i];
+    SPDBDesc desc = {};
+    desc.kind = row.kind;
+    desc.id = row.id;
+    desc.resolution = row.resolution;
+    desc.mode = row.mode;
+    desc.flags = row.flags;
+    Str255 name;
+    GetIndString(name, row.list, row.item);
+    if (name[0] > 63) name[0] = 63;
+    std::memcpy(desc.fileName, name, size_t(name[0]) + 1);
+    desc.offset = row.offset;
+    desc.size = row.length;
+    desc.swapKind = row.lastWord;
+    db->AddData(desc);
+  }
+  return long(sNumOfTargetDDP);
+}
 
 OSErr CIop::GetFolderMdata(short*, SInt32*) { return fnfErr; }
 

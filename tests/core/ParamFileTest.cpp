@@ -254,7 +254,7 @@ TEST(ParamFileLoader, TheShippedFileHoldsTheModelsEntry) {
   ASSERT_NE(param.GetData(), nullptr) << param.GetError();
   EXPECT_EQ(UParamFile::CheckHeader(param.GetData(), param.GetDataSize()), 0);
   SParamSubBlock sub;
-  EXPECT_EQ(UParamFile::LocateSubBlock(param.GetData(), param.GetDataSize(), 0x10700, kModel, true, 0, &sub), 0);
+  EXPECT_EQ(UParamFile::LocateSubBlock(param.GetData(), param.GetDataSize(), 0x10700, kModel, true, 0x1080, &sub), 0);
 }
 
 }  // namespace

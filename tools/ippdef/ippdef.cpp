@@ -6,6 +6,8 @@
 //     product "RT-51300K" stamp 0x20250601 option 0x0000 {   the model code, blank-padded
 //       u8 u16 u32 i16 i32 N    numbers (little-endian)
 //       str "text"  hex "00 ff"  fill COUNT VALUE
+//       power16 COUNT NUM DEN   COUNT 16-bit entries of a power curve over the full range:
+//                               entry i = 65535 * (i / (COUNT - 1)) ^ (NUM / DEN), rounded
 //       framed "AUPPSB" 0x00020000 { ... }   a filter module's frame: signature (blank-padded
 //                                           to 8), version, size, then the contents and the
 //                                           trailer (signature, 0xFFFFFFFF, "/end")
@@ -16,6 +18,7 @@
 //   }
 // Comments run from # to the end of the line. Sizes, counts and offsets are computed.
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -148,6 +151,12 @@ class Parser {
       long long n = Number();
       uint8_t v = uint8_t(Number());
       for (long long i = 0; i < n; ++i) w.U8(v);
+    } else if (f.text == "power16") {
+      long long n = Number();
+      long long num = Number(), den = Number();
+      if (n < 2 || num <= 0 || den <= 0) Fail(f.line, "a power curve needs two entries and a positive exponent");
+      for (long long i = 0; i < n; ++i)
+        w.U16(uint16_t(std::floor(65535.0 * std::pow(double(i) / double(n - 1), double(num) / double(den)) + 0.5)));
     } else if (f.text == "framed") {
       std::string sig = String();
       if (sig.size() > 8) Fail(f.line, "a signature is at most 8 characters");

@@ -27,6 +27,7 @@ typedef FourCharCode OSType;
 typedef FourCharCode ResType;
 typedef SInt16 ScriptCode;
 typedef UInt32 ByteCount;
+typedef SInt32 Fixed;  // 16.16
 
 typedef unsigned char Str255[256];
 typedef unsigned char Str63[64];

@@ -1,20 +1,143 @@
-// QuickDraw stand-in, so far only what the driver saves and restores around its alerts: the
-// current port, the current device and the cursor. Windows own a port each (MacWindows.h);
-// the screen has one port and one device.
+// QuickDraw stand-in: the current port, the current device and the cursor; offscreen worlds
+// whose pixel maps are real pixel buffers, colour tables, CopyBits between pixel maps, and
+// picture recording that produces PICT version 2 data. Windows own a port each
+// (MacWindows.h), without pixels: the screen has one port and one device and shows nothing.
+//
+// Pixel layouts in memory: 1, 2, 4 and 8 bits indexed through the pixel map's colour table,
+// most significant bits first; 16 bits a big-endian x1-5-5-5 word; 32 bits a spare byte, then
+// red, green and blue. Regions are not kept: clips are rectangles, and CopyBits ignores a mask.
 #pragma once
 #include "MacTypes.h"
 
 struct OpaqueGrafPtr;
 typedef OpaqueGrafPtr* GrafPtr;
 typedef GrafPtr CGrafPtr;
+typedef CGrafPtr GWorldPtr;
 struct OpaqueGDHandle;
 typedef OpaqueGDHandle* GDHandle;
+struct OpaqueRgnHandle;
+typedef OpaqueRgnHandle* RgnHandle;
 
 struct Cursor {
   UInt16 data[16];
   UInt16 mask[16];
   Point hotSpot;
 };
+
+struct RGBColor {
+  UInt16 red;
+  UInt16 green;
+  UInt16 blue;
+};
+
+struct ColorSpec {
+  SInt16 value;
+  RGBColor rgb;
+};
+
+struct ColorTable {
+  SInt32 ctSeed;
+  SInt16 ctFlags;  // 0x8000: entries are in index order
+  SInt16 ctSize;   // entries - 1
+  ColorSpec ctTable[1];
+};
+typedef ColorTable* CTabPtr;
+typedef CTabPtr* CTabHandle;
+
+struct BitMap {
+  Ptr baseAddr;
+  SInt16 rowBytes;  // the top bit is set when the map is a PixMap
+  Rect bounds;
+};
+
+struct PixMap {
+  Ptr baseAddr;
+  SInt16 rowBytes;  // 0x8000 | row bytes (below 0x4000)
+  Rect bounds;
+  SInt16 pmVersion;
+  SInt16 packType;
+  SInt32 packSize;
+  Fixed hRes;
+  Fixed vRes;
+  SInt16 pixelType;  // 0 indexed, 16 direct RGB
+  SInt16 pixelSize;
+  SInt16 cmpCount;
+  SInt16 cmpSize;
+  OSType pixelFormat;
+  CTabHandle pmTable;
+  void* pmExt;
+};
+typedef PixMap* PixMapPtr;
+typedef PixMapPtr* PixMapHandle;
+
+struct Picture {
+  SInt16 picSize;  // the handle holds the picture as recorded: these fields are big-endian
+  Rect picFrame;
+};
+typedef Picture* PicPtr;
+typedef PicPtr* PicHandle;
+
+struct OpenCPicParams {
+  Rect srcRect;
+  Fixed hRes;
+  Fixed vRes;
+  SInt16 version;  // -2: extended version 2
+  SInt16 reserved1;
+  SInt32 reserved2;
+};
+
+typedef void (*QDBitsProcPtr)(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+                              RgnHandle maskRgn);
+typedef void (*QDPutPicProcPtr)(const void* dataPtr, SInt16 byteCount);
+typedef void (*QDGetPicProcPtr)(void* dataPtr, SInt16 byteCount);
+typedef QDBitsProcPtr QDBitsUPP;
+typedef QDPutPicProcPtr QDPutPicUPP;
+typedef QDGetPicProcPtr QDGetPicUPP;
+inline QDBitsUPP NewQDBitsUPP(QDBitsProcPtr p) { return p; }
+inline QDPutPicUPP NewQDPutPicUPP(QDPutPicProcPtr p) { return p; }
+inline void DisposeQDBitsUPP(QDBitsUPP) {}
+inline void DisposeQDPutPicUPP(QDPutPicUPP) {}
+
+// The drawing procedures of a colour port; only bitsProc and putPicProc are called here.
+struct CQDProcs {
+  void* textProc;
+  void* lineProc;
+  void* rectProc;
+  void* rRectProc;
+  void* ovalProc;
+  void* arcProc;
+  void* polyProc;
+  void* rgnProc;
+  QDBitsUPP bitsProc;
+  void* commentProc;
+  void* txMeasProc;
+  QDGetPicUPP getPicProc;
+  QDPutPicUPP putPicProc;
+  void* opcodeProc;
+  void* newProc1;
+  void* glyphsProc;
+  void* printerStatusProc;
+  void* newProc4;
+  void* newProc5;
+  void* newProc6;
+};
+
+typedef UInt32 GWorldFlags;
+typedef SInt16 QDErr;
+
+constexpr GWorldFlags pixPurge = 1u << 0;
+constexpr GWorldFlags noNewDevice = 1u << 1;
+constexpr GWorldFlags useTempMem = 1u << 2;
+constexpr GWorldFlags keepLocal = 1u << 3;
+
+constexpr SInt16 srcCopy = 0;
+constexpr SInt16 srcOr = 1;
+constexpr SInt16 srcXor = 2;
+constexpr SInt16 srcBic = 3;
+constexpr SInt16 ditherCopy = 64;
+
+constexpr SInt16 RGBDirect = 16;
+constexpr OSErr cDepthErr = -157;
 
 extern "C" {
 KORA_EXPORT void GetPort(GrafPtr* port);
@@ -26,8 +149,62 @@ KORA_EXPORT void InitCursor(void);
 KORA_EXPORT void SetCursor(const Cursor* cursor);
 KORA_EXPORT const Cursor* GetQDGlobalsArrow(Cursor* arrow);
 
-// Test hooks: the screen's port, a second device to make current, and whether the arrow shows.
+// Offscreen worlds. A depth of 0 means 32. Pixels start cleared (index 0, or black).
+KORA_EXPORT QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
+                            CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags);
+KORA_EXPORT void DisposeGWorld(GWorldPtr offscreenGWorld);
+KORA_EXPORT void GetGWorld(CGrafPtr* port, GDHandle* gdh);
+KORA_EXPORT void SetGWorld(CGrafPtr port, GDHandle gdh);
+KORA_EXPORT PixMapHandle GetGWorldPixMap(GWorldPtr offscreenGWorld);
+KORA_EXPORT Boolean LockPixels(PixMapHandle pm);
+KORA_EXPORT void UnlockPixels(PixMapHandle pm);
+KORA_EXPORT Ptr GetPixBaseAddr(PixMapHandle pm);
+KORA_EXPORT SInt32 GetPixRowBytes(PixMapHandle pm);  // without the flag bits
+KORA_EXPORT SInt16 GetPixDepth(PixMapHandle pm);
+KORA_EXPORT Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+
+// Ports.
+KORA_EXPORT CGrafPtr CreateNewPort(void);
+KORA_EXPORT void DisposePort(CGrafPtr port);
+KORA_EXPORT Rect* GetPortBounds(CGrafPtr port, Rect* rect);
+KORA_EXPORT PixMapHandle GetPortPixMap(CGrafPtr port);
+KORA_EXPORT const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
+KORA_EXPORT void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
+KORA_EXPORT CQDProcs* GetPortGrafProcs(CGrafPtr port);
+KORA_EXPORT void SetStdCProcs(CQDProcs* procs);
+KORA_EXPORT void ClipRect(const Rect* r);  // of the current port
+KORA_EXPORT void RGBForeColor(const RGBColor* color);
+KORA_EXPORT void RGBBackColor(const RGBColor* color);
+KORA_EXPORT void GetForeColor(RGBColor* color);
+KORA_EXPORT void GetBackColor(RGBColor* color);
+KORA_EXPORT void EraseRect(const Rect* r);  // fills with the back colour
+
+// Colour tables.
+KORA_EXPORT SInt32 GetCTSeed(void);
+KORA_EXPORT void DisposeCTable(CTabHandle cTable);
+
+// Copies pixels, scaling the source rectangle onto the destination one; drawing into the
+// current port goes through its bits procedure and is recorded when a picture is open there.
+// Every mode copies.
+KORA_EXPORT void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
+                          SInt16 mode, RgnHandle maskRgn);
+KORA_EXPORT void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+                         RgnHandle maskRgn);
+
+// Pictures, recorded on the current port. The put-picture procedure of the port's procedures
+// receives the picture after its size and frame, record by record; it is handed the records
+// as they come and keeps them on even offsets itself. Without one (or with StdPutPic) the
+// picture is kept in its handle, padded.
+KORA_EXPORT PicHandle OpenCPicture(const OpenCPicParams* newHeader);
+KORA_EXPORT void ClosePicture(void);
+KORA_EXPORT void KillPicture(PicHandle picture);
+KORA_EXPORT Rect* QDGetPictureBounds(PicHandle picture, Rect* outRect);
+KORA_EXPORT void StdPutPic(const void* dataPtr, SInt16 byteCount);
+
+// Test hooks: the screen's port, a second device to make current, whether the arrow shows,
+// and the ports and offscreens that exist.
 KORA_EXPORT GrafPtr KoraScreenPort(void);
 KORA_EXPORT GDHandle KoraOtherDevice(void);
 KORA_EXPORT Boolean KoraCursorIsArrow(void);
+KORA_EXPORT long KoraPortCount(void);
 }

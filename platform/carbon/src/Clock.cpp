@@ -126,7 +126,8 @@ long KoraTimeTasksInstalled(void) {
 
 namespace {
 std::mutex gGestaltLock;
-std::vector<std::pair<OSType, SInt32>> gGestalt = {{gestaltSystemVersion, 0x1049}};
+std::vector<std::pair<OSType, SInt32>> gGestalt = {{gestaltSystemVersion, 0x1049},
+                                                   {gestaltColorMatchingVersion, 0x0450}};
 }  // namespace
 
 extern "C" {

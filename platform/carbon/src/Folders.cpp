@@ -25,9 +25,12 @@ std::string DomainLibrary(SInt16 domain, OSType type) {
     case kNetworkDomain:
     case kClassicDomain: return "";
     default:
-      // A volume, or "on the system disk": the user's folders where the user has them.
-      return type == kFrameworksFolderType || type == kKoraDataSourcesFolderType ? root + "/Library"
-                                                                                 : root + "/User/Library";
+      // A volume, or "on the system disk": the user's folders where the user has them; the
+      // frameworks, data sources and ColorSync profiles are the machine's.
+      return type == kFrameworksFolderType || type == kKoraDataSourcesFolderType ||
+                     type == kColorSyncProfilesFolderType
+                 ? root + "/Library"
+                 : root + "/User/Library";
   }
 }
 

@@ -20,3 +20,13 @@ extern "C" SInt16 CompareText(const void* aPtr, const void* bPtr, SInt16 aLen, S
     if (int d = int(a[i]) - int(b[i])) return SInt16(Sign(d));
   return 0;
 }
+
+extern "C" Boolean EqualString(ConstStr255Param a, ConstStr255Param b, Boolean caseSensitive, Boolean) {
+  if (!a || !b) return a == b;
+  if (a[0] != b[0]) return false;
+  for (int i = 1; i <= a[0]; ++i) {
+    const int ca = caseSensitive ? a[i] : Primary(a[i]), cb = caseSensitive ? b[i] : Primary(b[i]);
+    if (ca != cb) return false;
+  }
+  return true;
+}

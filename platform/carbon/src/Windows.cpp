@@ -8,10 +8,8 @@
 
 #include "EventInternals.h"
 #include "MacWindows.h"
+#include "QuickdrawInternals.h"
 
-struct OpaqueGrafPtr {
-  WindowRef window;
-};
 struct OpaqueGDHandle {
   int id;
 };
@@ -25,7 +23,7 @@ struct OpaqueWindowPtr {
   SInt16 kind = 0;
   long refCon = 0;
   Str255 title = {0};
-  OpaqueGrafPtr port = {nullptr};
+  OpaqueGrafPtr port;
   std::map<std::pair<PropertyCreator, PropertyTag>, std::vector<UInt8>> properties;
 };
 
@@ -33,7 +31,7 @@ namespace {
 
 std::recursive_mutex gLock;
 std::vector<WindowRef> gWindows;  // front first
-OpaqueGrafPtr gScreenPort = {nullptr};
+OpaqueGrafPtr gScreenPort;
 OpaqueGDHandle gMainDevice = {1};
 OpaqueGDHandle gOtherDevice = {2};
 GrafPtr gPort = &gScreenPort;
@@ -100,6 +98,7 @@ void DisposeWindow(WindowRef window) {
     if (gPort == &window->port) gPort = &gScreenPort;
   }
   kora_events::ForgetWindowTarget(window);
+  kora_qd::ForgetRecorder(&window->port);
   delete window;
 }
 

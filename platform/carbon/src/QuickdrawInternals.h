@@ -1,0 +1,53 @@
+// What the QuickDraw files share: the port record and the picture recorder.
+#pragma once
+#include <vector>
+
+#include "Quickdraw.h"
+
+struct OpaqueWindowPtr;
+
+namespace kora_qd {
+
+// An open picture on one port.
+struct Recorder {
+  PicHandle picture = nullptr;
+  Rect frame = {};
+  std::vector<UInt8> kept;     // the records, when the picture is kept in its handle
+  UInt32 length = 10;          // bytes of the picture so far, size and frame included
+  Rect clipRecorded = {};      // the clip the picture last recorded
+  bool clipKnown = false;
+};
+
+}  // namespace kora_qd
+
+struct OpaqueGrafPtr {
+  OpaqueWindowPtr* window = nullptr;
+  bool offscreen = false;
+  // The port's pixels: an offscreen's handle (pixels owned), or, for other ports, a map
+  // without pixels covering the whole plane.
+  PixMapHandle pixMap = nullptr;
+  PixMap noPixels = {nullptr, SInt16(0x8000), {-32767, -32767, 32767, 32767}, 0, 0, 0, 0x00480000, 0x00480000,
+                     RGBDirect, 32, 3, 8, 0, nullptr, nullptr};
+  Rect portRect = {-32767, -32767, 32767, 32767};
+  Rect clip = {-32767, -32767, 32767, 32767};
+  RGBColor fore = {0, 0, 0};
+  RGBColor back = {65535, 65535, 65535};
+  CQDProcs* procs = nullptr;
+  kora_qd::Recorder* recorder = nullptr;
+
+  PixMap& Map() { return pixMap ? **pixMap : noPixels; }
+};
+
+namespace kora_qd {
+
+// Records one CopyBits into the port's open picture.
+void RecordBits(OpaqueGrafPtr* port, const PixMap& src, const Rect& srcRect, const Rect& dstRect, SInt16 mode);
+// Drops the picture of a port that goes away.
+void ForgetRecorder(OpaqueGrafPtr* port);
+// Reads and writes one pixel as 16-bit RGB; x and y are relative to the map's first pixel.
+RGBColor ReadPixel(const PixMap& map, long x, long y);
+// The colour of an index of an indexed map (its table, or the standard one).
+RGBColor IndexColour(const PixMap& map, UInt32 index);
+long RowBytesOf(const PixMap& map);
+
+}  // namespace kora_qd

@@ -1,0 +1,83 @@
+// iccmake: writes a version 2 RGB matrix-and-curve colour profile with Little CMS.
+//
+//   iccmake CLASS "DESCRIPTION" OUT [srgb | PRIMARIES WHITE GAMMA]
+//     CLASS       mntr (display) or scnr (scanner)
+//     srgb        the sRGB primaries, white point and curve
+//     PRIMARIES   rx ry gx gy bx by (chromaticities), WHITE wx wy, GAMMA one exponent
+//
+// The header's creation date is fixed so that the same description gives the same file.
+#include <lcms2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void Fail(const char* why) {
+  std::fprintf(stderr, "iccmake: %s\n", why);
+  std::exit(1);
+}
+
+double Arg(char** argv, int i) {
+  char* end = nullptr;
+  const double v = std::strtod(argv[i], &end);
+  if (*end) Fail("not a number");
+  return v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5 && argc != 13) {
+    std::fprintf(stderr, "usage: iccmake CLASS DESCRIPTION OUT srgb | rx ry gx gy bx by wx wy gamma\n");
+    return 2;
+  }
+  const std::string kind = argv[1];
+  if (kind != "mntr" && kind != "scnr") Fail("the class is mntr or scnr");
+
+  cmsHPROFILE h = nullptr;
+  if (argc == 5) {
+    if (std::strcmp(argv[4], "srgb") != 0) Fail("srgb or the primaries, white point and gamma");
+    h = cmsCreate_sRGBProfile();
+  } else {
+    const cmsCIExyYTRIPLE primaries = {{Arg(argv, 4), Arg(argv, 5), 1.0},
+                                       {Arg(argv, 6), Arg(argv, 7), 1.0},
+                                       {Arg(argv, 8), Arg(argv, 9), 1.0}};
+    const cmsCIExyY white = {Arg(argv, 10), Arg(argv, 11), 1.0};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, Arg(argv, 12));
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    h = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+  }
+  if (!h) Fail("Little CMS made no profile");
+  cmsSetDeviceClass(h, kind == "scnr" ? cmsSigInputClass : cmsSigDisplayClass);
+  cmsSetProfileVersion(h, 2.1);
+  cmsSetHeaderRenderingIntent(h, INTENT_PERCEPTUAL);
+  cmsMLU* text = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(text, "en", "US", argv[2]);
+  cmsWriteTag(h, cmsSigProfileDescriptionTag, text);
+  cmsMLU* copyright = cmsMLUalloc(nullptr, 1);
+  cmsMLUsetASCII(copyright, "en", "US", "No copyright, use freely");
+  cmsWriteTag(h, cmsSigCopyrightTag, copyright);
+  cmsMLUfree(text);
+  cmsMLUfree(copyright);
+
+  cmsUInt32Number size = 0;
+  if (!cmsSaveProfileToMem(h, nullptr, &size)) Fail("cannot size the profile");
+  std::vector<unsigned char> bytes(size);
+  if (!cmsSaveProfileToMem(h, bytes.data(), &size)) Fail("cannot write the profile");
+  cmsCloseProfile(h);
+  // Creation date 2025-06-01 00:00:00: six big-endian words at byte 24.
+  const unsigned short date[6] = {2025, 6, 1, 0, 0, 0};
+  for (int i = 0; i < 6; ++i) {
+    bytes[24 + 2 * i] = static_cast<unsigned char>(date[i] >> 8);
+    bytes[25 + 2 * i] = static_cast<unsigned char>(date[i]);
+  }
+  FILE* f = std::fopen(argv[3], "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    Fail("cannot write the output file");
+  return 0;
+}
