@@ -83,7 +83,9 @@ constexpr UInt32 kCapMonitorMatching = 0x802C;
 // The driver's model list: 16061 for the second model.
 short ModelList() { return CScanner::Is2ndScanner() ? kDriverNamesList2nd : kDriverNamesList; }
 
-bool SamePString(const unsigned char* a, const unsigned char* b) { return a[0] == b[0] && !std::memcmp(a + 1, b + 1, a[0]); }
+bool SamePString(const unsigned char* a, const unsigned char* b) {
+  return a[0] == b[0] && !std::memcmp(a + 1, b + 1, a[0]);
+}
 
 short XferCount() { return SInt16(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
 
@@ -110,19 +112,22 @@ CIop::CIop(NotifyProc notifyProc) {
 }
 
 CIop::~CIop() {
-  if (sIop != this) return;
-  UImage::Terminate();
-  Disable();
-  delete CScanFlow::GetScanFlow();
-  if (LCommander::GetTopCommander() == this) LCommander::SetTopCommander(nullptr);
-  sIop = nullptr;
+  // The session's work ends only with the session's own controller.
+  if (sIop == this) {
+    UImage::Terminate();
+    Disable();
+    delete CScanFlow::GetScanFlow();
+    if (LCommander::GetTopCommander() == this) LCommander::SetTopCommander(nullptr);
+    sIop = nullptr;
+    delete mScanner;
+    mScanner = nullptr;
+    CThread::CleanupThreads();
+    sUICloseFlag = 0;
+    mIdleHalted = 0;
+    sExitDriverFlag = 0;
+    sIsMultiSendMode = 0;
+  }
   delete mScanner;
-  mScanner = nullptr;
-  CThread::CleanupThreads();
-  sUICloseFlag = 0;
-  mIdleHalted = 0;
-  sExitDriverFlag = 0;
-  sIsMultiSendMode = 0;
   delete mDisableErr;
   mDisableErr = nullptr;
   delete mBMInit;
@@ -162,7 +167,7 @@ bool CIop::Check2ndScannerMode() const {
   Str255 product;
   GetIndString(product, kSecondModelList, 1);
   const unsigned char* name = reinterpret_cast<const unsigned char*>(tpm::GetIdentity()->ProductName);
-  return SamePString(name, product);
+  return name[0] < sizeof(TW_STR32) && SamePString(name, product);
 }
 
 void CIop::SetFileExistence(UInt32 bits, bool exists, const unsigned char*) {
@@ -626,7 +631,8 @@ void CIop::CanceledIdleHalt() {
 bool CIop::IsRealUIOffScanMode() {
   if (!CCapMgr::GetCapValue(kCapUIOff, -1)) return false;
   // A film scan in film mode 4 opens the user interface even when the host asked for none.
-  return !(CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE && CCapMgr::GetCapValue(kCapFilmMode, -1) == 4);
+  bool film = CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE;
+  return !(film && CCapMgr::GetCapValue(kCapFilmMode, -1) == 4);
 }
 
 // The host's values are taken as negotiated; correcting them for the scan comes with the scan.

@@ -18,13 +18,7 @@ struct CIopTestAccess {
 class FrameworkSession {
  public:
   explicit FrameworkSession(bool withController = false) {
-    // The build's own bundle: bundles stay known by identifier for the life of the process.
-    std::string path = KoraTestRoot::BuildRoot() + "/Library/Frameworks/Telvane.framework";
-    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    mBundle = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    CFRelease(s);
+    mBundle = static_cast<CFBundleRef>(KoraBuildFrameworkBundle());
     mResources = new StBundleRes(CFSTR("com.orvin.telvane"));
     if (withController) mController = new CIop(nullptr);
     KoraAlertClearLog();

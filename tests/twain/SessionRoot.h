@@ -9,14 +9,7 @@
 
 class SessionRoot {
  public:
-  SessionRoot() {
-    std::string path = KoraTestRoot::BuildRoot() + "/Library/Frameworks/Telvane.framework";
-    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    mBundle = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    CFRelease(s);
-  }
+  SessionRoot() : mBundle(static_cast<CFBundleRef>(KoraBuildFrameworkBundle())) {}
   ~SessionRoot() {
     if (mBundle) CFRelease(mBundle);
   }

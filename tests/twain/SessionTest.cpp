@@ -59,7 +59,6 @@ struct SRow {
   SAnswer inState[7];  // states 3 to 9
 };
 
-// clang-format off
 const SRow kTable[] = {
   {"CAPABILITY GET", kCapGet,                 {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,6},   {S,0,7},   {S,0,8},   {S,0,9}}},
   {"CAPABILITY GETCURRENT", kCapGetCurrent,   {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,6},   {S,0,7},   {S,0,8},   {S,0,9}}},
@@ -86,7 +85,6 @@ const SRow kTable[] = {
   {"IMAGENATIVEXFER GET", kNativeXfer,        {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
   {"IMAGEFILEXFER GET", kFileXfer,            {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
 };
-// clang-format on
 
 class StateTable : public Session {
  protected:
@@ -495,6 +493,24 @@ TEST_F(Companion, WithBothModelsRunningEveryOneMustConsent) {
   EXPECT_EQ(Received(second.psn), (Events{"LFOp"}));
 }
 
+TEST_F(Companion, ARefusalAtEnableLeavesTheSourceOpenAndTheScannerUnbound) {
+  SCompanion c = Launch("Vistrana Console", true);
+  Listen();
+  Start();
+  ASSERT_EQ(Open(), S);
+  KoraAEClearLog();
+  KoraAlertClearLog();
+  mCompanions[0].answer = false;
+  EXPECT_EQ(Enable(true), F);
+  EXPECT_EQ(HostStatus(), OPE);
+  EXPECT_EQ(tpm::GetState(), kTwainStateSourceOpen);
+  EXPECT_EQ(KoraAlertCount(), 1);
+  EXPECT_EQ(CIop::GetIop()->GetMultiMode(), nullptr);
+  EXPECT_EQ(Received(c.psn), (Events{"LFOp"}));
+  mCompanions[0].answer = true;
+  EXPECT_EQ(Enable(true), S);
+}
+
 // ---- the files an open needs and the model it opens
 
 class RequiredFile : public Session, public ::testing::WithParamInterface<const char*> {};
@@ -547,6 +563,23 @@ TEST_F(Session, ADatabaseFolderThatCannotBeFoundClearsItsBit) {
   StCurResAndSetLFResFile resources;  // as inside a triplet
   EXPECT_EQ(iop->CheckSubFileExistence(), fnfErr);
   EXPECT_FALSE(iop->ExistTheFile(kFileParamDB));
+}
+
+// Enabling registers the model's records with the device parameter database.
+TEST_F(Session, AnEnabledSourceFindsItsDeviceParameters) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  EXPECT_EQ(CParamDB::GetDB(), nullptr);
+  ASSERT_EQ(Enable(false), S);
+  CParamDB* db = CParamDB::GetDB();
+  ASSERT_NE(db, nullptr);
+  StCurResAndSetLFResFile resources;
+  SPDBHeader tone = {0, 0, 0, 0, kPDBToneParam};
+  EXPECT_NE(db->GetData(tone), nullptr);
+  SPDBHeader greyGamma = {0, 0, 1, 0, kPDB2ndGamma8};
+  EXPECT_NE(db->GetData(greyGamma), nullptr);
+  SPDBHeader film = {0, 1, 2, 0, kPDB2ndGamma8};
+  EXPECT_EQ(db->GetData(film), nullptr);  // no film records
 }
 
 TEST_F(Session, ARefusedSecondOpenLeavesTheSessionAsItWas) {
