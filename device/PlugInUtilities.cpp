@@ -10,6 +10,7 @@
 #include "Folders.h"
 #include "MacMemory.h"
 #include "Resources.h"
+#include "ScanCtrl.h"
 #include "UByteOrder.h"
 #include "kNewPtr.h"
 
@@ -82,8 +83,8 @@ UInt32 SleepTime(UInt32 ms) { return DelayTime16(ms); }
 
 void WaitMilliSeconds(UInt32 ms) { DelayTime(ms / 100 * 100); }
 
-void DelayTime_forDMA(UInt32 connectionType) {
-  if (connectionType == 2) WaitMilliSeconds(50);
+void DelayTime_forDMA() {
+  if (ScanObj.ConnectionType() == 2) WaitMilliSeconds(50);
 }
 
 // ---- Memory ------------------------------------------------------------------------------

@@ -22,8 +22,8 @@ UInt32 DelayTime16(UInt32 ms);
 UInt32 SleepTime(UInt32 ms);
 // Waits (ms / 100) x 100 milliseconds, so anything below 100 returns at once.
 void WaitMilliSeconds(UInt32 ms);
-// On a USB 2.0 connection (type 2) the 50 ms wait of WaitMilliSeconds, which returns at once.
-void DelayTime_forDMA(UInt32 connectionType);
+// On a USB 2.0 connection the 50 ms wait of WaitMilliSeconds, which returns at once.
+void DelayTime_forDMA();
 
 // ---- Memory (zero-filled blocks of the plug-in's own kNewPtr) ------------------------------
 void* HeapAllocate(UInt32 size, UInt32 flags);

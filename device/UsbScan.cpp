@@ -36,7 +36,20 @@ class StDirectTransfer {
 
 }  // namespace
 
-UsbScan::UsbScan() : mLinePeriod(0) { std::memset(mRegCache, 0, sizeof mRegCache); }
+UsbScan::UsbScan()
+    : mLinePeriod(0),
+      mGammaAddress{},
+      mShadingAddress{},
+      mShadingCount{},
+      mShadingCount4(0),
+      mWhiteSource{},
+      mDarkSource(nullptr),
+      mOpticalResolution(600),
+      mAFEResolution(12),
+      mCISFlag(0) {
+  std::memset(mRegCache, 0, sizeof mRegCache);
+  std::memset(mAFECache, 0, sizeof mAFECache);
+}
 
 int UsbScan::SetRegisterAddress(UInt8 reg) { return WriteCommand(kCmdRegister, 1, &reg); }
 
@@ -73,6 +86,12 @@ int UsbScan::ReadRegister(UInt8 reg, UInt8* value) {
     break;
   }
   return 1;
+}
+
+int UsbScan::WriteRegisterBit(UInt8 reg, UInt8 mask, bool on) {
+  if (reg >= kControllerRegisters) return 0;
+  UInt8 v = mRegCache[reg].value;
+  return WriteRegister(reg, on ? UInt8(v | mask) : UInt8(v & ~mask));
 }
 
 int UsbScan::ReadTwiRegister(UInt8 reg, UInt16* value) {

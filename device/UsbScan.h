@@ -31,6 +31,7 @@ constexpr UInt8 kRegFASTPWM = 0x68;
 constexpr UInt8 kRegGPIOControl = 0x6B;
 constexpr UInt8 kUSBRegBusWidth = 0x12;
 constexpr UInt32 kDMAWaitMs = 1000;
+constexpr UInt8 kAFERegisters = 64;
 
 class UsbScan : public UsbCmd {
  public:
@@ -40,6 +41,8 @@ class UsbScan : public UsbCmd {
   int SetRegisterAddress(UInt8 reg);
   int WriteRegister(UInt8 reg, UInt8 value);
   int ReadRegister(UInt8 reg, UInt8* value);
+  // The cached value with the bits of mask set (on) or cleared, written.
+  int WriteRegisterBit(UInt8 reg, UInt8 mask, bool on);
   int ReadTwiRegister(UInt8 reg, UInt16* value);
   int WriteTwiRegister(UInt8 reg, UInt16 value);
   int ReadTriRegister(UInt8 reg, UInt32* value);
@@ -64,6 +67,17 @@ class UsbScan : public UsbCmd {
 
   UInt8 CachedRegister(UInt8 reg) const { return reg < kControllerRegisters ? mRegCache[reg].value : 0; }
   UInt16 LinePeriod() const { return mLinePeriod; }
+  const RegRec* RegisterCache() const { return mRegCache; }
+  // The cache only: the next write of the register carries the change.
+  void ClearCachedBits(UInt8 reg, UInt8 mask) {
+    if (reg < kControllerRegisters) mRegCache[reg].value &= UInt8(~mask);
+  }
+  SInt32 OpticalResolution() const { return mOpticalResolution; }
+  SInt32 AFEResolution() const { return mAFEResolution; }
+  bool IsCIS() const { return mCISFlag != 0; }
+  UInt8 CachedAFERegister(UInt8 reg) const { return reg < kAFERegisters ? mAFECache[reg][0] : 0; }
+  UInt16 GammaAddress(int channel) const { return mGammaAddress[channel]; }
+  UInt16 ShadingAddress(int channel) const { return mShadingAddress[channel]; }
 
  protected:
   // Polls the DMA status until idle: 0 when the poll fails or the DMA stays busy over 1000 ms.
@@ -72,4 +86,16 @@ class UsbScan : public UsbCmd {
 
   RegRec mRegCache[kControllerRegisters];
   UInt16 mLinePeriod;
+
+  // The controller object's layout of the chip, shared by all its components.
+  UInt8 mAFECache[kAFERegisters][2];  // byte 0: low byte of the last value written
+  UInt16 mGammaAddress[3];             // red, green, blue
+  UInt16 mShadingAddress[3];
+  UInt32 mShadingCount[3];  // pixels of each channel's shading data
+  UInt32 mShadingCount4;
+  const UInt16* mWhiteSource[3];  // gains of red, green, blue
+  const UInt16* mDarkSource;      // dark levels, shared by the channels
+  SInt32 mOpticalResolution;      // 600, 1200 or 2400
+  SInt32 mAFEResolution;          // 12, 14 or 16 bits
+  SInt32 mCISFlag;                // -1 for a contact image sensor, else 0
 };

@@ -20,6 +20,23 @@ constexpr UInt16 kVendorID = 0x4B52;
 constexpr UInt16 kProductID = 0x0060;
 constexpr UInt32 kForever = 0xFFFFFFFFu;
 
+// The scanner's mechanics and optics, in the units the driver uses: x in pixels of the
+// 1200-dpi sensor counted from its first pixel, y in motor steps (2400 an inch) counted from
+// where the carriage leaves the home sensor. Along y lie the home zone (y < 0, the carriage
+// rests at kHomeStop), a dark frame, the white calibration strip, the frame again and, from
+// kGlassOrigin on, the document on the glass.
+constexpr UInt32 kStepsPerInch = 2400;
+constexpr UInt32 kOpticalDPI = 1200;
+constexpr SInt32 kHomeStop = -100;
+constexpr SInt32 kStripStart = 96;
+constexpr SInt32 kStripLength = 450;
+constexpr SInt32 kGlassOrigin = kStripStart + 566;
+constexpr SInt32 kTravel = 28064 + 400;  // forward moves stop here
+constexpr UInt8 kFrameValue = 8;         // reflectance of the dark frame, of 255
+constexpr UInt8 kStripValue = 255;
+constexpr UInt8 kLidValue = 240;         // beyond the document image
+constexpr UInt32 kDefaultGlassDPI = 300;  // for an image that does not say
+
 constexpr UInt32 kBufferMemoryBytes = 0x10000u * 32;  // addressed in 32-byte units by 2Ah/2Bh
 constexpr UInt32 kSRAMBytes = 1024 * 2;               // addressed in words by 5Bh/5Ch
 constexpr UInt32 kImageDataAddress = 0x1100;          // reads through 45h here drain the image FIFO
@@ -32,6 +49,24 @@ struct Params {
   UInt32 controlMicros = 1000;        // simulated time of one control transfer
   UInt32 bulkMicrosPerKiB = 40;       // and of each KiB of bulk data
   UInt32 seed = 1;
+  bool bgrRows = false;  // the sensor delivers colour rows blue, green, red
+};
+
+// One scan as the controller ran it, for tests that check what the driver received.
+struct ScanRecord {
+  UInt32 lines = 0;          // lines programmed (scan length / rows per line)
+  UInt32 rowsPerLine = 1;    // 3 for colour on the contact sensor
+  UInt32 bytesPerLine = 0;
+  UInt32 samplesPerRow = 0;
+  UInt8 bitsPerSample = 8;  // 1, 8 or 16
+  SInt32 leftOptical = 0;   // x of the first sample
+  UInt32 stepOptical = 1;   // x between samples
+  SInt32 firstLineY = 0;    // y of line 0 (row 0)
+  UInt32 stepsPerLine = 0;  // 0 when the carriage stood still
+  bool lampOn = false;
+  bool shading = false;
+  bool gamma = false;
+  UInt32 linesDelivered = 0;
 };
 
 enum class Kind : UInt8 { Open, Close, Command, Read, Write };
@@ -80,7 +115,33 @@ KORA_EXPORT void DMABusy(UInt32 polls);
 KORA_EXPORT void LoseController(bool lost);
 // Unplugged: every transfer fails and the device cannot be opened.
 KORA_EXPORT void Unplug(bool unplugged);
+// The motor reports busy and the carriage does not move.
+KORA_EXPORT void MotorStuck(bool stuck);
+// The home sensor never sees the carriage.
+KORA_EXPORT void CarriageNeverHome(bool never);
+// A started scan never clears 41h bit 6; the image FIFO never fills.
+KORA_EXPORT void ScanNeverStarts(bool never);
+KORA_EXPORT void FIFOStalled(bool stalled);
 KORA_EXPORT void ClearFaults();
+
+// ---- The outside world ---------------------------------------------------------------------
+// Push buttons on 6Dh bits 0-3 (active low on the wire); a set bit is a button held down.
+KORA_EXPORT void PressButtons(UInt8 mask);
+// The document on the glass: a PNG (resolution from its pHYs chunk, else kDefaultGlassDPI), or
+// an RGB image given here. The default is the test chart shipped in data/. False when the file
+// cannot be read (the glass is left as it was).
+KORA_EXPORT bool SetGlass(const std::string& pngPath);
+KORA_EXPORT void SetGlassImage(UInt32 width, UInt32 height, UInt32 dpi, const std::vector<UInt8>& rgb);
+KORA_EXPORT bool UseDefaultGlass();
+// The reflectance (of 255) the sensor sees at (x, y) in channel 0 red, 1 green, 2 blue.
+KORA_EXPORT UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y);
+// The raw 16-bit sample of a spot of that reflectance under the current registers (lamp,
+// exposure, line period, front end), before shading and gamma.
+KORA_EXPORT UInt16 SensorValue(UInt8 channel, UInt8 reflectance);
+KORA_EXPORT SInt32 CarriagePosition();
+KORA_EXPORT bool CarriageMoving();
+// The scans since the last Reset or ClearLog, oldest first.
+KORA_EXPORT std::vector<ScanRecord> Scans();
 
 // ---- State, without traffic ----------------------------------------------------------------
 KORA_EXPORT UInt8 Register(UInt8 reg);

@@ -17,8 +17,10 @@ void CSimDevice::Reset(const KoraSim::Params& params) {
   mParams = params;
   mFaults.Clear();
   mLog.Clear();
-  mController.PowerOn();
+  mController.Tick(KoraClockMicros());
+  mController.Reset();
   mController.SetConnection(params.connection);
+  mController.SetBGRRows(params.bgrRows);
 }
 
 void CSimDevice::SetConnection(UInt8 c) {
@@ -88,6 +90,7 @@ SInt32 CSimDevice::Command(SScannerContext* context, CommandBlock* block) {
   t.index = block->wIndex;
   t.length = block->wLength;
   if (!Reachable(context, t) || mFaults.failCommand.Next()) return 1;
+  mController.Tick(KoraClockMicros());
   t.ok = mController.Command(*block, t);
   return t.ok ? 0 : 1;
 }
@@ -105,6 +108,7 @@ SInt32 CSimDevice::Read(SScannerContext* context, UInt8* buffer, UInt32* length)
     return 1;
   }
   UInt32 limit = mFaults.shortRead.Next() ? mFaults.shortReadBytes : KoraSim::kForever;
+  mController.Tick(KoraClockMicros());
   t.ok = mController.BulkRead(buffer, length, limit, t);
   return t.ok ? 0 : 1;
 }
@@ -114,6 +118,7 @@ SInt32 CSimDevice::Write(SScannerContext* context, const UInt8* buffer, UInt32 l
   Spend(BulkMicros(length));
   t.asked = length;
   if (!Reachable(context, t) || mFaults.failWrite.Next()) return 1;
+  mController.Tick(KoraClockMicros());
   t.ok = mController.BulkWrite(buffer, length, t);
   return t.ok ? 0 : 1;
 }

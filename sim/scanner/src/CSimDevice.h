@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CSimController.h"
+#include "KoraClock.h"
 
 class CSimDevice {
  public:
@@ -14,7 +15,10 @@ class CSimDevice {
   std::recursive_mutex& Lock() { return mLock; }
 
   void Reset(const KoraSim::Params& params);
-  void PowerCycle() { mController.PowerOn(); }
+  void PowerCycle() {
+    mController.Tick(KoraClockMicros());
+    mController.PowerOn();
+  }
   const KoraSim::Params& Params() const { return mParams; }
   void SetControllerVersion(UInt16 v) { mParams.controllerVersion = v; }
   void SetConnection(UInt8 c);

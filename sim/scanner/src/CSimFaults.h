@@ -25,6 +25,10 @@ struct CSimFaults {
   UInt32 dmaBusyPolls = 0;
   bool lostController = false;
   bool unplugged = false;
+  bool motorStuck = false;
+  bool neverHome = false;
+  bool scanNeverStarts = false;
+  bool fifoStalled = false;
 
   void Clear() { *this = CSimFaults(); }
   // Takes one from a counter that may be kForever.

@@ -2,6 +2,7 @@
 #include "KoraSim.h"
 
 #include "CSimDevice.h"
+#include "KoraClock.h"
 
 namespace KoraSim {
 namespace {
@@ -33,7 +34,39 @@ void NakControlWrites(UInt32 count) { Held().device.Faults().nakWrites = count; 
 void DMABusy(UInt32 polls) { Held().device.Faults().dmaBusyPolls = polls; }
 void LoseController(bool lost) { Held().device.Faults().lostController = lost; }
 void Unplug(bool unplugged) { Held().device.Faults().unplugged = unplugged; }
+void MotorStuck(bool stuck) { Held().device.Faults().motorStuck = stuck; }
+void CarriageNeverHome(bool never) { Held().device.Faults().neverHome = never; }
+void ScanNeverStarts(bool never) { Held().device.Faults().scanNeverStarts = never; }
+void FIFOStalled(bool stalled) { Held().device.Faults().fifoStalled = stalled; }
 void ClearFaults() { Held().device.Faults().Clear(); }
+
+void PressButtons(UInt8 mask) { Held().device.Controller().PressButtons(mask); }
+bool SetGlass(const std::string& path) { return Held().device.Controller().Glass().Load(path); }
+void SetGlassImage(UInt32 width, UInt32 height, UInt32 dpi, const std::vector<UInt8>& rgb) {
+  auto image = std::make_shared<CSimImage>();
+  image->width = width;
+  image->height = height;
+  image->dpi = dpi ? dpi : kDefaultGlassDPI;
+  image->rgb = rgb;
+  image->rgb.resize(size_t(width) * height * 3, kLidValue);
+  Held().device.Controller().Glass().Set(image);
+}
+bool UseDefaultGlass() { return Held().device.Controller().Glass().UseDefault(); }
+UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y) { return Held().device.Controller().Glass().Value(channel, x, y); }
+UInt16 SensorValue(UInt8 channel, UInt8 reflectance) {
+  return Held().device.Controller().Optics().Sample(channel, reflectance);
+}
+SInt32 CarriagePosition() {
+  Held h;
+  h.device.Controller().Tick(KoraClockMicros());
+  return h.device.Controller().Carriage().Position();
+}
+bool CarriageMoving() {
+  Held h;
+  h.device.Controller().Tick(KoraClockMicros());
+  return h.device.Controller().Carriage().Moving();
+}
+std::vector<ScanRecord> Scans() { return Held().device.Controller().Scans(); }
 
 UInt8 Register(UInt8 reg) { return Held().device.Controller().Stored(reg); }
 void PokeRegister(UInt8 reg, UInt8 value) { Held().device.Controller().Poke(reg, value); }
@@ -46,7 +79,11 @@ bool PeekSRAM(UInt32 a, void* out, UInt32 n) { return Held().device.Controller()
 bool PokeSRAM(UInt32 a, const void* d, UInt32 n) { return Held().device.Controller().Memory().Poke(true, a, d, n); }
 
 std::vector<Transaction> Log() { return Held().device.Log().Entries(); }
-void ClearLog() { Held().device.Log().Clear(); }
+void ClearLog() {
+  Held h;
+  h.device.Log().Clear();
+  h.device.Controller().ClearScans();
+}
 std::string FormatLog(size_t last) { return Held().device.Log().Format(last); }
 std::vector<std::string> ProtocolErrors() { return Held().device.Log().Errors(); }
 

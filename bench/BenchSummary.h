@@ -1,0 +1,48 @@
+// A console reporter for benchmarks named "case/peer": it prints the runs as usual, then one
+// line a case with our figure (peer "kora") and our ratio to each peer, in millions of items
+// a second (the median of the repetitions when there are several).
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+class KoraSummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit KoraSummaryReporter(std::string title) : mTitle(std::move(title)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      // With repetitions, the median of each case stands for it.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.function_name;
+      const size_t slash = name.rfind('/');
+      auto it = run.counters.find("items_per_second");
+      if (it != run.counters.end()) mRates[name.substr(0, slash)][name.substr(slash + 1)] = it->second.value / 1e6;
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%s\n", mTitle.c_str());
+    std::printf("%-28s %10s   %s\n", "case", "kora", "peers (kora's ratio to each)");
+    for (const auto& [key, rates] : mRates) {
+      auto ours = rates.find("kora");
+      if (ours == rates.end()) continue;
+      std::printf("%-28s %10.2f  ", key.c_str(), ours->second);
+      for (const auto& [peer, rate] : rates) {
+        if (peer == "kora") continue;
+        std::printf(" %s %.2f (x%.3f)", peer.c_str(), rate, ours->second / rate);
+      }
+      std::printf("\n");
+    }
+  }
+
+ private:
+  std::string mTitle;
+  std::map<std::string, std::map<std::string, double>> mRates;
+};

@@ -1,0 +1,23 @@
+// The optical path from reflectance to a raw sample: the LEDs (each lit from 23 to its
+// exposure end within the line period), the sensor (signal proportional to on-time times
+// reflectance, plus a dark level that grows with the line period), and the analogue front end
+// (offset added, gain applied, digitised to its bit depth, left-justified in 16 bits).
+//
+// In 12-bit counts: v = ((k_c x t_on x r / 255) + dark + offset_c) x gain_c / 147, with k of
+// 1.00, 0.95, 0.90 counts per on-time unit for red, green, blue, dark = 6 + period / 1500,
+// offset = +-magnitude / 16 (register 20h-22h, sign 24h-26h) and gain code 28h-2Ah. The shipped
+// front-end settings (offset E1h, gain 93h) give an offset of +14 counts and a gain of 1.
+#pragma once
+#include "MacTypes.h"
+
+struct CSimOptics {
+  bool lampOn = false;
+  UInt32 onTime[3] = {};  // line-period units the LED is lit
+  UInt32 period = 0;
+  SInt32 offset16[3] = {};  // offset in 1/16 counts
+  UInt32 gain[3] = {};
+  UInt32 adcBits = 12;
+
+  // channel 0 red, 1 green, 2 blue.
+  UInt16 Sample(UInt8 channel, UInt8 reflectance) const;
+};

@@ -1,0 +1,17 @@
+// The test chart put on the simulated glass by default: a grid with known geometry (a black
+// line 3 pixels wide on every inch, light lines every quarter inch), grey steps, colour
+// patches, ramps, bar groups of known width and some text, drawn at a given resolution on
+// a US letter page (8.5 x 11.69 inches, the glass).
+#pragma once
+#include <vector>
+
+#include "MacTypes.h"
+
+struct TestChart {
+  UInt32 width = 0, height = 0, dpi = 0;
+  std::vector<UInt8> rgb;
+};
+
+TestChart MakeTestChart(UInt32 dpi);
+// Writes the chart as an 8-bit RGB PNG that states its resolution; false on failure.
+bool WriteTestChartPNG(const TestChart& chart, const char* path);
