@@ -289,6 +289,7 @@ struct Member {
 };
 
 TEST(EventHandlers, MemberHandlersAndTimerTasksComeAndGo) {
+  VirtualClock clock;
   long handlers = KoraEventHandlersInstalled(), timers = KoraEventTimersInstalled();
   Member m;
   {

@@ -243,7 +243,9 @@ TEST_F(Session, TheIdleTimerSendsARequestedClose) {
   EXPECT_EQ(KoraEventTimersInstalled(), 1);
   CIop::SetExitDriverFlag(0);  // the stored multi-send mode: sent at the next idle pass
   EXPECT_EQ(KoraDSMMessageCount(), 0);
+  KoraClockUseVirtual(true);
   RunCurrentEventLoop(0.01);
+  KoraClockUseVirtual(false);
   ASSERT_GE(KoraDSMMessageCount(), 1);
   EXPECT_EQ(KoraDSMMessageAt(0), MSG_CLOSEDSREQ);
 }
