@@ -19,6 +19,8 @@ class CCapEnum : public CCapability {
   void SetCurrentValue(unsigned long value) override;
   unsigned long GetDefaultValue() const override;
   UInt32 GetDefaultItem() const;
+  // Whether the list holds the value.
+  bool Contains(UInt32 value) const { return Find(value) < mItems.size(); }
 
  private:
   // The item at a position, 0 past the end of the list.

@@ -1,5 +1,714 @@
 #include "CIop.h"
 
+#include <cstring>
+#include <new>
+
+#include "CCapMgr.h"
+#include "CCommonRoutine.h"
+#include "CImage.h"
+#include "CLF77.h"
+#include "CLFEditConfirmAttachment.h"
+#include "CLFWindow.h"
+#include "CMessageSender.h"
+#include "CMultiMode.h"
+#include "CParamDB.h"
+#include "ColorMatching.h"
+#include "COrvinParam.h"
+#include "CScanFlow.h"
+#include "CThread.h"
+#include "FileSpecItem.h"
+#include "Folders.h"
+#include "LPeriodical.h"
+#include "LWindow.h"
+#include "MacMemory.h"
+#include "Resources.h"
+#include "SettingsRecord.h"
+#include "ShowMessage.h"
+#include "StBMInit.h"
+#include "StCurResAndSetLFResFile.h"
+#include "UException.h"
+#include "ULFDrawingUtils.h"
+#include "UImage.h"
+#include "UUI.h"
+#include "kNewPtr.h"
+#include "sDDParam.h"
+#include "tpm.h"
+
 CIop* CIop::sIop = nullptr;
+unsigned char CIop::sUICloseFlag = 0;
+unsigned char CIop::sExitDriverFlag = 0;
+unsigned char CIop::sIsMultiSendMode = 0;
+
+static_assert(sizeof(SCMMProfInfo) == kCMMProfInfoSize, "the scanner object copies whole profile records");
+
+namespace {
+
+constexpr unsigned long kNotifyScan = FOUR_CHAR("SCAN");
+constexpr unsigned long kNotifyClose = FOUR_CHAR("CLOS");
+constexpr unsigned long kNotifyCancel = FOUR_CHAR("CNCL");
+constexpr unsigned long kNotifyEvent = FOUR_CHAR("DEVT");
+
+constexpr CommandT kCmdClose = 4;
+constexpr CommandT kCmdCloseRequest = 10;
+constexpr CommandT kCmdCancel = -1000;
+constexpr CommandT kCmdEvent = FOUR_CHAR("Evnt");
+constexpr CommandT kCmdScan = FOUR_CHAR("Scan");
+constexpr CommandT kCmdProgressCancel = FOUR_CHAR("piCl");
+constexpr CommandT kCmdMultiCrop = FOUR_CHAR("MlCp");
+constexpr long kMultiCropCommand = 0x1008;
+
+constexpr ExceptionCode kNilPointer = FOUR_CHAR("nilP");
+constexpr OSType kUnknownType = FOUR_CHAR("????");
+constexpr short kSecondModelList = 16051;
+constexpr short kLanguageList = 17000;
+constexpr short kProfileItem = 5;
+constexpr short kParamDBItem = 6;
+constexpr short kDriverWindowKind = 19999;
+constexpr long kMessageFatal = 1800;
+constexpr size_t kGammaBytes = 0x60000;  // three channels of 65536 16-bit entries
+constexpr unsigned long kGammaEntries = 65536;
+constexpr Size kUIMemoryProbe = 0x100000;
+constexpr EventTimerInterval kIdleInterval = 0.001;
+
+// Private capabilities the controller reads.
+constexpr UInt32 kCapUIOff = 0x800A;
+constexpr UInt32 kCapUnits = 0x8023;
+constexpr UInt32 kCapAutoQuit = 0x8011;
+constexpr UInt32 kCapFilmMode = 0x841A;
+constexpr UInt32 kCapTempFolder = 0x8028;
+constexpr UInt32 kCapInputProfile = 0x802D;
+constexpr UInt32 kCapOutputProfile = 0x802E;
+constexpr UInt32 kCapMonitorMatching = 0x802C;
+
+// The driver's model list: 16061 for the second model.
+short ModelList() { return CScanner::Is2ndScanner() ? kDriverNamesList2nd : kDriverNamesList; }
+
+bool SamePString(const unsigned char* a, const unsigned char* b) {
+  return a[0] == b[0] && !std::memcmp(a + 1, b + 1, a[0]);
+}
+
+short XferCount() { return SInt16(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
+
+// The memory manager's last error, or -108 when it has none.
+ExceptionCode MemoryError() {
+  OSErr err = MemError();
+  return err != noErr ? err : memFullErr;
+}
+
+OSStatus PassOn(EventHandlerCallRef call, EventRef event, void*) { return CallNextEventHandler(call, event); }
+
+}  // namespace
+
+CIop::CIop(NotifyProc notifyProc) {
+  if (!tpm::IsPermitted(kAskNotTwainBridge, nullptr)) mDisableErr = new StDisableErr;
+  UImage::Initialize();
+  mProgramState = kProgramSetUp;
+  sIop = this;
+  sUICloseFlag = 0;
+  mIdleHalted = 0;
+  LCommander::SetTopCommander(this);
+  mNotifyProc = notifyProc;
+  new CScanFlow;  // current until the controller goes
+}
+
+CIop::~CIop() {
+  // The session's work ends only with the session's own controller.
+  if (sIop == this) {
+    UImage::Terminate();
+    Disable();
+    delete CScanFlow::GetScanFlow();
+    if (LCommander::GetTopCommander() == this) LCommander::SetTopCommander(nullptr);
+    sIop = nullptr;
+    delete mScanner;
+    mScanner = nullptr;
+    CThread::CleanupThreads();
+    sUICloseFlag = 0;
+    mIdleHalted = 0;
+    sExitDriverFlag = 0;
+    sIsMultiSendMode = 0;
+  }
+  delete mScanner;
+  delete mDisableErr;
+  mDisableErr = nullptr;
+  delete mBMInit;
+  mBMInit = nullptr;
+}
+
+void CIop::Notify(unsigned long code, void* data) {
+  if (mNotifyProc) mNotifyProc(code, data);
+}
+
+// ---- lifecycle
+
+short CIop::Initialize() {
+  try {
+    LCommander::ForceTargetSwitch(this);
+    unsigned char connected = 0;
+    StBMInit companion(&connected);
+    if (!connected) Throw_(fnfErr);
+    mScanner = new (std::nothrow) CLF77;
+    if (!mScanner) Throw_(kNilPointer);
+    if (!mScanner->Find(Check2ndScannerMode())) Throw_(1);
+    short err = CheckFileExistence();
+    if (err != noErr) Throw_(err);
+    CThread::SetMainThreadID();
+    return noErr;
+  } catch (const LException& e) {
+    short code = short(e.GetErrorCode());
+    ShowMessage(code, nullptr, false);
+    return code;
+  } catch (...) {
+    return memFullErr;
+  }
+}
+
+bool CIop::Check2ndScannerMode() const {
+  if (!GetResource(FOUR_CHAR("STR#"), kSecondModelList)) return false;
+  Str255 product;
+  GetIndString(product, kSecondModelList, 1);
+  const unsigned char* name = reinterpret_cast<const unsigned char*>(tpm::GetIdentity()->ProductName);
+  return name[0] < sizeof(TW_STR32) && SamePString(name, product);
+}
+
+void CIop::SetFileExistence(UInt32 bits, bool exists, const unsigned char*) {
+  if (exists)
+    mFileMask |= bits;
+  else
+    mFileMask &= ~bits;
+}
+
+short CIop::CheckFileExistence() {
+  short v;
+  SInt32 d;
+  if (kFindPrefDriverFolder(&v, &d, true) == noErr) {
+    Str255 name;
+    GetIndString(name, ModelList(), 1);
+    FSSpec spec;
+    SetFileExistence(kFileParam, FSMakeFSSpec(v, d, name, &spec) == noErr, name);
+  }
+  if (!ExistTheFile(kFileParam)) return fnfErr;
+  return CheckSubFileExistence();
+}
+
+short CIop::CheckSubFileExistence() {
+  Str255 name;
+  FSSpec spec;
+  SInt16 v;
+  SInt32 d;
+  GetIndString(name, ModelList(), kProfileItem);
+  OSErr err = FindFolder(kLocalDomain, kColorSyncProfilesFolderType, kDontCreateFolder, &v, &d);
+  if (err == noErr) err = FSMakeFSSpec(v, d, name, &spec);
+  SetFileExistence(kFileProfile, err == noErr, name);
+
+  GetIndString(name, ModelList(), kParamDBItem);
+  short pv;
+  err = kFindPrefDriverFolder(&pv, &d, true);
+  if (err == noErr) err = FSMakeFSSpec(pv, d, name, &spec);
+  // A folder that cannot be found holds no database either.
+  SetFileExistence(kFileParamDB, err == noErr, name);
+  if (!ExistTheFile(kFileProfile | kFileParamDB)) return fnfErr;
+  return err;
+}
+
+void CIop::SetRegisterClass() {
+  // The window-layout classes of the class library, the settings pages, the widgets and the
+  // multiple-photo wizard register here when they exist; none does yet.
+}
+
+void CIop::SetRegisterUIClass() {
+  // The main window and the simple, advanced and device pages register here when they exist.
+}
+
+CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode; }
+
+short CIop::Enable() {
+  mProgramState = kProgramSetUp;
+  SetRegisterClass();
+  SetRegisterUIClass();
+  unsigned char connected = 0;
+  mBMInit = new (std::nothrow) StBMInit(&connected);
+  if (!mBMInit || !connected) {
+    delete mBMInit;  // each companion that consented is told at once
+    mBMInit = nullptr;
+    ShowMessage(fnfErr, nullptr, false);
+    return fnfErr;
+  }
+  try {
+    if (!mScanner) Throw_(kNilPointer);
+    short err = mScanner->Initialize();
+    if (err != noErr) Throw_(err);
+    mMultiMode = CreateMultiObject();
+    if (!mMultiMode) Throw_(MemoryError());
+    err = mMultiMode->Initialize();
+    if (err != noErr) Throw_(err);
+    mFirstGamma = reinterpret_cast<unsigned short*>(kNewPtr(kGammaBytes));
+    mSecondGamma = mFirstGamma ? reinterpret_cast<unsigned short*>(kNewPtr(kGammaBytes)) : nullptr;
+    if (!mSecondGamma) Throw_(MemoryError());
+    for (int channel = 0; channel < 3; ++channel) {
+      MakeLinearCurve<unsigned short>(mFirstGamma + channel * kGammaEntries, kGammaEntries);
+      MakeLinearCurve<unsigned short>(mSecondGamma + channel * kGammaEntries, kGammaEntries);
+    }
+    if (CCapMgr::GetCapValue(kCapUIOff, -1) && !tpm::IsPermitted(kAskNotTwainBridge, nullptr))
+      CCapMgr::SetCapValue(CAP_INDICATORS, 0, -1);
+    mParamHolder = new COrvinParam;
+    if (!new (std::nothrow) CMessageSender) Throw_(memFullErr);
+    BuildScannerParam();
+    CLFWindow::Initialize();
+    short v;
+    SInt32 d;
+    if (kFindPrefDriverFolder(&v, &d, false) == noErr) CImage::InitializeImageCache(v, d);
+    mEditConfirm = new CLFEditConfirmAttachment(810, true);
+    AddAttachment(mEditConfirm);
+    if (!CCapMgr::GetCapValue(kCapUIOff, -1)) InstallEventHandlers();
+    return noErr;
+  } catch (const LException& e) {
+    Disable();  // nothing half built stays behind
+    return short(e.GetErrorCode());
+  } catch (...) {
+    Disable();
+    return memFullErr;
+  }
+}
+
+void CIop::Disable() {
+  if (sIop != this) return;
+  CloseUserInterface();
+  RemoveEventHandlers();
+  CLFWindow::Terminate();
+  delete CMessageSender::GetCurrentSender();
+  LPeriodical::DeleteIdlerAndRepeaterQueues();
+  ULFDrawingUtils::Terminate();
+  // A rotated transfer's band store is made and deleted by the transfer itself.
+  CImage::ReleaseImageCache();
+  delete CParamDB::GetDB();
+  kDisposePtr(reinterpret_cast<char*>(mFirstGamma));
+  kDisposePtr(reinterpret_cast<char*>(mSecondGamma));
+  kDisposePtr(reinterpret_cast<char*>(mUIOffGamma));
+  mFirstGamma = mSecondGamma = mUIOffGamma = nullptr;
+  delete mMultiMode;
+  mMultiMode = nullptr;
+  delete mParamHolder;
+  mParamHolder = nullptr;
+  if (mEditConfirm) {
+    RemoveAttachment(mEditConfirm);
+    delete mEditConfirm;
+    mEditConfirm = nullptr;
+  }
+  CloseDriver();
+  delete mBMInit;
+  mBMInit = nullptr;
+  if (!tpm::IsPermitted(kAskAdobeWindows, nullptr)) CanceledIdleHalt();
+  mXferActive = 0;
+  mCancelRequested = 0;
+  mImageInfoPending = 1;
+}
+
+void CIop::CloseDriver() {
+  if (mScanner) mScanner->CloseDriver();
+}
+
+void CIop::ExitDriver() {
+  SCloseRecord record = {mXferActive, 0, SInt16(mScanner ? mScanner->GetScanError() : 0), sIsMultiSendMode, 0};
+  ProcessCommand(kCmdCloseRequest, &record);
+}
+
+void CIop::SetExitDriverFlag(unsigned char flag) {
+  sExitDriverFlag = 1;
+  if (flag == sIsMultiSendMode) return;  // the next idle pass sends it
+  sIsMultiSendMode = flag;
+  if (sIop) sIop->ExitDriver();
+}
+
+OSErr CIop::LoadDefultPrefsFolder(FSSpec* spec) {
+  short v;
+  SInt32 d;
+  OSErr err = kFindPrefDriverFolder(&v, &d, false);
+  if (err != noErr) return err;
+  static const unsigned char kNoName[1] = {0};
+  return FSMakeFSSpec(v, d, kNoName, spec);
+}
+
+Boolean CIop::ObeyCommand(CommandT command, void* ioParam) {
+  switch (command) {
+    case kCmdEvent: Notify(kNotifyEvent, ioParam); return true;
+    case kCmdClose:
+    case kCmdCloseRequest: Notify(kNotifyClose, ioParam); return true;
+    case kCmdCancel: mCancelRequested = 1; return true;
+    case kCmdScan: Notify(kNotifyScan, nullptr); return true;
+    case kCmdProgressCancel: Notify(kNotifyCancel, ioParam); return true;
+    case kCmdMultiCrop:
+      if (mMultiMode) mMultiMode->DoMultipleMode(kMultiCropCommand, ioParam);
+      return true;
+    default: return LCommander::ObeyCommand(command, ioParam);
+  }
+}
+
+// ---- settings
+
+short CIop::SetupCapabilities() {
+  short err = SetDefaultCapabilities();
+  if (err != noErr) return err;
+  LoadCapabilities();
+  SetCurrentProfile();
+  return noErr;
+}
+
+short CIop::SetDefaultCapabilities() {
+  Str255 language;
+  GetIndString(language, kLanguageList, 1);
+  bool english = SamePString(language, reinterpret_cast<const unsigned char*>("\007English"));
+  CCapMgr::SetCapValue(ICAP_SUPPORTEDSIZES, english ? TWSS_USLETTER : TWSS_A4LETTER, -1);
+  CCapMgr::SetCapValue(kCapUnits, english ? TWUN_INCHES : TWUN_CENTIMETERS, -1);
+
+  // Without a preferences folder the setting stays empty and the lookup falls back on its own.
+  unsigned char item[kFileSpecItemSize] = {};
+  FSSpec folder = {};
+  if (LoadDefultPrefsFolder(&folder) == noErr) PutFileSpecItem(folder, item);
+  CCapMgr::SetCapValue(kCapTempFolder, reinterpret_cast<unsigned long>(item), -1);
+
+  SCMMProfInfo input = {}, output = {};
+  GetIndString(input.fileName, ModelList(), kProfileItem);
+  OSErr err = GetProfileNameAndHeader(&input, 0);
+  if (err == noErr) {
+    CCapMgr::SetCapValue(kCapInputProfile, reinterpret_cast<unsigned long>(&input), -1);
+    err = GetProfileNameAndHeader(&output, 1);
+    if (err == noErr) CCapMgr::SetCapValue(kCapOutputProfile, reinterpret_cast<unsigned long>(&output), -1);
+  }
+  if (err != noErr) ShowMessage(err, nullptr, false);
+  return err;
+}
+
+unsigned long CIop::GetLFCapDataSize() const { return kSettingsRecordSize; }
+
+void CIop::SetCurrentProfile() {
+  if (!mScanner) return;
+  if (CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_REFLECTIVE)
+    mScanner->SetCMProf(kProfileInput,
+                        reinterpret_cast<const SCMMProfInfo*>(CCapMgr::GetCapValue(kCapInputProfile, -1)), 0);
+  mScanner->SetCMProf(kProfileOutput,
+                      reinterpret_cast<const SCMMProfInfo*>(CCapMgr::GetCapValue(kCapOutputProfile, -1)),
+                      UInt8(CCapMgr::GetCapValue(kCapMonitorMatching, -1)));
+}
+
+bool CIop::LoadCapabilitiesSelf(const void* record) {
+  const unsigned char* r = static_cast<const unsigned char*>(record);
+  if (!SettingsRecordIsValid(r)) return false;
+  SettingsRecordApply(r);
+  return true;
+}
+
+void CIop::LoadCapSwapBigToHost(void* record) { SettingsRecordSwapBigToHost(static_cast<unsigned char*>(record)); }
+
+bool CIop::SaveCapabilitiesSelf(void* record) {
+  SettingsRecordFill(static_cast<unsigned char*>(record));
+  return true;
+}
+
+void CIop::SaveCapSwapHostToBig(void* record) { SettingsRecordSwapHostToBig(static_cast<unsigned char*>(record)); }
+
+bool CIop::LoadCapabilities() {
+  char* block = kNewPtr(long(GetLFCapDataSize()));
+  if (!block) return false;
+  FSSpec spec;
+  SInt16 ref = 0;
+  bool applied = false;
+  if (GetPrefFileSpec(spec, false) == noErr && FSpOpenDF(&spec, fsRdPerm, &ref) == noErr) {
+    SInt32 count = SInt32(GetLFCapDataSize());
+    OSErr err = FSRead(ref, &count, block);
+    FSClose(ref);
+    if ((err == noErr || err == eofErr) && count == SInt32(GetLFCapDataSize())) {
+      LoadCapSwapBigToHost(block);
+      applied = LoadCapabilitiesSelf(block);
+    }
+  }
+  kDisposePtr(block);
+  return applied;
+}
+
+namespace {
+
+// The record goes into a new file beside the settings file, whose data fork then takes the
+// new one's place: a failed write leaves the old settings, and the file keeps its name, type,
+// icon and resource fork.
+bool WriteSettingsFile(const FSSpec& target, const char* data, SInt32 size) {
+  FSSpec temp;
+  Str255 name;
+  std::memcpy(name, target.name, size_t(target.name[0]) + 1);
+  if (name[0] >= 63) return false;
+  name[++name[0]] = '~';
+  OSErr err = FSMakeFSSpec(target.vRefNum, target.parID, name, &temp);
+  if (err == noErr) FSpDelete(&temp);  // left over from an earlier failure
+  if (err != noErr && err != fnfErr) return false;
+  if (FSpCreate(&temp, kUnknownType, kUnknownType, smSystemScript) != noErr) return false;
+  SInt16 ref = 0;
+  SInt32 count = size;
+  err = FSpOpenDF(&temp, fsWrPerm, &ref);
+  if (err == noErr) {
+    err = FSWrite(ref, &count, data);
+    OSErr closed = FSClose(ref);
+    if (err == noErr && count != size) err = ioErr;
+    if (err == noErr) err = closed;
+  }
+  if (err == noErr) err = FSpExchangeFiles(&temp, &target);
+  FSpDelete(&temp);
+  return err == noErr;
+}
+
+}  // namespace
+
+bool CIop::SaveCapabilities() {
+  char* block = kNewPtr(long(GetLFCapDataSize()));
+  if (!block) return false;
+  FSSpec spec;
+  OSErr err = GetPrefFileSpec(spec, false);
+  if (err == fnfErr) err = GetPrefFileSpec(spec, true);  // type, creator and icon of a new file
+  bool written = false;
+  if (err == noErr) {
+    SaveCapabilitiesSelf(block);
+    SaveCapSwapHostToBig(block);
+    written = WriteSettingsFile(spec, block, SInt32(GetLFCapDataSize()));
+  }
+  kDisposePtr(block);
+  return written;
+}
+
+// ---- user interface hosting: the main window opens, shows and closes; the window itself and
+// the event work come with the main window.
+
+bool CIop::OpenUserInterface() {
+  try {
+    Handle probe = NewHandle(kUIMemoryProbe);
+    if (!probe) Throw_(MemoryError());
+    DisposeHandle(probe);
+    LWindow* main = LWindow::CreateWindow(GetMainUIWindowID(), this);
+    if (!main) Throw_(memFullErr);
+    SetWindowKind(main->GetMacWindow(), kDriverWindowKind);
+    main->Select();
+    main->Show();
+    mProgramState = kProgramUIShown;
+    return true;
+  } catch (...) {
+    ShowMessage(memFullErr, nullptr, false);
+    return false;
+  }
+}
+
+short CIop::ShowUserInterface() {
+  LWindow* main = LWindow::FindWindowByID(GetMainUIWindowID());
+  if (main && GetWindowKind(main->GetMacWindow()) == kDriverWindowKind) {
+    main->Select();
+    main->Show();
+  }
+  short result = main && UUI::FrontWindow() == main->GetMacWindow() ? noErr : -23;
+  mProgramState = result == noErr ? kProgramUIShown : kProgramUIClosed;
+  return result;
+}
+
+void CIop::CloseUserInterface() {
+  mProgramState = kProgramUIClosed;
+  ScanThreadClosed();
+  CloseLFWindow();
+}
+
+void CIop::CloseLFWindow() {
+  WindowRef w = GetWindowList();
+  while (w) {
+    WindowRef next = GetNextWindow(w);
+    if (LWindow* object = LWindow::FetchWindowObject(w)) object->DoClose();
+    w = next;
+  }
+}
+
+void CIop::ScanThreadClosed() {
+  if (!mScanner) return;
+  if (mScanner->GetScanError() != 0) {
+    mScanner->WaitThreadClosed(false);
+    return;
+  }
+  mScanner->SetScanError(userCanceledErr);
+  mScanner->WaitThreadClosed(false);
+  mScanner->ClearScanError();
+}
+
+bool CIop::IsDsEvent(EventRecord*) { return false; }  // no driver window takes events yet
+
+void CIop::ProcessNextEvent(EventRecord*) {}
+
+void CIop::ProcessNextSelfEvent(EventRecord* event) {
+  if (!event || !IsRealUIOffScanMode() || XferCount() >= 1) return;
+  CCapMgr::SetCapValue(CAP_XFERCOUNT, 1, -1);
+  ProcessCommand(kCmdScan);
+}
+
+void CIop::InstallEventHandlers() {
+  EventTargetRef app = GetApplicationEventTarget();
+  mMouseMovedHandler.Install(app, kEventClassMouse, kEventMouseMoved, PassOn, nullptr);
+  mKeyDownHandler.Install(app, kEventClassKeyboard, kEventRawKeyDown, this, &CIop::DoKeyDown);
+  mKeyRepeatHandler.Install(app, kEventClassKeyboard, kEventRawKeyRepeat, this, &CIop::DoKeyDown);
+  mDeactivateHandler.Install(app, kEventClassApplication, kEventAppDeactivated, this, &CIop::DoSuspend);
+  mActivateHandler.Install(app, kEventClassApplication, kEventAppActivated, this, &CIop::DoResume);
+  mIdleTask.Install(GetCurrentEventLoop(), kIdleInterval, kIdleInterval, this, &CIop::Idle);
+}
+
+void CIop::RemoveEventHandlers() {
+  mMouseMovedHandler.Remove();
+  mKeyDownHandler.Remove();
+  mKeyRepeatHandler.Remove();
+  mDeactivateHandler.Remove();
+  mActivateHandler.Remove();
+  mIdleTask.Remove();
+}
+
+OSStatus CIop::DoSuspend(EventHandlerCallRef call, EventRef event) { return CallNextEventHandler(call, event); }
+OSStatus CIop::DoResume(EventHandlerCallRef call, EventRef event) { return CallNextEventHandler(call, event); }
+OSStatus CIop::DoKeyDown(EventHandlerCallRef call, EventRef event) { return CallNextEventHandler(call, event); }
+
+void CIop::Idle(LTimerTask*) {
+  if (IsLFAlertVisible() || CLFWindow::IsClickContent()) return;
+  if (WindowRef front = FrontWindow()) {
+    WindowClass windowClass = 0;
+    GetWindowClass(front, &windowClass);
+    if (windowClass == kAlertWindowClass || windowClass == kModalWindowClass) return;
+  }
+  if (tpm::IsPermitted(kAskHostResFileFirst, nullptr) && CurResFile() == StBundleRes::GetBundleRes() &&
+      tpm::GetAppResRefNum() != -1)
+    UseResFile(tpm::GetAppResRefNum());
+  StCurResAndSetLFResFile resources;
+  CThread::SetMainThreadID();
+
+  if (mXferEnded && !sExitDriverFlag) {
+    mXferEnded = 0;
+    bool close = CCapMgr::GetCapValue(kCapAutoQuit, -1) || (CCapMgr::GetCapValue(kCapUIOff, -1) && XferCount() == 0);
+    if (!tpm::IsPermitted(kAskInsertResMapBelowApp, nullptr) && close) {
+      sExitDriverFlag = 1;
+    } else if (LWindow* main = LWindow::FindWindowByID(GetMainUIWindowID())) {
+      main->Select();
+      if (!main->IsVisible()) main->Show();
+      if (!main->IsEnabled()) main->Enable();
+      CCapMgr::SetCapValue(CAP_XFERCOUNT, UInt32(-1), -1);
+    }
+  }
+
+  EventRecord event = {};
+  event.when = TickCount();
+  if (ExecuteAttachments(810, &event) &&
+      (GetNumEventsInQueue(GetCurrentEventQueue()) == 0 || tpm::IsPermitted(kAskHostResFileFirst, nullptr)))
+    LPeriodical::DevoteTimeToIdlers(event);
+  LPeriodical::DevoteTimeToRepeaters(event);
+  CThread::Yield(nullptr);
+  if (sExitDriverFlag)
+    ExitDriver();
+  else if (ExecuteAttachments(10010, &event))
+    ProcessNextSelfEvent(&event);
+}
+
+void CIop::HandleMessage(long message, unsigned long p1, unsigned long p2) {
+  if (message != kMessageFatal) return;
+  short code = SInt16(p1 & 0xFFFF);
+  if (p2 != 0xFFFFFFFFul) {
+    ShowMessage(code, &p2, false);
+    return;
+  }
+  ShowMessage(code, nullptr, false);
+  if (mScanner && mScanner->GetScanError() == 0) mScanner->SetScanError(code);
+  SetExitDriverFlag(0);
+}
+
+void CIop::AppliedIdleHalt() {
+  if (!sIop || sIop->mIdleHalted || !sIop->mIdleTask.IsInstalled()) return;
+  sIop->mIdleTask.SetNextFireTime(kEventDurationForever);
+  sIop->mIdleHalted = 1;
+}
+
+void CIop::CanceledIdleHalt() {
+  if (!sIop || !sIop->mIdleHalted || !sIop->mIdleTask.IsInstalled()) return;
+  sIop->mIdleTask.SetNextFireTime(kIdleInterval);
+  sIop->mIdleHalted = 0;
+}
+
+// ---- scanning without user interface
+
+bool CIop::IsRealUIOffScanMode() {
+  if (!CCapMgr::GetCapValue(kCapUIOff, -1)) return false;
+  // A film scan in film mode 4 opens the user interface even when the host asked for none.
+  bool film = CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE;
+  return !(film && CCapMgr::GetCapValue(kCapFilmMode, -1) == 4);
+}
+
+// The host's values are taken as negotiated; correcting them for the scan comes with the scan.
+short CIop::SetUIOffCapabilities() { return noErr; }
+
+// ---- transfers. The scanner object cannot scan yet: the image is refused, which the session
+// layer reports as a failed transfer.
+
+TW_UINT16 CIop::GetImageInfo(TW_IMAGEINFO*) { return TWRC_FAILURE; }
+
+TW_UINT16 CIop::SetupMemXfer(TW_SETUPMEMXFER*) { return TWRC_SUCCESS; }  // the session layer's sizes stand
+
+TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER*) { return TWRC_FAILURE; }
+
+TW_UINT16 CIop::ImageNativeXfer(char*) { return TWRC_FAILURE; }
+
+TW_UINT16 CIop::ImageFileXfer(char*) { return TWRC_FAILURE; }
+
+void CIop::DelImagePctTmpFile() {}  // no picture file is ever written yet
+
+long CIop::BuildScannerParam() {
+  CParamDB* db = new CParamDB;  // the current database until Disable
+  for (UInt32 i = 0; i < sNumOfTargetDDP; ++i) {
+    const SDDParam& row = sDDParam[i];
+    SPDBDesc desc = {};
+    desc.kind = row.kind;
+    desc.id = row.id;
+    desc.resolution = row.resolution;
+    desc.mode = row.mode;
+    desc.flags = row.flags;
+    Str255 name;
+    GetIndString(name, row.list, row.item);
+    if (name[0] > 63) name[0] = 63;
+    std::memcpy(desc.fileName, name, size_t(name[0]) + 1);
+    desc.offset = row.offset;
+    desc.size = row.length;
+    desc.swapKind = row.lastWord;
+    db->AddData(desc);
+  }
+  return long(sNumOfTargetDDP);
+}
 
 OSErr CIop::GetFolderMdata(short*, SInt32*) { return fnfErr; }
+
+short CIop::GetPendingGet(unsigned short* count) {
+  unsigned char record[16] = {};
+  if (ExecuteAttachments(10013, record)) {
+    *count = 1;
+    return noErr;
+  }
+  std::memcpy(count, record, 2);
+  return noErr;
+}
+
+short CIop::GetPendingXfer(unsigned short* count) {
+  unsigned char record[16] = {};
+  if (ExecuteAttachments(10004, record)) {
+    CCapMgr::SetCapValue(CAP_XFERCOUNT, 0, -1);
+    mXferEnded = 1;
+    sIsMultiSendMode = 0;
+    *count = !CCapMgr::GetCapValue(kCapAutoQuit, -1) && !CCapMgr::GetCapValue(kCapUIOff, -1) &&
+                     tpm::IsPermitted(kAskAdobe, nullptr)
+                 ? 1
+                 : 0;
+  } else {
+    std::memcpy(count, record, 2);
+  }
+  CanceledIdleHalt();
+  return noErr;
+}
+
+short CIop::GetPendingReset() {
+  AppliedIdleHalt();
+  ScanThreadClosed();
+  ExecuteAttachments(10005, nullptr);
+  mXferEnded = 1;
+  CanceledIdleHalt();
+  return noErr;
+}

@@ -1,17 +1,185 @@
-// The driver controller: one per open session, top of the command chain.
+// The driver controller: one per open session, top of the command chain. It owns the scanner
+// object, the multiple-document scan object, the gamma download buffers, the event handlers
+// and the idle timer, and keeps the transfer state between the host's calls. The session
+// layer creates it at MSG_OPENDS (Initialize), enables and disables it and deletes it at
+// MSG_CLOSEDS; the windows reach it through GetIop.
 #pragma once
-#include "MacTypes.h"
+#include "CMessageHandler.h"
+#include "Files.h"
+#include "LAttachable.h"
+#include "LCommander.h"
+#include "LEventDispatcher.h"
+#include "LEventHandlerFunctor.h"
+#include "TEventHandler.h"
+#include "TTimerTask.h"
+#include "TWAIN/TWAIN.h"
 
-class CIop {
+class CMultiMode;
+class COrvinParam;
+class CRotateBand;
+class CScanner;
+class StBMInit;
+class StDisableErr;
+class CLFEditConfirmAttachment;
+
+// 0 while the user interface is being built, 1 while the main window is shown, 2 after it
+// was closed or could not be shown.
+enum kEProgramState : SInt32 {
+  kProgramSetUp = 0,
+  kProgramUIShown = 1,
+  kProgramUIClosed = 2,
+};
+
+// Required-file bits.
+constexpr UInt32 kFileParam = 0x1;          // image-processing parameter file
+constexpr UInt32 kFileProfile = 0x2;        // the scanner's colour profile
+constexpr UInt32 kFileParamDB = 0x10;       // device parameter database
+constexpr UInt32 kFileMultiCrop = 0x10000;  // multi-crop parameters
+constexpr UInt32 kFileThreshold = 0x40000;
+constexpr UInt32 kFileBinarise = 0x80000;
+
+// The close record of command 10 and notify code 'CLOS'.
+struct SCloseRecord {
+  UInt8 xferActive;
+  UInt8 zero1;
+  SInt16 scanError;
+  UInt8 multiSendMode;
+  UInt8 zero2;
+};
+static_assert(sizeof(SCloseRecord) == 6, "the close record is 6 bytes");
+
+class CIop : public LCommander, public LEventDispatcher, public CMessageHandler, public virtual LAttachable {
  public:
-  static CIop* GetIop() { return sIop; }
+  typedef void (*NotifyProc)(unsigned long code, void* data);
 
+  explicit CIop(NotifyProc notifyProc);
+  ~CIop() override;
+
+  static CIop* GetIop() { return sIop; }
+  CScanner* GetScanner() const { return mScanner; }
+  CMultiMode* GetMultiMode() const { return mMultiMode; }
+  kEProgramState GetState() const { return mProgramState; }
+  void SetState(kEProgramState state) { mProgramState = state; }
+
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+
+  // Lifecycle. Initialize and Enable answer 0 or a 16-bit error.
+  virtual short Initialize();
+  virtual short Enable();
+  virtual void Disable();
+  virtual void SetRegisterUIClass();
+  virtual CMultiMode* CreateMultiObject();
+  // 0 or -43.
+  virtual short CheckFileExistence();
+  virtual short CheckSubFileExistence();
+
+  // Memory transfer: TWAIN return codes for the image, 16-bit codes for the pending counts.
+  virtual TW_UINT16 GetImageInfo(TW_IMAGEINFO* info);
+  virtual TW_UINT16 ImageMemXfer(TW_IMAGEMEMXFER* xfer);
+  virtual short GetPendingGet(unsigned short* count);
+  virtual short GetPendingXfer(unsigned short* count);
+  virtual short GetPendingReset();
+
+  // Settings (the record is SettingsRecord's).
+  virtual short SetupCapabilities();
+  virtual short SetDefaultCapabilities();
+  virtual unsigned long GetLFCapDataSize() const;
+  virtual void SetCurrentProfile();
+  virtual SInt16 GetMainUIWindowID() const { return 128; }
+  virtual void Idle(LTimerTask* task);
+  void HandleMessage(long message, unsigned long p1, unsigned long p2) override;
+  virtual bool LoadCapabilitiesSelf(const void* record);
+  virtual void LoadCapSwapBigToHost(void* record);
+  virtual bool SaveCapabilitiesSelf(void* record);
+  virtual void SaveCapSwapHostToBig(void* record);
+  virtual long BuildScannerParam();
+  virtual void InstallEventHandlers();
+  virtual void RemoveEventHandlers();
+  virtual OSStatus DoSuspend(EventHandlerCallRef call, EventRef event);
+  virtual OSStatus DoResume(EventHandlerCallRef call, EventRef event);
+  virtual OSStatus DoKeyDown(EventHandlerCallRef call, EventRef event);
+
+  bool LoadCapabilities();
+  bool SaveCapabilities();
+
+  void CloseDriver();
+  void ExitDriver();
+  static void SetExitDriverFlag(unsigned char flag);
+  static void SetUICloseFlag(unsigned char flag) { sUICloseFlag = flag; }
+  static unsigned char GetUICloseFlag() { return sUICloseFlag; }
+  static unsigned char GetExitDriverFlag() { return sExitDriverFlag; }
+  bool Check2ndScannerMode() const;
+  unsigned short* GetDownloadFirstGammaBuffer() const { return mFirstGamma; }
+  OSErr LoadDefultPrefsFolder(FSSpec* spec);
+  void SetFileExistence(UInt32 bits, bool exists, const unsigned char* name);
+  bool ExistTheFile(UInt32 bits) const { return (mFileMask & bits) == bits; }
+
+  // Companion application link (StBMInit.cpp): per companion, whether it consented.
+  static bool SendConnectAppleEvent(unsigned char* consented);
+  static void SendDisconnectAppleEvent(const unsigned char* consented);
+
+  // User interface hosting.
+  bool OpenUserInterface();
+  short ShowUserInterface();
+  void CloseUserInterface();
+  static void CloseLFWindow();
+  void ScanThreadClosed();
+  bool IsDsEvent(EventRecord* event);
+  void ProcessNextEvent(EventRecord* event);
+  void ProcessNextSelfEvent(EventRecord* event);
+  static void AppliedIdleHalt();
+  static void CanceledIdleHalt();
+
+  // Scanning without user interface.
+  static bool IsRealUIOffScanMode();
+  short SetUIOffCapabilities();
+
+  // Transfer set-up and the native and file transfers.
+  TW_UINT16 SetupMemXfer(TW_SETUPMEMXFER* setup);
+  TW_UINT16 ImageNativeXfer(char* data);
+  TW_UINT16 ImageFileXfer(char* data);
+  void DelImagePctTmpFile();
   // The folder of the temporary-folder setting; fails when it cannot be used.
   OSErr GetFolderMdata(short* vRefNum, SInt32* dirID);
-  // The window layout of the main window.
-  SInt16 GetMainUIWindowID() const { return 128; }
 
  private:
   friend struct CIopTestAccess;  // tests stand in for a session's controller
+
+  void SetRegisterClass();
+  void Notify(unsigned long code, void* data);
+
+  kEProgramState mProgramState = kProgramSetUp;
+  CScanner* mScanner = nullptr;
+  CMultiMode* mMultiMode = nullptr;
+  NotifyProc mNotifyProc = nullptr;
+  UInt8 mXferActive = 0;
+  UInt8 mCancelRequested = 0;
+  UInt8 mImageInfoPending = 1;
+  UInt32 mFileMask = 0;
+  UInt32 mRowsDone = 0;
+  UInt8 mXferEnded = 0;
+  unsigned short* mUIOffGamma = nullptr;
+  unsigned short* mFirstGamma = nullptr;
+  unsigned short* mSecondGamma = nullptr;
+  unsigned short mMaskingTable[27] = {};
+  StBMInit* mBMInit = nullptr;
+  StDisableErr* mDisableErr = nullptr;
+  COrvinParam* mParamHolder = nullptr;
+  CRotateBand* mRotateBand = nullptr;  // made by rotated memory transfers
+  UInt32 mBandLines = 0;
+  UInt8 mBufferedRotate = 1;
+  UInt32 mStartPercent = 0;
+  LEventHandlerFunctor mMouseMovedHandler;
+  TEventHandler<CIop> mKeyDownHandler;
+  TEventHandler<CIop> mKeyRepeatHandler;
+  TEventHandler<CIop> mDeactivateHandler;
+  TEventHandler<CIop> mActivateHandler;
+  TTimerTask<CIop> mIdleTask;
+  UInt8 mIdleHalted = 0;
+  CLFEditConfirmAttachment* mEditConfirm = nullptr;
+
   static CIop* sIop;
+  static unsigned char sUICloseFlag;
+  static unsigned char sExitDriverFlag;
+  static unsigned char sIsMultiSendMode;
 };

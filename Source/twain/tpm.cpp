@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CCapMgr.h"
+#include "CIop.h"
 #include "CTwException.h"
 #include "StBundleRes.h"
 #include "TWAIN/DSM.h"
@@ -101,6 +102,10 @@ long Open(TW_IDENTITY const& identity) {
 long Close() {
   StCurResFile saver(sResRefNum);
   delete CCapMgr::GetCapMgr();
+  if (CIop* iop = CIop::GetIop()) {
+    iop->CloseDriver();
+    delete iop;
+  }
   sResRefNum = -1;
   sAppResRefNum = -1;
   delete sDSBundle;

@@ -1,28 +1,52 @@
 // The session triplet handlers. Each checks the state it needs, calls the controller and the
-// capability registry, moves the state and stores the condition code of a refusal.
+// capability registry, moves the state and stores the condition code of a refusal. A handler
+// that needs the registry or the controller refuses with TWCC_SEQERROR while neither exists.
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "CCapMgr.h"
+#include "CIop.h"
 #include "CTwException.h"
+#include "MacMemory.h"
+#include "MacWindows.h"
+#include "ShowMessage.h"
+#include "UException.h"
 #include "sCapDesc.h"
 #include "tpm.h"
 
 namespace tpm {
 namespace {
 
+constexpr UInt32 kCapUIOff = 0x800A;
+constexpr UInt32 kCapColorMode = 0x8001;
+constexpr UInt32 kGrey16 = 2;
+constexpr TW_UINT32 kSetupMin = 4096;
+constexpr TW_UINT32 kSetupMax = 0x10000;
+
 TW_UINT16 Refuse(TW_UINT16 rc, TW_UINT16 cc) {
   sTwStatus = cc;
   return rc;
 }
 
-// Handlers whose controller work is not part of this build refuse plainly.
-TW_UINT16 NotAvailable() { return Refuse(TWRC_FAILURE, TWCC_BUMMER); }
+// A transfer triplet in a state it does not accept.
+TW_UINT16 WrongState() {
+  sTwStatus = TWCC_SEQERROR;
+  return sState == kTwainStateCancelled ? TWRC_CANCEL : TWRC_FAILURE;
+}
+
+bool InState(ETwainState low, ETwainState high) { return sState >= low && sState <= high; }
+
+// Without user interface the transfer triplets take an enabled source on to transfer ready.
+void RaiseForUiLess() {
+  if (sIsUiLess && sState == kTwainStateEnabled) sState = kTwainStateTransferReady;
+}
 
 // The capability the host's structure names, in the open session's registry.
 CCapability* HostCapability(char* data) {
-  if (!data) CTwException::Throw(TWRC_FAILURE, TWCC_BADVALUE);
   CCapMgr* mgr = CCapMgr::GetCapMgr();
   if (!mgr) CTwException::Throw(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) CTwException::Throw(TWRC_FAILURE, TWCC_BADVALUE);
   return mgr->GetCapability(reinterpret_cast<TW_CAPABILITY*>(data)->Cap, true);
 }
 
@@ -37,6 +61,45 @@ TW_UINT16 CapabilityCall(char* data, Op op) {
   }
 }
 
+// The current frame of ICAP_FRAMES.
+TW_UINT16 AnswerLayout(char* data) {
+  CCapMgr* mgr = CCapMgr::GetCapMgr();
+  if (!mgr) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  auto* layout = reinterpret_cast<TW_IMAGELAYOUT*>(data);
+  TW_CAPABILITY cap = {ICAP_FRAMES, TWON_ONEVALUE, nullptr};
+  try {
+    mgr->GetCapability(ICAP_FRAMES, true)->GetItem(&cap);
+  } catch (const CTwException& e) {
+    return Refuse(e.GetResult(), e.GetCondition());
+  }
+  Handle h = reinterpret_cast<Handle>(cap.hContainer);
+  if (!h) return Refuse(TWRC_FAILURE, TWCC_LOWMEMORY);
+  if (GetHandleSize(h) >= Size(offsetof(TW_ONEVALUE, Item) + sizeof(TW_FRAME)))
+    std::memcpy(&layout->Frame, *h + offsetof(TW_ONEVALUE, Item), sizeof(TW_FRAME));
+  DisposeHandle(h);
+  layout->DocumentNumber = layout->PageNumber = layout->FrameNumber = 1;
+  return TWRC_SUCCESS;
+}
+
+// An accepted transfer's failure or cancel moves the state.
+TW_UINT16 EndOfTransfer(TW_UINT16 result) {
+  if (result == TWRC_CANCEL) sState = kTwainStateCancelled;
+  if (result == TWRC_FAILURE) sState = kTwainStateFailed;
+  return result;
+}
+
+// The frontmost visible movable-modal window comes to the front again.
+void ActivateMovableModal() {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    WindowClass windowClass = 0;
+    if (!IsWindowVisible(w) || GetWindowClass(w, &windowClass) != noErr) continue;
+    if (windowClass != kMovableModalWindowClass) continue;
+    SelectWindow(w);
+    return;
+  }
+}
+
 }  // namespace
 
 TW_UINT16 IdentityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return TWRC_FAILURE; }
@@ -44,24 +107,40 @@ TW_UINT16 IdentityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned shor
 TW_UINT16 IdentityOpenDs(TW_IDENTITY* origin, unsigned long, unsigned short, unsigned short, char* data) {
   if (sState != kTwainStateFrameworkOpen) return TWRC_FAILURE;
   if (origin) sAppIdentity = *origin;
-  if (data) {
-    // The source keeps the Id the manager gave it here, also when the session started earlier.
-    std::memcpy(&sIdentity.Id, data, sizeof sIdentity.Id);
-    std::memcpy(data, &sIdentity, sizeof sIdentity);
+  // The source keeps the Id the manager gave it here, also when the session started earlier.
+  if (data) std::memcpy(&sIdentity.Id, data, sizeof sIdentity.Id);
+  delete CIop::GetIop();
+  CIop* iop = new (std::nothrow) CIop(NotifyHandler);
+  if (!iop) {
+    ShowMessage(memFullErr, nullptr, false);
+    return TWRC_FAILURE;
+  }
+  short error = iop->Initialize();
+  TW_UINT16 result = TWRC_FAILURE;
+  if (error == noErr) {
+    if (data) std::memcpy(data, &sIdentity, sizeof sIdentity);
+    try {
+      CCapMgr* mgr = new CCapMgr;  // current until MSG_CLOSEDS
+      mgr->MakeCapability(sCapDesc, sNumOfCapDesc);
+      error = iop->SetupCapabilities();
+    } catch (const CTwException& e) {
+      result = Refuse(e.GetResult(), e.GetCondition());
+      error = -1;
+    } catch (const LException& e) {
+      result = Refuse(TWRC_FAILURE, TWCC_BUMMER);
+      error = short(e.GetErrorCode());
+    } catch (...) {
+      result = Refuse(TWRC_FAILURE, TWCC_BUMMER);
+      error = -1;
+    }
+  }
+  if (error == noErr) {
+    sState = kTwainStateSourceOpen;
+    return TWRC_SUCCESS;
   }
   // A session that cannot be set up is taken down again before the refusal.
-  try {
-    CCapMgr* mgr = new CCapMgr;  // current until MSG_CLOSEDS
-    mgr->MakeCapability(sCapDesc, sNumOfCapDesc);
-  } catch (const CTwException& e) {
-    Close();
-    return Refuse(TWRC_FAILURE, e.GetCondition());
-  } catch (...) {
-    Close();
-    return Refuse(TWRC_FAILURE, TWCC_BUMMER);
-  }
-  sState = kTwainStateSourceOpen;
-  return TWRC_SUCCESS;
+  Close();
+  return result == TWRC_SUCCESS ? TWRC_FAILURE : result;
 }
 
 TW_UINT16 IdentityCloseDs(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
@@ -70,6 +149,104 @@ TW_UINT16 IdentityCloseDs(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
   std::memset(&sAppIdentity, 0, sizeof sAppIdentity);
   Close();
   return TWRC_SUCCESS;
+}
+
+TW_UINT16 EnableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  if (sState != kTwainStateSourceOpen) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  CIop* iop = CIop::GetIop();
+  if (!iop || !CCapMgr::GetCapMgr()) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  auto* ui = reinterpret_cast<TW_USERINTERFACE*>(data);
+  bool enabled = false;
+  // A refusal after Enable takes the source back to 4, so a second MSG_ENABLEDS starts afresh.
+  auto refuse = [&](TW_UINT16 rc, TW_UINT16 cc) {
+    if (enabled) iop->Disable();
+    sState = kTwainStateSourceOpen;
+    return Refuse(rc, cc);
+  };
+  try {
+    ui->ModalUI = 0;
+    sIsUiLess = ui->ShowUI == 0;
+    CCapMgr::SetCapValue(kCapUIOff, sIsUiLess, -1);
+    if (iop->Enable() != noErr) return refuse(TWRC_FAILURE, TWCC_OPERATIONERROR);
+    enabled = true;
+    sState = kTwainStateEnabled;
+    if (ui->ShowUI || !CIop::IsRealUIOffScanMode()) {
+      if (!iop->OpenUserInterface()) return refuse(TWRC_FAILURE, TWCC_LOWMEMORY);
+      CCapMgr::SetCapValue(CAP_XFERCOUNT, UInt32(-1), -1);
+      return TWRC_SUCCESS;
+    }
+    short error = iop->SetUIOffCapabilities();
+    if (error == userCanceledErr) return refuse(TWRC_CANCEL, TWCC_OPERATIONERROR);
+    if (error != noErr) return refuse(TWRC_FAILURE, TWCC_OPERATIONERROR);
+    CCapMgr::SetCapValue(CAP_XFERCOUNT, 1, -1);
+    NotifyHandler(FOUR_CHAR("SCAN"), nullptr);
+    if (!IsPermitted(kAskCompanionConsole, nullptr)) NotifyHandler(FOUR_CHAR("CLOS"), nullptr);
+    return TWRC_SUCCESS;
+  } catch (const CTwException& e) {
+    return refuse(e.GetResult(), e.GetCondition());
+  }
+}
+
+TW_UINT16 EnableUIOnly(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  if (!InState(kTwainStateSourceOpen, kTwainStateTransferReady)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_OPERATIONERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  auto* ui = reinterpret_cast<TW_USERINTERFACE*>(data);
+  ETwainState before = sState;
+  ui->ModalUI = 0;
+  sIsUiLess = ui->ShowUI == 0;
+  sState = kTwainStateEnabled;
+  if (iop->ShowUserInterface() == noErr) return TWRC_SUCCESS;
+  sState = before;  // not shown: the source is where it was
+  return TWRC_FAILURE;
+}
+
+TW_UINT16 DisableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
+  if (sState > kTwainStateEnabled) sState = kTwainStateEnabled;
+  TW_UINT16 result;
+  if (sState == kTwainStateEnabled) {
+    if (CIop* iop = CIop::GetIop()) {
+      iop->CloseUserInterface();
+      iop->Disable();
+    }
+    sState = kTwainStateSourceOpen;
+    result = TWRC_SUCCESS;
+  } else {
+    result = Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  }
+  if (IsPermitted(kAskCompanionConsole, nullptr)) ActivateMovableModal();
+  return result;
+}
+
+TW_UINT16 ProcessEvent(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  auto* twEvent = reinterpret_cast<TW_EVENT*>(data);
+  auto* event = reinterpret_cast<EventRecord*>(twEvent->pEvent);
+  bool forceLoop = IsPermitted(kAskForceEventLoop, nullptr);
+  if (forceLoop && !sIsForceEvnetLoop) {
+    StartTimer();
+    sIsForceEvnetLoop = true;
+  }
+  TW_UINT16 result = iop->IsDsEvent(event) ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
+  if (forceLoop && event && result == TWRC_NOTDSEVENT && event->what == app2Evt) event->what = nullEvent;
+  sTwMessage = 0xFFFF;
+  iop->ProcessNextEvent(event);
+  if (sTwMessage != 0xFFFF) {
+    twEvent->TWMessage = sTwMessage;
+    sTwMessage = 0xFFFF;
+    result = TWRC_DSEVENT;
+    if (forceLoop && sIsForceEvnetLoop) {
+      StopTimer();
+      sIsForceEvnetLoop = false;
+    }
+  } else {
+    twEvent->TWMessage = MSG_NULL;
+  }
+  return result;
 }
 
 TW_UINT16 CapabilityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
@@ -101,42 +278,150 @@ TW_UINT16 CapabilityReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
   return CapabilityCall(data, [](CCapability* c, TW_CAPABILITY* cap) { c->GetDefaultItem(cap); });
 }
 
-TW_UINT16 ProcessEvent(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
-  if (data) reinterpret_cast<TW_EVENT*>(data)->TWMessage = MSG_NULL;
-  return TWRC_NOTDSEVENT;
+TW_UINT16 ImageLayoutGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  if (!InState(kTwainStateSourceOpen, kTwainStateTransferReady)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  return AnswerLayout(data);
 }
-TW_UINT16 PendingGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return NotAvailable(); }
-TW_UINT16 PendingReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return NotAvailable(); }
-TW_UINT16 PendingEndXfer(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+// The current frame, not a default one.
+TW_UINT16 ImageLayoutGetDefault(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  if (!InState(kTwainStateSourceOpen, kTwainStateTransferReady)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  return AnswerLayout(data);
 }
-TW_UINT16 SetupMemGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return NotAvailable(); }
-TW_UINT16 DisableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+// Nothing is reset: the answer is the current frame.
+TW_UINT16 ImageLayoutReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  if (sState != kTwainStateSourceOpen) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  return AnswerLayout(data);
 }
-TW_UINT16 EnableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return NotAvailable(); }
-TW_UINT16 EnableUIOnly(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return NotAvailable(); }
-TW_UINT16 ImageInfoGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return NotAvailable(); }
-TW_UINT16 ImageLayoutGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 ImageLayoutSet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  if (sState != kTwainStateSourceOpen || !CCapMgr::GetCapMgr()) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  const auto* layout = reinterpret_cast<const TW_IMAGELAYOUT*>(data);
+  Handle h = NewHandleClear(Size(offsetof(TW_ONEVALUE, Item) + sizeof(TW_FRAME)));
+  if (!h) return TWRC_FAILURE;
+  TW_UINT16 type = TWTY_FRAME;
+  std::memcpy(*h, &type, sizeof type);
+  std::memcpy(*h + offsetof(TW_ONEVALUE, Item), &layout->Frame, sizeof(TW_FRAME));
+  TW_CAPABILITY cap = {ICAP_FRAMES, TWON_ONEVALUE, reinterpret_cast<TW_HANDLE>(h)};
+  TW_UINT16 result = CapabilityCall(reinterpret_cast<char*>(&cap), [](CCapability* c, TW_CAPABILITY* frames) {
+    // The layout is not a capability negotiation: the host-set flag stays as it was.
+    bool flag = c->GetApplicationSettingFlag();
+    c->SetItem(frames);
+    c->SetApplicationSettingFlag(flag);
+  });
+  DisposeHandle(h);
+  return result;
 }
-TW_UINT16 ImageLayoutGetDefault(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 SetupMemGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  RaiseForUiLess();
+  auto* setup = reinterpret_cast<TW_SETUPMEMXFER*>(data);
+  setup->MinBufSize = kSetupMin;
+  setup->MaxBufSize = kSetupMax;
+  setup->Preferred = kSetupMax;
+  if (sState == kTwainStateSourceOpen) return TWRC_SUCCESS;
+  if (InState(kTwainStateEnabled, kTwainStateTransferReady)) return iop->SetupMemXfer(setup);
+  // After a cancel the sizes are still given, and the call succeeded: nothing is stored.
+  if (sState == kTwainStateCancelled) return TWRC_SUCCESS;
+  return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
 }
-TW_UINT16 ImageLayoutSet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 ImageInfoGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  RaiseForUiLess();
+  if (sState != kTwainStateTransferReady) return WrongState();
+  TW_UINT16 result = iop->GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(data));
+  // The system's TWAIN bridge cannot take 16-bit grey from a reflective scan without interface.
+  if (CCapMgr::GetCapValue(kCapUIOff, -1) && CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_REFLECTIVE &&
+      CCapMgr::GetCapValue(kCapColorMode, -1) == kGrey16 && !IsPermitted(kAskNotTwainBridge, nullptr)) {
+    sState = kTwainStateCancelled;
+    return TWRC_CANCEL;
+  }
+  return result;
 }
-TW_UINT16 ImageLayoutReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 ImageMemXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  RaiseForUiLess();
+  if (!InState(kTwainStateTransferReady, kTwainStateTransferring)) return WrongState();
+  auto* xfer = reinterpret_cast<TW_IMAGEMEMXFER*>(data);
+  TW_UINT16 result;
+  do {
+    result = iop->ImageMemXfer(xfer);
+  } while (result == TWRC_SUCCESS && xfer->Rows == 0 && IsPermitted(kAskRepeatEmptyMemXfer, nullptr) &&
+           InState(kTwainStateTransferReady, kTwainStateTransferring));
+  EndOfTransfer(result);
+  if (result == TWRC_SUCCESS && !InState(kTwainStateTransferReady, kTwainStateTransferring)) return WrongState();
+  return result;
 }
-TW_UINT16 ImageMemXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  RaiseForUiLess();
+  iop->DelImagePctTmpFile();
+  TW_UINT16 result = sState == kTwainStateTransferReady ? EndOfTransfer(iop->ImageNativeXfer(data)) : WrongState();
+  iop->DelImagePctTmpFile();
+  return result;
 }
-TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  RaiseForUiLess();
+  if (sState != kTwainStateTransferReady) return WrongState();
+  return EndOfTransfer(iop->ImageFileXfer(data));
 }
-TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
-  return NotAvailable();
+
+TW_UINT16 PendingGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  unsigned short count = 0;
+  short error = iop->GetPendingGet(&count);
+  if (data) reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = count;
+  return error != noErr ? Refuse(TWRC_FAILURE, TWCC_SEQERROR) : TWRC_SUCCESS;
+}
+
+TW_UINT16 PendingEndXfer(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  RaiseForUiLess();
+  ETwainState entry = sState;
+  unsigned short count = 0;
+  TW_UINT16 result = TWRC_FAILURE;
+  if (sState > kTwainStateEnabled) {
+    if (iop->GetPendingXfer(&count) != noErr)
+      sState = kTwainStateFailed;
+    else
+      result = TWRC_SUCCESS;
+  }
+  if (!InState(kTwainStateTransferReady, kTwainStateTransferring)) {
+    count = 0;
+    result = WrongState();
+  }
+  if (data) reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = count;
+  // A source that was never transferring keeps its state.
+  if (entry < kTwainStateEnabled) return result;
+  if (result != TWRC_SUCCESS || CCapMgr::GetCapValue(CAP_XFERCOUNT, -1) == 0) sState = kTwainStateEnabled;
+  return result;
+}
+
+TW_UINT16 PendingReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  CIop* iop = CIop::GetIop();
+  if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (data) reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = 0;
+  TW_UINT16 result = iop->GetPendingReset() != noErr ? Refuse(TWRC_FAILURE, TWCC_SEQERROR) : TWRC_SUCCESS;
+  if (sState >= kTwainStateEnabled) sState = kTwainStateEnabled;
+  return result;
 }
 
 }  // namespace tpm

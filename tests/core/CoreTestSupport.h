@@ -1,5 +1,5 @@
 // What the common services need of a session in tests: a fresh root, the framework's own
-// resource map open as the session layer opens it, and, when asked, a stand-in controller.
+// resource map open as the session layer opens it, and, when asked, a controller.
 #pragma once
 #include <string>
 
@@ -10,7 +10,7 @@
 #include "StBundleRes.h"
 #include "TestRoot.h"
 
-// The controller seam: tests stand in for the controller of an open session.
+// Tests take the controller away to see what the services do without one.
 struct CIopTestAccess {
   static void Set(CIop* iop) { CIop::sIop = iop; }
 };
@@ -18,20 +18,17 @@ struct CIopTestAccess {
 class FrameworkSession {
  public:
   explicit FrameworkSession(bool withController = false) {
-    // The build's own bundle: bundles stay known by identifier for the life of the process.
-    std::string path = KoraTestRoot::BuildRoot() + "/Library/Frameworks/Telvane.framework";
-    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    mBundle = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    CFRelease(s);
+    mBundle = static_cast<CFBundleRef>(KoraBuildFrameworkBundle());
     mResources = new StBundleRes(CFSTR("com.orvin.telvane"));
-    if (withController) CIopTestAccess::Set(&mController);
+    if (withController) mController = new CIop(nullptr);
     KoraAlertClearLog();
     KoraAlertSetResponder(nullptr, nullptr);
   }
   ~FrameworkSession() {
-    CIopTestAccess::Set(nullptr);
+    if (mController) {
+      CIopTestAccess::Set(mController);
+      delete mController;
+    }
     KoraAlertSetResponder(nullptr, nullptr);
     KoraDialogSetResponder(nullptr, nullptr);
     delete mResources;
@@ -47,7 +44,7 @@ class FrameworkSession {
   KoraTestRoot mRoot;
   CFBundleRef mBundle = nullptr;
   StBundleRes* mResources = nullptr;
-  CIop mController;
+  CIop* mController = nullptr;
 };
 
 inline std::string Text(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }

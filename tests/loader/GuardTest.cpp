@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Dialogs.h"
+#include "MacMemory.h"
 #include "TestRoot.h"
 
 namespace {
@@ -57,6 +58,56 @@ TEST(OneProcessGuard, SecondProcessIsRefusedUntilTheHolderDies) {
   EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
   EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open), TWRC_SUCCESS);
   for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
+}
+
+// A refused MSG_OPENDS inside an open session leaves that session and this process's claim:
+// another process is still refused until the session is closed.
+TEST(OneProcessGuard, ARefusedSecondOpenKeepsTheSessionAndTheClaim) {
+  KoraTestRoot root;
+  int go[2], answer[2];
+  ASSERT_EQ(::pipe(go), 0);
+  ASSERT_EQ(::pipe(answer), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(go[1]);  // so that the parent's close ends the loop
+    ::close(answer[0]);
+    KoraDataSourceBundle ds(root.DataSourcePath());
+    char c;
+    while (::read(go[0], &c, 1) == 1) {
+      TW_IDENTITY open{};
+      open.Id = 8;
+      char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
+      if (ok == 'y') ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
+      (void)!::write(answer[1], &ok, 1);
+    }
+    ::_exit(0);
+  }
+  auto childOpens = [&] {
+    char c = 'g', ok = 0;
+    (void)!::write(go[1], &c, 1);
+    return ::read(answer[0], &ok, 1) == 1 && ok == 'y';
+  };
+
+  ::close(go[0]);
+  ::close(answer[1]);
+  KoraDataSourceBundle ds(root.DataSourcePath());
+  TW_IDENTITY open{};
+  open.Id = 6;
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_FAILURE);
+  EXPECT_TRUE(KoraFrameworkLoaded());
+  TW_CAPABILITY cap = {ICAP_XRESOLUTION, 0xFFFF, nullptr};
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
+  if (cap.hContainer) DisposeHandle(reinterpret_cast<Handle>(cap.hContainer));
+  EXPECT_FALSE(childOpens());
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open), TWRC_SUCCESS);
+  EXPECT_TRUE(childOpens());
+
+  ::close(go[1]);
+  int status;
+  ::waitpid(child, &status, 0);
+  ::close(answer[0]);
 }
 
 }  // namespace

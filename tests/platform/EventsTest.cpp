@@ -1,5 +1,6 @@
-// Carbon events and the run loop, the class library's periodicals and dialogs, and movie
-// playback: the behaviour of these stand-ins that the driver relies on.
+// Carbon events and the run loop, the class library's periodicals, attachments, event handlers,
+// timer tasks and dialogs, and movie playback: the behaviour of these stand-ins that the driver
+// relies on.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,11 +10,15 @@
 #include "CarbonEvents.h"
 #include "Dialogs.h"
 #include "KoraClock.h"
+#include "LAttachable.h"
+#include "LAttachment.h"
 #include "LControl.h"
 #include "LPeriodical.h"
 #include "Movies.h"
 #include "Resources.h"
 #include "StDialogHandler.h"
+#include "TEventHandler.h"
+#include "TTimerTask.h"
 #include "TestRoot.h"
 
 namespace {
@@ -238,6 +243,75 @@ TEST(Movies, ASoundFilePlaysForItsDurationIntoTheNullOutput) {
   ExitMovies();
   EXPECT_EQ(KoraMoviesLive(), 0);
   EXPECT_EQ(KoraMoviesEntered(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Attachments run before their host's own behaviour and can stop it; owned ones go with it.
+struct Probe : LAttachment {
+  Probe(MessageT message, Boolean executeHost, std::vector<MessageT>* seen)
+      : LAttachment(message, executeHost), mSeen(seen) {}
+  ~Probe() override { mSeen->push_back(-2); }
+  void ExecuteSelf(MessageT message, void*) override { mSeen->push_back(message); }
+  std::vector<MessageT>* mSeen;
+};
+
+TEST(Attachments, RunForTheirMessageAndMayStopTheHost) {
+  std::vector<MessageT> seen;
+  {
+    LAttachable host;
+    host.AddAttachment(new Probe(810, true, &seen));
+    auto* stopper = new Probe(10004, false, &seen);
+    host.AddAttachment(stopper);
+    host.AddAttachment(new Probe(msg_AnyMessage, true, &seen));
+    EXPECT_TRUE(host.ExecuteAttachments(810, nullptr));
+    EXPECT_FALSE(host.ExecuteAttachments(10004, nullptr));
+    EXPECT_TRUE(host.ExecuteAttachments(10013, nullptr));
+    EXPECT_EQ(seen, (std::vector<MessageT>{810, 810, 10004, 10004, 10013}));
+    host.RemoveAttachment(stopper);
+    delete stopper;
+    EXPECT_TRUE(host.ExecuteAttachments(10004, nullptr));
+    seen.clear();
+  }
+  EXPECT_EQ(seen, (std::vector<MessageT>{-2, -2}));  // the two it still owned
+}
+
+// Handlers on the application target call a member; timer tasks fire, park and go.
+struct Member {
+  OSStatus OnKey(EventHandlerCallRef, EventRef) {
+    ++keys;
+    return noErr;
+  }
+  void OnTick(LTimerTask*) { ++ticks; }
+  int keys = 0, ticks = 0;
+};
+
+TEST(EventHandlers, MemberHandlersAndTimerTasksComeAndGo) {
+  VirtualClock clock;
+  long handlers = KoraEventHandlersInstalled(), timers = KoraEventTimersInstalled();
+  Member m;
+  {
+    TEventHandler<Member> key;
+    TTimerTask<Member> tick;
+    ASSERT_EQ(key.Install(GetApplicationEventTarget(), kEventClassKeyboard, kEventRawKeyDown, &m, &Member::OnKey),
+              noErr);
+    ASSERT_EQ(tick.Install(GetCurrentEventLoop(), 0.001, 0.001, &m, &Member::OnTick), noErr);
+    EventRef e;
+    CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyDown, GetCurrentEventTime(), 0, &e);
+    EXPECT_EQ(SendEventToEventTarget(e, GetApplicationEventTarget()), noErr);
+    ReleaseEvent(e);
+    EXPECT_EQ(m.keys, 1);
+    RunCurrentEventLoop(0.01);
+    EXPECT_GT(m.ticks, 0);
+    tick.SetNextFireTime(kEventDurationForever);
+    int parked = m.ticks;
+    RunCurrentEventLoop(0.01);
+    EXPECT_EQ(m.ticks, parked);
+  }
+  EXPECT_EQ(KoraEventHandlersInstalled(), handlers);
+  EXPECT_EQ(KoraEventTimersInstalled(), timers);
 }
 
 }  // namespace

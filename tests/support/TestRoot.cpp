@@ -120,6 +120,16 @@ TW_UINT16 KoraDataSourceBundle::Status() {
   return st.ConditionCode;
 }
 
+void* KoraBuildFrameworkBundle() {
+  std::string path = KoraTestRoot::BuildRoot() + kFrameworkRel;
+  CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  CFRelease(s);
+  return bundle;
+}
+
 bool KoraFrameworkLoaded() {
   CFBundleRef b = CFBundleGetBundleWithIdentifier(CFSTR("com.orvin.telvane"));
   return b && CFBundleIsExecutableLoaded(b);

@@ -39,6 +39,10 @@ class KoraDataSourceBundle {
   TW_IDENTITY mApp{};
 };
 
+// The build's own framework bundle, made known by its identifier so that the framework's
+// resources are found without loading it; bundles stay known for the life of the process.
+// The caller releases it.
+void* KoraBuildFrameworkBundle();
 // Whether the framework's executable is loaded in this process.
 bool KoraFrameworkLoaded();
 // A length-prefixed TWAIN string as text.

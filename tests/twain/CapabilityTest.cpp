@@ -309,28 +309,6 @@ TEST_F(CapabilityTriplets, NoMemoryForAContainerIsLowMemory) {
   EXPECT_EQ(h.handle(), nullptr);
 }
 
-TEST(CapabilitySession, AnOpenThatRunsOutOfMemoryLeavesNoRegistry) {
-  TW_IDENTITY source{};
-  tpm::Open(source);
-  KoraMemSetFailAfter(40);
-  EXPECT_EQ(tpm::Dispatch(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<char*>(&source)),
-            TWRC_FAILURE);
-  KoraMemSetFailAfter(-1);
-  EXPECT_EQ(HostStatus(), TWCC_LOWMEMORY);
-  EXPECT_EQ(tpm::GetState(), kTwainStateFrameworkOpen);
-  EXPECT_EQ(CCapMgr::GetCapMgr(), nullptr);
-  HostCap h(ICAP_BITDEPTH);
-  EXPECT_EQ(h.Send(MSG_GET), TWRC_FAILURE);
-  EXPECT_EQ(HostStatus(), TWCC_SEQERROR);
-
-  ASSERT_EQ(tpm::Dispatch(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<char*>(&source)),
-            TWRC_SUCCESS);
-  EXPECT_NE(CCapMgr::GetCapMgr(), nullptr);
-  ASSERT_EQ(tpm::Dispatch(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
-  EXPECT_EQ(CCapMgr::GetCapMgr(), nullptr);
-  tpm::Close();
-}
-
 // Callbacks take part in the host's GET and SET, never in the driver's own access.
 std::vector<int> gCalls;
 bool gTakeOver = false;

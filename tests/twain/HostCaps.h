@@ -7,9 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "CCapMgr.h"
 #include "CCapability.h"
 #include "MacMemory.h"
 #include "TWAIN/TWAIN.h"
+#include "sCapDesc.h"
 #include "tpm.h"
 
 inline TW_UINT16 HostStatus() {
@@ -18,21 +20,20 @@ inline TW_UINT16 HostStatus() {
   return st.ConditionCode;
 }
 
-// A session opened through MSG_OPENDS and closed at the end.
+// The registry of an open source as the description table builds it, before the controller
+// applies its session defaults and the saved settings (those are the session tests').
 class HostSession : public ::testing::Test {
  protected:
   void SetUp() override {
     TW_IDENTITY source{};
     source.Id = 7;
     tpm::Open(source);
-    TW_IDENTITY app{};
-    ASSERT_EQ(tpm::Dispatch(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<char*>(&source)),
-              TWRC_SUCCESS);
+    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
+    tpm::SetState(kTwainStateSourceOpen);
   }
   void TearDown() override {
-    tpm::SetState(kTwainStateSourceOpen);
-    tpm::Dispatch(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr);
-    tpm::Close();
+    tpm::SetState(kTwainStateFrameworkOpen);
+    tpm::Close();  // the registry goes with the session
   }
 };
 

@@ -1,15 +1,20 @@
 // kora-scan: a TWAIN host on the data source manager stand-in.
 //
-//   kora-scan [--root DIR] [--identity] [--open-close] [--caps]
+//   kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]
 //
-// With no action it prints the source's identity, then opens and closes it. --caps opens the
-// source and prints every capability it holds, one a line: id, name, container, item type,
-// current and default value, then the list or range.
+// With no action it prints the source's identity, then opens and closes it. --set negotiates a
+// capability (by id, 0x1118, or by name, ICAP_XRESOLUTION) to one value after the source is
+// opened, as a host would, and prints the answer. --caps then prints every capability the
+// source holds, one a line: id, name, container, item type, current and default value, then
+// the list or range; the source is closed at the end.
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CapNames.h"
 #include "Dialogs.h"
@@ -188,6 +193,41 @@ class Host {
     return count > 0;
   }
 
+  // One capability set to one value of its current item type.
+  bool SetCapability(TW_UINT16 id, double value) {
+    TW_CAPABILITY current = {id, 0xFFFF, nullptr};
+    TW_UINT16 rc = ToSource(DAT_CAPABILITY, MSG_GETCURRENT, &current);
+    TW_UINT16 type;
+    {
+      Container item(current);
+      type = item.Type();
+    }
+    char what[96];
+    std::snprintf(what, sizeof what, "set 0x%04X %s = %g", id, CapabilityName(id), value);
+    if (rc != TWRC_SUCCESS) return Report(what, rc, true);
+    TW_UINT32 word = 0;
+    if (type == TWTY_FIX32) {
+      double whole = std::floor(value);
+      TW_FIX32 fix = {TW_INT16(whole), TW_UINT16(std::lround((value - whole) * 65536.0) & 0xFFFF)};
+      std::memcpy(&word, &fix, sizeof fix);
+    } else if (ItemSize(type) <= 4 && ItemSize(type) > 0) {
+      TW_INT32 v = TW_INT32(std::lround(value));
+      TW_UINT32 size = ItemSize(type);
+      std::memcpy(&word, &v, size);  // the item's own bytes, as a host lays them out
+    } else {
+      std::printf("%-13s not a one-value number (%s)\n", what, ItemTypeName(type));
+      return false;
+    }
+    Handle h = NewHandleClear(sizeof(TW_ONEVALUE));
+    if (!h) return false;
+    std::memcpy(*h, &type, sizeof type);
+    std::memcpy(*h + offsetof(TW_ONEVALUE, Item), &word, sizeof word);
+    TW_CAPABILITY set = {id, TWON_ONEVALUE, reinterpret_cast<TW_HANDLE>(h)};
+    rc = ToSource(DAT_CAPABILITY, MSG_SET, &set);
+    DisposeHandle(h);
+    return Report(what, rc, true);
+  }
+
   bool CloseSource() {
     return Report("close source", DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
                                             reinterpret_cast<TW_MEMREF>(&mSource)), false);
@@ -254,12 +294,38 @@ class Host {
   TW_IDENTITY mSource{};
 };
 
-void Usage() { std::fprintf(stderr, "usage: kora-scan [--root DIR] [--identity] [--open-close] [--caps]\n"); }
+void Usage() {
+  std::fprintf(stderr, "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n");
+}
+
+struct SSetting {
+  TW_UINT16 id;
+  double value;
+};
+
+// ID=VALUE, the id in hexadecimal or decimal or by its name.
+bool ParseSetting(const std::string& text, SSetting& out) {
+  size_t eq = text.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) return false;
+  std::string id = text.substr(0, eq), value = text.substr(eq + 1);
+  char* end = nullptr;
+  unsigned long n = std::strtoul(id.c_str(), &end, 0);
+  if (*end) {
+    n = 0x10000;
+    for (TW_UINT32 i = 0; i <= 0xFFFF; ++i)
+      if (id == CapabilityName(TW_UINT16(i))) n = i;
+  }
+  if (n > 0xFFFF) return false;
+  out.id = TW_UINT16(n);
+  out.value = std::strtod(value.c_str(), &end);
+  return *end == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool identity = false, openClose = false, caps = false;
+  std::vector<SSetting> settings;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--identity") {
@@ -268,6 +334,13 @@ int main(int argc, char** argv) {
       openClose = true;
     } else if (a == "--caps") {
       caps = true;
+    } else if (a == "--set" && i + 1 < argc) {
+      SSetting setting;
+      if (!ParseSetting(argv[++i], setting)) {
+        Usage();
+        return 2;
+      }
+      settings.push_back(setting);
     } else if (a == "--root" && i + 1 < argc) {
       setenv("KORA_ROOT", argv[++i], 1);
     } else {
@@ -275,16 +348,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!identity && !openClose && !caps) identity = openClose = true;
+  if (!identity && !openClose && !caps && settings.empty()) identity = openClose = true;
   KoraAlertSetEcho(true);
 
   Host host;
   if (!host.OpenManager()) return 1;
   bool ok = true;
   if (identity) ok = host.PrintIdentity() && ok;
-  if (openClose || caps) {
+  if (openClose || caps || !settings.empty()) {
     bool opened = host.OpenSource();
     ok = opened && ok;
+    for (const SSetting& s : settings)
+      if (opened) ok = host.SetCapability(s.id, s.value) && ok;
     if (opened && caps) ok = host.ListCapabilities() && ok;
     if (opened) ok = host.CloseSource() && ok;
   }

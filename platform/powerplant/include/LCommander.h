@@ -1,5 +1,6 @@
 // Commanders form the chain that commands travel up. A commander owns its subcommanders and
-// deletes them when it goes.
+// deletes them when it goes. One commander is the top of the chain, one the target (the
+// commander on duty that keystrokes and commands go to first).
 #pragma once
 #include <vector>
 
@@ -18,7 +19,15 @@ class LCommander {
   LCommander* GetSuperCommander() const { return mSuper; }
   void SetSuperCommander(LCommander* super);
 
+  static LCommander* GetTopCommander() { return sTopCommander; }
+  static void SetTopCommander(LCommander* commander) { sTopCommander = commander; }
+  static LCommander* GetTarget() { return sTarget; }
+  // Makes the commander the target at once (null: none).
+  static void ForceTargetSwitch(LCommander* commander) { sTarget = commander; }
+
  private:
   LCommander* mSuper = nullptr;
   std::vector<LCommander*> mSubs;
+  static LCommander* sTopCommander;
+  static LCommander* sTarget;
 };

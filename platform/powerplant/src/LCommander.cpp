@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+LCommander* LCommander::sTopCommander = nullptr;
+LCommander* LCommander::sTarget = nullptr;
+
 LCommander::LCommander(LCommander* super) { SetSuperCommander(super); }
 
 LCommander::~LCommander() {
+  if (sTarget == this) sTarget = nullptr;
+  if (sTopCommander == this) sTopCommander = nullptr;
   SetSuperCommander(nullptr);
   while (!mSubs.empty()) delete mSubs.back();  // each sub leaves the list as it goes
 }

@@ -1,0 +1,3 @@
+#include "CLFEditConfirmAttachment.h"
+
+void CLFEditConfirmAttachment::ExecuteSelf(MessageT, void*) {}

@@ -1,0 +1,3 @@
+#include "ULFDrawingUtils.h"
+
+void ULFDrawingUtils::Terminate() {}
