@@ -1,7 +1,13 @@
 // kora-scan: a TWAIN host on the data source manager stand-in.
 //
 //   kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]
+//   kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16] [-l MM] [-t MM] [-x MM] [-y MM]
+//             [--glass IMAGE] [--set ID=VALUE]...
 //
+// --out scans without the user interface through a memory transfer and writes the image as
+// PNG: resolution, mode, bit depth and the scan area (left, top, width, height in millimetres)
+// are negotiated first, --glass puts another document on the simulated scanner's glass, and
+// progress goes to stderr.
 // With no action it prints the source's identity, then opens and closes it. --set negotiates a
 // capability (by id, 0x1118, or by name, ICAP_XRESOLUTION) to one value after the source is
 // opened, as a host would, and prints the answer. --caps then prints every capability the
@@ -18,7 +24,9 @@
 
 #include "CapNames.h"
 #include "Dialogs.h"
+#include "KoraSim.h"
 #include "MacMemory.h"
+#include "PngWriter.h"
 #include "TWAIN/DSM.h"
 
 namespace {
@@ -228,6 +236,42 @@ class Host {
     return Report(what, rc, true);
   }
 
+  // The frame in millimetres; a negative value keeps that edge's current place (a width or
+  // height, its current extent).
+  bool SetFrameMM(double left, double top, double width, double height) {
+    TW_IMAGELAYOUT layout{};
+    if (DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, reinterpret_cast<TW_MEMREF>(&layout)) !=
+        TWRC_SUCCESS)
+      return Report("get layout", TWRC_FAILURE, true);
+    double l = Fix32(layout.Frame.Left), t = Fix32(layout.Frame.Top);
+    double w = Fix32(layout.Frame.Right) - l, h = Fix32(layout.Frame.Bottom) - t;
+    if (left >= 0) l = left / 25.4;
+    if (top >= 0) t = top / 25.4;
+    if (width >= 0) w = width / 25.4;
+    if (height >= 0) h = height / 25.4;
+    layout.Frame = {ToFix32(l), ToFix32(t), ToFix32(l + w), ToFix32(t + h)};
+    return Report("set layout", DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET,
+                                         reinterpret_cast<TW_MEMREF>(&layout)), true);
+  }
+
+  // Enables the source without its user interface and takes one image by memory transfer.
+  bool ScanByMemory(SReceivedImage& image) {
+    KoraDSMClearMessages();
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
+    bool ready = false;
+    for (long i = 0; i < KoraDSMMessageCount(); ++i) ready = ready || KoraDSMMessageAt(i) == MSG_XFERREADY;
+    if (!ready) {
+      std::fprintf(stderr, "kora-scan: the source announced no transfer\n");
+      return false;
+    }
+    bool ok = Transfer(image);
+    TW_PENDINGXFERS pending{};
+    ToSource(DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    ToSource(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    return ok;
+  }
+
   bool CloseSource() {
     return Report("close source", DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
                                             reinterpret_cast<TW_MEMREF>(&mSource)), false);
@@ -242,6 +286,60 @@ class Host {
 
   TW_UINT16 ToSource(TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
     return DSM_Entry(&mApp, &mSource, DG_CONTROL, DAT, MSG, reinterpret_cast<TW_MEMREF>(data));
+  }
+  TW_UINT16 ToImage(TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
+    return DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT, MSG, reinterpret_cast<TW_MEMREF>(data));
+  }
+  static double Fix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+  static TW_FIX32 ToFix32(double v) {
+    const double whole = std::floor(v);
+    return {TW_INT16(whole), TW_UINT16(std::lround((v - whole) * 65536.0) & 0xFFFF)};
+  }
+
+  bool Transfer(SReceivedImage& image) {
+    TW_IMAGEINFO info{};
+    if (!Report("image info", ToImage(DAT_IMAGEINFO, MSG_GET, &info), true)) return false;
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0 || info.BitsPerPixel <= 0) return false;
+    image.width = TW_UINT32(info.ImageWidth);
+    image.height = TW_UINT32(info.ImageLength);
+    image.channels = info.SamplesPerPixel == 3 ? 3 : 1;
+    image.bitsPerSample = TW_UINT32(info.BitsPerPixel) / image.channels;
+    image.rowBytes = (image.width * TW_UINT32(info.BitsPerPixel) + 7) / 8;
+    image.pixels.assign(size_t(image.rowBytes) * image.height, 0);
+    if (info.PixelType == TWPT_BW) {
+      TW_CAPABILITY flavor = {ICAP_PIXELFLAVOR, 0xFFFF, nullptr};
+      if (ToSource(DAT_CAPABILITY, MSG_GETCURRENT, &flavor) == TWRC_SUCCESS) {
+        Container c(flavor);
+        image.zeroIsWhite = c.Half(offsetof(TW_ONEVALUE, Item)) == TWPF_VANILLA;
+      }
+    }
+    std::fprintf(stderr, "kora-scan: %u x %u pixels, %d bits a pixel, %g dpi\n", image.width, image.height,
+                 info.BitsPerPixel, Fix32(info.XResolution));
+
+    TW_SETUPMEMXFER setup{};
+    if (!Report("setup memory", ToSource(DAT_SETUPMEMXFER, MSG_GET, &setup), true)) return false;
+    const TW_UINT32 size = std::max<TW_UINT32>(setup.Preferred, std::max<TW_UINT32>(setup.MinBufSize, image.rowBytes));
+    std::vector<uint8_t> buffer(size);
+    int shown = -1;
+    for (;;) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = size;
+      xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+      const TW_UINT16 rc = ToImage(DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return Report("memory transfer", rc, true);
+      for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < image.height; ++r) {
+        const TW_UINT32 n = std::min(image.rowBytes, xfer.BytesPerRow);
+        std::memcpy(image.pixels.data() + size_t(xfer.YOffset + r) * image.rowBytes,
+                    buffer.data() + size_t(r) * xfer.BytesPerRow, n);
+      }
+      const int percent = int(100.0 * std::min<double>(image.height, xfer.YOffset + xfer.Rows) / image.height);
+      if (percent / 10 != shown / 10) {
+        std::fprintf(stderr, "kora-scan: %3d %%\n", percent);
+        shown = percent;
+      }
+      if (rc == TWRC_XFERDONE) return true;
+    }
   }
   TW_UINT16 SourceStatus() {
     TW_STATUS status{};
@@ -295,7 +393,26 @@ class Host {
 };
 
 void Usage() {
-  std::fprintf(stderr, "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n");
+  std::fprintf(stderr,
+               "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n"
+               "       kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16]\n"
+               "                 [-l MM] [-t MM] [-x MM] [-y MM] [--glass IMAGE] [--set ID=VALUE]...\n");
+}
+
+// What --out scans; unset numbers keep the source's own settings.
+struct SScanRequest {
+  std::string out;
+  std::string glass;
+  double dpi = 0;
+  int pixelType = TWPT_RGB;
+  int depth = 8;
+  double left = -1, top = -1, width = -1, height = -1;
+};
+
+bool ParseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == 0 && out >= 0;
 }
 
 struct SSetting {
@@ -326,6 +443,7 @@ bool ParseSetting(const std::string& text, SSetting& out) {
 int main(int argc, char** argv) {
   bool identity = false, openClose = false, caps = false;
   std::vector<SSetting> settings;
+  SScanRequest scan;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--identity") {
@@ -343,17 +461,67 @@ int main(int argc, char** argv) {
       settings.push_back(setting);
     } else if (a == "--root" && i + 1 < argc) {
       setenv("KORA_ROOT", argv[++i], 1);
+    } else if (a == "--out" && i + 1 < argc) {
+      scan.out = argv[++i];
+    } else if (a == "--glass" && i + 1 < argc) {
+      scan.glass = argv[++i];
+    } else if (a == "-m" && i + 1 < argc) {
+      const std::string m = argv[++i];
+      if (m == "colour" || m == "color") {
+        scan.pixelType = TWPT_RGB;
+      } else if (m == "grey" || m == "gray") {
+        scan.pixelType = TWPT_GRAY;
+      } else if (m == "lineart") {
+        scan.pixelType = TWPT_BW;
+      } else {
+        Usage();
+        return 2;
+      }
+    } else if ((a == "-r" || a == "-d" || a == "-l" || a == "-t" || a == "-x" || a == "-y") && i + 1 < argc) {
+      double v = 0;
+      if (!ParseNumber(argv[++i], v) || (a == "-d" && v != 8 && v != 16)) {
+        Usage();
+        return 2;
+      }
+      if (a == "-r") scan.dpi = v;
+      if (a == "-d") scan.depth = int(v);
+      if (a == "-l") scan.left = v;
+      if (a == "-t") scan.top = v;
+      if (a == "-x") scan.width = v;
+      if (a == "-y") scan.height = v;
     } else {
       Usage();
       return 2;
     }
   }
-  if (!identity && !openClose && !caps && settings.empty()) identity = openClose = true;
+  if (!identity && !openClose && !caps && settings.empty() && scan.out.empty()) identity = openClose = true;
   KoraAlertSetEcho(true);
+  if (!scan.glass.empty() && !KoraSim::SetGlass(scan.glass)) {
+    std::fprintf(stderr, "kora-scan: cannot put %s on the glass\n", scan.glass.c_str());
+    return 1;
+  }
 
   Host host;
   if (!host.OpenManager()) return 1;
   bool ok = true;
+  if (!scan.out.empty()) {
+    SReceivedImage image;
+    ok = host.OpenSource();
+    if (ok) {
+      ok = host.SetCapability(ICAP_PIXELTYPE, scan.pixelType);
+      if (ok && scan.pixelType != TWPT_BW) ok = host.SetCapability(ICAP_BITDEPTH, scan.depth);
+      if (ok && scan.dpi > 0) ok = host.SetCapability(ICAP_XRESOLUTION, scan.dpi) && host.SetCapability(ICAP_YRESOLUTION, scan.dpi);
+      if (ok && (scan.left >= 0 || scan.top >= 0 || scan.width >= 0 || scan.height >= 0))
+        ok = host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
+      for (const SSetting& s : settings) ok = ok && host.SetCapability(s.id, s.value);
+      ok = ok && host.ScanByMemory(image);
+      ok = host.CloseSource() && ok;
+    }
+    host.CloseManager();
+    if (!ok || !WritePng(scan.out, image)) return 1;
+    std::fprintf(stderr, "kora-scan: wrote %s\n", scan.out.c_str());
+    return 0;
+  }
   if (identity) ok = host.PrintIdentity() && ok;
   if (openClose || caps || !settings.empty()) {
     bool opened = host.OpenSource();
