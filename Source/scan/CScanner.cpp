@@ -489,8 +489,10 @@ void CScanner::CreateImageBuffer() {
   const unsigned long width = Trunc32(mArea.Width());
   const unsigned long bytesPerLine = mOutputColorMode == kScanLineArt ? (width + 7) / 8 : width * bytesPerPixel;
   const unsigned long height = Trunc32(mArea.Height());
-  // A request without a width has no lines to hold.
+  // A request without a width has no lines to hold; a line above the limit is still held
+  // alone, or the scan thread would wait for room for ever.
   unsigned long capacity = bytesPerLine ? kImageBufferBytes / bytesPerLine : 0;
+  if (bytesPerLine && capacity == 0) capacity = 1;
   if (height < capacity) capacity = height;
   mImageBuffer = new CImageBuffer(long(bytesPerLine), long(capacity));
 }
