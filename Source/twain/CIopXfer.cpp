@@ -373,7 +373,10 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer) {
 }
 
 TW_UINT16 CIop::EndMemXferImage(bool cancel, bool failed) {
+  const short decided = mScanner->GetScanError();
   mScanner->WaitThreadClosed(false);
+  // The thread stores its own result at its end: a 0 does not undo the cancel seen here.
+  if (mScanner->GetScanError() == 0 && decided != 0) mScanner->SetScanError(decided);
   if (!failed && !cancel && mScanner->GetScanError() != 0) cancel = true;  // stored while we waited
   TW_UINT16 result = TWRC_XFERDONE;
   if (failed || cancel) {
