@@ -50,7 +50,7 @@ class RowProducer : public CThread {
       for (unsigned r = 0; result == 0 && r < last;) {
         std::vector<uint8_t> chunk;
         unsigned n = 0;
-        for (; n < 7 && r + n < last; ++n)
+        for (; n < mChunk && r + n < last; ++n)
           for (unsigned b = 0; b < bytes; ++b) chunk.push_back(Pattern(r + n, b));
         unsigned long count = n;
         mScanner->AppendImageData(chunk.data(), &count);
@@ -66,6 +66,7 @@ class RowProducer : public CThread {
     }
   }
   int mStopAfter = -1;
+  unsigned mChunk = 7;  // rows a turn
   short mFailWith = 0;
   int mJobs = 0;
 
@@ -274,6 +275,26 @@ TEST_F(MemXfer, TheHostReceivesExactlyTheProducedRowsInEveryLayoutAndOrientation
         EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), S);
         End();
       }
+}
+
+// Tiles of a 1-bit quarter turn from the right: the odd remainder goes first, also when the
+// FIFO holds exactly 8 lines, and whole bytes follow, also when there is no remainder.
+TEST_F(MemXfer, OneBitTilesFromTheRightStartOnBytes) {
+  mApp = Identity("Adobe", "Photoshop", "Photoshop");
+  struct SCase {
+    unsigned lines, chunk;
+  } cases[] = {{29, 8}, {32, 10}, {45, 9}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.chunk) + " a turn");
+    Prepare(kLayouts[0], 21, c.lines, TWOR_ROT90);
+    mWorker->mChunk = c.chunk;
+    SImage got;
+    ASSERT_EQ(Transfer(got), DONE);  // Transfer checks every tile's offset
+    SImage want = Expected(21, c.lines, 1, TWOR_ROT90, true);
+    for (unsigned y = 0; y < want.height; ++y)
+      for (unsigned x = 0; x < want.width; ++x) ASSERT_EQ(got.At(x, y), want.At(x, y)) << x << "," << y;
+    End();
+  }
 }
 
 TEST_F(MemXfer, GreyInvertedForHostsThatAskForIt) {
