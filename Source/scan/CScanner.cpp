@@ -376,53 +376,35 @@ short CScanner::SetScanParam(const SScanParam* param, bool preview, unsigned lon
   return noErr;
 }
 
-void CScanner::SetDownload1stGamma(unsigned short* r, unsigned short* g, unsigned short* b) {
-  mFirstGamma[0] = r;
-  mFirstGamma[1] = g;
-  mFirstGamma[2] = b;
+namespace {
+
+void Keep(unsigned short* (&tables)[3], unsigned short* r, unsigned short* g, unsigned short* b) {
+  tables[0] = r;
+  tables[1] = g;
+  tables[2] = b;
 }
 
-void CScanner::SetDownload2ndGamma(unsigned short* r, unsigned short* g, unsigned short* b) {
-  mSecondGamma[0] = r;
-  mSecondGamma[1] = g;
-  mSecondGamma[2] = b;
+void Give(unsigned short* const (&tables)[3], unsigned short** r, unsigned short** g, unsigned short** b) {
+  if (r) *r = tables[0];
+  if (g) *g = tables[1];
+  if (b) *b = tables[2];
 }
+
+}  // namespace
+
+void CScanner::SetDownload1stGamma(unsigned short* r, unsigned short* g, unsigned short* b) { Keep(mFirstGamma, r, g, b); }
+void CScanner::SetDownload2ndGamma(unsigned short* r, unsigned short* g, unsigned short* b) { Keep(mSecondGamma, r, g, b); }
+void CScanner::SetUserGamma(unsigned short* r, unsigned short* g, unsigned short* b) { Keep(mUserGamma, r, g, b); }
+void CScanner::SetSTADGamma(unsigned short* r, unsigned short* g, unsigned short* b) { Keep(mSTADGamma, r, g, b); }
 
 void CScanner::GetDownload1stGamma(unsigned short** r, unsigned short** g, unsigned short** b) const {
-  if (r) *r = mFirstGamma[0];
-  if (g) *g = mFirstGamma[1];
-  if (b) *b = mFirstGamma[2];
+  Give(mFirstGamma, r, g, b);
 }
-
 void CScanner::GetDownload2ndGamma(unsigned short** r, unsigned short** g, unsigned short** b) const {
-  if (r) *r = mSecondGamma[0];
-  if (g) *g = mSecondGamma[1];
-  if (b) *b = mSecondGamma[2];
+  Give(mSecondGamma, r, g, b);
 }
-
-void CScanner::SetUserGamma(unsigned short* r, unsigned short* g, unsigned short* b) {
-  mUserGamma[0] = r;
-  mUserGamma[1] = g;
-  mUserGamma[2] = b;
-}
-
-void CScanner::GetUserGamma(unsigned short** r, unsigned short** g, unsigned short** b) const {
-  if (r) *r = mUserGamma[0];
-  if (g) *g = mUserGamma[1];
-  if (b) *b = mUserGamma[2];
-}
-
-void CScanner::SetSTADGamma(unsigned short* r, unsigned short* g, unsigned short* b) {
-  mSTADGamma[0] = r;
-  mSTADGamma[1] = g;
-  mSTADGamma[2] = b;
-}
-
-void CScanner::GetSTADGamma(unsigned short** r, unsigned short** g, unsigned short** b) const {
-  if (r) *r = mSTADGamma[0];
-  if (g) *g = mSTADGamma[1];
-  if (b) *b = mSTADGamma[2];
-}
+void CScanner::GetUserGamma(unsigned short** r, unsigned short** g, unsigned short** b) const { Give(mUserGamma, r, g, b); }
+void CScanner::GetSTADGamma(unsigned short** r, unsigned short** g, unsigned short** b) const { Give(mSTADGamma, r, g, b); }
 
 void CScanner::SetScanCallbackProc(ScanCallbackProc proc, void* data) {
   mCallback = proc;
