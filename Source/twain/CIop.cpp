@@ -278,7 +278,7 @@ void CIop::Disable() {
   delete CMessageSender::GetCurrentSender();
   LPeriodical::DeleteIdlerAndRepeaterQueues();
   ULFDrawingUtils::Terminate();
-  // A rotated transfer's band store is made and deleted by the transfer itself.
+  AbandonMemXferImage();  // an image still being transferred ends, and its band store goes
   CImage::ReleaseImageCache();
   delete CParamDB::GetDB();
   kDisposePtr(reinterpret_cast<char*>(mFirstGamma));

@@ -363,6 +363,35 @@ TEST_F(MemXfer, ACancelMidTransferEndsInStateEightAndTheNextTransferWorks) {
   EXPECT_EQ(mWorker->mJobs, 2);
 }
 
+TEST_F(MemXfer, AHostThatLeavesMidImageLeavesNoBandFile) {
+  for (TW_UINT16 leave : {MSG_RESET, MSG_DISABLEDS}) {
+    SCOPED_TRACE(leave);
+    Prepare(kLayouts[1], 30, 100, TWOR_ROT90);
+    std::vector<uint8_t> buffer(4096);
+    for (int i = 0; i < 3; ++i) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = TW_UINT32(buffer.size());
+      xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+      ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), S);
+    }
+    EXPECT_TRUE(BandFileExists());
+    TW_PENDINGXFERS pending{};
+    if (leave == MSG_RESET) {
+      EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), S);
+      EXPECT_FALSE(BandFileExists());
+      tpm::SetState(kTwainStateTransferReady);
+      SImage got;
+      EXPECT_EQ(Transfer(got), DONE);  // a new image from its first row
+      EXPECT_EQ(got.data, Expected(30, 100, 8, TWOR_ROT90, false).data);
+    } else {
+      EXPECT_EQ(Disable(), S);
+      EXPECT_FALSE(BandFileExists());
+    }
+    End();
+  }
+}
+
 TEST_F(MemXfer, ADeviceErrorFailsTheImageAndAsksForTheClose) {
   Prepare(kLayouts[1], 30, 100, 0);
   mWorker->mStopAfter = 20;
