@@ -52,7 +52,7 @@ short CRotateBand::Append(const SBandRect& strip, unsigned char* data) {
 }
 
 UInt32 CRotateBand::GetStoredRows() const {
-  SRotInf s;
+  SRotInf s{};
   if (mRotation == kHalfTurn) {
     UInt32 rows = 0;
     for (ArrayIndexT i = 1; mStrips.FetchItemAt(i, s); ++i) rows += s.lines;
@@ -122,7 +122,7 @@ short CRotateBand::ReadQuarterTurn(long first, long count, long rowBytes, unsign
   for (long r = 0; r < count; ++r) {
     unsigned char* out = dst + r * rowBytes;
     for (ArrayIndexT k = 1; k <= n; ++k) {
-      SRotInf strip;
+      SRotInf strip{};
       mStrips.FetchItemAt(mRotation == kThreeQuarterTurn ? k : n + 1 - k, strip);
       if (short err = ReadLine(UInt32(strip.offset + UInt32(first + r) * strip.bytesPerLine), strip.bytesPerLine, out))
         return err;
