@@ -392,6 +392,36 @@ TEST_F(MemXfer, AHostThatLeavesMidImageLeavesNoBandFile) {
   }
 }
 
+// A band file that cannot be written, or loses its end before it is read back, fails the
+// image instead of handing the host damaged rows.
+TEST_F(MemXfer, BandFileErrorsFailTheTransfer) {
+  for (bool readError : {false, true}) {
+    SCOPED_TRACE(readError ? "read" : "write");
+    Prepare(kLayouts[3], 40, 80, TWOR_ROT180);
+    if (!readError) KoraFilesSetDiskSpace(5000);
+    std::vector<uint8_t> buffer(40 * 3 * 16);
+    TW_UINT16 rc = S;
+    bool truncated = false;
+    for (int i = 0; i < 1000 && rc == S; ++i) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = TW_UINT32(buffer.size());
+      xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+      rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (readError && rc == S && xfer.BytesWritten && !truncated) {
+        ASSERT_EQ(truncate((mRoot.Root().Path() + "/User/Library/Preferences/Kora 60/~LFRot.tmp").c_str(), 100), 0);
+        truncated = true;
+      }
+    }
+    KoraFilesSetDiskSpace(-1);
+    EXPECT_EQ(truncated, readError);
+    EXPECT_EQ(rc, F);
+    EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
+    EXPECT_FALSE(BandFileExists());
+    End();
+  }
+}
+
 TEST_F(MemXfer, ADeviceErrorFailsTheImageAndAsksForTheClose) {
   Prepare(kLayouts[1], 30, 100, 0);
   mWorker->mStopAfter = 20;
