@@ -4,7 +4,7 @@
 // it here, and once the whole image is in reads the output rows back in the order the turn
 // asks for. For a half turn a strip is a group of output rows (the last strip stored holds
 // the first rows); for a quarter turn a strip is a vertical slice of the output, each of its
-// lines a piece of one output row. The file has no header: the strip records are its index.
+// lines a segment of one output row. The file has no header: the strip records are its index.
 #pragma once
 #include "LFileStream.h"
 #include "TArray.h"
