@@ -9,12 +9,14 @@
 
 #include "CCapMgr.h"
 #include "CIop.h"
+#include "CScanner.h"
 #include "CTwException.h"
 #include "CapHandlers.h"
 #include "ColorMatching.h"
 #include "HostCaps.h"
 #include "TwainSession.h"
 #include "UTwHelper.h"
+#include "sPaperSizeTable.h"
 
 namespace {
 
@@ -89,6 +91,20 @@ std::vector<std::vector<unsigned char>> Snapshot() {
     all.push_back(v);
   }
   return all;
+}
+
+// Codes and sizes in order: a checksum over each pair of tables.
+UInt32 PaperChecksum(const UInt16* codes, const SPaperSize* sizes, UInt32 count) {
+  UInt64 sum = 0;
+  for (UInt32 i = 0; i < count; ++i) sum = (sum * 131 + codes[i] * 1000003ull + sizes[i].width * 1009ull + sizes[i].height) % (1ull << 32);
+  return UInt32(sum);
+}
+
+TEST(PaperSizeTables, HoldTheirCodesAndSizesInOrder) {
+  EXPECT_EQ(PaperChecksum(sSupportedSizeTable, sPaperSizeTable, kNumOfPaperSizes), 3493549452u);
+  EXPECT_EQ(PaperChecksum(sSupportedSizeTableJap, sPaperSizeTableJap, kNumOfPaperSizesJap), 2252977433u);
+  EXPECT_EQ(sSupportedSizeTable[kNumOfPaperSizes - 1], TWSS_NONE);  // the whole glass, last
+  EXPECT_EQ(sSupportedSizeTableJap[kNumOfPaperSizesJap - 1], TWSS_NONE);
 }
 
 class CapHandlers : public HostSession {
@@ -514,10 +530,6 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   EXPECT_EQ(f.Left.Whole, 75);
   EXPECT_EQ(f.Right.Whole, 675);
 
-  // The controller asks the scanner, which cannot calibrate without its device.
-  EXPECT_EQ(SetOne(0x841B, TWTY_BOOL, 1), F);
-  EXPECT_EQ(HostStatus(), TWCC_CHECKDEVICEONLINE);
-  EXPECT_EQ(Cap(0x841B), 0u);
 
   // With colour setting 0 the profile name is the system profile's.
   ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), S);
@@ -528,6 +540,42 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   ASSERT_EQ(name.Send(MSG_GET), S);
   const unsigned char* got = reinterpret_cast<const unsigned char*>(*name.handle() + offsetof(TW_ONEVALUE, Item));
   EXPECT_EQ(std::string(got + 1, got + 1 + got[0]), std::string(system.fileName + 1, system.fileName + 1 + system.fileName[0]));
+}
+
+OSErr Decline(const AppleEvent*, AppleEvent* reply, SRefCon) {
+  Boolean no = false;
+  return AEPutParamPtr(reply, keyDirectObject, typeBoolean, &no, 1);
+}
+
+TEST_F(CapHandlersSession, DeviceRequestsGoThroughTheControllerToTheScanner) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  CIop* iop = CIop::GetIop();
+  ASSERT_NE(iop, nullptr);
+  EInterfaceMode mode = kInterfaceUSB1;
+  EXPECT_EQ(iop->DoUIOffDeviceProcessing(0x8421, nullptr), -1);  // nowhere to put the answer
+  EXPECT_EQ(iop->DoUIOffDeviceProcessing(0x8417, &mode), -1);    // not a device request
+
+  // The SET succeeds exactly when the scanner calibrates.
+  short calibrated = iop->DoUIOffDeviceProcessing(0x841B, nullptr);
+  EXPECT_NE(calibrated, -1);
+  EXPECT_EQ(SetOne(0x841B, TWTY_BOOL, 1), calibrated == 0 ? S : F);
+  EXPECT_EQ(HostStatus(), calibrated == 0 ? 0 : TWCC_CHECKDEVICEONLINE);
+  short asked = iop->DoUIOffDeviceProcessing(0x8421, &mode);
+  HostCap speed(0x8421);
+  EXPECT_EQ(speed.Send(MSG_GET), asked == 0 ? S : F);
+
+  // A companion that declines the connection: nothing is asked and the SET changes nothing.
+  ProcessSerialNumber psn = {0, 0};
+  KoraProcessLaunch(FOUR_CHAR("APPL"), FOUR_CHAR("VCN%"), reinterpret_cast<ConstStr255Param>("\020Vistrana Console"),
+                    &psn);
+  KoraAEInstallProcessHandler(&psn, FOUR_CHAR("CLF%"), FOUR_CHAR("LFOp"), Decline, nullptr);
+  KoraAEClearLog();
+  auto before = Snapshot();
+  EXPECT_EQ(SetOne(0x841B, TWTY_BOOL, 1), F);
+  EXPECT_EQ(HostStatus(), TWCC_CHECKDEVICEONLINE);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(KoraAESentCount(), 1);  // asked for the request's length, declined, told nothing more
 }
 
 }  // namespace
