@@ -509,7 +509,19 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   ASSERT_EQ(frame.Send(MSG_SET), S);
   EXPECT_EQ(frameInches(), (std::vector<float>{0.5f, 1, 4.5f, 3}));
   EXPECT_EQ(Edge(0x8019), 675.0);
+  // The image layout is the same frame, both ways.
+  TW_IMAGELAYOUT layout{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), S);
+  EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Right), 4.5f);
+  layout.Frame.Left = UTwHelper::FloatToFix32(1);
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), S);
+  EXPECT_EQ(Edge(0x8017), 150.0);
+  EXPECT_EQ(frameInches(), (std::vector<float>{1, 1, 4.5f, 3}));
 
+  // The shipped model gives 16-bit output.
+  ASSERT_EQ(SetOne(ICAP_BITDEPTH, TWTY_UINT16, 16), S);
+  EXPECT_EQ(Cap(0x8001), 5u);
+  EXPECT_EQ(HostRead(ICAP_BITDEPTH, MSG_GETCURRENT), 16u);
   ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), S);
   EXPECT_EQ(Cap(0x8001), 1u);
   EXPECT_EQ(HostRead(ICAP_BITDEPTH), 8u);
@@ -527,7 +539,7 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_PIXELS), S);
   EXPECT_EQ(HostRead(ICAP_PHYSICALWIDTH), Fix(1276));
   TW_FRAME f = HostFrame();
-  EXPECT_EQ(f.Left.Whole, 75);
+  EXPECT_EQ(f.Left.Whole, 150);
   EXPECT_EQ(f.Right.Whole, 675);
 
 
