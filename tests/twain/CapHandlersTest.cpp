@@ -96,7 +96,8 @@ std::vector<std::vector<unsigned char>> Snapshot() {
 // Codes and sizes in order: a checksum over each pair of tables.
 UInt32 PaperChecksum(const UInt16* codes, const SPaperSize* sizes, UInt32 count) {
   UInt64 sum = 0;
-  for (UInt32 i = 0; i < count; ++i) sum = (sum * 131 + codes[i] * 1000003ull + sizes[i].width * 1009ull + sizes[i].height) % (1ull << 32);
+  for (UInt32 i = 0; i < count; ++i)
+    sum = (sum * 131 + codes[i] * 1000003ull + sizes[i].width * 1009ull + sizes[i].height) % (1ull << 32);
   return UInt32(sum);
 }
 
@@ -551,7 +552,8 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   HostCap name(0x8423);
   ASSERT_EQ(name.Send(MSG_GET), S);
   const unsigned char* got = reinterpret_cast<const unsigned char*>(*name.handle() + offsetof(TW_ONEVALUE, Item));
-  EXPECT_EQ(std::string(got + 1, got + 1 + got[0]), std::string(system.fileName + 1, system.fileName + 1 + system.fileName[0]));
+  auto text = [](const unsigned char* p) { return std::string(p + 1, p + 1 + p[0]); };
+  EXPECT_EQ(text(got), text(system.fileName));
 }
 
 OSErr Decline(const AppleEvent*, AppleEvent* reply, SRefCon) {
@@ -579,8 +581,8 @@ TEST_F(CapHandlersSession, DeviceRequestsGoThroughTheControllerToTheScanner) {
 
   // A companion that declines the connection: nothing is asked and the SET changes nothing.
   ProcessSerialNumber psn = {0, 0};
-  KoraProcessLaunch(FOUR_CHAR("APPL"), FOUR_CHAR("VCN%"), reinterpret_cast<ConstStr255Param>("\020Vistrana Console"),
-                    &psn);
+  auto name = reinterpret_cast<ConstStr255Param>("\020Vistrana Console");
+  KoraProcessLaunch(FOUR_CHAR("APPL"), FOUR_CHAR("VCN%"), name, &psn);
   KoraAEInstallProcessHandler(&psn, FOUR_CHAR("CLF%"), FOUR_CHAR("LFOp"), Decline, nullptr);
   KoraAEClearLog();
   auto before = Snapshot();
