@@ -13,7 +13,11 @@
 #include "CTwException.h"
 #include "CapHandlers.h"
 #include "ColorMatching.h"
+#include "Files.h"
+#include "Folders.h"
 #include "HostCaps.h"
+#include "Resources.h"
+#include "TestRoot.h"
 #include "TwainSession.h"
 #include "UTwHelper.h"
 #include "sPaperSizeTable.h"
@@ -419,6 +423,44 @@ TEST_F(CapHandlers, PhysicalSizeIsThePaperSizeInTheHostsUnits) {
     EXPECT_EQ(HostRead(ICAP_PHYSICALHEIGHT, MSG_GETCURRENT), c.height);
   }
   EXPECT_NEAR(UTwHelper::Fix32ToFloat(UTwHelper::PixelToInch(2552, 300)), 8.5067, 1e-4);
+}
+
+TEST_F(CapHandlers, AJapaneseSystemReadsTheJapanesePaperTables) {
+  // The system's language list says "Japanese", in a resource file of its own made current.
+  KoraTestRoot root;
+  short v;
+  SInt32 d;
+  ASSERT_EQ(FindFolder(kUserDomain, kPreferencesFolderType, kCreateFolder, &v, &d), noErr);
+  FSSpec spec;
+  FSMakeFSSpec(v, d, KoraPString("language"), &spec);
+  FSpCreateResFile(&spec, FOUR_CHAR("????"), FOUR_CHAR("????"), smRoman);
+  ResFileRefNum saved = CurResFile();
+  ResFileRefNum ref = FSpOpenResFile(&spec, fsRdWrPerm);
+  ASSERT_NE(ref, -1);
+  const UInt8 list[] = {0, 1, 8, 'J', 'a', 'p', 'a', 'n', 'e', 's', 'e'};
+  Handle h = NewHandle(sizeof list);
+  std::memcpy(*h, list, sizeof list);
+  AddResource(h, FOUR_CHAR("STR#"), 17000, KoraPString("language"));
+  ASSERT_EQ(ResError(), noErr);
+
+  Put(ICAP_UNITS, TWUN_PIXELS);
+  Put(ICAP_XRESOLUTION, Fix(1200));
+  Put(ICAP_YRESOLUTION, Fix(1200));
+  CCapability* width = CCapMgr::GetCapMgr()->GetCapability(ICAP_PHYSICALWIDTH, true);
+  CCapability* height = CCapMgr::GetCapMgr()->GetCapability(ICAP_PHYSICALHEIGHT, true);
+  struct Case {
+    UInt32 size, width, height;
+  };
+  // 22 and 2 are only in the Japanese tables.
+  for (Case c : {Case{22, 8410, 6000}, Case{TWSS_JISB5, 8600, 12142}, Case{TWSS_USLETTER, 10208, 13200}}) {
+    Put(ICAP_SUPPORTEDSIZES, c.size);
+    HandlePhysicalWidth(kMsgBeforeGet, nullptr, width);
+    HandlePhysicalHeight(kMsgBeforeGet, nullptr, height);
+    EXPECT_EQ(width->GetCurrentValue(), Fix(float(c.width))) << c.size;
+    EXPECT_EQ(height->GetCurrentValue(), Fix(float(c.height))) << c.size;
+  }
+  CloseResFile(ref);
+  UseResFile(saved);
 }
 
 TEST_F(CapHandlers, FramesAreKeptInPixelsAndReadBackInTheHostsUnits) {
