@@ -145,6 +145,9 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   // Scanning without user interface.
   static bool IsRealUIOffScanMode();
   short SetUIOffCapabilities();
+  // A device request of a capability: 0x841B calibrates, 0x8421 asks the interface kind
+  // (param: an EInterfaceMode). The device's result, -1 when it could not be asked.
+  short DoUIOffDeviceProcessing(UInt32 capId, void* param);
 
   // Transfer set-up and the native and file transfers.
   TW_UINT16 SetupMemXfer(TW_SETUPMEMXFER* setup);
