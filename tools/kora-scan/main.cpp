@@ -237,7 +237,7 @@ class Host {
   }
 
   // The frame in millimetres; a negative value keeps that edge's current place (a width or
-  // height, its current extent).
+  // height, its current extent), and a source without a frame yet gets the whole glass.
   bool SetFrameMM(double left, double top, double width, double height) {
     TW_IMAGELAYOUT layout{};
     if (DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, reinterpret_cast<TW_MEMREF>(&layout)) !=
@@ -245,6 +245,12 @@ class Host {
       return Report("get layout", TWRC_FAILURE, true);
     double l = Fix32(layout.Frame.Left), t = Fix32(layout.Frame.Top);
     double w = Fix32(layout.Frame.Right) - l, h = Fix32(layout.Frame.Bottom) - t;
+    if (w <= 0 || h <= 0) {
+      // No frame yet: the whole glass.
+      l = t = 0;
+      w = CurrentFix32(ICAP_PHYSICALWIDTH);
+      h = CurrentFix32(ICAP_PHYSICALHEIGHT);
+    }
     if (left >= 0) l = left / 25.4;
     if (top >= 0) t = top / 25.4;
     if (width >= 0) w = width / 25.4;
@@ -291,6 +297,15 @@ class Host {
     return DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT, MSG, reinterpret_cast<TW_MEMREF>(data));
   }
   static double Fix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+  double CurrentFix32(TW_UINT16 id) {
+    TW_CAPABILITY cap = {id, 0xFFFF, nullptr};
+    if (ToSource(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return 0;
+    Container c(cap);
+    TW_FIX32 f{};
+    if (c.Type() != TWTY_FIX32 || !c.Has(offsetof(TW_ONEVALUE, Item), sizeof f)) return 0;
+    std::memcpy(&f, c.At(offsetof(TW_ONEVALUE, Item)), sizeof f);
+    return Fix32(f);
+  }
   static TW_FIX32 ToFix32(double v) {
     const double whole = std::floor(v);
     return {TW_INT16(whole), TW_UINT16(std::lround((v - whole) * 65536.0) & 0xFFFF)};
@@ -299,7 +314,11 @@ class Host {
   bool Transfer(SReceivedImage& image) {
     TW_IMAGEINFO info{};
     if (!Report("image info", ToImage(DAT_IMAGEINFO, MSG_GET, &info), true)) return false;
-    if (info.ImageWidth <= 0 || info.ImageLength <= 0 || info.BitsPerPixel <= 0) return false;
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0 || info.BitsPerPixel <= 0) {
+      std::fprintf(stderr, "kora-scan: the source describes no image (%d x %d pixels, %d bits a pixel)\n",
+                   info.ImageWidth, info.ImageLength, info.BitsPerPixel);
+      return false;
+    }
     image.width = TW_UINT32(info.ImageWidth);
     image.height = TW_UINT32(info.ImageLength);
     image.channels = info.SamplesPerPixel == 3 ? 3 : 1;
@@ -511,8 +530,7 @@ int main(int argc, char** argv) {
       ok = host.SetCapability(ICAP_PIXELTYPE, scan.pixelType);
       if (ok && scan.pixelType != TWPT_BW) ok = host.SetCapability(ICAP_BITDEPTH, scan.depth);
       if (ok && scan.dpi > 0) ok = host.SetCapability(ICAP_XRESOLUTION, scan.dpi) && host.SetCapability(ICAP_YRESOLUTION, scan.dpi);
-      if (ok && (scan.left >= 0 || scan.top >= 0 || scan.width >= 0 || scan.height >= 0))
-        ok = host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
+      ok = ok && host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
       for (const SSetting& s : settings) ok = ok && host.SetCapability(s.id, s.value);
       ok = ok && host.ScanByMemory(image);
       ok = host.CloseSource() && ok;
