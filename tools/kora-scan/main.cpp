@@ -5,8 +5,8 @@
 //             [--glass IMAGE] [--set ID=VALUE]...
 //
 // --out scans without the user interface through a memory transfer and writes the image as
-// PNG: resolution, mode, bit depth and the scan area (left, top, width, height in millimetres)
-// are negotiated first, --glass puts another document on the simulated scanner's glass, and
+// PNG: resolution (150 dpi), mode (colour), bit depth (8) and the scan area (left, top, width,
+// height in millimetres; the whole glass) are negotiated first, --glass puts another document on the simulated scanner's glass, and
 // progress goes to stderr.
 // With no action it prints the source's identity, then opens and closes it. --set negotiates a
 // capability (by id, 0x1118, or by name, ICAP_XRESOLUTION) to one value after the source is
@@ -422,7 +422,7 @@ void Usage() {
 struct SScanRequest {
   std::string out;
   std::string glass;
-  double dpi = 0;
+  double dpi = 150;
   int pixelType = TWPT_RGB;
   int depth = 8;
   double left = -1, top = -1, width = -1, height = -1;
@@ -528,8 +528,8 @@ int main(int argc, char** argv) {
     ok = host.OpenSource();
     if (ok) {
       ok = host.SetCapability(ICAP_PIXELTYPE, scan.pixelType);
-      if (ok && scan.pixelType != TWPT_BW) ok = host.SetCapability(ICAP_BITDEPTH, scan.depth);
-      if (ok && scan.dpi > 0) ok = host.SetCapability(ICAP_XRESOLUTION, scan.dpi) && host.SetCapability(ICAP_YRESOLUTION, scan.dpi);
+      ok = ok && host.SetCapability(ICAP_BITDEPTH, scan.pixelType == TWPT_BW ? 1 : scan.depth);
+      ok = ok && host.SetCapability(ICAP_XRESOLUTION, scan.dpi) && host.SetCapability(ICAP_YRESOLUTION, scan.dpi);
       ok = ok && host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
       for (const SSetting& s : settings) ok = ok && host.SetCapability(s.id, s.value);
       ok = ok && host.ScanByMemory(image);
