@@ -148,6 +148,7 @@ void* CScanThread::Run() {
       StAutoreleasePool pool;
       mZoom1 = mZoom2 = nullptr;  // the last job closed them
       mSpool = 0;
+      mNextYield = 0;
       DeleteTempFiles();
       short result;
       try {
@@ -270,7 +271,6 @@ short CScanThread::ReadImage(const SImageInfo& info) {
 
       const unsigned long start = mScanner->GetStartPercentVal();
       const unsigned long span = start < 100 ? (100 - start) / 2 : 0;
-      mNextYield = 0;
       uint32_t done = 0;
       while (done < info.height && err == 0) {
         if (TickCount() > mNextYield) {
@@ -477,7 +477,7 @@ short CScanThread::FinalSteps(uint32_t bandCount, uint32_t bandIndex) {
   if (!flow) return kErrNoScanFlow;
   const bool first = bandIndex == 0;
   const uint32_t matching = mScanner->GetColorSetting();
-  const bool colour = [&] { return mBand->GetImageype() == 24 || mBand->GetImageype() == 48; }();
+  const bool colour = mBand->GetImageype() == 24 || mBand->GetImageype() == 48;
   short err = 0;
 
   if (first && matching == 1) {
