@@ -49,7 +49,10 @@ class BindingTest : public ::testing::Test {
     KoraSim::Reset();
   }
   void TearDown() override {
-    if (mOpen) exec_TerminateDriver();
+    if (mOpen) {
+      exec_StopScan();
+      exec_TerminateDriver();
+    }
     unload_library();
     KoraClockSetAutoAdvance(0);
     KoraClockUseVirtual(false);
