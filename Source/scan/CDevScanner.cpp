@@ -23,9 +23,6 @@ UInt8 sTheErr = 0;
 constexpr UInt32 kFilmUnitWaitBound = kBusyRetryBound;
 static_assert(sizeof(tagsAgData) == 11 * sizeof(UInt32), "the AG record is 11 words");
 
-// Asked resolutions up to this use the descreen table (the scan thread's descreen limit).
-constexpr unsigned long kDescreenLimitDPI = 600;
-
 // A C string field of the ability record, at most n characters.
 void CopyField(char* dst, const char* field, size_t n) {
   size_t k = strnlen(field, n);
@@ -113,7 +110,7 @@ void CDevScanner::OpenDevice(bool ability) {
   std::memset(&a, 0, sizeof a);
   ThrowIfDeviceError(exec_GetScannerAbilityEx(&a));
   CopyField(mDeviceName, a.szModelName, sizeof a.szModelName);
-  CopyField(mFirmware, a.szFirmwareVersion, sizeof a.szFirmwareVersion + sizeof a.bFirmwareEnd);
+  CopyField(mFirmwareVersion, a.szFirmwareVersion, sizeof a.szFirmwareVersion + sizeof a.bFirmwareEnd);
   CopyField(mInterface, a.szInterfaceType, sizeof a.szInterfaceType);
   mBasicXResolution = mBasicYResolution = a.wOpticalXResolution;
   mMaxWidth = a.wMaxScanWidth;
@@ -215,7 +212,7 @@ void CDevScanner::GetBasicResolution(short& x, short& y) {
   y = short(mBasicYResolution);
 }
 
-void CDevScanner::GetPreScanDPI(unsigned long& dpi, signed char mode) {
+void CDevScanner::GetPreScanDPI(unsigned long& dpi, SInt8 mode) {
   // A film prescan flag is never set, so mode -1 is the reflective rule.
   if (mode == -1) mode = 0;
   if (mode != 0) {
@@ -234,8 +231,8 @@ unsigned long CDevScanner::GetBandPixel(bool whole) { return whole ? 1 : CScanne
 void CDevScanner::GetActualResolution(const SScanParam& p, unsigned long& x, unsigned long& y, bool preview) {
   bool blackWhite = p.outputColorMode == 0;
   unsigned long dpi = p.xResolution < 0 ? 0 : (unsigned long)p.xResolution;
-  bool useDescreen = !mScanInfo.film && !blackWhite && p.descreen != 0 && dpi <= kDescreenLimitDPI;
-  bool usePrim = !blackWhite && !useDescreen && p.dustLevel != 3;
+  bool useDescreen = !mScanInfo.film && !blackWhite && p.descreen != 0 && long(dpi) <= GetDPI(kResModeDescreenLimit, 0);
+  bool usePrim = !blackWhite && !useDescreen && p.removeDust != 3;
   GetRealScanRes(preview, dpi, useDescreen, usePrim, x, y);
 }
 
@@ -260,7 +257,7 @@ void CDevScanner::MakeScanParam(SCANPARAMETER& p) {
   GetBasicResolution(bx, by);
   const double basicX = double(UInt16(bx)), basicY = double(UInt16(by));
   const bool film = s.film != 0;
-  const bool finalFilm = s.film == 1 && !mPreScan;
+  const bool finalFilm = s.film == 1 && !mPrescan;
   p.wXResolution = UInt16(Reso_(s.xResolution));
   p.wYResolution = UInt16(Reso_(s.yResolution));
   // Positions are cut, and an area that reaches past the glass ends at its edge.
@@ -280,13 +277,13 @@ void CDevScanner::MakeScanParam(SCANPARAMETER& p) {
   p.wLength = UInt16(length);
   p.bImageType = s.colorMode == 0 ? 0 : s.colorMode == 1 ? 2 : 4;
   p.bFilm = film ? 2 : 0;
-  p.bBits = s.bitsPerPixel;
+  p.bBits = s.bits;
   p.b19 = 1;
   p.b22 = 1;
   p.b23 = 0xFF;
   p.b25 = 2;
   p.bThreshold = s.threshold;
-  p.bFilmOptions1 = (!mCalibrateEveryScan || (finalFilm && s.filmOption)) ? 1 : 0;
+  p.bFilmOptions1 = (!mCalibEveryScan || (finalFilm && s.filmOption)) ? 1 : 0;
   p.bFilmOptions2 = (finalFilm && !s.filmOption) ? 1 : 0;
   p.bOption = mSpareOption;
 }
@@ -300,7 +297,7 @@ void CDevScanner::MakeTPUParam(tagTPUParameter& tpu) {
   b[3] = s.film ? 1 : 0;
   b[5] = (s.film == 1 && s.filmOption == 1) ? 1 : 0;
   if (!s.film) return;
-  if (mPreScan) {
+  if (mPrescan) {
     b[8] = s.filmKind <= 3 ? 1 : 0;
     return;
   }
@@ -415,7 +412,7 @@ short CDevScanner::ReadScan(long lines, unsigned char* buffer) {
 void CDevScanner::FinishScan() {
   if (IsScanMode()) {
     exec_StopScan();
-    if (mPreScan && mScanInfo.film) exec_GetAGData(reinterpret_cast<tagsAgData*>(mUploadAGData));
+    if (mPrescan && mScanInfo.film) exec_GetAGData(reinterpret_cast<tagsAgData*>(mUploadAGData));
   }
   DoFilterClose();
   CScanner::FinishScan();
@@ -423,7 +420,7 @@ void CDevScanner::FinishScan() {
 
 short CDevScanner::ResetImageInfo(unsigned long bytesPerLine, unsigned long lines) {
   short err = CScanner::ResetImageInfo(bytesPerLine, lines);
-  if (err != 0 || mPreScan || mScanInfo.filmOption) return err;
+  if (err != 0 || mPrescan || mScanInfo.filmOption) return err;
   return DoFilterOpen();
 }
 
@@ -441,7 +438,7 @@ short CDevScanner::DoFilterOpen() {
   mLineFilter = new (std::nothrow) CFilter;
   if (!mLineFilter) return memFullErr;
   const bool grey = s.colorMode == 1;
-  const bool deep = s.bitsPerPixel == 16 || s.bitsPerPixel == 48;
+  const bool deep = s.bits == 16 || s.bits == 48;
   SFilterImageInfo info{s.rowBytes, UInt32(s.width), UInt32(s.height), UInt32(grey ? (deep ? 2 : 1) : (deep ? 6 : 3)),
                         const_cast<FilterParam*>(&row->kernel)};
   return short(mLineFilter->Initialize(info));

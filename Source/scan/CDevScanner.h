@@ -29,7 +29,7 @@ class CDevScanner : public CScanner {
   short ContinueScan(long lines, unsigned char* buffer) override;
   void FinishScan() override;
   void GetBasicResolution(short& x, short& y) override;
-  void GetPreScanDPI(unsigned long& dpi, signed char mode) override;
+  void GetPreScanDPI(unsigned long& dpi, SInt8 mode) override;
   unsigned long GetBandPixel(bool whole) override;
   short DoTestScanner() override;
   short SetLampOffCount(long count) override;

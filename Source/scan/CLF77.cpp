@@ -60,12 +60,12 @@ void CLF77::DownloadSecondGamma() {
   unsigned short* table = work.Get();
   const bool linear = mScanInfo.filmOption != 0;
   if (mScanInfo.colorMode == 0) {
-    Fill(table, m2ndGamma[1], linear);
+    Fill(table, mSecondGamma[1], linear);
     MakeDownloadToneCurve(table, table, table, kGammaBytes);
     ThrowIfDeviceError(exec_SetSecondGamma(table, 0, kGammaBytes));
   } else {
     for (UInt8 channel = 1; channel <= 3; ++channel) {
-      Fill(table, m2ndGamma[channel - 1], linear);
+      Fill(table, mSecondGamma[channel - 1], linear);
       MakeDownloadToneCurve(table, table, table, kGammaBytes);
       ThrowIfDeviceError(exec_SetSecondGamma(table, channel, kGammaBytes));
     }
@@ -80,7 +80,7 @@ short CLF77::PrepareScan(bool prescan) {
     ThrowIfDeviceError(exec_GetCalibrationStatus(&state));
     Progress(7);
     bool calibrate = state == 2;
-    if (mCalibrateEveryScan)
+    if (mCalibEveryScan)
       calibrate = true;
     else if (state == 1)
       calibrate = ShowMessage(kCalibrationExpired, nullptr, 0) != 0;
@@ -114,7 +114,7 @@ short CLF77::PrepareScan(bool prescan) {
 
 void CLF77::MakeScanParam(SCANPARAMETER& p) {
   CDevScanner::MakeScanParam(p);
-  if (mScanInfo.colorMode == 2 && mSecondColorMode && mColorMatching != 2) p.bImageType = 5;
+  if (mScanInfo.colorMode == 2 && mSecondColorMode && mColorSetting != 2) p.bImageType = 5;
 }
 
 void CLF77::GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b, unsigned short* c,
@@ -122,6 +122,3 @@ void CLF77::GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b
   CDevScanner::GetDoCalibPram(mode, a, b, c, resolution);
   *b = 2;
 }
-
-short CLF77::Scan() { return 0; }
-void CLF77::GetImageData(unsigned long& count, unsigned char*) { count = 0; }

@@ -15,9 +15,6 @@ class CLF77 : public CDevScanner {
   void GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b, unsigned short* c,
                       long resolution) override;
 
-  short Scan() override;
-  void GetImageData(unsigned long& count, unsigned char* dest) override;
-
  private:
   // Reports a preparation step; the callback's abort becomes a cancel.
   void Progress(short step);

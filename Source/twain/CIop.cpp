@@ -278,7 +278,7 @@ void CIop::Disable() {
   delete CMessageSender::GetCurrentSender();
   LPeriodical::DeleteIdlerAndRepeaterQueues();
   ULFDrawingUtils::Terminate();
-  // A rotated transfer's band store is made and deleted by the transfer itself.
+  AbandonMemXferImage();  // an image still being transferred ends, and its band store goes
   CImage::ReleaseImageCache();
   delete CParamDB::GetDB();
   kDisposePtr(reinterpret_cast<char*>(mFirstGamma));
@@ -638,14 +638,7 @@ bool CIop::IsRealUIOffScanMode() {
 // The host's values are taken as negotiated; correcting them for the scan comes with the scan.
 short CIop::SetUIOffCapabilities() { return noErr; }
 
-// ---- transfers. The scanner object cannot scan yet: the image is refused, which the session
-// layer reports as a failed transfer.
-
-TW_UINT16 CIop::GetImageInfo(TW_IMAGEINFO*) { return TWRC_FAILURE; }
-
-TW_UINT16 CIop::SetupMemXfer(TW_SETUPMEMXFER*) { return TWRC_SUCCESS; }  // the session layer's sizes stand
-
-TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER*) { return TWRC_FAILURE; }
+// ---- file and native transfers. The memory transfer is CIopXfer.cpp's.
 
 TW_UINT16 CIop::ImageNativeXfer(char*) { return TWRC_FAILURE; }
 
@@ -676,39 +669,3 @@ long CIop::BuildScannerParam() {
 }
 
 OSErr CIop::GetFolderMdata(short*, SInt32*) { return fnfErr; }
-
-short CIop::GetPendingGet(unsigned short* count) {
-  unsigned char record[16] = {};
-  if (ExecuteAttachments(10013, record)) {
-    *count = 1;
-    return noErr;
-  }
-  std::memcpy(count, record, 2);
-  return noErr;
-}
-
-short CIop::GetPendingXfer(unsigned short* count) {
-  unsigned char record[16] = {};
-  if (ExecuteAttachments(10004, record)) {
-    CCapMgr::SetCapValue(CAP_XFERCOUNT, 0, -1);
-    mXferEnded = 1;
-    sIsMultiSendMode = 0;
-    *count = !CCapMgr::GetCapValue(kCapAutoQuit, -1) && !CCapMgr::GetCapValue(kCapUIOff, -1) &&
-                     tpm::IsPermitted(kAskAdobe, nullptr)
-                 ? 1
-                 : 0;
-  } else {
-    std::memcpy(count, record, 2);
-  }
-  CanceledIdleHalt();
-  return noErr;
-}
-
-short CIop::GetPendingReset() {
-  AppliedIdleHalt();
-  ScanThreadClosed();
-  ExecuteAttachments(10005, nullptr);
-  mXferEnded = 1;
-  CanceledIdleHalt();
-  return noErr;
-}

@@ -24,39 +24,49 @@
 
 namespace {
 
-// What a request puts into the scanner object: the scan area in scan pixels.
+// A request as the controller makes it: the area in pixels at the asked resolution.
 struct SRequest {
-  UInt32 xres, yres;
+  float xres, yres;
   double left, top, width, height;
   UInt8 colorMode, bits;
-  UInt8 threshold = 128;
+  UInt16 threshold = 128;
 };
 
 class TestLF77 : public CLF77 {
  public:
-  void Request(const SRequest& r) {
-    SScanInfo s;
-    s.left = r.left;
-    s.top = r.top;
-    s.width = r.width;
-    s.height = r.height;
-    s.xResolution = r.xres;
-    s.yResolution = r.yres;
-    s.colorMode = r.colorMode;
-    s.bitsPerPixel = r.bits;
-    s.rowBytes = r.colorMode == 0 ? (UInt32(r.width) + 7) / 8 : UInt32(r.width) * (r.bits / 8);
-    s.threshold = r.threshold;
-    SetScanInfo(&s);
+  void Request(const SRequest& r, bool preview = false) {
+    SScanParam p;
+    p.xResolution = r.xres;
+    p.yResolution = r.yres;
+    p.area.SetRect(r.left, r.top, r.left + r.width, r.top + r.height);
+    p.scanColorMode = p.outputColorMode = r.colorMode;
+    p.scanBits = p.outputBits = r.bits;
+    p.threshold = r.threshold;
+    p.removeDust = 3;
+    p.calibEveryScan = mEveryScan;
+    p.secondColorMode = mSecond;
+    p.colorSetting = mMatching;
+    ASSERT_EQ(SetScanParam(&p, preview, 0, 0), 0);
   }
-  void SetCalibrateEveryScan(bool on) { mCalibrateEveryScan = on; }
+  void SetCalibrateEveryScan(bool on) { mEveryScan = on; }
   void SetSecondColorMode(bool on, UInt16 matching) {
-    mSecondColorMode = on;
-    mColorMatching = matching;
+    mSecond = on;
+    mMatching = matching;
+  }
+  // A scan resolution the request builders never give.
+  void ScanAtResolution(UInt32 res) {
+    SScanInfo s = ScanInfo();
+    s.xResolution = s.yResolution = res;
+    SetScanInfo(&s);
   }
   UInt32 LinesRead() const { return mLinesRead; }
   UInt32 RowBytes() const { return mScanInfo.rowBytes; }
   UInt32 Height() const { return UInt32(mScanInfo.height); }
   const char* DeviceName() const { return mDeviceName; }
+
+ private:
+  UInt8 mEveryScan = 0, mSecond = 0;
+  UInt16 mMatching = 0;
 };
 
 const SRequest kGrey300 = {300, 300, 0, 0, 600, 90, 1, 8};
@@ -193,43 +203,51 @@ TEST_F(ScannerTest, RequestsBecomeTheScanParameterRecord) {
   };
   const Case cases[] = {
       {"grey inside the glass", {300, 300, 30, 60, 600, 90, 1, 8}, false, false, 0, 120, 240, 2400, 360, 2, 8, 128, 1},
+      {"grey asked at 100 dpi scans at 150", {100, 100, 10, 0, 100, 50, 1, 16}, false, false, 0, 120, 0, 1200, 600,
+       2, 16, 128, 1},
       {"line art with its threshold", {150, 150, 0, 0, 160, 20, 0, 1, 90}, false, false, 0, 0, 0, 1280, 160, 0, 1, 90, 1},
       {"colour calibrated every scan", {600, 600, 0, 0, 60, 6, 2, 24}, true, false, 0, 0, 0, 120, 12, 4, 24, 128, 0},
       {"colour document, matched 0", {300, 300, 0, 0, 30, 3, 2, 24}, false, true, 0, 0, 0, 120, 12, 5, 24, 128, 1},
+      {"colour document, matched 1", {300, 300, 0, 0, 30, 3, 2, 48}, false, true, 1, 0, 0, 120, 12, 5, 48, 128, 1},
       {"colour document, matched 2", {300, 300, 0, 0, 30, 3, 2, 24}, false, true, 2, 0, 0, 120, 12, 4, 24, 128, 1},
       {"wider than the glass is cut", {1200, 1200, 100, 0, 100000, 10, 1, 8}, false, false, 0, 100, 0,
        UInt16(maxWidth - 100), 10, 2, 8, 128, 1},
   };
-  for (const Case& c : cases) {
-    mScanner.Request(c.r);
-    mScanner.SetCalibrateEveryScan(c.everyScan);
-    mScanner.SetSecondColorMode(c.secondColour, c.matching);
-    SCANPARAMETER p;
-    std::memset(&p, 0xEE, sizeof p);
-    mScanner.MakeScanParam(p);
-    EXPECT_EQ(p.wXResolution, c.r.xres) << c.what;
-    EXPECT_EQ(p.wYResolution, c.r.yres) << c.what;
-    EXPECT_EQ(p.wLeft, c.left) << c.what;
-    EXPECT_EQ(p.wTop, c.top) << c.what;
-    EXPECT_EQ(p.wWidth, c.width) << c.what;
-    EXPECT_EQ(p.wLength, c.length) << c.what;
-    EXPECT_EQ(p.wScanWidth, 0) << c.what;
-    EXPECT_EQ(p.bImageType, c.mode) << c.what;
-    EXPECT_EQ(p.bFilm, 0) << c.what;
-    EXPECT_EQ(p.bBits, c.bits) << c.what;
-    EXPECT_EQ(p.bThreshold, c.threshold) << c.what;
-    EXPECT_EQ(p.bFilmOptions1, c.calibrateFlag) << c.what;
-    const UInt8* b = reinterpret_cast<const UInt8*>(&p);
-    const UInt8 fixed[][2] = {{19, 1}, {20, 0}, {21, 0}, {22, 1}, {23, 0xFF}, {24, 0}, {25, 2}, {26, 0},
-                              {27, 0}, {28, 0}, {29, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}};
-    for (const auto& f : fixed) EXPECT_EQ(b[f[0]], f[1]) << c.what << ": byte " << int(f[0]);
+  for (bool preview : {false, true}) {
+    for (const Case& c : cases) {
+      mScanner.SetCalibrateEveryScan(c.everyScan);
+      mScanner.SetSecondColorMode(c.secondColour, c.matching);
+      mScanner.Request(c.r, preview);
+      SCANPARAMETER p;
+      std::memset(&p, 0xEE, sizeof p);
+      mScanner.MakeScanParam(p);
+      const UInt16 res = c.r.xres == 100 ? 150 : UInt16(c.r.xres);
+      EXPECT_EQ(p.wXResolution, res) << c.what;
+      EXPECT_EQ(p.wYResolution, res) << c.what;
+      EXPECT_EQ(p.wLeft, c.left) << c.what;
+      EXPECT_EQ(p.wTop, c.top) << c.what;
+      EXPECT_EQ(p.wWidth, c.width) << c.what;
+      EXPECT_EQ(p.wLength, c.length) << c.what;
+      EXPECT_EQ(p.wScanWidth, 0) << c.what;
+      EXPECT_EQ(p.bImageType, c.mode) << c.what;
+      EXPECT_EQ(p.bFilm, 0) << c.what;
+      EXPECT_EQ(p.bBits, c.bits) << c.what;
+      EXPECT_EQ(p.bThreshold, c.threshold) << c.what;
+      EXPECT_EQ(p.bFilmOptions1, c.calibrateFlag) << c.what;
+      const UInt8* b = reinterpret_cast<const UInt8*>(&p);
+      const UInt8 fixed[][2] = {{19, 1}, {20, 0}, {21, 0}, {22, 1}, {23, 0xFF}, {24, 0}, {25, 2}, {26, 0},
+                                {27, 0}, {28, 0}, {29, 0}, {32, 0}, {33, 0}, {34, 0}, {35, 0}};
+      for (const auto& f : fixed) EXPECT_EQ(b[f[0]], f[1]) << c.what << ": byte " << int(f[0]);
+    }
   }
-  // A resolution of 0 goes as 67 dpi, which the plug-in refuses.
-  mScanner.Request({0, 0, 0, 0, 100, 10, 1, 8});
+  // A scan resolution of 0 goes as 67 dpi, which the plug-in refuses.
+  mScanner.Request({300, 300, 0, 0, 100, 10, 1, 8});
+  mScanner.ScanAtResolution(0);
   SCANPARAMETER p;
   mScanner.MakeScanParam(p);
   EXPECT_EQ(p.wXResolution, 67);
   EXPECT_EQ(p.wYResolution, 67);
+  EXPECT_EQ(exec_SetScanParameter(&p), kStatusBadParameter);
 }
 
 TEST_F(ScannerTest, PrescanResolutions) {
@@ -269,6 +287,7 @@ TEST_F(ScannerTest, PreparationCalibratesWhenTheCacheAsksForIt) {
     if (s.setUp == 1 || s.setUp == 3) AgeCache();
     std::unique_ptr<StDisableErr> quiet(s.setUp == 3 ? new StDisableErr : nullptr);
     mScanner.SetCalibrateEveryScan(s.setUp == 2);
+    mScanner.Request(kGrey300);
     sAnswer = s.answer;
     KoraAlertClearLog();
     size_t before = ScansRun();
