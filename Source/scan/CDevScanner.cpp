@@ -49,13 +49,6 @@ void Identity(Str255 identity) {
 
 short CodeOf(const LException& e) { return short(e.GetErrorCode()); }
 
-// A poll of the tick count: device waits never yield.
-void WaitTicks(UInt32 ticks) {
-  UInt32 start = TickCount();
-  while (TickCount() - start < ticks) {
-  }
-}
-
 }  // namespace
 
 void CDevScanner::ThrowIfDeviceError(UInt8 status) {
@@ -173,6 +166,7 @@ short CDevScanner::DoForcedCalibration() {
 // nothing is bound.
 void CDevScanner::GetLLDVerName(unsigned char* name) {
   name[0] = 0;
+  const bool second = Is2ndScanner();
   Set2ndDeviceMode(0);
   WithDevice([&]() -> short {
     SCANNERABILITYEX a;
@@ -184,9 +178,11 @@ void CDevScanner::GetLLDVerName(unsigned char* name) {
     name[0] = static_cast<unsigned char>(n < 0 ? 0 : n);
     return 0;
   });
+  Set2ndDeviceMode(second);
 }
 
 bool CDevScanner::FAUConnectedMode() {
+  const bool second = Is2ndScanner();
   Set2ndDeviceMode(0);
   bool connected = false;
   WithDevice([&]() -> short {
@@ -195,6 +191,7 @@ bool CDevScanner::FAUConnectedMode() {
     connected = tpu.bConnected == 1;
     return 0;
   });
+  Set2ndDeviceMode(second);
   return connected;
 }
 
@@ -293,7 +290,7 @@ void CDevScanner::MakeTPUParam(tagTPUParameter& tpu) {
   std::memset(&tpu, 0, sizeof tpu);
   tpu.bConnected = connected;
   const SScanInfo& s = mScanInfo;
-  UInt8* b = tpu.bFilmSettings - 1;  // b[n] is byte n of the record
+  UInt8* b = reinterpret_cast<UInt8*>(&tpu);  // b[n] is byte n of the record
   b[3] = s.film ? 1 : 0;
   b[5] = (s.film == 1 && s.filmOption == 1) ? 1 : 0;
   if (!s.film) return;
@@ -342,7 +339,7 @@ short CDevScanner::DoCalibration() {
     // Held to the busy bound: the wait runs on the main thread and the plug-in never asks.
     UInt32 start = TickCount();
     while (status == kDeviceWaitFilm && TickCount() - start < kFilmUnitWaitBound) {
-      WaitTicks(kBusyRetryInterval);
+      PollTicks(kBusyRetryInterval);
       status = exec_SetTPUMode(&tpu);
     }
     ThrowIfDeviceError(status);

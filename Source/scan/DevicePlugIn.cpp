@@ -40,13 +40,17 @@ UInt8 Call(Entry entry, Args... args) {
     }
     if (status != kDeviceBusy || sDisableCommandRetry.Get() > 0) return status;
     if (TickCount() - first >= kBusyRetryBound) return status;
-    UInt32 at = TickCount();
-    while (TickCount() - at < kBusyRetryInterval) {
-    }
+    PollTicks(kBusyRetryInterval);
   }
 }
 
 }  // namespace
+
+void PollTicks(UInt32 ticks) {
+  UInt32 start = TickCount();
+  while (TickCount() - start < ticks) {
+  }
+}
 
 std::string MapLocalLibraryPath(const char* path) {
   static const char kLocal[] = "/Library/";

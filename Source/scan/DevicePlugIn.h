@@ -4,6 +4,7 @@
 //   exec_FindScannerEx ... exec_SetFirstGamma          one wrapper a driver entry
 //   StDisableCommandRetry                              scope: a busy entry is not asked again
 //   MapLocalLibraryPath                                an absolute path of the local domain
+//   PollTicks                                          the device layer's wait
 //
 // The plug-in bundle is created through its factory by type, factory and interface identifiers;
 // the interface object starts with a pointer to a 32-slot table whose slots 3 to 31 are copied
@@ -59,6 +60,9 @@ short load_library(const unsigned char* name);
 void dispatch_function();
 // Releases the interface and the plug-in; 1, also when nothing was bound.
 short unload_library();
+
+// Waits that many ticks by polling the tick count; device waits never yield.
+void PollTicks(UInt32 ticks);
 
 // "/Library/..." below the local domain's Library folder as this system lays it out; other
 // paths unchanged. Empty when the folder cannot be found.

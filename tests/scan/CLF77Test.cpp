@@ -435,16 +435,50 @@ TEST_F(ScriptedScannerTest, GammaGoesOnOneChannelForLineArtAndThreeOtherwise) {
   }
 }
 
-TEST_F(ScriptedScannerTest, AFailureWithoutACodeIsShownAsAnInputOutputFailure) {
+// 162 and 164 are read successes; a failure, also one without a code, is shown and counts
+// no lines.
+TEST_F(ScriptedScannerTest, ReadStatusesDecideWhetherLinesCount) {
   Open();
-  mScanner.Request(kGrey300);
-  ASSERT_EQ(mScanner.PrepareScan(false), 0);
-  Script().failSilently = true;
-  std::vector<UInt8> buffer(size_t(4) * mScanner.RowBytes());
-  EXPECT_EQ(mScanner.ContinueScan(4, buffer.data()), kDeviceNotBound);
-  EXPECT_EQ(mScanner.LinesRead(), 0u);
-  EXPECT_EQ(KoraAlertCount(), 1);
-  Script().failSilently = false;
+  struct Case {
+    bool silent;
+    UInt8 code;
+    short result;
+    UInt32 counted;
+    long alerts;
+  };
+  const Case cases[] = {{false, 162, 0, 4, 0}, {false, 164, 0, 4, 0}, {false, kStatusIOFailed, kStatusIOFailed, 0, 1},
+                        {true, 0, kDeviceNotBound, 0, 1}};
+  for (const Case& c : cases) {
+    mScanner.Request(kGrey300);
+    ASSERT_EQ(mScanner.PrepareScan(false), 0);
+    KoraAlertClearLog();
+    Script().failSilently = c.silent;
+    Script().failCode = c.code;
+    std::vector<UInt8> buffer(size_t(4) * mScanner.RowBytes());
+    EXPECT_EQ(mScanner.ContinueScan(4, buffer.data()), c.result) << int(c.code);
+    EXPECT_EQ(mScanner.LinesRead(), c.counted) << int(c.code);
+    EXPECT_EQ(KoraAlertCount(), c.alerts) << int(c.code);
+    Script().failSilently = false;
+    Script().failCode = 0;
+    mScanner.FinishScan();
+  }
+}
+
+// The film unit's "not ready yet" is waited for on the main thread: only briefly.
+TEST_F(ScriptedScannerTest, AFilmUnitThatStaysUnreadyEndsTheCalibrationSoon) {
+  Open();
+  Script().calls.clear();
+  Script().failCode = kDeviceWaitFilm;
+  Script().failEntry = "SetTPUMode";
+  UInt32 start = TickCount();
+  EXPECT_EQ(mScanner.DoCalibration(), kDeviceWaitFilm);
+  UInt32 waited = TickCount() - start;
+  EXPECT_GE(waited, kBusyRetryBound);
+  EXPECT_LT(waited, kBusyRetryBound + 2 * kBusyRetryInterval);
+  ASSERT_GE(Script().calls.size(), 3u);
+  EXPECT_EQ(Script().calls.front(), "GetTPUMode");
+  EXPECT_EQ(Script().calls.back(), "SetTPUMode") << "no calibration without the film unit";
+  EXPECT_EQ(KoraAlertCount(), 0) << "the caller reports it";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ SInt32 Enter(const char* name) {
     return 0;
   }
   if (s->failSilently) return 0;
-  if (s->failCode) {
+  if (s->failCode && (s->failEntry.empty() || s->failEntry == name)) {
     gStatus = s->failCode;
     return 0;
   }

@@ -13,6 +13,7 @@ struct TestPlugInScript {
   int busyCalls = 0;         // the next driver calls fail busy (150)
   bool failSilently = false; // driver calls fail and leave no failure code
   UInt8 failCode = 0;        // when nonzero, driver calls fail with this code
+  std::string failEntry;     // when given, only this entry fails with it
   UInt8 calibrationState = 0;      // answered by GetCalibrationStatus
   UInt32 bytesPerLine = 100, lines = 10;  // answered by GetDataStatus
   std::vector<int> gammaChannels;  // the channel of each SetSecondGamma
