@@ -56,8 +56,6 @@ void CDevScanner::ThrowIfDeviceError(UInt8 status) {
   if (status != kDeviceOK && status != kDeviceOK2) Throw_(status);
 }
 
-UInt8 CDevScanner::GetLastDeviceStatus() { return sTheErr; }
-
 CDevScanner::CDevScanner() = default;
 
 CDevScanner::~CDevScanner() {

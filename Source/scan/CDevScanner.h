@@ -66,8 +66,6 @@ class CDevScanner : public CScanner {
 
   // The throw-on-error step: the status is kept, and any but 0 and 162 is thrown.
   static void ThrowIfDeviceError(UInt8 status);
-  // The status of the last device call made through the step.
-  static UInt8 GetLastDeviceStatus();
 
  protected:
   // Binds the plug-in and finds and initialises the scanner, with the ability record when asked.
