@@ -81,10 +81,13 @@ TEST_F(EndToEnd, TheTestChartKeepsItsGeometryAtEveryResolutionAndPixelType) {
       EXPECT_EQ(im.info.BitsPerPixel, m.bitsPerPixel);
       EXPECT_EQ(im.Width(), uint32_t(dpi));
       EXPECT_EQ(im.Height(), uint32_t(dpi));
-      // The line is 3/300 inch wide, centred 1/600 inch after the inch.
-      const double expected = (0.5 + 1.0 / 600) * dpi;
-      EXPECT_NEAR(LineCentre(im, true, expected, dpi / 10 + 2), expected, 1.0) << "the inch line across";
-      EXPECT_NEAR(LineCentre(im, false, expected, dpi / 10 + 2), expected, 1.0) << "the inch line down";
+      // The line is 3/300 inch wide, centred 1/600 inch after the inch. Down the glass the
+      // image starts where the device began reading, which the simulator reports.
+      const double across = (0.5 + 1.0 / 600) * dpi;
+      const double lineSteps = KoraSim::kGlassOrigin + (1.0 + 1.0 / 600) * KoraSim::kStepsPerInch;
+      const double down = (lineSteps - KoraSim::Scans().back().firstLineY) / KoraSim::kStepsPerInch * dpi;
+      EXPECT_NEAR(LineCentre(im, true, across, dpi / 10 + 2), across, 1.0) << "the inch line across";
+      EXPECT_NEAR(LineCentre(im, false, down, dpi / 10 + 2), down, 1.0) << "the inch line down";
     }
   }
 }
@@ -133,36 +136,37 @@ TEST_F(EndToEnd, TheCapabilitiesAHostSeesFollowEachSet) {
   struct Case {
     TW_UINT16 pixelType, bitDepth;
     TW_UINT32 colourMode;
-    TW_INT16 bitsPerPixel, samples;
   };
-  for (const Case& c : {Case{TWPT_GRAY, 16, 2, 16, 1}, Case{TWPT_RGB, 8, 3, 24, 3}, Case{TWPT_BW, 1, 0, 1, 1},
-                        Case{TWPT_RGB, 16, 5, 48, 3}, Case{TWPT_GRAY, 8, 1, 8, 1}}) {
+  for (const Case& c : {Case{TWPT_GRAY, 16, 2}, Case{TWPT_RGB, 8, 3}, Case{TWPT_BW, 1, 0}, Case{TWPT_RGB, 16, 5},
+                        Case{TWPT_GRAY, 8, 1}}) {
     SCOPED_TRACE(std::to_string(c.pixelType) + "/" + std::to_string(c.bitDepth));
     ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), S);
     ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, c.bitDepth), S);
     EXPECT_EQ(host.Current(ICAP_PIXELTYPE) & 0xFFFF, c.pixelType);
     EXPECT_EQ(host.Current(ICAP_BITDEPTH) & 0xFFFF, c.bitDepth);
     EXPECT_EQ(host.Current(kCapColorMode), c.colourMode);
-    TW_IMAGEINFO info{};
-    ASSERT_EQ(host.Image(DAT_IMAGEINFO, MSG_GET, &info), S);
-    EXPECT_EQ(info.BitsPerPixel, c.bitsPerPixel);
-    EXPECT_EQ(info.SamplesPerPixel, c.samples);
   }
 
-  // The frame in the host's units, and the size it makes at the resolution.
+  // The frame in the host's units, and the image it makes at the resolution.
   ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, 100), S);
   ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, 100), S);
   ASSERT_EQ(host.SetFrame(1, 2, 3.5, 3), S);
-  TW_IMAGEINFO info{};
-  ASSERT_EQ(host.Image(DAT_IMAGEINFO, MSG_GET, &info), S);
-  EXPECT_EQ(info.ImageWidth, 250);
-  EXPECT_EQ(info.ImageLength, 100);
   ASSERT_EQ(host.Set(ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS), S);
   TW_IMAGELAYOUT layout{};
   ASSERT_EQ(host.Image(DAT_IMAGELAYOUT, MSG_GET, &layout), S);
   EXPECT_NEAR(Value(layout.Frame.Left), 2.54, 0.01);
   EXPECT_NEAR(Value(layout.Frame.Right), 8.89, 0.01);
   EXPECT_NEAR(Value(layout.Frame.Bottom), 7.62, 0.01);
+  TW_UINT16 rc = 0;
+  host.Enable(&rc);
+  ASSERT_EQ(rc, S);
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(host.Image(DAT_IMAGEINFO, MSG_GET, &info), S);
+  EXPECT_EQ(info.ImageWidth, 250);
+  EXPECT_EQ(info.ImageLength, 100);
+  EXPECT_EQ(info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(info.BitsPerPixel, 8);
+  EXPECT_EQ(info.SamplesPerPixel, 1);
 }
 
 }  // namespace
