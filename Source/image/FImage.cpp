@@ -180,44 +180,33 @@ void FImage::DoMaskingImage(SMasking* masking) {
   UImage::DoMaskingImage(&p, masking);
 }
 
-int16_t FImage::DoApplyGammaAnd8bitTo16bit(const unsigned short* r, const unsigned short* g,
-                                           const unsigned short* b) {
-  if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels || !r || !g || !b) return 0;
-  SImageParam p = MakeImageParam();
-  unsigned char* block = UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, nullptr);
+// The band takes a converted block of the new depth, or keeps its pixels after the alert.
+int16_t FImage::TakeConverted(unsigned char* block, uint32_t bitsPerPixel) {
   if (!block) {
     ShowMessage(kOutOfMemory, nullptr, false);
     return kOutOfMemory;
   }
-  const uint32_t bits = mBitsPerPixel * 2;
-  ReplacePixels(block, bits, mWidth * BytesPerPixelOf(bits));
+  ReplacePixels(block, bitsPerPixel, mWidth * BytesPerPixelOf(bitsPerPixel));
   return 0;
+}
+
+int16_t FImage::DoApplyGammaAnd8bitTo16bit(const unsigned short* r, const unsigned short* g,
+                                           const unsigned short* b) {
+  if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels || !r || !g || !b) return 0;
+  SImageParam p = MakeImageParam();
+  return TakeConverted(UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, nullptr), mBitsPerPixel * 2);
 }
 
 int16_t FImage::Do8bitTo16bit() {
   if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels) return 0;
   SImageParam p = MakeImageParam();
-  unsigned char* block = UImage::Do8bitTo16bit(&p, nullptr);
-  if (!block) {
-    ShowMessage(kOutOfMemory, nullptr, false);
-    return kOutOfMemory;
-  }
-  const uint32_t bits = mBitsPerPixel * 2;
-  ReplacePixels(block, bits, mWidth * BytesPerPixelOf(bits));
-  return 0;
+  return TakeConverted(UImage::Do8bitTo16bit(&p, nullptr), mBitsPerPixel * 2);
 }
 
 int16_t FImage::Do16bitTo8bit() {
   if ((mBitsPerPixel != 16 && mBitsPerPixel != 48) || !mPixels) return 0;
   SImageParam p = MakeImageParam();
-  unsigned char* block = UImage::Do16bitTo8bit(&p, true);
-  if (!block) {
-    ShowMessage(kOutOfMemory, nullptr, false);
-    return kOutOfMemory;
-  }
-  const uint32_t bits = mBitsPerPixel / 2;
-  ReplacePixels(block, bits, mWidth * BytesPerPixelOf(bits));
-  return 0;
+  return TakeConverted(UImage::Do16bitTo8bit(&p, true), mBitsPerPixel / 2);
 }
 
 void FImage::DoApply16bitUserGamma(const unsigned short* r, const unsigned short* g, const unsigned short* b) {

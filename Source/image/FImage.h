@@ -134,6 +134,7 @@ class FImage {
   int16_t pRotate(long mode);
   SImageParam MakeImageParam() const;
   void ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t rowBytes);
+  int16_t TakeConverted(unsigned char* block, uint32_t bitsPerPixel);
   void ClearLineStages();
 
   // band
