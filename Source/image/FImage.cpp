@@ -486,8 +486,8 @@ void FImage::BeginImageProcessing(const char* productName, uint8_t film, uint8_t
   mLinesFinished = 0;
 }
 
-int16_t FImage::InitVexaG(uint32_t level) {
-  if (sVexaGInitialized || level == 0) return -1;
+int16_t FImage::InitVexaG(EVexaG level) {
+  if (sVexaGInitialized || level == kVexaGOff) return -1;
   tagVEXAG_IMAGE_INFO image{mWidth, mTotalLines, uint32_t(Reso_(mXResolution)), uint32_t(Reso_(mYResolution)), 1,
                             8};
   SamplesOf(mBitsPerPixel, &image.samplesPerPixel, &image.bitsPerSample);

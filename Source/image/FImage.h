@@ -8,6 +8,7 @@
 
 #include "CMApplication.h"
 #include "CRefCount.h"
+#include "CScanner.h"
 #include "TArray.h"
 #include "UImage.h"
 #include "Ausm.h"
@@ -110,8 +111,7 @@ class FImage {
   // Line stages.
   void BeginImageProcessing(const char* productName, uint8_t film, uint8_t option, uint16_t documentType,
                             uint32_t totalLines);
-  // The grain level: 0 off, 1 to 3.
-  int16_t InitVexaG(uint32_t level);
+  int16_t InitVexaG(EVexaG level);
   int16_t InitVexaC(const void* block);
   int16_t InitAdvUSM(uint8_t option);
   // Answers 0, or the first error of a stage (its low byte; 224 as -108), which ends the call.

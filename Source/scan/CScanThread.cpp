@@ -541,7 +541,7 @@ short CScanThread::FinalSteps(uint32_t bandCount, uint32_t bandIndex) {
   if (first) {
     mBand->BeginImageProcessing(product, mFilm, uint8_t(mFilmOption & 0xFF), mDocumentType, mOutInfo.height);
     if (mScanner->GetVexaG() && !OutputIsLineArt()) {
-      err = mBand->InitVexaG(uint32_t(mScanner->GetVexaG()));
+      err = mBand->InitVexaG(mScanner->GetVexaG());
       if (err && err != -1) return err;
       err = 0;
     }

@@ -41,7 +41,7 @@ class FImageTest : public ::testing::Test {
 };
 
 struct StageSet {
-  uint32_t grain;
+  EVexaG grain;
   bool restore;
   bool unsharp;
 };
@@ -85,7 +85,7 @@ TEST_F(FImageTest, LineStagesGiveTheWholeImageWhateverTheBandsAndHoldRowsBackOnl
   const tagVEXAC_AREA_INFO area{width, height, width * 3, 0, 3, 8};
   ASSERT_EQ(VEXACInciry(nullptr, 0, kProduct, nullptr, block.data(), 1, &area, image.data()), 0u);
 
-  const StageSet sets[] = {{1, false, false}, {0, false, true}, {3, true, true}};
+  const StageSet sets[] = {{kVexaGLow, false, false}, {kVexaGOff, false, true}, {kVexaGHigh, true, true}};
   for (const StageSet& s : sets) {
     SCOPED_TRACE(testing::Message() << "grain " << s.grain << " restore " << s.restore << " unsharp " << s.unsharp);
     const std::vector<Bytes> whole = RunChain(image, width, height, 24, 64, s, block.data());
@@ -108,7 +108,7 @@ TEST_F(FImageTest, WithoutStagesTheBandStaysAndAnOffGrainLevelSetsNothingUp) {
   FImage band;
   ASSERT_EQ(band.SetFImage(16, 8, 16, 8, image.data(), 300, 300), 0);
   band.BeginImageProcessing(kProduct, 0, 0, 0, 8);
-  EXPECT_EQ(band.InitVexaG(0), -1);
+  EXPECT_EQ(band.InitVexaG(kVexaGOff), -1);
   EXPECT_FALSE(FImage::IsVexaGInitialized());
   EXPECT_EQ(band.InitVexaC(nullptr), 0);
   EXPECT_FALSE(FImage::IsVexaCInitialized());
@@ -126,7 +126,7 @@ TEST_F(FImageTest, ColourRestorationCorrectsEachRowWithTheSuppliedBlock) {
   const tagVEXAC_AREA_INFO area{width, height, width * 3, 0, 3, 8};
   ASSERT_EQ(VEXACInciry(nullptr, 0, kProduct, nullptr, block.data(), 2, &area, image.data()), 0u);
 
-  const Bytes out = Joined(RunChain(image, width, height, 24, 5, {0, true, false}, block.data()));
+  const Bytes out = Joined(RunChain(image, width, height, 24, 5, {kVexaGOff, true, false}, block.data()));
   ASSERT_EQ(out.size(), image.size());
   const tagVEXAC_LINE_INFO line{width, width * 3, 3, 8};
   Bytes want(image.size());
@@ -145,7 +145,7 @@ TEST_F(FImageTest, AFailingLineStageIsReportedAndEndsTheBand) {
   const Bytes image = Noise(8, 6, 3, 5);
   const Bytes unfilled(kVEXACBlockSize);  // never measured: the library refuses it
   int16_t err = 0;
-  const std::vector<Bytes> bands = RunChain(image, 8, 6, 24, 6, {0, true, false}, unfilled.data(), &err);
+  const std::vector<Bytes> bands = RunChain(image, 8, 6, 24, 6, {kVexaGOff, true, false}, unfilled.data(), &err);
   EXPECT_EQ(err, int16_t(kVEXACBadBlock));
   EXPECT_TRUE(bands.empty());
   EXPECT_FALSE(FImage::IsVexaCInitialized());
