@@ -4,8 +4,9 @@
 // The scan runs end to end: the built bundles in a temporary copy of the build's system root,
 // the data source manager stand-in, the simulated scanner behind a USB access bundle that
 // counts the bytes it carries and the processor time spent inside it. The driver's time is
-// the process's processor time (all threads) over the scan, less the simulator's. The first
-// scan calibrates and is not measured; the next ones are.
+// the process's processor time (all threads) over the scan, less the simulator's; the part
+// after the driver's last call to the device (the spooled scan processed in bands and handed
+// over) is shown apart. The first scan calibrates and is not measured; the next ones are.
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -51,7 +52,7 @@ std::string MakeRoot() {
   return path;
 }
 
-typedef void (*TotalsProc)(UInt64*, UInt64*);
+typedef void (*TotalsProc)(UInt64*, UInt64*, double*, UInt64*);
 
 }  // namespace
 
@@ -66,7 +67,7 @@ int main() {
     return 1;
   }
 
-  double best = -1, bestProcess = 0, bestSim = 0, bestBytes = 0;
+  double best = -1, bestProcess = 0, bestSim = 0, bestBytes = 0, bestAfter = 0;
   uint32_t width = 0, height = 0;
   for (int run = 0; run <= kRuns; ++run) {
     e2e::Host host;
@@ -74,23 +75,27 @@ int main() {
               host.Set(ICAP_BITDEPTH, TWTY_UINT16, 8) == e2e::S && host.SetFix32(ICAP_XRESOLUTION, 300) == e2e::S &&
               host.SetFix32(ICAP_YRESOLUTION, 300) == e2e::S && host.Set(kCapUnsharpMask, TWTY_BOOL, 0) == e2e::S &&
               host.SetFrame(0, 0, 210 / 25.4, 297 / 25.4) == e2e::S;
-    UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0;
-    totals(&nanos0, &bytes0);
+    UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0, lastNanos = 0;
+    double lastProcess = 0;
+    totals(&nanos0, &bytes0, &lastProcess, &lastNanos);
     const double start = ProcessSeconds();
     TW_UINT16 rc = 0;
     host.Enable(&rc);
     e2e::Image image;
     ok = ok && rc == e2e::S && host.Transfer(image);
     const double process = ProcessSeconds() - start;
-    totals(&nanos1, &bytes1);
+    const double end = start + process;
+    totals(&nanos1, &bytes1, &lastProcess, &lastNanos);
     if (!ok) {
       std::fprintf(stderr, "scan_bench: the scan failed\n");
       return 1;
     }
     if (run == 0) continue;  // calibration
     const double sim = double(nanos1 - nanos0) / 1e9, driver = process - sim;
+    // What the driver did once it was done with the device.
+    const double after = (end - lastProcess) - double(nanos1 - lastNanos) / 1e9;
     if (best < 0 || driver < best) {
-      best = driver, bestProcess = process, bestSim = sim, bestBytes = double(bytes1 - bytes0);
+      best = driver, bestProcess = process, bestSim = sim, bestBytes = double(bytes1 - bytes0), bestAfter = after;
       width = image.Width(), height = image.Height();
     }
   }
@@ -103,5 +108,7 @@ int main() {
   std::printf("driver processor time %.3f s (process %.3f s, simulator %.3f s; best of %d)\n", best, bestProcess,
               bestSim, kRuns);
   std::printf("ratio driver / USB = %.3f (goal <= 0.1)\n", best / usb);
+  std::printf("after the last call to the device (bands, FIFO, transfer): %.3f s, ratio %.3f\n",
+              bestAfter, bestAfter / usb);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The USB access bundle of the scan benchmark: the simulated scanner's entry points, with the
 // processor time spent inside them (the simulator's, not the driver's) and the bytes they
 // carry counted, so the benchmark can tell the driver's own time from the simulator's.
+#include <sys/resource.h>
+
 #include <ctime>
 
 #include "KoraSim.h"
@@ -9,6 +11,15 @@ namespace {
 
 UInt64 sNanos = 0;
 UInt64 sBytes = 0;
+// When the last call ended: the process's processor time, and sNanos then.
+double sLastCallProcess = 0;
+UInt64 sLastCallNanos = 0;
+
+double ProcessSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 UInt64 ThreadNanos() {
   timespec t{};
@@ -16,11 +27,15 @@ UInt64 ThreadNanos() {
   return UInt64(t.tv_sec) * 1000000000ull + UInt64(t.tv_nsec);
 }
 
-// Adds the thread's processor time over a call.
+// Adds the thread's processor time over a call, and notes when it ended.
 class StTimed {
  public:
   StTimed() : mStart(ThreadNanos()) {}
-  ~StTimed() { sNanos += ThreadNanos() - mStart; }
+  ~StTimed() {
+    sNanos += ThreadNanos() - mStart;
+    sLastCallProcess = ProcessSeconds();
+    sLastCallNanos = sNanos;
+  }
 
  private:
   UInt64 mStart;
@@ -59,10 +74,13 @@ KORA_EXPORT SInt32 SendWrite(SScannerContext* context, UInt8* buffer, UInt32 len
   return KoraSim::BusWrite(context, buffer, length);
 }
 
-// The benchmark's readings: processor nanoseconds inside the simulator, bytes on the bus.
-KORA_EXPORT void KoraBenchBusTotals(UInt64* nanos, UInt64* bytes) {
+// The benchmark's readings: processor nanoseconds inside the simulator, bytes on the bus, and
+// the process's processor time and the simulator's nanoseconds when the last call ended.
+KORA_EXPORT void KoraBenchBusTotals(UInt64* nanos, UInt64* bytes, double* lastCallProcess, UInt64* lastCallNanos) {
   *nanos = sNanos;
   *bytes = sBytes;
+  *lastCallProcess = sLastCallProcess;
+  *lastCallNanos = sLastCallNanos;
 }
 
 }  // extern "C"
