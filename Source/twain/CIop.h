@@ -129,6 +129,12 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   void ProcessNextSelfEvent(EventRecord* event);
   static void AppliedIdleHalt();
   static void CanceledIdleHalt();
+  void CreateAppModalWindowGroup();
+  void DisposeAppModalWindowGroup();
+  WindowGroupRef GetAppModalWindowGroup() const { return mWindowGroup; }
+  // One event-loop pass for the driver's modal loops; what the driver does not take goes to
+  // the host's default event callback.
+  void GetWaitNextevent();
 
   // Scanning without user interface.
   static bool IsRealUIOffScanMode();
@@ -177,9 +183,12 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   TTimerTask<CIop> mIdleTask;
   UInt8 mIdleHalted = 0;
   CLFEditConfirmAttachment* mEditConfirm = nullptr;
+  WindowGroupRef mWindowGroup = nullptr;
+  UInt8 mCloseRequestPosted = 0;  // the host was asked to close: the idle pass asks no more
 
   static CIop* sIop;
   static unsigned char sUICloseFlag;
   static unsigned char sExitDriverFlag;
   static unsigned char sIsMultiSendMode;
+  static LCommander* sTempTarget;  // the edit field to put back on duty when the host returns
 };
