@@ -58,8 +58,13 @@ std::vector<WindowGroupRef> gGroups;  // created groups that are alive
 
 bool Known(WindowRef w) { return w && std::find(gWindows.begin(), gWindows.end(), w) != gWindows.end(); }
 
+std::vector<WindowGroupRef> gSystemGroups;
+
+// Looked up before it is touched: a released group is gone.
 bool KnownGroup(WindowGroupRef g) {
-  return g && (g->system || std::find(gGroups.begin(), gGroups.end(), g) != gGroups.end());
+  if (!g) return false;
+  return std::find(gGroups.begin(), gGroups.end(), g) != gGroups.end() ||
+         std::find(gSystemGroups.begin(), gSystemGroups.end(), g) != gSystemGroups.end();
 }
 
 int ClassLevel(WindowClass c) {
@@ -84,6 +89,7 @@ WindowGroupRef SystemGroup(WindowClass c) {
     g.system = true;
     g.attributes = kWindowGroupAttrLayerTogether;
     it = groups.emplace(level, g).first;
+    gSystemGroups.push_back(&it->second);
   }
   return &it->second;
 }
