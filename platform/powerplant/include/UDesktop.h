@@ -6,6 +6,6 @@ class UDesktop {
   UDesktop() = delete;
   // Deactivates every window object (before a window of the driver's own comes up).
   static void Deactivate();
-  // Activates the front window object again.
+  // Activates the front window object that is not modal again.
   static void Activate();
 };

@@ -10,7 +10,7 @@ void UDesktop::Deactivate() {
 void UDesktop::Activate() {
   for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
     LWindow* object = LWindow::FetchWindowObject(w);
-    if (!object || !object->IsVisible()) continue;
+    if (!object || !object->IsVisible() || object->HasAttribute(windAttr_Modal)) continue;
     object->Activate();
     return;
   }
