@@ -9,6 +9,7 @@
 #include "CLF77.h"
 #include "CLFEditConfirmAttachment.h"
 #include "CLFWindow.h"
+#include "CLumiformUI.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
@@ -215,7 +216,8 @@ void CIop::SetRegisterClass() {
 }
 
 void CIop::SetRegisterUIClass() {
-  // The main window and the simple, advanced and device pages register here when they exist.
+  // The simple, advanced and device pages register here when they exist.
+  URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
 }
 
 CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode; }

@@ -2,6 +2,7 @@
 
 #include "CarbonEvents.h"
 #include "CocoaBridge.h"
+#include "LControl.h"
 #include "MoveWindowInsertInScreen.h"
 #include "StCurResAndSetLFResFile.h"
 
@@ -33,6 +34,21 @@ CLFWindow::CLFWindow(const SWindowInfo& info, LCommander* super) : LWindow(info,
   ChangeWindowAttributes(mac, 0, kWindowCollapseBoxAttribute);
   SetWindowKind(mac, kWindowKind);
 }
+
+namespace {
+
+void ListenToControls(LView* view, LListener* listener) {
+  for (LPane* p : view->GetSubPanes()) {
+    if (auto* control = dynamic_cast<LControl*>(p)) control->AddListener(listener);
+    if (auto* sub = dynamic_cast<LView*>(p)) ListenToControls(sub, listener);
+  }
+}
+
+}  // namespace
+
+void CLFWindow::FinishCreate() { ListenToControls(this, this); }
+
+void CLFWindow::ListenToMessage(MessageT message, void* ioParam) { ProcessCommand(message, ioParam); }
 
 void CLFWindow::Show() {
   if (!IsVisible()) MoveWindowInsertInScreen(this, nullptr, nullptr, true);

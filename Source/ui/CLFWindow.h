@@ -2,11 +2,13 @@
 // groups, which lie above the host's document windows (the driver's regular windows behind its
 // floating ones), marks it with the driver's window kind, keeps a regular window inactive
 // while a modal window is in front, and shows a window inside the main screen. ProcessEvent
-// pumps one event for the controller's waiting loops.
+// pumps one event for the controller's waiting loops. The messages of its buttons go up the
+// command chain as commands.
 #pragma once
+#include "LListener.h"
 #include "LWindow.h"
 
-class CLFWindow : public LWindow {
+class CLFWindow : public LWindow, public LListener {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("LFwn");
   static constexpr SInt16 kWindowKind = 19999;  // of every driver window
@@ -16,6 +18,8 @@ class CLFWindow : public LWindow {
 
   void Show() override;
   void Activate() override;
+  void FinishCreate() override;
+  void ListenToMessage(MessageT message, void* ioParam) override;
 
   // The window groups: made at enable, released at disable.
   static void Initialize();

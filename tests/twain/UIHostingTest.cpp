@@ -92,6 +92,33 @@ TEST_F(UIHosting, TheMainWindowOpensAboveTheHostAndClosesWithItsGroup) {
   EXPECT_TRUE(IsValidWindowPtr(hostDocument));
 }
 
+long Posted(TW_UINT16 message) {
+  long n = 0;
+  for (long i = 0; i < KoraDSMMessageCount(); ++i) n += KoraDSMMessageAt(i) == message;
+  return n;
+}
+
+// The user's road through the main window: its Scan button tells the host a transfer is ready,
+// its close box asks the host to close the source.
+TEST_F(UIHosting, TheScanButtonAndTheCloseBoxReachTheHost) {
+  Bring(kTwainStateEnabled);
+  KoraDSMClearMessages();
+  LWindow* main = Main();
+  Rect content;
+  GetWindowBounds(main->GetMacWindow(), kWindowContentRgn, &content);
+  const Rect& button = main->FindPaneByID(FOUR_CHAR("Scan"))->GetFrame();
+  KoraPostMouseClick({SInt16(content.top + button.top + 5), SInt16(content.left + button.left + 5)});
+  RunCurrentEventLoop(kEventDurationNoWait);
+  EXPECT_EQ(Posted(MSG_XFERREADY), 1);
+  EXPECT_EQ(tpm::GetState(), kTwainStateTransferReady);
+  tpm::SetState(kTwainStateEnabled);
+  KoraPostMouseClick({SInt16(content.top - 10), SInt16(content.left + 5)});  // the close box
+  RunCurrentEventLoop(kEventDurationNoWait);
+  EXPECT_EQ(Posted(MSG_CLOSEDSREQ), 1);
+  EXPECT_EQ(CIop::GetUICloseFlag(), 1);
+  EXPECT_NE(Main(), nullptr);  // the host closes it
+}
+
 TEST_F(UIHosting, ProcessEventClaimsTheDriversEventsOnly) {
   WindowRef host = HostWindow(kDocumentWindowClass, {500, 20, 700, 300});
   Bring(kTwainStateEnabled);

@@ -2,8 +2,9 @@
 // application's target and on window targets, one event queue, event-loop timers, and the run
 // loop that the host pumps (RunCurrentEventLoop). Events sent to a window target go on to the
 // application target when the window's handlers leave them unhandled. The event dispatcher
-// target hands an event to its post target, else to the window it names, else to the
-// application. Tests and the host program inject the user's input through the Kora hooks:
+// target hands an event to its post target, else to the window it names, else (a mouse
+// button event) to the window under the mouse, else to the application; the run loop
+// dispatches queued events through it. Tests and the host program inject the user's input through the Kora hooks:
 // the events go on the queue and reach the handlers when the run loop dispatches them.
 #pragma once
 #include "Events.h"
@@ -60,6 +61,8 @@ constexpr UInt32 kEventClassKeyboard = FOUR_CHAR("keyb");
 constexpr UInt32 kEventClassApplication = FOUR_CHAR("appl");
 constexpr UInt32 kEventClassWindow = FOUR_CHAR("wind");
 constexpr UInt32 kEventClassCommand = FOUR_CHAR("cmds");
+constexpr UInt32 kEventMouseDown = 1;
+constexpr UInt32 kEventMouseUp = 2;
 constexpr UInt32 kEventMouseMoved = 5;
 constexpr UInt32 kEventRawKeyDown = 1;
 constexpr UInt32 kEventRawKeyRepeat = 2;
@@ -151,4 +154,6 @@ KORA_EXPORT long KoraEventTimersInstalled(void);
 KORA_EXPORT OSStatus KoraPostMouseMoved(Point where);
 KORA_EXPORT OSStatus KoraPostRawKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers);
 KORA_EXPORT OSStatus KoraPostAppActivation(Boolean activated);
+// A click (mouse down, then up) at a global point.
+KORA_EXPORT OSStatus KoraPostMouseClick(Point where);
 }

@@ -163,9 +163,7 @@ void DispatchQueued() {
       gQueue.pop_front();
       e->posted = false;
     }
-    EventTargetRef target = &gAppTarget;
-    GetEventParameter(e, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr, &target);
-    SendEventToEventTarget(e, target);
+    SendEventToEventTarget(e, &gDispatcherTarget);
     ReleaseEvent(e);
   }
 }
@@ -295,12 +293,18 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
   if (target == &gDispatcherTarget) {
     target = &gAppTarget;
     WindowRef window = nullptr;
+    Point where;
     if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
-                          &target) != noErr &&
-        GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr, sizeof window, nullptr, &window) ==
-            noErr &&
-        window)
-      target = GetWindowEventTarget(window);
+                          &target) == noErr) {
+    } else if (GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr, sizeof window, nullptr,
+                                 &window) == noErr) {
+      if (window) target = GetWindowEventTarget(window);
+    } else if (event->eventClass == kEventClassMouse && event->kind != kEventMouseMoved &&
+               GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr,
+                                 &where) == noErr) {
+      // A click goes to the window under it.
+      if (FindWindow(where, &window) != inDesk && window) target = GetWindowEventTarget(window);
+    }
     if (!target) target = &gAppTarget;
   }
   OpaqueEventHandlerCallRef call;
@@ -509,6 +513,19 @@ OSStatus KoraPostRawKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modi
   SetEventParameter(e, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
   SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
   return PostNew(e);
+}
+
+OSStatus KoraPostMouseClick(Point where) {
+  KoraSetMouse(where, false);
+  OSStatus err = noErr;
+  for (UInt32 kind : {1u, 2u}) {
+    EventRef e = nullptr;
+    CreateEvent(nullptr, kEventClassMouse, kind, 0, kEventAttributeNone, &e);
+    SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    if (err == noErr) err = PostNew(e);
+    else ReleaseEvent(e);
+  }
+  return err;
 }
 
 OSStatus KoraPostAppActivation(Boolean activated) {

@@ -9,6 +9,7 @@
 //
 // A window draws into an offscreen of its own size (UpdatePort), which tests read back.
 #pragma once
+#include "CarbonEvents.h"
 #include "LCommander.h"
 #include "LPane.h"
 #include "MacWindows.h"
@@ -57,6 +58,12 @@ class LWindow : public LView, public LCommander {
   bool IsActive() const;
   bool HasAttribute(UInt32 attribute) const { return (mAttributes & attribute) != 0; }
   virtual void DoClose() { delete this; }
+  // The close box was clicked: the window closes.
+  virtual void AttemptClose() { DoClose(); }
+  // Called once the layout's panes are in place.
+  virtual void FinishCreate() {}
+  // A mouse down at a global point: the enabled pane under it is clicked, the close box closes.
+  virtual Boolean ClickAt(Point where);
   // Draws the window's panes into its offscreen at once.
   virtual void UpdatePort();
   // The window's pixels as last drawn (null before the first UpdatePort).
@@ -70,7 +77,10 @@ class LWindow : public LView, public LCommander {
   static LWindow* FindWindowByID(PaneIDT id);
 
  private:
+  static OSStatus MouseDown(EventHandlerCallRef call, EventRef event, void* self);
+
   WindowRef mMacWindow = nullptr;
+  EventHandlerRef mClickHandler = nullptr;
   UInt32 mAttributes = 0;
   LGWorld* mOffscreen = nullptr;
   long mDrawCount = 0;

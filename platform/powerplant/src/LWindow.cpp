@@ -135,6 +135,7 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
     delete w;
     return nullptr;
   }
+  w->FinishCreate();
   return w;
 }
 
@@ -146,9 +147,52 @@ LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstS
   CreateNewWindow(windowClass, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute, &bounds, &mMacWindow);
   if (title) SetWTitle(mMacWindow, title);
   gObjects[mMacWindow] = this;
+  EventTypeSpec down = {kEventClassMouse, kEventMouseDown};
+  InstallEventHandler(GetWindowEventTarget(mMacWindow), MouseDown, 1, &down, this, &mClickHandler);
+}
+
+OSStatus LWindow::MouseDown(EventHandlerCallRef, EventRef event, void* self) {
+  Point where;
+  if (GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where) !=
+      noErr)
+    return eventNotHandledErr;
+  return static_cast<LWindow*>(self)->ClickAt(where) ? OSStatus(noErr) : eventNotHandledErr;
+}
+
+namespace {
+
+LPane* PaneAt(LView* view, Point local) {
+  for (LPane* p : view->GetSubPanes()) {
+    if (!p->IsVisible()) continue;
+    if (auto* sub = dynamic_cast<LView*>(p))
+      if (LPane* inner = PaneAt(sub, local)) return inner;
+    const Rect& f = p->GetFrame();
+    if (local.h >= f.left && local.h < f.right && local.v >= f.top && local.v < f.bottom) return p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Boolean LWindow::ClickAt(Point where) {
+  WindowRef hit = nullptr;
+  WindowPartCode part = FindWindow(where, &hit);
+  if (hit != mMacWindow) return false;
+  if (part == inGoAway) {
+    AttemptClose();  // may delete the window
+    return true;
+  }
+  if (part != inContent) return false;
+  Rect content;
+  GetWindowBounds(mMacWindow, kWindowContentRgn, &content);
+  Point local = {SInt16(where.v - content.top), SInt16(where.h - content.left)};
+  LPane* pane = PaneAt(this, local);
+  if (pane && pane->IsEnabled()) pane->SimulateHotSpotClick(0);
+  return true;
 }
 
 LWindow::~LWindow() {
+  if (mClickHandler) RemoveEventHandler(mClickHandler);
   gObjects.erase(mMacWindow);
   delete mOffscreen;
   DisposeWindow(mMacWindow);
