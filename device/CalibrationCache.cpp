@@ -93,16 +93,6 @@ bool SameMode(const DATA_HEAD& a, const DATA_HEAD& b, bool compareLinePeriod) {
          a.wTimingMode == b.wTimingMode && (!compareLinePeriod || a.wLinePeriod == b.wLinePeriod);
 }
 
-// The keys of the mode being calibrated or scanned.
-DATA_HEAD CurrentMode() {
-  DATA_HEAD h{};
-  h.wConnection = UInt16(Get_USBtype() + 1);
-  h.wColorMode = gDeviceExtension.wColorMode;
-  h.wXResolution = gShadingXRes;
-  h.wTimingMode = gShadingMotBPP;
-  h.wLinePeriod = gLinePeriod;
-  return h;
-}
 
 // Opens the cache and finds the current mode's record, the file left at its CALI_DATA_HEAD.
 int OpenCurrentRecord(SInt16* ref, DATA_HEAD* head) {
@@ -161,6 +151,16 @@ int Transfer(UInt16* buffer, UInt8 kind, UInt8 channel, UInt32 bytes, bool write
 }
 
 }  // namespace
+
+DATA_HEAD CurrentMode() {
+  DATA_HEAD h{};
+  h.wConnection = UInt16(Get_USBtype() + 1);
+  h.wColorMode = gDeviceExtension.wColorMode;
+  h.wXResolution = gShadingXRes;
+  h.wTimingMode = gShadingMotBPP;
+  h.wLinePeriod = gLinePeriod;
+  return h;
+}
 
 void ChooseCalibrationFileNames(UInt32 sensorType, UInt32 connection) {
   if (sensorType == 1)

@@ -53,6 +53,8 @@ extern const char bVenderName[];       // "ORVIN"
 extern const char bFirmwareVersion[];  // "1.00"
 
 void ChooseCalibrationFileNames(UInt32 sensorType, UInt32 connection);
+// The record keys of the mode being calibrated or scanned.
+DATA_HEAD CurrentMode();
 
 // status 0 valid, 1 expired (the count reset in the file), 2 missing, foreign or incomplete;
 // the result 0 or 252.

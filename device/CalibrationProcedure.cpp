@@ -225,12 +225,7 @@ int DesignCalibration(SInt32 calibrateWhenMissing, SInt32 balance) {
     FreeShadBuff();
     return c;
   };
-  DATA_HEAD mode{};
-  mode.wConnection = UInt16(Get_USBtype() + 1);
-  mode.wColorMode = gDeviceExtension.wColorMode;
-  mode.wXResolution = gShadingXRes;
-  mode.wTimingMode = gShadingMotBPP;
-  mode.wLinePeriod = gLinePeriod;
+  const DATA_HEAD mode = CurrentMode();
   DATA_HEAD head = mode;
   ESearch found = ESearch::TooMany;
   CloseCacheFile(&hCaliFile);

@@ -164,17 +164,20 @@ bool ListText(const SSettingsLine& line, char* out) {
   return true;
 }
 
+// A list of exactly count values; the list may hold more.
 template <size_t N>
-SInt32 ListOfWords(std::FILE* f, const char* key, SInt32 number, SWordList<N>& list, char* recordText) {
+SInt32 ListOfWords(std::FILE* f, const char* key, SInt32 number, UInt32 count, SWordList<N>& list, char* recordText) {
+  static_assert(N <= 0xFFFF, "a counted list");
   SSettingsLine line;
   line.stream = f;
   SInt32 code = FindKey(line, key, number, ESkip::Comments);
   if (code) return code;
   char text[kListText];
   if (!ListText(line, text)) return kTextIncomplete;
-  code = CODE_to_WORD(line, EntryBase(line, EBase::Decimal), list.words, UInt32(N), true, nullptr);
+  if (count > N) return kTextIncomplete;
+  code = CODE_to_WORD(line, EntryBase(line, EBase::Decimal), list.words, count, true, nullptr);
   if (code) return code;
-  list.count = UInt16(N);
+  list.count = UInt16(count);
   std::memcpy(recordText, text, std::strlen(text) + 1);
   return 0;
 }
@@ -256,15 +259,15 @@ SInt32 CODE_to_BYTE(SSettingsLine& line, UInt32 base, UInt8* values, UInt32 capa
 // ---- Record keys -------------------------------------------------------------------------
 
 SInt32 Get_Available_Resolution(std::FILE* f) {
-  return ListOfWords(f, "Available_Resolutions", 1, Available_Resolution_struct, sttNxxxUINI.Available_Resolutions);
+  return ListOfWords(f, "Available_Resolutions", 1, 6, Available_Resolution_struct, sttNxxxUINI.Available_Resolutions);
 }
 
 SInt32 Get_Available_Speeds(std::FILE* f) {
-  return ListOfWords(f, "Available_Speeds", 19, Available_Speeds_struct, sttNxxxUINI.Available_Speeds);
+  return ListOfWords(f, "Available_Speeds", 19, 4, Available_Speeds_struct, sttNxxxUINI.Available_Speeds);
 }
 
 SInt32 Get_Available_Resolutions_Accelated_Speed(std::FILE* f) {
-  return ListOfWords(f, "Available_Resolutions_Accelated_Speed", 20, Available_Resolutions_Accelated_Speed_struct,
+  return ListOfWords(f, "Available_Resolutions_Accelated_Speed", 20, 8, Available_Resolutions_Accelated_Speed_struct,
                      sttNxxxUINI.Available_Resolutions_Accelated_Speed);
 }
 

@@ -1,7 +1,7 @@
 // STAND-IN until the scanner is bound to its device: the model's scanner object without a
-// device. Finding and initialising succeed, so a session opens and negotiates; every request
-// that needs the scanner (scan, calibration, interface query) is refused with the status of a
-// scanner that is not open. Nothing is ever scanned.
+// device. Finding and initialising succeed, so a session opens and negotiates; requests that
+// need the device (calibration, interface query) are refused with the status of a scanner
+// that is not open. It has no scan thread, so a scan produces no rows.
 #pragma once
 #include "CScanner.h"
 
@@ -14,11 +14,7 @@ class CLF77 : public CScanner {
   ~CLF77() override;
 
   bool Find(unsigned char second) override;
-  short Initialize() override;
-  short Scan() override;
-  void GetImageData(unsigned long& count, unsigned char* dest) override;
-  void FinishScan() override;
-  void CloseDriver() override;
+  void SetFilmScanArea(TRect<unsigned long>& area) override;
   short GetInterfaceMode(EInterfaceMode& mode) override;
   short DoForcedCalibration() override;
 };

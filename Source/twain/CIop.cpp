@@ -88,7 +88,6 @@ bool SamePString(const unsigned char* a, const unsigned char* b) {
   return a[0] == b[0] && !std::memcmp(a + 1, b + 1, a[0]);
 }
 
-[[maybe_unused]] short XferCount() { return SInt16(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
 
 // The memory manager's last error, or -108 when it has none.
 ExceptionCode MemoryError() {
@@ -279,7 +278,7 @@ void CIop::Disable() {
   delete CMessageSender::GetCurrentSender();
   LPeriodical::DeleteIdlerAndRepeaterQueues();
   ULFDrawingUtils::Terminate();
-  // A rotated transfer's band store is made and deleted by the transfer itself.
+  AbandonMemXferImage();  // an image still being transferred ends, and its band store goes
   CImage::ReleaseImageCache();
   delete CParamDB::GetDB();
   kDisposePtr(reinterpret_cast<char*>(mFirstGamma));
@@ -497,16 +496,6 @@ bool CIop::IsRealUIOffScanMode() {
 // The host's values are taken as negotiated; correcting them for the scan comes with the scan.
 short CIop::SetUIOffCapabilities() { return noErr; }
 
-// ---- transfers. The scanner object cannot scan yet: the image is refused, which the session
-// layer reports as a failed transfer.
-
-TW_UINT16 CIop::GetImageInfo(TW_IMAGEINFO*) { return TWRC_FAILURE; }
-
-TW_UINT16 CIop::SetupMemXfer(TW_SETUPMEMXFER*) { return TWRC_SUCCESS; }  // the session layer's sizes stand
-
-TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER*) { return TWRC_FAILURE; }
-
-
 long CIop::BuildScannerParam() {
   CParamDB* db = new CParamDB;  // the current database until Disable
   for (UInt32 i = 0; i < sNumOfTargetDDP; ++i) {
@@ -529,38 +518,3 @@ long CIop::BuildScannerParam() {
   return long(sNumOfTargetDDP);
 }
 
-short CIop::GetPendingGet(unsigned short* count) {
-  unsigned char record[16] = {};
-  if (ExecuteAttachments(10013, record)) {
-    *count = 1;
-    return noErr;
-  }
-  std::memcpy(count, record, 2);
-  return noErr;
-}
-
-short CIop::GetPendingXfer(unsigned short* count) {
-  unsigned char record[16] = {};
-  if (ExecuteAttachments(10004, record)) {
-    CCapMgr::SetCapValue(CAP_XFERCOUNT, 0, -1);
-    mXferEnded = 1;
-    sIsMultiSendMode = 0;
-    *count = !CCapMgr::GetCapValue(kCapAutoQuit, -1) && !CCapMgr::GetCapValue(kCapUIOff, -1) &&
-                     tpm::IsPermitted(kAskAdobe, nullptr)
-                 ? 1
-                 : 0;
-  } else {
-    std::memcpy(count, record, 2);
-  }
-  CanceledIdleHalt();
-  return noErr;
-}
-
-short CIop::GetPendingReset() {
-  AppliedIdleHalt();
-  ScanThreadClosed();
-  ExecuteAttachments(10005, nullptr);
-  mXferEnded = 1;
-  CanceledIdleHalt();
-  return noErr;
-}

@@ -12,10 +12,12 @@
 #include "LEventHandlerFunctor.h"
 #include "TEventHandler.h"
 #include "TTimerTask.h"
+#include "TRect.h"
 #include "TWAIN/TWAIN.h"
 
 class CMultiMode;
 class COrvinParam;
+struct SScanParam;
 class CRotateBand;
 class CScanner;
 class StBMInit;
@@ -47,6 +49,16 @@ struct SCloseRecord {
   UInt8 zero2;
 };
 static_assert(sizeof(SCloseRecord) == 6, "the close record is 6 bytes");
+
+// The gamma set handed to SetDownloadGammaAndMasking: the user (first) and automatic-tone
+// (second) tables of 65536 16-bit entries a channel, null meaning identity; four monitor
+// gammas, of which the first is used; whether the custom gamma applies.
+struct GammaInfo {
+  unsigned short* userGamma[3];
+  unsigned short* stadGamma[3];
+  double monitorGamma[4];
+  UInt8 customGamma;
+};
 
 class CIop : public LCommander, public LEventDispatcher, public CMessageHandler, public virtual LAttachable {
  public:
@@ -139,6 +151,9 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   // Scanning without user interface.
   static bool IsRealUIOffScanMode();
   short SetUIOffCapabilities();
+  // A device request of a capability: 0x841B calibrates, 0x8421 asks the interface kind
+  // (param: an EInterfaceMode). The device's result, -1 when it could not be asked.
+  short DoUIOffDeviceProcessing(UInt32 capId, void* param);
 
   // Transfer set-up and the native and file transfers.
   TW_UINT16 SetupMemXfer(TW_SETUPMEMXFER* setup);
@@ -148,11 +163,50 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   // The folder of the temporary-folder setting; fails when it cannot be used.
   OSErr GetFolderMdata(short* vRefNum, SInt32* dirID);
 
+  // Scan requests to the scanner object (CIopScanRequest.cpp). The short results are 0 or a
+  // 16-bit error; a read whose settings have no scan flow is kErrNoScanFlow.
+  virtual short SetScanParameter(unsigned char preview, unsigned long dpi, const TRect<double>* area);
+  virtual short GetPrevParam(SScanParam* param, unsigned long dpi, const TRect<double>& area);
+  virtual short GetScanParam(SScanParam* param);
+  virtual short GetCommonScanParam(SScanParam* param);
+  void GetMaxScanSize(unsigned long* width, unsigned long* length);
+  unsigned long GetMaxScanWidth();
+  // The rows the progress display counts.
+  unsigned long GetMaxScanLength();
+  static unsigned long GetInputResolution();
+  static bool IsValidDescreen(unsigned char asked, unsigned char asked2);
+  static bool IsValidRemoveDust(unsigned char dustAsked, unsigned char descreenAsked, unsigned char asked2,
+                                unsigned char skipResolution);
+  virtual short SetDownloadGammaAndMasking(GammaInfo& info);
+  // The tone curve of a scan without user interface; 0 or the failure's code (shown).
+  short SetUIOffScanGamma();
+
+  // Memory transfer (CIopXfer.cpp).
+  TW_UINT16 CheckScanErr();
+  bool IsScanCancel();
+  bool GetImageXfer();
+  bool IsReversePixelMode(TW_UINT16 pixelType);
+  virtual void HandlePixelFlaver(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER* xfer, unsigned char* dest);
+  // 0 or a 16-bit error that ends the transfer.
+  virtual short RotateImageXfer(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER* xfer, UInt32& counter,
+                                unsigned char* dest);
+  virtual short BufferdRotateImageXfer(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER* xfer, UInt32& counter,
+                                       unsigned char* dest);
+
+  // Progress of a transfer and the end-of-scan sound (CIopProgress.cpp).
+  SInt16 GetProgressWindowID();
+  void CreateProgressWindow(bool showNow);
+  static void ShowProgressFunc(short code, void* data, unsigned char* abort);
+  void CloseProgressWindow();
+  virtual void SetProgress(unsigned long rows);
+  short PlaySound(const FSSpec& spec);
+
  private:
   friend struct CIopTestAccess;  // tests stand in for a session's controller
 
   void SetRegisterClass();
   void Notify(unsigned long code, void* data);
+  TW_UINT16 FileXfer(char* data);  // ImageFileXfer's work; it throws
 
   kEProgramState mProgramState = kProgramSetUp;
   CScanner* mScanner = nullptr;
@@ -185,6 +239,11 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   CLFEditConfirmAttachment* mEditConfirm = nullptr;
   WindowGroupRef mWindowGroup = nullptr;
   UInt8 mCloseRequestPosted = 0;  // the host was asked to close: the idle pass asks no more
+
+  // Ends the image of a memory transfer: waits for the scan thread, finishes the scan and
+  // answers 6, or 3 for the user's cancel, or 1 (and the session is to close).
+  TW_UINT16 EndMemXferImage(bool cancel, bool failed);
+  void AbandonMemXferImage();
 
   static CIop* sIop;
   static unsigned char sUICloseFlag;

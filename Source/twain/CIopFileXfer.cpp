@@ -101,6 +101,15 @@ OSErr CallWriter(const std::function<OSErr()>& step) {
 
 TW_UINT16 CIop::ImageFileXfer(char* data) {
   if (!data) return TWRC_FAILURE;
+  // Nothing was started or the scan has ended when one of these comes: the transfer fails.
+  try {
+    return FileXfer(data);
+  } catch (const LException&) {
+    return TWRC_FAILURE;
+  }
+}
+
+TW_UINT16 CIop::FileXfer(char* data) {
   const auto* setup = reinterpret_cast<const TW_SETUPFILEXFER2*>(data);
   TW_IMAGEINFO info = {};
   TW_UINT16 result = GetImageInfo(&info);

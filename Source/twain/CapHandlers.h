@@ -1,5 +1,27 @@
 // The capability callbacks named by the description table. They keep host-visible
-// capabilities consistent with the driver's own settings around the host's GET and SET.
+// capabilities consistent with the driver's own settings around the host's GET and SET:
+// before a GET they refresh the container from the private capability that really holds the
+// setting, after a SET they carry the host's value into the driver's settings.
+//
+//   HandleXferCount        CAP_XFERCOUNT        after SET: single-scan mode
+//   HandleBitDepth         ICAP_BITDEPTH        before GET, after SET: depth <-> colour mode
+//   HandlePixelType        ICAP_PIXELTYPE       before GET, after SET: pixel type <-> colour mode
+//   HandleColorMatching    0x83ED               before GET, after SET: the colour setting
+//   HandlePrim1, 2         0x8415, 0x8416       dust-and-scratch level on film and documents
+//   HandleCMProfileFileName 0x8423              before GET: the profile colour matching uses
+//   HandleFilmMode         0x841A               before GET, after SET: film type
+//   HandleDoCalibration    0x841B               after SET: calibrate now
+//   HandleHighSpeedIf      0x8421               before GET: ask the interface speed
+//   HandleCalibrationLess  0x8422               after SET: calibrate every scan
+//   HandleDoseNotSupport   feeder and duplex    before SET: only "off" is taken
+//   HandlePhysicalWidth, Height                 before GET: the chosen paper size
+//   HandleFrames           ICAP_FRAMES          before GET and SET: the pixel frame
+//
+// A SET a handler refuses leaves nothing changed: every check comes before the first write,
+// the linked settings a handler has written are put back if a later write fails, and the
+// container puts its own value back (CCapability::Commit). The after-SET steps read the new
+// value from the container only, so the driver may run them without a host structure (the
+// scan without user interface runs ICAP_PIXELTYPE's with a null one).
 #pragma once
 #include "CCapability.h"
 
@@ -18,3 +40,14 @@ bool HandleDoseNotSupport(EMsg msg, TW_CAPABILITY* cap, CCapability* capability)
 bool HandlePhysicalWidth(EMsg msg, TW_CAPABILITY* cap, CCapability* capability);
 bool HandlePhysicalHeight(EMsg msg, TW_CAPABILITY* cap, CCapability* capability);
 bool HandleFrames(EMsg msg, TW_CAPABILITY* cap, CCapability* capability);
+
+// The scanner model's facts the handlers ask for: a field of its device-type record (4: it
+// gives 16-bit output; 7: it offers no dust-and-scratch retouching on film) and an entry of
+// its default-resolution table (mode 10, index 0: the resolution of the paper tables). By
+// default they are read as the scanner object reads them; tests put their own in place, and
+// null puts the model's back.
+struct SCapModelFacts {
+  UInt32 (*deviceType)(SInt32 query);
+  SInt32 (*defaultDPI)(SInt32 mode, SInt32 index);
+};
+void SetCapModelFacts(const SCapModelFacts* facts);

@@ -63,10 +63,7 @@ class Cache : public DriverFixture {
  protected:
   void SetUp() override {
     DriverFixture::SetUp();
-    Find();
-    ScanObj.SetConnectionType(2);
-    std::strcpy(bModelName, "RT-51300");
-    ChooseCalibrationFileNames(1, 2);
+    FindForCache();
     gDeviceExtension.wColorMode = 4;
     gShadingXRes = 600;
     gShadingMotBPP = 48;

@@ -187,4 +187,21 @@ TEST_F(DeviceLayer, SelfChecksPassOnAHealthyScannerAndNameTheFault) {
   EXPECT_EQ(api().TestScanner(4, 0, 0, 0), 1) << "repaired";
 }
 
+// A calibration on a strip it cannot use fails with the code that names why, and a repaired
+// strip calibrates again.
+TEST_F(DeviceLayer, ABadStripFailsTheCalibration) {
+  const struct {
+    KoraSim::Strip strip;
+    UInt8 status;
+  } cases[] = {{KoraSim::Strip::Missing, 177}, {KoraSim::Strip::Stained, 178}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.status));
+    KoraSim::SetStrip(c.strip);
+    EXPECT_EQ(api().DoCalibration(0, 0, 0), 0);
+    EXPECT_EQ(Status(), c.status) << KoraSim::FormatLog(10);
+    KoraSim::ClearFaults();
+  }
+  EXPECT_EQ(api().DoCalibration(0, 0, 0), 1) << int(Status());
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
+#include "CalibrationCache.h"
 #include "DriverEntries.h"
 #include "KoraClock.h"
 #include "KoraSim.h"
@@ -40,6 +42,13 @@ class DriverFixture : public ::testing::Test {
     char path[] = KORA_USB_ACCESS_BUNDLE;
     ASSERT_EQ(FindScannerEx(path), 1);
     ASSERT_EQ(InitializeDriver(), 1) << int(Status());
+  }
+  // Found over USB 2.0, as the model whose calibration cache files the tests read.
+  void FindForCache() {
+    Find();
+    ScanObj.SetConnectionType(2);
+    std::strcpy(bModelName, "RT-51300");
+    ChooseCalibrationFileNames(1, 2);
   }
   void Open() {
     Find();

@@ -53,10 +53,7 @@ class Coefficients : public DriverFixture {
  protected:
   void SetUp() override {
     DriverFixture::SetUp();
-    Find();
-    ScanObj.SetConnectionType(2);
-    std::strcpy(bModelName, "RT-51300");
-    ChooseCalibrationFileNames(1, 2);
+    FindForCache();
     gShadingXRes = 600;
     gDoCaliBPP = 24;
     n = ShadingPixels(gShadingXRes);

@@ -219,6 +219,12 @@ TEST_F(DescriptionTable, HoldsTheListedRowsInOrderWithTheirDefaults) {
   std::vector<SRow> rows = standard;
   rows.insert(rows.end(), priv.begin(), priv.end());
   ASSERT_EQ(sNumOfCapDesc, 107u);
+  // The defaults as the table holds them: the same rows without the callbacks that refresh a
+  // value before the host reads it.
+  std::vector<SMakeCapParam> plain(sCapDesc, sCapDesc + sNumOfCapDesc);
+  for (SMakeCapParam& p : plain) p.callback = nullptr;
+  delete CCapMgr::GetCapMgr();
+  (new CCapMgr)->MakeCapability(plain.data(), sNumOfCapDesc);
   int withCallback = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const SRow& r = rows[i];

@@ -89,6 +89,7 @@ TEST_F(CapabilityTriplets, ReadingMessagesAnswerWithTheContainersStructures) {
       {0x8423, MSG_GETDEFAULT, TWON_ONEVALUE, TWTY_STR255, 4 + 256, 0},
       {0x802D, MSG_GET, TWON_ONEVALUE, TWTY_CMMPROFINFO, 4 + 640, 0},
   };
+  CCapMgr::SetCapValue(0x8013, 1, -1);  // the profile name is then the output profile's, not the system's
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.cap << " message " << c.msg);
     HostCap h(c.cap);
@@ -150,20 +151,22 @@ TEST_F(CapabilityTriplets, SetsAreTakenOrRefusedWithTheirCodes) {
        TWCC_CAPBADOPERATION, 1},
       {CAP_DEVICEONLINE, [] { return OneValue(TWTY_UINT16, 1); }, TWON_ONEVALUE, TWRC_CHECKSTATUS,
        TWCC_CAPBADOPERATION, 1},
-      // an enumeration chooses from its list
-      {ICAP_BITDEPTH, [] { return OneValue(TWTY_UINT16, 16); }, TWON_ONEVALUE, TWRC_SUCCESS, 0, 16},
-      {ICAP_BITDEPTH, [] { return OneValue(TWTY_UINT16, 5); }, TWON_ONEVALUE, TWRC_FAILURE, TWCC_BADVALUE, 8},
-      {ICAP_BITDEPTH, [] { return Range(TWTY_UINT16, 0, 16, 1, 8, 1); }, TWON_RANGE, TWRC_SUCCESS, 0, 1},
-      {ICAP_BITDEPTH, [] { return Array(TWTY_UINT16, {1}); }, TWON_ARRAY, TWRC_CHECKSTATUS, TWCC_CAPBADOPERATION, 8},
-      {ICAP_BITDEPTH, [] { return OneValue(TWTY_UINT16, 16); }, 9, TWRC_CHECKSTATUS, TWCC_CAPBADOPERATION, 8},
-      {ICAP_BITDEPTH, [] { return Enumeration(TWTY_UINT16, {8, 24}, 1, 0); }, TWON_ENUMERATION, TWRC_SUCCESS, 0, 24},
+      // an enumeration chooses from its list (one without a callback: 13 paper codes, 22 current)
+      {ICAP_SUPPORTEDSIZES, [] { return OneValue(TWTY_UINT16, 16); }, TWON_ONEVALUE, TWRC_SUCCESS, 0, 16},
+      {ICAP_SUPPORTEDSIZES, [] { return OneValue(TWTY_UINT16, 4); }, TWON_ONEVALUE, TWRC_FAILURE, TWCC_BADVALUE, 22},
+      {ICAP_SUPPORTEDSIZES, [] { return Range(TWTY_UINT16, 0, 16, 1, 8, 1); }, TWON_RANGE, TWRC_SUCCESS, 0, 1},
+      {ICAP_SUPPORTEDSIZES, [] { return Array(TWTY_UINT16, {1}); }, TWON_ARRAY, TWRC_CHECKSTATUS,
+       TWCC_CAPBADOPERATION, 22},
+      {ICAP_SUPPORTEDSIZES, [] { return OneValue(TWTY_UINT16, 16); }, 9, TWRC_CHECKSTATUS, TWCC_CAPBADOPERATION, 22},
+      {ICAP_SUPPORTEDSIZES, [] { return Enumeration(TWTY_UINT16, {8, 24}, 1, 0); }, TWON_ENUMERATION, TWRC_SUCCESS, 0,
+       24},
       // a new list must hold the items its indices name
-      {ICAP_BITDEPTH, [] { return Enumeration(TWTY_UINT16, {8, 24}, 2, 0); }, TWON_ENUMERATION, TWRC_FAILURE,
-       TWCC_BADVALUE, 8},
-      {ICAP_BITDEPTH, [] { return Enumeration(TWTY_UINT16, {8, 24}, 0, 5); }, TWON_ENUMERATION, TWRC_FAILURE,
-       TWCC_BADVALUE, 8},
-      {ICAP_BITDEPTH, [] { return Enumeration(TWTY_UINT16, {}, 0, 0); }, TWON_ENUMERATION, TWRC_FAILURE,
-       TWCC_BADVALUE, 8},
+      {ICAP_SUPPORTEDSIZES, [] { return Enumeration(TWTY_UINT16, {8, 24}, 2, 0); }, TWON_ENUMERATION, TWRC_FAILURE,
+       TWCC_BADVALUE, 22},
+      {ICAP_SUPPORTEDSIZES, [] { return Enumeration(TWTY_UINT16, {8, 24}, 0, 5); }, TWON_ENUMERATION, TWRC_FAILURE,
+       TWCC_BADVALUE, 22},
+      {ICAP_SUPPORTEDSIZES, [] { return Enumeration(TWTY_UINT16, {}, 0, 0); }, TWON_ENUMERATION, TWRC_FAILURE,
+       TWCC_BADVALUE, 22},
       // a range stores what it is given, outside its limits too
       {ICAP_XRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix(20000)); }, TWON_ONEVALUE, TWRC_SUCCESS, 0, Fix(20000)},
       {ICAP_XRESOLUTION, [] { return Range(TWTY_FIX32, Fix(50), Fix(600), Fix(1), Fix(150), Fix(300)); }, TWON_RANGE,
@@ -208,12 +211,16 @@ TEST_F(CapabilityTriplets, AnAcceptedListReplacesTheOldOne) {
 }
 
 TEST_F(CapabilityTriplets, LargeItemsCopyAtMostTheirBuffer) {
-  // A host STR32 on a frame: the frame's 16 bytes are taken, the rest is not.
+  // A host STR32 on a frame: the frame's 16 bytes are taken, the rest is not. (ICAP_FRAMES
+  // itself has a callback that keeps the frame elsewhere; this one has none.)
+  constexpr TW_UINT16 kFrame = 0x9114;
+  static TW_FRAME zero = {};
+  CCapMgr::GetCapMgr()->AddCapability({kFrame, TWON_ONEVALUE, TWTY_FRAME, &zero, 0, nullptr});
   char text[32];
   for (int i = 0; i < 32; ++i) text[i] = char(i + 1);
-  HostCap set(ICAP_FRAMES, TWON_ONEVALUE, OneValueBytes(TWTY_STR32, text, sizeof text));
+  HostCap set(kFrame, TWON_ONEVALUE, OneValueBytes(TWTY_STR32, text, sizeof text));
   ASSERT_EQ(set.Send(MSG_SET), TWRC_SUCCESS);
-  HostCap get(ICAP_FRAMES);
+  HostCap get(kFrame);
   ASSERT_EQ(get.Send(MSG_GET), TWRC_SUCCESS);
   EXPECT_EQ(get.Size(), 4 + 16);
   EXPECT_EQ(get.ItemType(), TWTY_STR32);
@@ -292,12 +299,12 @@ TEST_F(CapabilityTriplets, StateAndIdRulesOfTheHandlers) {
   tpm::SetState(kTwainStateSourceOpen);
 
   // A reset answers the default and leaves the current value.
-  HostCap to16(ICAP_BITDEPTH, TWON_ONEVALUE, OneValue(TWTY_UINT16, 16));
+  HostCap to16(ICAP_SUPPORTEDSIZES, TWON_ONEVALUE, OneValue(TWTY_UINT16, 16));
   ASSERT_EQ(to16.Send(MSG_SET), TWRC_SUCCESS);
-  HostCap again(ICAP_BITDEPTH);
+  HostCap again(ICAP_SUPPORTEDSIZES);
   ASSERT_EQ(again.Send(MSG_RESET), TWRC_SUCCESS);
-  EXPECT_EQ(again.Item(), 0x00080008u);
-  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_BITDEPTH, -1), 16u);
+  EXPECT_EQ(again.Item(), 0x00160016u);
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_SUPPORTEDSIZES, -1), 16u);
 }
 
 TEST_F(CapabilityTriplets, NoMemoryForAContainerIsLowMemory) {

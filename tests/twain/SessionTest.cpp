@@ -76,7 +76,7 @@ const SRow kTable[] = {
   {"USERINTERFACE DISABLEDS", kDisableDS,     {{F,SEQ,3}, {F,SEQ,4}, {S,0,4},   {S,0,4},   {S,0,4},   {S,0,4},   {S,0,4}}},
   {"USERINTERFACE ENABLEDS", kEnableDS,       {{F,SEQ,3}, {S,0,5},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"USERINTERFACE ENABLEDSUIONLY", kEnableUIOnly, {{F,SEQ,3}, {F,0,4}, {S,0,5},  {S,0,5},   {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
-  {"IMAGEINFO GET", kImageInfo,               {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,6},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
+  {"IMAGEINFO GET", kImageInfo,               {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {S,0,6},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT GET", kLayoutGet,             {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,6},   {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT GETDEFAULT", kLayoutGetDefault, {{F,SEQ,3}, {S,0,4},  {S,0,5},   {S,0,6},   {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT SET", kLayoutSet,             {{F,SEQ,3}, {S,0,4},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
@@ -175,9 +175,9 @@ TEST_F(Session, WithoutUserInterfaceATransferIsAnnouncedAndTheCloseAskedAtOnce) 
   EXPECT_EQ(KoraWindowCount(), 0);
   EXPECT_EQ(KoraEventTimersInstalled(), 0);  // no idle timer without the user interface
 
-  // The scanner cannot scan: the image is refused and the transfer fails.
+  // The image is described, but a transfer into no buffer fails.
   TW_IMAGEINFO info{};
-  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), F);
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), S);
   TW_IMAGEMEMXFER xfer{};
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), F);
   EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
