@@ -306,6 +306,30 @@ TEST_F(FileXfer, ACancelledNativeTransferLeavesNoTemporaryPicture) {
   EXPECT_FALSE(Exists(TempPicture()));
 }
 
+// A stale picture that stays busy is given up after a few seconds' tries, and the transfer
+// fails rather than read it back as the image.
+TEST_F(FileXfer, ABusyTemporaryPictureFailsTheNativeTransferAfterItsRetries) {
+  KoraClockUseVirtual(true);
+  Prepare(kGrey8, 20, 10);
+  FSSpec stale;
+  KoraSpecOfPath(TempPicture().c_str(), &stale);
+  ASSERT_EQ(FSpCreate(&stale, FOUR_CHAR("????"), FOUR_CHAR("????"), smSystemScript), noErr);
+  SInt16 ref = 0;
+  ASSERT_EQ(FSpOpenDF(&stale, fsRdWrPerm, &ref), noErr);
+  const UInt32 before = TickCount();
+  std::vector<uint8_t> native;
+  EXPECT_EQ(Native(native), F);
+  // Before, inside and after the transfer each removal gives up after five tries a second apart.
+  EXPECT_EQ(TickCount() - before, 900u);
+  EXPECT_EQ(mWorker->mJobs, 0);
+  FSClose(ref);
+  tpm::SetState(kTwainStateTransferReady);
+  EXPECT_EQ(Native(native), DONE);  // no longer busy: removed, and the image comes
+  EXPECT_FALSE(Exists(TempPicture()));
+  End();
+  KoraClockUseVirtual(false);
+}
+
 TEST_F(FileXfer, ADeletedTemporaryFolderFallsBackToThePreferencesFolder) {
   Prepare(kGrey8, 20, 10);
   const std::string chosen = mRoot.Path("Scratch");

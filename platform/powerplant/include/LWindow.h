@@ -7,7 +7,9 @@
 // Version 2 puts a type class id after the version: the window object is made by the creator
 // registered for it (URegistrar), else it is a plain LWindow.
 //
-// A window draws into an offscreen of its own size (UpdatePort), which tests read back.
+// A window draws into an offscreen of its own size (UpdatePort), which tests read back. The
+// frame of each pane of a layout (in the window's content) is the system window's property
+// 'Kpan' with the pane id as its tag, so that a host program can click it.
 #pragma once
 #include "CarbonEvents.h"
 #include "LCommander.h"

@@ -17,6 +17,7 @@ constexpr UInt32 kKindButton = FOUR_CHAR("push");
 constexpr UInt32 kKindCheckBox = FOUR_CHAR("cbox");
 constexpr UInt32 kKindProgress = FOUR_CHAR("prog");
 constexpr UInt32 kKindEdit = FOUR_CHAR("edit");
+constexpr PropertyCreator kPaneFrameCreator = FOUR_CHAR("Kpan");
 
 std::map<WindowRef, LWindow*> gObjects;
 std::map<ClassIDT, URegistrar::WindowCreator> gCreators;
@@ -127,6 +128,8 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
     if (!pane) continue;  // a kind this library does not know is left out
     pane->SetDescriptor(text);
     w->AddSubPane(pane);
+    // Where the pane lies, for a host program that clicks it.
+    SetWindowProperty(w->GetMacWindow(), kPaneFrameCreator, OSType(id), sizeof frame, &frame);
     if (flags & 1) w->mDefaultButton = id;
     if (flags & 2) w->mCancelButton = id;
   }
