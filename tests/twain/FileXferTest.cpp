@@ -29,68 +29,21 @@
 #include "MacMemory.h"
 #include "Movies.h"
 #include "PictReader.h"
+#include "XferSession.h"
 #include "TwainSession.h"
 #include "UTwHelper.h"
 #include "tpm.h"
 
-struct CScannerTestAccess {
-  static void SetScanThread(CScanner* s, CThread* t) { s->mScanThread = t; }
-};
-
 namespace {
 
-constexpr UInt32 kCapColorMode = 0x8001;
-constexpr UInt32 kCapFrameTop = 0x8016, kCapFrameLeft = 0x8017, kCapFrameBottom = 0x8018, kCapFrameRight = 0x8019;
 constexpr UInt32 kCapSoundFile = 0x8026, kCapSoundOn = 0x8027, kCapTempFolder = 0x8028;
 constexpr TW_UINT16 DONE = TWRC_XFERDONE;
 
-uint8_t Pattern(unsigned row, unsigned byte) { return uint8_t(row * 29 + byte * 13 + 5); }
-
-// The scan thread's part: the rows of the request, a few at a time, or a device failure after
-// some rows.
-class Producer : public CThread {
- public:
-  explicit Producer(CScanner* s) : CThread(kThreadOptions, 0x20000), mScanner(s) {}
-  void* Run() override {
-    for (;;) {
-      short result = mScanner->StartScan();
-      const unsigned long bytes = mScanner->GetImageBuffer()->GetBytesPerLine();
-      const unsigned rows = unsigned(mScanner->GetArea().Height());
-      const unsigned last = mFailAfter >= 0 ? unsigned(mFailAfter) : rows;
-      for (unsigned r = 0; result == 0 && r < last;) {
-        std::vector<uint8_t> chunk;
-        unsigned n = 0;
-        for (; n < 5 && r + n < last; ++n)
-          for (unsigned b = 0; b < bytes; ++b) chunk.push_back(Pattern(r + n, b));
-        unsigned long count = n;
-        mScanner->AppendImageData(chunk.data(), &count);
-        r += unsigned(count);
-        result = mScanner->GetScanError();
-        CThread::Yield(nullptr);
-      }
-      if (result == 0 && mFailAfter >= 0) result = 155;
-      mScanner->SetScanError(result);
-      mScanner->FinishScan();
-      ++mJobs;
-      Suspend();
-    }
-  }
-  int mFailAfter = -1;
-  int mJobs = 0;
-
- private:
-  CScanner* mScanner;
-};
-
-struct SLayout {
-  const char* name;
-  UInt32 colorMode, pixelType, bitDepth, bpp;
-};
-const SLayout kLineArt = {"line art", 0, TWPT_BW, 1, 1};
-const SLayout kGrey8 = {"grey 8", 1, TWPT_GRAY, 8, 8};
-const SLayout kGrey16 = {"grey 16", 2, TWPT_GRAY, 16, 16};
-const SLayout kColour24 = {"colour 24", 3, TWPT_RGB, 8, 24};
-const SLayout kColour48 = {"colour 48", 5, TWPT_RGB, 16, 48};
+const SLayout& kLineArt = kLayouts[0];
+const SLayout& kGrey8 = kLayouts[1];
+const SLayout& kGrey16 = kLayouts[2];
+const SLayout& kColour24 = kLayouts[3];
+const SLayout& kColour48 = kLayouts[4];
 
 // Rows as the host received them by memory.
 struct SRows {
@@ -106,41 +59,10 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-int gCancelAfter = -1;
-void CancelAfterSomeSteps(unsigned char* flag) {
-  if (gCancelAfter >= 0 && gCancelAfter-- == 0) *flag = 1;
-}
 
-class FileXfer : public Session {
+class FileXfer : public XferSession {
  protected:
-  void TearDown() override {
-    tpm::sCheckCancelProc = nullptr;
-    gCancelAfter = -1;
-    KoraFilesSetDiskSpace(-1);
-    Session::TearDown();
-  }
-
-  void Prepare(const SLayout& l, unsigned width, unsigned height) {
-    Start();
-    ASSERT_EQ(Open(), S);
-    ASSERT_EQ(Enable(true), S);
-    CIop* iop = CIop::GetIop();
-    mScanner = iop->GetScanner();
-    mWorker = new Producer(mScanner);
-    CScannerTestAccess::SetScanThread(mScanner, mWorker);
-    CCapMgr::SetCapValue(ICAP_XRESOLUTION, 100, TWTY_UINT32);
-    CCapMgr::SetCapValue(ICAP_YRESOLUTION, 100, TWTY_UINT32);
-    double left = 0, top = 0, right = width, bottom = height;
-    CCapMgr::SetCapValue(kCapFrameLeft, reinterpret_cast<unsigned long>(&left), -1);
-    CCapMgr::SetCapValue(kCapFrameTop, reinterpret_cast<unsigned long>(&top), -1);
-    CCapMgr::SetCapValue(kCapFrameRight, reinterpret_cast<unsigned long>(&right), -1);
-    CCapMgr::SetCapValue(kCapFrameBottom, reinterpret_cast<unsigned long>(&bottom), -1);
-    CCapMgr::SetCapValue(ICAP_PIXELTYPE, l.pixelType, -1);
-    CCapMgr::SetCapValue(ICAP_BITDEPTH, l.bitDepth, -1);
-    CCapMgr::SetCapValue(kCapColorMode, l.colorMode, -1);
-    ASSERT_NE(CScanFlow::GetScanFlow()->Change({kFlowScan, 0, FlowMaskOfColorMode(l.colorMode)}), nullptr);
-    tpm::SetState(kTwainStateTransferReady);
-  }
+  void Prepare(const SLayout& l, unsigned width, unsigned height) { XferSession::Prepare(l, width, height, 0); }
   // The next image of the same session.
   void Again() {
     TW_PENDINGXFERS pending{};
@@ -195,9 +117,6 @@ class FileXfer : public Session {
     return rc;
   }
   std::string TempPicture() const { return mRoot.Path("User/Library/Preferences/Kora 60/~LFImage.tmp"); }
-
-  CScanner* mScanner = nullptr;
-  Producer* mWorker = nullptr;
 };
 
 // The colour the picture shows for a pixel the host got by memory: line art's set bits are
@@ -283,7 +202,7 @@ TEST_F(FileXfer, AFullDiskOrADeviceFailureFailsTheTransferAndLeavesNoPicture) {
     if (c.diskFull)
       KoraFilesSetDiskSpace(20000);  // less than the picture
     else
-      mWorker->mFailAfter = 40;
+      mWorker->mStopAfter = 40, mWorker->mFailWith = 155;  // input and output failed
     std::vector<uint8_t> native;
     EXPECT_EQ(c.native ? Native(native) : File("full.pct"), F);
     KoraFilesSetDiskSpace(-1);
@@ -300,7 +219,7 @@ TEST_F(FileXfer, AFullDiskOrADeviceFailureFailsTheTransferAndLeavesNoPicture) {
 TEST_F(FileXfer, ACancelledNativeTransferLeavesNoTemporaryPicture) {
   Prepare(kGrey8, 60, 200);
   tpm::sCheckCancelProc = CancelAfterSomeSteps;
-  gCancelAfter = 2;
+  sCancelAfter = 2;
   std::vector<uint8_t> native;
   EXPECT_EQ(Native(native), C);
   EXPECT_FALSE(Exists(TempPicture()));
@@ -414,14 +333,7 @@ TEST_F(FileXfer, TheProgressWindowFollowsTheRowsFromTheStartShareAndCloses) {
 }
 
 FSSpec MakeSound(const std::string& path, double seconds) {
-  const UInt32 rate = 8000, frames = UInt32(seconds * rate);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  auto u32 = [&](UInt32 v) { std::fwrite(&v, 4, 1, f); };  // the test host is little-endian, like WAVE
-  auto u16 = [&](UInt16 v) { std::fwrite(&v, 2, 1, f); };
-  std::fputs("RIFF", f), u32(36 + frames), std::fputs("WAVEfmt ", f), u32(16), u16(1), u16(1), u32(rate);
-  u32(rate), u16(1), u16(8), std::fputs("data", f), u32(frames);
-  for (UInt32 i = 0; i < frames; ++i) std::fputc(0x80, f);
-  std::fclose(f);
+  KoraWriteSilentSound(path, seconds);
   FSSpec spec;
   KoraSpecOfPath(path.c_str(), &spec);
   return spec;
@@ -440,7 +352,7 @@ TEST_F(FileXfer, TheEndOfScanSoundPlaysAfterAGoodImageOnly) {
   EXPECT_EQ(KoraMoviesLastPlayedFrames(), 4000);  // played to its end
   Again();
   tpm::sCheckCancelProc = CancelAfterSomeSteps;
-  gCancelAfter = 1;
+  sCancelAfter = 1;
   EXPECT_EQ(File("cancelled.pct"), C);
   EXPECT_EQ(KoraMoviesStarted(), before + 1);
   End();
