@@ -1,20 +1,22 @@
-// STAND-IN until the scanner is bound to its device: the model's scanner object without a
-// device. Finding and initialising succeed, so a session opens and negotiates; requests that
-// need the device (calibration, interface query) are refused with the status of a scanner
-// that is not open. It has no scan thread, so a scan produces no rows.
+// The scanner class of the one supported model: the preparation of every preview and scan
+// (calibration decision, second gamma download, scan parameters, device start), the device
+// colour mode and the calibration argument.
 #pragma once
-#include "CScanner.h"
+#include "CDevScanner.h"
 
-// Device status: the scanner is not open.
-constexpr short kScannerNotOpened = 1;
-
-class CLF77 : public CScanner {
+class CLF77 : public CDevScanner {
  public:
   CLF77();
   ~CLF77() override;
 
-  bool Find(unsigned char second) override;
-  void SetFilmScanArea(TRect<unsigned long>& area) override;
-  short GetInterfaceMode(EInterfaceMode& mode) override;
-  short DoForcedCalibration() override;
+  // On the preview or scan thread; the scan error, 0 once the device scan has started.
+  short PrepareScan(bool prescan) override;
+  void MakeScanParam(SCANPARAMETER& p) override;
+  void GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b, unsigned short* c,
+                      long resolution) override;
+
+ private:
+  // Reports a preparation step; the callback's abort becomes a cancel.
+  void Progress(short step);
+  void DownloadSecondGamma();
 };

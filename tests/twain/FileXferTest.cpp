@@ -199,10 +199,14 @@ TEST_F(FileXfer, AFullDiskOrADeviceFailureFailsTheTransferAndLeavesNoPicture) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     Prepare(kColour24, 200, 120);
-    if (c.diskFull)
+    if (c.diskFull) {
+      SRows first;  // the scanner calibrates and keeps its cache while there is room
+      ASSERT_EQ(Memory(first), DONE);
+      Again();
       KoraFilesSetDiskSpace(20000);  // less than the picture
-    else
+    } else {
       mWorker->mStopAfter = 40, mWorker->mFailWith = 155;  // input and output failed
+    }
     std::vector<uint8_t> native;
     EXPECT_EQ(c.native ? Native(native) : File("full.pct"), F);
     KoraFilesSetDiskSpace(-1);
@@ -309,10 +313,16 @@ TEST_F(FileXfer, TheProgressWindowFollowsTheRowsFromTheStartShareAndCloses) {
     xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
     rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
     if (step == 0) {
+      // Made hidden, it came up when the scanner reported real work; reports of preparation
+      // (1 and below) do not show it.
       LWindow* window = LWindow::FindWindowByID(200);
       ASSERT_NE(window, nullptr);
-      EXPECT_FALSE(window->IsVisible());  // until the scanner reports work
-      CIop::ShowProgressFunc(2, reinterpret_cast<void*>(intptr_t(200)), nullptr);
+      EXPECT_TRUE(window->IsVisible());
+      window->Hide();
+      void* id = reinterpret_cast<void*>(intptr_t(200));
+      CIop::ShowProgressFunc(1, id, nullptr);
+      EXPECT_FALSE(window->IsVisible());
+      CIop::ShowProgressFunc(2, id, nullptr);
       EXPECT_TRUE(window->IsVisible());
       mScanner->SetStartPercentVal(40);  // calibration took its share
     }

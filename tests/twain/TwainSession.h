@@ -8,6 +8,8 @@
 #include "AppleEvents.h"
 #include "Dialogs.h"
 #include "HostCaps.h"
+#include "KoraClock.h"
+#include "KoraSim.h"
 #include "MacMemory.h"
 #include "Processes.h"
 #include "SessionRoot.h"
@@ -36,6 +38,10 @@ inline TW_IDENTITY Identity(const char* manufacturer, const char* family, const 
 class Session : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The source really opens the simulated scanner: on virtual time its waits take no time.
+    KoraClockUseVirtual(true);
+    KoraClockSetAutoAdvance(50);
+    KoraSim::Reset();
     KoraDSMClearMessages();
     KoraAlertClearLog();
     KoraAEReset();
@@ -46,6 +52,8 @@ class Session : public ::testing::Test {
     KoraProcessReset();
     KoraAEReset();
     KoraMemSetFailAfter(-1);
+    KoraClockSetAutoAdvance(0);
+    KoraClockUseVirtual(false);
   }
 
   void Start(const char* product = "Vistrana Kora 60") {

@@ -30,7 +30,8 @@ class RowProducer : public CThread {
   void* Run() override {
     for (;;) {
       short result = mScanner->StartScan();
-      const unsigned long bytes = mScanner->GetImageBuffer()->GetBytesPerLine();
+      // A preparation that fails (the device's calibration, say) leaves no FIFO.
+      const unsigned long bytes = result == 0 ? mScanner->GetImageBuffer()->GetBytesPerLine() : 0;
       const unsigned rows = unsigned(mScanner->GetArea().Height());
       const unsigned last = mStopAfter >= 0 ? unsigned(mStopAfter) : rows;
       for (unsigned r = 0; result == 0 && r < last;) {

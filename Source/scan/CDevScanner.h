@@ -1,0 +1,91 @@
+// The scanner object bound to the device plug-in: finding and opening the scanner, its
+// geometry, calibration, the film-unit record, the scan parameter record the plug-in receives,
+// reading lines (through the convolution line filter when one is chosen) and closing.
+//
+// After every device call the status is stored and 0 and 162 pass; any other status is thrown
+// as an LException carrying it. Each operation says where that is caught and whether it shows.
+#pragma once
+#include "CScanner.h"
+#include "TRect.h"
+
+class CFilter;
+struct SCANPARAMETER;
+struct tagTPUParameter;
+
+// The calibration's callers: from the settings (mode 0) or before a scan (mode 1).
+enum ECalibMode : SInt32 {
+  kCalibFromSettings = 0,
+  kCalibBeforeScan = 1,
+};
+
+class CDevScanner : public CScanner {
+ public:
+  CDevScanner();
+  ~CDevScanner() override;
+
+  bool Find(unsigned char second) override;
+  // Opens the device and creates the workers; a failure is shown and returned.
+  short Initialize() override;
+  short ContinueScan(long lines, unsigned char* buffer) override;
+  void FinishScan() override;
+  void GetBasicResolution(short& x, short& y) override;
+  void GetPreScanDPI(unsigned long& dpi, SInt8 mode) override;
+  unsigned long GetBandPixel(bool whole) override;
+  short DoTestScanner() override;
+  short SetLampOffCount(long count) override;
+  short DoCalibration() override;
+  void CloseDriver() override;
+  void GetUploadAGData(void* data) override;
+  void GetDownloadAGData(void* data) override;
+  void SetDownloadAGData(void* data) override;
+  short ChangeTheLamp(bool film, unsigned long filmType, unsigned char checkOnly) override;
+  void GetBookScanArea(unsigned long* res, TRect<unsigned long>* area) override;
+  void GetFilmScanArea(unsigned long* res, TRect<unsigned long>* area) override;
+  void SetFilmScanArea(TRect<unsigned long>& area) override;
+  short GetInterfaceMode(EInterfaceMode& mode) override;
+  short DoForcedCalibration() override;
+  void GetActualResolution(const SScanParam& p, unsigned long& x, unsigned long& y, bool preview) override;
+  short ResetImageInfo(unsigned long bytesPerLine, unsigned long lines) override;
+
+  virtual void MakeTPUParam(tagTPUParameter& tpu);
+  virtual void MakeMaskParam(unsigned short* table);
+  virtual void MakeScanParam(SCANPARAMETER& p);
+  virtual void GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b, unsigned short* c,
+                              long resolution);
+
+  bool ExecuteFindScanner(const unsigned char* identity, const char* usbPath);
+  // Reads n lines; a failed read is shown, returned and not counted.
+  short ReadScan(long lines, unsigned char* buffer);
+  short DoFilterOpen();
+  short DoFilterApply(long lines, unsigned char* buffer, long wanted);
+  void DoFilterClose();
+  void MakeDownloadToneCurve(unsigned short* r, unsigned short* g, unsigned short* b, unsigned long count);
+  // The firmware version with two decimals, as a length-prefixed text.
+  void GetLLDVerName(unsigned char* name);
+  bool FAUConnectedMode();
+
+  // The throw-on-error step: the status is kept, and any but 0 and 162 is thrown.
+  static void ThrowIfDeviceError(UInt8 status);
+
+ protected:
+  // Binds the plug-in and finds and initialises the scanner, with the ability record when asked.
+  void OpenDevice(bool ability);
+  // Runs an operation with the device open, opening and closing it around when it was not bound.
+  template <class Operation>
+  short WithDevice(Operation operation);
+
+  UInt32 mBasicXResolution = 0;
+  UInt32 mBasicYResolution = 0;
+  UInt32 mMaxWidth = 0;
+  UInt32 mMaxLength = 0;
+  TRect<unsigned long> mFilmScanArea;
+  UInt32 mUploadAGData[11] = {};  // tagsAgData
+  UInt32 mDownloadAGData[11] = {};
+  CFilter* mLineFilter = nullptr;
+};
+
+// The model's scanner identities and the USB access bundle path that goes with each.
+constexpr short kScannerIdentityList = 16050;
+constexpr short kScannerIdentityList2nd = 16051;
+constexpr short kScannerIdentityItem = 2;
+constexpr short kUSBAccessPathItem = 4;
