@@ -14,7 +14,8 @@ deps:
 scan: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORA_TESTS=OFF
 	cmake --build $(RELEASE) -j $(JOBS)
-	KORA_ROOT=$(ROOT) $(RELEASE)/tools/kora-scan/kora-scan
+	KORA_ROOT=$(ROOT) $(RELEASE)/tools/kora-scan/kora-scan --out $(RELEASE)/scan.png
+	@echo "The scan of the glass is in $(RELEASE)/scan.png"
 
 # Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
 test: deps

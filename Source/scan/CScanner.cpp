@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CImageBuffer.h"
+#include "CScanThread.h"
 #include "CThread.h"
 #include "MacMemory.h"
 #include "Resources.h"
@@ -59,7 +60,7 @@ CScanner::~CScanner() {
 bool CScanner::Find(unsigned char) { return false; }
 
 CThread* CScanner::CreatePreviewThread() { return nullptr; }
-CThread* CScanner::CreateScanThread() { return nullptr; }
+CThread* CScanner::CreateScanThread() { return new CScanThread(this, kWorkerStackSize); }
 
 short CScanner::Initialize() {
   try {

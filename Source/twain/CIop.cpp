@@ -484,17 +484,6 @@ void CIop::CanceledIdleHalt() {
   sIop->mIdleHalted = 0;
 }
 
-// ---- scanning without user interface
-
-bool CIop::IsRealUIOffScanMode() {
-  if (!CCapMgr::GetCapValue(kCapUIOff, -1)) return false;
-  // A film scan in film mode 4 opens the user interface even when the host asked for none.
-  bool film = CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE;
-  return !(film && CCapMgr::GetCapValue(kCapFilmMode, -1) == 4);
-}
-
-// The host's values are taken as negotiated; correcting them for the scan comes with the scan.
-short CIop::SetUIOffCapabilities() { return noErr; }
 
 long CIop::BuildScannerParam() {
   CParamDB* db = new CParamDB;  // the current database until Disable

@@ -16,6 +16,7 @@
 #include "TWAIN/TWAIN.h"
 
 class CMultiMode;
+struct SScanFlow;
 class COrvinParam;
 struct SScanParam;
 class CRotateBand;
@@ -180,6 +181,12 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   virtual short SetDownloadGammaAndMasking(GammaInfo& info);
   // The tone curve of a scan without user interface; 0 or the failure's code (shown).
   short SetUIOffScanGamma();
+  // The steps of SetUIOffCapabilities; a failure may be thrown.
+  short ApplyUIOffCapabilities();
+  // The gamma set of a scan without user interface (CIopUIOff.cpp); 0.
+  virtual short MakeUIOffGammaInfo(GammaInfo& info, unsigned char flag);
+  // Makes the scan-flow row of the settings current; the row, or null.
+  const SScanFlow* SetUIOffScanFlow(unsigned char flag);
 
   // Memory transfer (CIopXfer.cpp).
   TW_UINT16 CheckScanErr();
@@ -219,6 +226,11 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   UInt32 mRowsDone = 0;
   UInt8 mXferEnded = 0;
   unsigned short* mUIOffGamma = nullptr;
+  // What a scan without user interface takes for the host's brightness, contrast and
+  // threshold; the host's own capabilities keep what it set.
+  UInt32 mUIOffBrightness = 128;
+  UInt32 mUIOffContrast = 128;
+  UInt32 mUIOffThreshold = 128;
   unsigned short* mFirstGamma = nullptr;
   unsigned short* mSecondGamma = nullptr;
   unsigned short mMaskingTable[27] = {};

@@ -331,7 +331,3 @@ short CIop::SetDownloadGammaAndMasking(GammaInfo& gi) {
   mScanner->SetSTADGamma(gi.stadGamma[0], gi.stadGamma[1], gi.stadGamma[2]);
   return noErr;
 }
-
-// The tone curve and the tables of a scan without user interface come with that mode; until
-// then the tables the controller holds stand.
-short CIop::SetUIOffScanGamma() { return noErr; }

@@ -307,10 +307,12 @@ TEST_F(Transport, ADMAThatStaysBusyFailsAfterJustOverASecond) {
     gCommFlag = 0;
     CtrlWriteRetrySize = 7;
     KoraSim::DMABusy(KoraSim::kForever);
+    // The wait counts from the tick it started in: start on a tick so the bound is exact.
+    KoraClockSetTicks(UInt32(KoraClockMicros() * 60 / 1000000) + 1);
     UInt64 t0 = KoraClockMicros();
     EXPECT_EQ(c.op(*mDev, buffer), 0) << c.what;
     UInt64 ms = MillisSince(t0);
-    EXPECT_GT(ms, 1000u) << c.what;
+    EXPECT_GE(ms, 1000u) << c.what;
     EXPECT_LT(ms, 1100u) << c.what;
     EXPECT_TRUE(Of(Kind::Write).empty() && Of(Kind::Read).empty()) << c.what;
     EXPECT_EQ(gCommFlag, 0) << c.what << ": direct mode as it was";

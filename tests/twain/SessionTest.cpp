@@ -271,6 +271,9 @@ TEST_F(Session, AnEnableThatFailsPartWayLeavesTheSourceOpenAndReady) {
       SCOPED_TRACE("allocation " + std::to_string(n) + (showUI ? " with" : " without") + " interface");
       Start();
       ASSERT_EQ(Open(), S);
+      // The scanner's workers are made by the first enable and live with the scanner.
+      ASSERT_EQ(Enable(showUI), S);
+      ASSERT_EQ(Disable(), S);
       long handles = KoraMemLiveHandles(), windows = KoraWindowCount(), timers = KoraEventTimersInstalled();
       KoraMemSetFailAfter(n);
       TW_UINT16 rc = Enable(showUI);

@@ -1,7 +1,17 @@
 // kora-scan: a TWAIN host on the data source manager stand-in.
 //
 //   kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]
+//   kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16] [-l MM] [-t MM] [-x MM] [-y MM]
+//             [--glass IMAGE] [--set ID=VALUE]... [--xfer memory|native|file] [--ui SCRIPT]
 //
+// --out scans without the user interface through a memory transfer and writes the image as
+// PNG: resolution (150 dpi), mode (colour), bit depth (8) and the scan area (left, top, width,
+// height in millimetres; the whole glass) are negotiated first, --glass puts another document on the simulated scanner's glass, and
+// progress goes to stderr. --xfer takes the image by memory (the default), as a native picture
+// or as a picture file: the PICT the source made is written beside the PNG (FILE.pct) and the
+// PNG converted from it. --ui shows the source's user interface instead and plays the user from
+// a script of commands, one a line: scan (the image goes to FILE.png, later ones to FILE-2.png
+// and on), cancel (a scan cancelled at the source's first check) and close.
 // With no action it prints the source's identity, then opens and closes it. --set negotiates a
 // capability (by id, 0x1118, or by name, ICAP_XRESOLUTION) to one value after the source is
 // opened, as a host would, and prints the answer. --caps then prints every capability the
@@ -18,8 +28,12 @@
 
 #include "CapNames.h"
 #include "Dialogs.h"
+#include "KoraSim.h"
 #include "MacMemory.h"
+#include "PictTransfer.h"
+#include "PngWriter.h"
 #include "TWAIN/DSM.h"
+#include "UISession.h"
 
 namespace {
 
@@ -228,6 +242,102 @@ class Host {
     return Report(what, rc, true);
   }
 
+  // The frame in millimetres; a negative value keeps that edge's current place (a width or
+  // height, its current extent), and a source without a frame yet gets the whole glass.
+  bool SetFrameMM(double left, double top, double width, double height) {
+    TW_IMAGELAYOUT layout{};
+    if (DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, reinterpret_cast<TW_MEMREF>(&layout)) !=
+        TWRC_SUCCESS)
+      return Report("get layout", TWRC_FAILURE, true);
+    double l = Fix32(layout.Frame.Left), t = Fix32(layout.Frame.Top);
+    double w = Fix32(layout.Frame.Right) - l, h = Fix32(layout.Frame.Bottom) - t;
+    if (w <= 0 || h <= 0) {
+      // No frame yet: the whole glass.
+      l = t = 0;
+      w = CurrentFix32(ICAP_PHYSICALWIDTH);
+      h = CurrentFix32(ICAP_PHYSICALHEIGHT);
+    }
+    if (left >= 0) l = left / 25.4;
+    if (top >= 0) t = top / 25.4;
+    if (width >= 0) w = width / 25.4;
+    if (height >= 0) h = height / 25.4;
+    layout.Frame = {ToFix32(l), ToFix32(t), ToFix32(l + w), ToFix32(t + h)};
+    return Report("set layout", DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET,
+                                         reinterpret_cast<TW_MEMREF>(&layout)), true);
+  }
+
+  // Enables the source without its user interface and takes one image by memory transfer.
+  bool ScanByMemory(SReceivedImage& image) {
+    KoraDSMClearMessages();
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
+    bool ready = false;
+    for (long i = 0; i < KoraDSMMessageCount(); ++i) ready = ready || KoraDSMMessageAt(i) == MSG_XFERREADY;
+    if (!ready) {
+      std::fprintf(stderr, "kora-scan: the source announced no transfer\n");
+      return false;
+    }
+    bool ok = Transfer(image);
+    TW_PENDINGXFERS pending{};
+    ToSource(DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    ToSource(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    return ok;
+  }
+
+  // Takes one announced image by the mechanism asked for: memory rows into the image, or the
+  // picture the source made, written to pictPath and read back. The source's result.
+  TW_UINT16 TakeImage(const std::string& xfer, const std::string& pictPath, SReceivedImage& image) {
+    if (xfer == "memory") {
+      mLastResult = TWRC_FAILURE;
+      Transfer(image);
+      return mLastResult;
+    }
+    TW_UINT16 rc = xfer == "native" ? TransferNative(&mApp, &mSource, pictPath) : TransferFile(&mApp, &mSource, pictPath);
+    Report(xfer == "native" ? "native transfer" : "file transfer", rc == TWRC_XFERDONE ? TWRC_SUCCESS : rc, true);
+    if (rc == TWRC_XFERDONE && !PictToImage(pictPath, image)) return TWRC_FAILURE;
+    if (rc == TWRC_XFERDONE) std::fprintf(stderr, "kora-scan: wrote %s\n", pictPath.c_str());
+    return rc;
+  }
+
+  // Enables the source without its user interface and takes one image by the mechanism.
+  bool ScanBy(const std::string& xfer, const std::string& pictPath, SReceivedImage& image) {
+    if (xfer == "memory") return ScanByMemory(image);
+    KoraDSMClearMessages();
+    TW_USERINTERFACE ui{0, 0, nullptr};
+    if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
+    bool ready = false;
+    for (long i = 0; i < KoraDSMMessageCount(); ++i) ready = ready || KoraDSMMessageAt(i) == MSG_XFERREADY;
+    if (!ready) {
+      std::fprintf(stderr, "kora-scan: the source announced no transfer\n");
+      return false;
+    }
+    bool ok = TakeImage(xfer, pictPath, image) == TWRC_XFERDONE;
+    TW_PENDINGXFERS pending{};
+    ToSource(DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    ToSource(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    return ok;
+  }
+
+  // The user-interface road: each image the script scans is written as out (then out-2, ...).
+  bool ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out) {
+    return RunUISession(&mApp, &mSource, script, [&](int n) {
+      SReceivedImage image;
+      const std::string png = Numbered(out, n, ".png"), pict = Numbered(out, n, ".pct");
+      TW_UINT16 rc = TakeImage(xfer, pict, image);
+      if (rc == TWRC_XFERDONE && WritePng(png, image)) std::fprintf(stderr, "kora-scan: wrote %s\n", png.c_str());
+      return rc;
+    });
+  }
+
+  // FILE.png for the first image, FILE-2.png for the second, with the extension asked for.
+  static std::string Numbered(const std::string& out, int n, const char* extension) {
+    std::string base = out;
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.find('/', dot) == std::string::npos) base.erase(dot);
+    if (n > 1) base += "-" + std::to_string(n);
+    return base + extension;
+  }
+
   bool CloseSource() {
     return Report("close source", DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS,
                                             reinterpret_cast<TW_MEMREF>(&mSource)), false);
@@ -242,6 +352,79 @@ class Host {
 
   TW_UINT16 ToSource(TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
     return DSM_Entry(&mApp, &mSource, DG_CONTROL, DAT, MSG, reinterpret_cast<TW_MEMREF>(data));
+  }
+  TW_UINT16 ToImage(TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
+    return DSM_Entry(&mApp, &mSource, DG_IMAGE, DAT, MSG, reinterpret_cast<TW_MEMREF>(data));
+  }
+  static double Fix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+  double CurrentFix32(TW_UINT16 id) {
+    TW_CAPABILITY cap = {id, 0xFFFF, nullptr};
+    if (ToSource(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return 0;
+    Container c(cap);
+    TW_FIX32 f{};
+    if (c.Type() != TWTY_FIX32 || !c.Has(offsetof(TW_ONEVALUE, Item), sizeof f)) return 0;
+    std::memcpy(&f, c.At(offsetof(TW_ONEVALUE, Item)), sizeof f);
+    return Fix32(f);
+  }
+  static TW_FIX32 ToFix32(double v) {
+    const double whole = std::floor(v);
+    return {TW_INT16(whole), TW_UINT16(std::lround((v - whole) * 65536.0) & 0xFFFF)};
+  }
+
+  bool Transfer(SReceivedImage& image) {
+    TW_IMAGEINFO info{};
+    if (!Report("image info", ToImage(DAT_IMAGEINFO, MSG_GET, &info), true)) return false;
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0 || info.BitsPerPixel <= 0) {
+      std::fprintf(stderr, "kora-scan: the source describes no image (%d x %d pixels, %d bits a pixel)\n",
+                   info.ImageWidth, info.ImageLength, info.BitsPerPixel);
+      return false;
+    }
+    image.width = TW_UINT32(info.ImageWidth);
+    image.height = TW_UINT32(info.ImageLength);
+    image.channels = info.SamplesPerPixel == 3 ? 3 : 1;
+    image.bitsPerSample = TW_UINT32(info.BitsPerPixel) / image.channels;
+    image.rowBytes = (image.width * TW_UINT32(info.BitsPerPixel) + 7) / 8;
+    image.pixels.assign(size_t(image.rowBytes) * image.height, 0);
+    if (info.PixelType == TWPT_BW) {
+      TW_CAPABILITY flavor = {ICAP_PIXELFLAVOR, 0xFFFF, nullptr};
+      if (ToSource(DAT_CAPABILITY, MSG_GETCURRENT, &flavor) == TWRC_SUCCESS) {
+        Container c(flavor);
+        image.zeroIsWhite = c.Half(offsetof(TW_ONEVALUE, Item)) == TWPF_VANILLA;
+      }
+    }
+    std::fprintf(stderr, "kora-scan: %u x %u pixels, %d bits a pixel, %g dpi\n", image.width, image.height,
+                 info.BitsPerPixel, Fix32(info.XResolution));
+
+    TW_SETUPMEMXFER setup{};
+    if (!Report("setup memory", ToSource(DAT_SETUPMEMXFER, MSG_GET, &setup), true)) return false;
+    const TW_UINT32 size = std::max<TW_UINT32>(setup.Preferred, std::max<TW_UINT32>(setup.MinBufSize, image.rowBytes));
+    std::vector<uint8_t> buffer(size);
+    int shown = -1;
+    for (;;) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = size;
+      xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+      const TW_UINT16 rc = ToImage(DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
+        mLastResult = rc;
+        return Report("memory transfer", rc, true);
+      }
+      for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < image.height; ++r) {
+        const TW_UINT32 n = std::min(image.rowBytes, xfer.BytesPerRow);
+        std::memcpy(image.pixels.data() + size_t(xfer.YOffset + r) * image.rowBytes,
+                    buffer.data() + size_t(r) * xfer.BytesPerRow, n);
+      }
+      const int percent = int(100.0 * std::min<double>(image.height, xfer.YOffset + xfer.Rows) / image.height);
+      if (percent / 10 != shown / 10) {
+        std::fprintf(stderr, "kora-scan: %3d %%\n", percent);
+        shown = percent;
+      }
+      if (rc == TWRC_XFERDONE) {
+        mLastResult = rc;
+        return true;
+      }
+    }
   }
   TW_UINT16 SourceStatus() {
     TW_STATUS status{};
@@ -292,10 +475,33 @@ class Host {
 
   TW_IDENTITY mApp;
   TW_IDENTITY mSource{};
+  TW_UINT16 mLastResult = TWRC_FAILURE;  // of the last memory transfer
 };
 
 void Usage() {
-  std::fprintf(stderr, "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n");
+  std::fprintf(stderr,
+               "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n"
+               "       kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16]\n"
+               "                 [-l MM] [-t MM] [-x MM] [-y MM] [--glass IMAGE] [--set ID=VALUE]...\n"
+               "                 [--xfer memory|native|file] [--ui SCRIPT]\n");
+}
+
+// What --out scans; unset numbers keep the source's own settings.
+struct SScanRequest {
+  std::string out;
+  std::string xfer = "memory";
+  std::string script;  // with the user interface
+  std::string glass;
+  double dpi = 150;
+  int pixelType = TWPT_RGB;
+  int depth = 8;
+  double left = -1, top = -1, width = -1, height = -1;
+};
+
+bool ParseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == 0 && out >= 0;
 }
 
 struct SSetting {
@@ -326,6 +532,7 @@ bool ParseSetting(const std::string& text, SSetting& out) {
 int main(int argc, char** argv) {
   bool identity = false, openClose = false, caps = false;
   std::vector<SSetting> settings;
+  SScanRequest scan;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--identity") {
@@ -343,17 +550,81 @@ int main(int argc, char** argv) {
       settings.push_back(setting);
     } else if (a == "--root" && i + 1 < argc) {
       setenv("KORA_ROOT", argv[++i], 1);
+    } else if (a == "--out" && i + 1 < argc) {
+      scan.out = argv[++i];
+    } else if (a == "--xfer" && i + 1 < argc) {
+      scan.xfer = argv[++i];
+      if (scan.xfer != "memory" && scan.xfer != "native" && scan.xfer != "file") {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--ui" && i + 1 < argc) {
+      scan.script = argv[++i];
+    } else if (a == "--glass" && i + 1 < argc) {
+      scan.glass = argv[++i];
+    } else if (a == "-m" && i + 1 < argc) {
+      const std::string m = argv[++i];
+      if (m == "colour" || m == "color") {
+        scan.pixelType = TWPT_RGB;
+      } else if (m == "grey" || m == "gray") {
+        scan.pixelType = TWPT_GRAY;
+      } else if (m == "lineart") {
+        scan.pixelType = TWPT_BW;
+      } else {
+        Usage();
+        return 2;
+      }
+    } else if ((a == "-r" || a == "-d" || a == "-l" || a == "-t" || a == "-x" || a == "-y") && i + 1 < argc) {
+      double v = 0;
+      if (!ParseNumber(argv[++i], v) || (a == "-d" && v != 8 && v != 16)) {
+        Usage();
+        return 2;
+      }
+      if (a == "-r") scan.dpi = v;
+      if (a == "-d") scan.depth = int(v);
+      if (a == "-l") scan.left = v;
+      if (a == "-t") scan.top = v;
+      if (a == "-x") scan.width = v;
+      if (a == "-y") scan.height = v;
     } else {
       Usage();
       return 2;
     }
   }
-  if (!identity && !openClose && !caps && settings.empty()) identity = openClose = true;
+  if (!scan.script.empty() && scan.out.empty()) scan.out = "scan.png";
+  if (!identity && !openClose && !caps && settings.empty() && scan.out.empty()) identity = openClose = true;
   KoraAlertSetEcho(true);
+  if (!scan.glass.empty() && !KoraSim::SetGlass(scan.glass)) {
+    std::fprintf(stderr, "kora-scan: cannot put %s on the glass\n", scan.glass.c_str());
+    return 1;
+  }
 
   Host host;
   if (!host.OpenManager()) return 1;
   bool ok = true;
+  if (!scan.out.empty()) {
+    SReceivedImage image;
+    ok = host.OpenSource();
+    if (ok) {
+      ok = host.SetCapability(ICAP_PIXELTYPE, scan.pixelType);
+      ok = ok && host.SetCapability(ICAP_BITDEPTH, scan.pixelType == TWPT_BW ? 1 : scan.depth);
+      ok = ok && host.SetCapability(ICAP_XRESOLUTION, scan.dpi) && host.SetCapability(ICAP_YRESOLUTION, scan.dpi);
+      ok = ok && host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
+      for (const SSetting& s : settings) ok = ok && host.SetCapability(s.id, s.value);
+      if (!scan.script.empty()) {
+        ok = ok && host.ScanWithUI(scan.script, scan.xfer, scan.out);
+        ok = host.CloseSource() && ok;
+        host.CloseManager();
+        return ok ? 0 : 1;
+      }
+      ok = ok && host.ScanBy(scan.xfer, Host::Numbered(scan.out, 1, ".pct"), image);
+      ok = host.CloseSource() && ok;
+    }
+    host.CloseManager();
+    if (!ok || !WritePng(scan.out, image)) return 1;
+    std::fprintf(stderr, "kora-scan: wrote %s\n", scan.out.c_str());
+    return 0;
+  }
   if (identity) ok = host.PrintIdentity() && ok;
   if (openClose || caps || !settings.empty()) {
     bool opened = host.OpenSource();

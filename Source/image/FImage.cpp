@@ -1,0 +1,659 @@
+#include "FImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "COrvinParam.h"
+#include "Gestalt.h"
+#include "MacMemory.h"
+#include "Moire.h"
+#include "Prim2.h"
+#include "ShowMessage.h"
+#include "UException.h"
+#include "ValueHelpers.h"
+#include "kNewPtr.h"
+
+CRefCount FImage::sReference;
+bool FImage::sVexaGInitialized = false;
+bool FImage::sVexaCInitialized = false;
+bool FImage::sAdvUSMInitialized = false;
+
+namespace {
+
+constexpr int16_t kOutOfMemory = -108;
+constexpr int16_t kColorSyncFailed = 2306;
+constexpr uint8_t kFilterNoMemory = 224;
+constexpr SInt32 kColorSyncInPlaceVersion = 0x25F;  // later versions match 24 and 48-bit rows
+constexpr long kMatchChunk = 10000;                   // pixels a matching call at most
+constexpr uint32_t kMoireMarginRows = 20;
+
+uint32_t BytesPerPixelOf(uint32_t bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 16: return 2;
+    case 24: return 3;
+    case 48: return 6;
+    default: return 1;
+  }
+}
+
+// The code a block that could not be had is reported with.
+int16_t MemoryCode() {
+  const OSErr err = MemError();
+  return err != noErr ? err : kOutOfMemory;
+}
+
+// A filter's answer as the band reports it: its low byte, out of memory as -108.
+int16_t FilterCode(uint32_t result) {
+  const uint8_t code = uint8_t(result & 0xFF);
+  return code == kFilterNoMemory ? kOutOfMemory : code;
+}
+
+unsigned char* NewBlock(uint64_t size) {
+  if (size > uint64_t(0x7FFFFFFF)) return nullptr;
+  return reinterpret_cast<unsigned char*>(kNewPtr(long(size)));
+}
+void FreeBlock(unsigned char*& block) {
+  kDisposePtr(reinterpret_cast<char*>(block));
+  block = nullptr;
+}
+
+void SamplesOf(uint32_t bitsPerPixel, uint16_t* samples, uint16_t* bits) {
+  *samples = bitsPerPixel == 24 || bitsPerPixel == 48 ? 3 : 1;
+  *bits = bitsPerPixel == 16 || bitsPerPixel == 48 ? 16 : 8;
+}
+
+}  // namespace
+
+// ---- the chain's cursor ------------------------------------------------------------------------
+
+const SLPRec* StCurFunc::Current() const {
+  if (mChain->mCurrent < 0 || mChain->mCurrent >= mChain->GetCount()) return nullptr;
+  return &(*mChain)[mChain->mCurrent + 1];
+}
+
+void (FImage::*StCurFunc::GetFunc() const)(StCurFunc*) {
+  const SLPRec* r = Current();
+  return r ? r->func : nullptr;
+}
+
+unsigned char* StCurFunc::GetBuff() const {
+  const SLPRec* r = Current();
+  return r && r->buffer ? *r->buffer : nullptr;
+}
+
+void StCurFunc::IncBuff(uint32_t bytes) {
+  const SLPRec* r = Current();
+  if (r && r->buffer && *r->buffer) *r->buffer += bytes;
+}
+
+// ---- construction and band -----------------------------------------------------------------------
+
+FImage::FImage() {
+  sReference.AddRef();
+  mParam = new COrvinParam;
+  if (!COrvinParam::GetData()) {
+    delete mParam;
+    mParam = nullptr;
+    sReference.Release();
+    ShowMessage(kOutOfMemory, nullptr, false);
+    Throw_(kOutOfMemory);
+  }
+  mParamData = COrvinParam::GetData();
+  mParamSize = COrvinParam::GetDataSize();
+}
+
+FImage::FImage(uint32_t width, uint32_t height, uint32_t rowBytes, uint32_t bitsPerPixel,
+               const unsigned char* pixels, uint32_t xres, uint32_t yres)
+    : FImage() {
+  SetFImage(width, height, rowBytes, bitsPerPixel, pixels, xres, yres);
+}
+
+FImage::~FImage() {
+  if (sReference.Release() <= 0) {
+    sReference.Clear();
+    // No band object is left to go on with the image the filters carry.
+    EndImageProcessing();
+    Prim2Cancel();
+    MoireCancel();
+  }
+  FreeBlock(mVexaCLine);
+  FreeBlock(mAusmLine);
+  FreeBlock(mPixels);
+  delete mParam;
+}
+
+int16_t FImage::SetImage(const unsigned char* bytes, uint32_t size) {
+  unsigned char* block = NewBlock(size);
+  if (!block) {
+    FreeBlock(mPixels);
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  if (bytes && size) std::memcpy(block, bytes, size);
+  FreeBlock(mPixels);
+  mPixels = block;
+  return 0;
+}
+
+int16_t FImage::SetFImage(uint32_t width, uint32_t height, uint32_t rowBytes, uint32_t bitsPerPixel,
+                          const unsigned char* pixels, uint32_t xres, uint32_t yres) {
+  mWidth = width;
+  mHeight = height;
+  mRowBytes = rowBytes;
+  mBitsPerPixel = bitsPerPixel;
+  mBytesPerPixel = BytesPerPixelOf(bitsPerPixel);
+  mXResolution = xres;
+  mYResolution = yres;
+  const uint64_t size = uint64_t(height) * rowBytes;
+  if (size > 0xFFFFFFFFu) {
+    FreeBlock(mPixels);
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  return SetImage(pixels, uint32_t(size));
+}
+
+SImageParam FImage::MakeImageParam() const { return {mBitsPerPixel, mWidth, mHeight, mRowBytes, mPixels}; }
+
+void FImage::ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t rowBytes) {
+  FreeBlock(mPixels);
+  mPixels = block;
+  mBitsPerPixel = bitsPerPixel;
+  mBytesPerPixel = BytesPerPixelOf(bitsPerPixel);
+  mRowBytes = rowBytes;
+}
+
+// ---- whole-band operations -----------------------------------------------------------------------
+
+void FImage::DoNegaPosi() {
+  SImageParam p = MakeImageParam();
+  UImage::DoNegaPosi(&p);
+}
+
+void FImage::DoMirror() {
+  SImageParam p = MakeImageParam();
+  UImage::DoInversion(&p);
+}
+
+void FImage::DoMaskingImage(SMasking* masking) {
+  SImageParam p = MakeImageParam();
+  UImage::DoMaskingImage(&p, masking);
+}
+
+// The band takes a converted block of the new depth, or keeps its pixels after the alert.
+int16_t FImage::TakeConverted(unsigned char* block, uint32_t bitsPerPixel) {
+  if (!block) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  ReplacePixels(block, bitsPerPixel, mWidth * BytesPerPixelOf(bitsPerPixel));
+  return 0;
+}
+
+int16_t FImage::DoApplyGammaAnd8bitTo16bit(const unsigned short* r, const unsigned short* g,
+                                           const unsigned short* b) {
+  if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels || !r || !g || !b) return 0;
+  SImageParam p = MakeImageParam();
+  return TakeConverted(UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, nullptr), mBitsPerPixel * 2);
+}
+
+int16_t FImage::Do8bitTo16bit() {
+  if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels) return 0;
+  SImageParam p = MakeImageParam();
+  return TakeConverted(UImage::Do8bitTo16bit(&p, nullptr), mBitsPerPixel * 2);
+}
+
+int16_t FImage::Do16bitTo8bit() {
+  if ((mBitsPerPixel != 16 && mBitsPerPixel != 48) || !mPixels) return 0;
+  SImageParam p = MakeImageParam();
+  return TakeConverted(UImage::Do16bitTo8bit(&p, true), mBitsPerPixel / 2);
+}
+
+void FImage::DoApply16bitUserGamma(const unsigned short* r, const unsigned short* g, const unsigned short* b) {
+  SImageParam p = MakeImageParam();
+  UImage::DoApply16bitUserGamma(&p, r, g, b);
+}
+
+void FImage::DoApply16bitUserGamma(const unsigned short* r1, const unsigned short* g1, const unsigned short* b1,
+                                   const unsigned short* r2, const unsigned short* g2, const unsigned short* b2) {
+  SImageParam p = MakeImageParam();
+  UImage::DoApply16bitUserGamma(&p, r1, g1, b1, r2, g2, b2);
+}
+
+int16_t FImage::DoColorToGray(bool greenOnly) {
+  if ((mBitsPerPixel != 24 && mBitsPerPixel != 48) || !mPixels) return 0;
+  const uint32_t bits = mBitsPerPixel == 48 ? 16 : 8;
+  const uint32_t rowBytes = mWidth * BytesPerPixelOf(bits);
+  unsigned char* block = NewBlock(uint64_t(mHeight) * rowBytes);
+  if (!block) return kOutOfMemory;
+  const SImageParam source = MakeImageParam();
+  const SImageParam destination{bits, mWidth, mHeight, rowBytes, block};
+  UImage::DoColorToGray(source, destination, greenOnly);
+  ReplacePixels(block, bits, rowBytes);
+  return 0;
+}
+
+void FImage::DoGray2BW(uint32_t threshold, ESFConvertBW mode) {
+  const uint32_t bpp = mBitsPerPixel;
+  if (mode == kSFConvertBWNone || !mPixels) return;
+  if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 48) return;
+  // In place: a packed row never reaches past the source row it is read from.
+  const SImageParam source = MakeImageParam();
+  SImageParam destination{1, mWidth, mHeight, mRowBytes, mPixels};
+  UImage::DoConvertToBW(source, destination, threshold, mode, 0);
+  mBitsPerPixel = 1;
+  mBytesPerPixel = 1;
+  mRowBytes = destination.rowBytes;
+}
+
+int16_t FImage::DoColorSync(CMWorldRef world) {
+  if (mBitsPerPixel != 24 && mBitsPerPixel != 48) return 0;
+  if (!world) return kColorSyncFailed;
+  SInt32 version = 0;
+  if (Gestalt(gestaltColorMatchingVersion, &version) != noErr) version = 0;
+  const bool wide = mBitsPerPixel == 48;
+
+  if (version > kColorSyncInPlaceVersion) {
+    for (uint32_t y = 0; y < mHeight; ++y) {
+      unsigned char* row = mPixels + size_t(y) * mRowBytes;
+      for (long x = 0; x < long(mWidth); x += kMatchChunk) {
+        const long n = std::min<long>(kMatchChunk, long(mWidth) - x);
+        CMBitmap bitmap{reinterpret_cast<char*>(row + size_t(x) * mBytesPerPixel), n, 1, long(mRowBytes),
+                        long(mBitsPerPixel), wide ? cmRGB48LSpace : cmRGB24Space, 0, 0};
+        if (CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr) != noErr) return kColorSyncFailed;
+      }
+    }
+    return 0;
+  }
+
+  // Older matching takes 32-bit pixels only: each row goes through a row of them.
+  unsigned char* xrgb = NewBlock(uint64_t(mWidth) * 8);
+  if (!xrgb) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  int16_t result = 0;
+  for (uint32_t y = 0; y < mHeight && result == 0; ++y) {
+    unsigned char* row = mPixels + size_t(y) * mRowBytes;
+    for (uint32_t x = 0; x < mWidth; ++x) {
+      unsigned char* d = xrgb + 4 * size_t(x);
+      d[0] = 0;
+      for (int c = 0; c < 3; ++c) d[1 + c] = wide ? row[6 * size_t(x) + 2 * c + 1] : row[3 * size_t(x) + c];
+    }
+    for (long x = 0; x < long(mWidth) && result == 0; x += kMatchChunk) {
+      const long n = std::min<long>(kMatchChunk, long(mWidth) - x);
+      CMBitmap bitmap{reinterpret_cast<char*>(xrgb + 4 * x), n, 1, n * 4, 32, cmRGB32Space, 0, 0};
+      if (CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr) != noErr) result = kColorSyncFailed;
+    }
+    if (result) break;
+    for (uint32_t x = 0; x < mWidth; ++x) {
+      const unsigned char* s = xrgb + 4 * size_t(x);
+      for (int c = 0; c < 3; ++c) {
+        if (wide) {
+          // The matched byte becomes the sample's high byte (samples in the machine's order).
+          const uint16_t v = uint16_t(s[1 + c] << 8);
+          std::memcpy(row + 6 * size_t(x) + 2 * c, &v, 2);
+        } else {
+          row[3 * size_t(x) + c] = s[1 + c];
+        }
+      }
+    }
+  }
+  FreeBlock(xrgb);
+  return result;
+}
+
+void FImage::DoApplyGamma(const unsigned short* curve) {
+  if (!curve || !mPixels) return;
+  if (mBitsPerPixel == 24) {
+    for (uint32_t y = 0; y < mHeight; ++y) {
+      unsigned char* p = mPixels + size_t(y) * mRowBytes;
+      for (size_t i = 0; i < size_t(mWidth) * 3; ++i) p[i] = static_cast<unsigned char>(curve[p[i] * 256] >> 8);
+    }
+    return;
+  }
+  if (mBitsPerPixel == 48) DoApplyGammaRGB48(curve, curve, curve);
+}
+
+void FImage::DoApplyGammaRGB48(const unsigned short* r, const unsigned short* g, const unsigned short* b) {
+  SImageParam p = MakeImageParam();
+  UImage::DoApplyGammaRGB48(&p, r, g, b);
+}
+
+void FImage::DoApply8bitUserGamma(const unsigned char* r, const unsigned char* g, const unsigned char* b) {
+  SImageParam p = MakeImageParam();
+  UImage::DoApply8bitUserGamma(&p, r, g, b, nullptr);
+}
+
+// ---- quarter turns -----------------------------------------------------------------------------
+
+int16_t FImage::pRotate(long mode) {
+  if (mode == 0) return 0;
+  if (mode < 1 || mode > 3) {
+    mWidth = mHeight = mRowBytes = 0;
+    return 0;
+  }
+  const uint32_t W = mWidth, H = mHeight, n = mBytesPerPixel;
+  const uint32_t newWidth = mode == 2 ? W : H, newHeight = mode == 2 ? H : W;
+  const uint32_t newRowBytes = newWidth * n;
+  unsigned char* block = NewBlock((uint64_t(newHeight) + 65) * newRowBytes);
+  if (!block) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  for (uint32_t y = 0; y < H; ++y) {
+    const unsigned char* s = mPixels + size_t(y) * mRowBytes;
+    for (uint32_t x = 0; x < W; ++x, s += n) {
+      uint32_t row, column;
+      if (mode == 1) {
+        row = x, column = H - 1 - y;
+      } else if (mode == 2) {
+        row = H - 1 - y, column = W - 1 - x;
+      } else {
+        row = W - 1 - x, column = y;
+      }
+      std::memcpy(block + size_t(row) * newRowBytes + size_t(column) * n, s, n);
+    }
+  }
+  FreeBlock(mPixels);
+  mPixels = block;
+  mWidth = newWidth;
+  mHeight = newHeight;
+  mRowBytes = newRowBytes;
+  return 0;
+}
+
+int16_t FImage::Rotate(long mode) {
+  if (mBitsPerPixel != 1 || !mPixels) return pRotate(mode);
+  // One byte a pixel for the turn, then packed again.
+  const uint32_t W = mWidth, H = mHeight;
+  unsigned char* bytes = NewBlock(uint64_t(W) * H + 1);
+  if (!bytes) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  for (uint32_t y = 0; y < H; ++y)
+    for (uint32_t x = 0; x < W; ++x)
+      bytes[size_t(y) * W + x] = (mPixels[size_t(y) * mRowBytes + x / 8] & (0x80 >> (x & 7))) ? 255 : 0;
+  FreeBlock(mPixels);
+  mPixels = bytes;
+  mRowBytes = W;
+  const int16_t err = pRotate(mode);
+  if (err) return err;
+  const uint32_t packedRowBytes = (mWidth + 7) / 8;
+  unsigned char* packed = NewBlock(uint64_t(mHeight) * packedRowBytes + 1);
+  if (!packed) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  for (uint32_t y = 0; y < mHeight; ++y)
+    for (uint32_t x = 0; x < mWidth; ++x)
+      if (mPixels[size_t(y) * mRowBytes + x])
+        packed[size_t(y) * packedRowBytes + x / 8] |= static_cast<unsigned char>(0x80 >> (x & 7));
+  FreeBlock(mPixels);
+  mPixels = packed;
+  mRowBytes = packedRowBytes;
+  return 0;
+}
+
+// ---- band filters --------------------------------------------------------------------------------
+
+int16_t FImage::DoMoire(const char* productName, uint32_t bandCount, uint32_t bandIndex, uint16_t xRatio,
+                        uint16_t yRatio) {
+  if (mBitsPerPixel == 1) return 0;
+  tagMOIRE_IMAGE_INFO source{};
+  SamplesOf(mBitsPerPixel, &source.samplesPerPixel, &source.bitsPerSample);
+  source.width = mWidth;
+  source.rowBytes = mRowBytes;
+  source.lines = mHeight;
+  source.xResolution = uint32_t(Reso_(mXResolution));
+  source.yResolution = uint32_t(Reso_(mYResolution));
+  source.alignment = 1;
+  tagMOIRE_IMAGE_INFO destination = source;
+  const uint32_t size = MoireCalcDestImage(&destination, &source, xRatio, yRatio);
+  // The carried rows make an output band a few rows longer than the estimate.
+  unsigned char* block = NewBlock(uint64_t(size) + uint64_t(kMoireMarginRows) * destination.rowBytes);
+  if (!block) return MemoryCode();
+  const int16_t err = FilterCode(MoireExecute(&destination, block, &source, mPixels, xRatio, yRatio,
+                                              bandIndex == 0, bandIndex + 1 == bandCount, productName));
+  if (err) {
+    FreeBlock(block);
+    return err;
+  }
+  mWidth = destination.width;
+  mHeight = destination.lines;
+  mXResolution = destination.xResolution;
+  mYResolution = destination.yResolution;
+  const uint32_t rowBytes = mWidth * mBytesPerPixel;
+  for (uint32_t y = 0; y < mHeight; ++y)
+    std::memmove(block + size_t(y) * rowBytes, block + size_t(y) * destination.rowBytes, rowBytes);
+  ReplacePixels(block, mBitsPerPixel, rowBytes);
+  return 0;
+}
+
+int16_t FImage::DoPrim2(const char* productName, uint32_t bandCount, uint32_t bandIndex, uint16_t level,
+                        uint16_t documentType) {
+  const uint32_t xres = uint32_t(Reso_(mXResolution)), yres = uint32_t(Reso_(mYResolution));
+  uint32_t extra = 0;
+  int16_t err = FilterCode(
+      Prim2BandHeight(&extra, xres, yres, level, documentType, productName, mParamData, mParamSize));
+  if (err) return err;
+  unsigned char* block = NewBlock((uint64_t(mHeight) + extra) * mRowBytes);
+  if (!block) return MemoryCode();
+  tagPRIM2_IMAGE_INFO input{mWidth, mRowBytes, mHeight, 0, kPrim2NoOrigin, xres, yres,
+                            uint16_t(mBytesPerPixel * 8), 0};
+  if (bandIndex == 0) input.flags |= kPrim2FirstBand;
+  if (bandIndex + 1 == bandCount) input.flags |= kPrim2LastBand;
+  tagPRIM2_IMAGE_INFO output{};
+  err = FilterCode(Prim2Execute(&output, block, &input, mPixels, level, documentType, productName, mParamData,
+                                mParamSize));
+  if (err) {
+    FreeBlock(block);
+    return err;
+  }
+  mHeight = std::min<uint32_t>(output.lines, mHeight + extra);
+  FreeBlock(mPixels);
+  mPixels = block;
+  return 0;
+}
+
+// ---- line stages: set-up ------------------------------------------------------------------------
+
+void FImage::ClearLineStages() {
+  mVexaGLine = {};
+  mVexaGLinesToGive = 0;
+  mVexaCInfo = {};
+  std::memset(mVexaCBlock, 0, sizeof mVexaCBlock);
+  mVexaCLinesToGive = 0;
+  mAusmInfo = {};
+  mAusmLinesToTake = mAusmLinesToGive = 0;
+  mLineFunc.RemoveAllItemsAfter(0);
+  mLineFunc.mCurrent = 0;
+  mWritePosition = nullptr;
+  mStageError = 0;
+}
+
+void FImage::BeginImageProcessing(const char* productName, uint8_t film, uint8_t option, uint16_t documentType,
+                                  uint32_t totalLines) {
+  EndImageProcessing();
+  ClearLineStages();
+  std::memset(mProductName, 0, sizeof mProductName);
+  if (productName) std::strncpy(mProductName, productName, sizeof mProductName - 1);
+  mFilm = film;
+  mOption = option;
+  mDocumentType = documentType;
+  mTotalLines = totalLines;
+  mLinesFinished = 0;
+}
+
+int16_t FImage::InitVexaG(EVexaG level) {
+  if (sVexaGInitialized || level == kVexaGOff) return -1;
+  tagVEXAG_IMAGE_INFO image{mWidth, mTotalLines, uint32_t(Reso_(mXResolution)), uint32_t(Reso_(mYResolution)), 1,
+                            8};
+  SamplesOf(mBitsPerPixel, &image.samplesPerPixel, &image.bitsPerSample);
+  const uint16_t selector[3] = {uint16_t(mFilm ? 1 : 0), uint16_t(mOption ? 1 : 0), mDocumentType};
+  mVexaGLinesToGive = mTotalLines;
+  const uint32_t result = VexaGInit(mParamData, mParamSize, mProductName, selector, &image, uint16_t(level - 1),
+                                    &mVexaGLine);
+  if (result == 0) sVexaGInitialized = true;
+  return FilterCode(result);
+}
+
+int16_t FImage::InitVexaC(const void* block) {
+  if (sVexaCInitialized || !block) return 0;
+  mVexaCInfo = {mWidth, mRowBytes, 3, uint8_t(Is16bitMode() ? 16 : 8)};
+  std::memcpy(mVexaCBlock, block, sizeof mVexaCBlock);
+  mVexaCLinesToGive = mTotalLines;
+  FreeBlock(mVexaCLine);
+  mVexaCLine = NewBlock(mRowBytes);
+  if (!mVexaCLine) return kOutOfMemory;
+  sVexaCInitialized = true;
+  return 0;
+}
+
+int16_t FImage::InitAdvUSM(uint8_t option) {
+  if (sAdvUSMInitialized) return 0;
+  uint16_t samples, bits;
+  SamplesOf(mBitsPerPixel, &samples, &bits);
+  const tagAUSM_PARAM param{uint8_t(mFilm ? 1 : 0), 0, uint8_t(mOption ? 1 : 0), mDocumentType,
+                            uint16_t(option ? 1 : 0), 1};
+  mAusmInfo = {mWidth, mRowBytes, mTotalLines, uint32_t(Reso_(mXResolution)), uint32_t(Reso_(mYResolution)),
+               uint8_t(samples), uint8_t(bits)};
+  mAusmLinesToTake = mAusmLinesToGive = mTotalLines;
+  FreeBlock(mAusmLine);
+  mAusmLine = NewBlock(mRowBytes);
+  if (!mAusmLine) return kOutOfMemory;
+  const uint16_t result = AusmInit(mParamData, mParamSize, mProductName, &param, &mAusmInfo, &mAusmInfo);
+  if (result != 0) {
+    FreeBlock(mAusmLine);
+    return FilterCode(result);
+  }
+  sAdvUSMInitialized = true;
+  return 0;
+}
+
+void FImage::EndImageProcessing() {
+  if (sVexaGInitialized) {
+    VexaGEnd();
+    sVexaGInitialized = false;
+  }
+  if (sVexaCInitialized) {
+    sVexaCInitialized = false;
+    FreeBlock(mVexaCLine);
+  }
+  if (sAdvUSMInitialized) {
+    AusmEnd();
+    FreeBlock(mAusmLine);
+    sAdvUSMInitialized = false;
+  }
+}
+
+// ---- line stages: per band ----------------------------------------------------------------------
+
+void FImage::BuildChain() {
+  mLineFunc.RemoveAllItemsAfter(0);
+  unsigned char** grainInput = &mVexaGLine.inputLine;
+  if (sVexaGInitialized) mLineFunc.AddItem({&FImage::ExecVEXAGLine, grainInput});
+  if (sVexaCInitialized) mLineFunc.AddItem({&FImage::ExecVEXACLine, &mVexaCLine});
+  if (sAdvUSMInitialized) mLineFunc.AddItem({&FImage::ExecAdvUSMLine, &mAusmLine});
+  mLineFunc.AddItem({nullptr, &mWritePosition});
+}
+
+// Index 0 is the first stage; each stage moves the index on while it runs.
+void FImage::CallFirst() {
+  mLineFunc.mCurrent = 0;
+  SLPRec first{};
+  if (!mLineFunc.FetchItemAt(1, first) || !first.func) return;
+  (this->*first.func)(nullptr);
+}
+
+void FImage::NextCall_(StCurFunc* cur) {
+  if (mStageError) return;
+  if (auto func = cur->GetFunc()) {
+    (this->*func)(cur);
+    return;
+  }
+  // The collector: the stage before wrote the row at the write position.
+  if (mLinesFinished >= mTotalLines) return;
+  cur->IncBuff(mRowBytes);
+  ++mLinesFinished;
+}
+
+void FImage::ExecVEXAGLine(StCurFunc*) {
+  StCurFunc cur(&mLineFunc);
+  if (mVexaGLinesToGive == 0) {
+    NextCall_(&cur);
+    return;
+  }
+  mVexaGLine.outputLine = cur.GetBuff();
+  if (const int16_t err = FilterCode(VexaGLine(&mVexaGLine))) {
+    mStageError = err;
+    return;
+  }
+  if (mVexaGLine.outputReady != 1) return;
+  NextCall_(&cur);
+  --mVexaGLinesToGive;
+}
+
+void FImage::ExecVEXACLine(StCurFunc*) {
+  StCurFunc cur(&mLineFunc);
+  if (mVexaCLinesToGive == 0) {
+    NextCall_(&cur);
+    return;
+  }
+  if (const int16_t err = FilterCode(VEXACExecute(mVexaCBlock, &mVexaCInfo, mVexaCLine, cur.GetBuff()))) {
+    mStageError = err;
+    return;
+  }
+  NextCall_(&cur);
+  --mVexaCLinesToGive;
+}
+
+void FImage::ExecAdvUSMLine(StCurFunc*) {
+  StCurFunc cur(&mLineFunc);
+  if (mAusmLinesToGive == 0) {
+    NextCall_(&cur);
+    return;
+  }
+  const bool take = mAusmLinesToTake > 0;
+  mAusmInfo.lines = take ? 1 : 0;
+  if (const int16_t err =
+          FilterCode(AusmExec(mAusmLine, mAusmInfo.rowBytes, &mAusmInfo, cur.GetBuff(), mAusmInfo.rowBytes, &mAusmInfo))) {
+    mStageError = err;
+    return;
+  }
+  if (take) --mAusmLinesToTake;
+  if (mAusmInfo.lines == 0) return;
+  NextCall_(&cur);
+  --mAusmLinesToGive;
+}
+
+int16_t FImage::ImageProcessing(uint32_t bandCount, uint32_t bandIndex) {
+  if (!sVexaGInitialized && !sVexaCInitialized && !sAdvUSMInitialized) return 0;
+  if (bandIndex == 0 || mLineFunc.GetCount() == 0) BuildChain();
+  mStageError = 0;
+  const uint32_t before = mLinesFinished;
+  mWritePosition = mPixels;
+  SLPRec first{};
+  mLineFunc.FetchItemAt(1, first);
+  for (uint32_t y = 0; y < mHeight; ++y) {
+    if (unsigned char* input = first.buffer ? *first.buffer : nullptr)
+      std::memcpy(input, mPixels + size_t(y) * mRowBytes, mRowBytes);
+    CallFirst();
+    if (mStageError) return mStageError;
+  }
+  if (bandIndex + 1 == bandCount && mLinesFinished < mTotalLines) {
+    // Draw out the rows the stages still hold, right after this band's finished rows.
+    const uint32_t missing = mTotalLines - mLinesFinished;
+    unsigned char* block = NewBlock((uint64_t(mHeight) + missing) * mRowBytes);
+    if (!block) return MemoryCode();
+    if (mPixels) std::memcpy(block, mPixels, size_t(mHeight) * mRowBytes);
+    mWritePosition = block + size_t(mLinesFinished - before) * mRowBytes;
+    for (uint32_t i = 0; i < missing && !mStageError; ++i) CallFirst();
+    FreeBlock(mPixels);
+    mPixels = block;
+    if (mStageError) return mStageError;
+  }
+  mHeight = mLinesFinished - before;
+  return 0;
+}

@@ -1,0 +1,177 @@
+// Scanning without user interface: the settings a host that hides the user interface gets, the
+// inverted brightness that never reaches the host's own capability, the large-image question,
+// film defaults and the tone curve and gamma set handed to the scanner.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "CCapMgr.h"
+#include "CIop.h"
+#include "CParamDB.h"
+#include "CScanner.h"
+#include "TwainSession.h"
+#include "UImage.h"
+#include "UTwHelper.h"
+
+namespace {
+
+constexpr UInt32 kCapColorMode = 0x8001, kCapColorSetting = 0x8013, kCapFrameTop = 0x8016, kCapFrameLeft = 0x8017,
+                 kCapFrameBottom = 0x8018, kCapFrameRight = 0x8019, kCapScale = 0x801C, kCapMultiScanMode = 0x8414,
+                 kCapDescreen = 0x8417, kCapUnsharpMask = 0x8418, kCapRemoveDust = 0x8012, kCapVexaC = 0x841D,
+                 kCapVexaG = 0x841E, kCapFilmMode = 0x841A;
+
+unsigned long Cap(UInt32 id) { return CCapMgr::GetCapValue(id, -1); }
+
+TW_UINT32 Fix32Word(double v) {
+  TW_FIX32 f = UTwHelper::FloatToFix32(float(v));
+  TW_UINT32 w;
+  std::memcpy(&w, &f, 4);
+  return w;
+}
+
+// The host's GET of a FIX32 one value, as a number.
+double HostFix32(TW_UINT16 id) {
+  HostCap c(id);
+  if (c.Send(MSG_GETCURRENT) != S) return -1;
+  TW_UINT32 w = c.Item();
+  TW_FIX32 f;
+  std::memcpy(&f, &w, 4);
+  return UTwHelper::Fix32ToFloat(f);
+}
+
+void SetFrame(double width, double height) {
+  double edges[4] = {0, 0, height, width};
+  const UInt32 ids[4] = {kCapFrameTop, kCapFrameLeft, kCapFrameBottom, kCapFrameRight};
+  for (int i = 0; i < 4; ++i) CCapMgr::SetCapValue(ids[i], reinterpret_cast<unsigned long>(&edges[i]), -1);
+}
+
+UInt32 AnswerNo(WindowRef, SInt16, void* turns) {
+  ++*static_cast<int*>(turns);
+  return FOUR_CHAR(" No ");
+}
+
+// The curve a scan without user interface builds for a brightness and contrast.
+std::vector<unsigned short> ExpectedCurve(UInt32 brightness, UInt32 contrast) {
+  std::vector<unsigned short> curve(65536);
+  MakeLinearCurve(curve.data(), curve.size());
+  SToneParam p;
+  UImage::GetDefaultParam(&p);
+  for (int ch = 0; ch < 4; ++ch) {
+    p.brightness[ch] = brightness;
+    p.contrast[ch] = contrast;
+    p.curve[ch] = curve.data();
+  }
+  SPDBHeader key{kPDBKindId, 0, 0, UInt8(Cap(ICAP_AUTOBRIGHT) & 0xFF), kPDBToneParam};
+  UImage::MakeToneCurve(p, curve.data(), curve.data(), curve.data(), 65536, CParamDB::GetDB()->GetData(key));
+  return curve;
+}
+
+std::vector<unsigned short> UserCurve() {
+  unsigned short *r = nullptr, *g = nullptr, *b = nullptr;
+  CIop::GetIop()->GetScanner()->GetUserGamma(&r, &g, &b);
+  if (!r) return {};
+  EXPECT_TRUE(r == g && g == b) << "one curve for the three channels";
+  return std::vector<unsigned short>(r, r + 65536);
+}
+
+class UIOff : public Session {};
+
+TEST_F(UIOff, AHostThatSetsNothingGetsAReflectiveColourScanWithUnsharpMaskAndAskedToClose) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(Enable(false), S);
+  EXPECT_EQ(Cap(ICAP_LIGHTPATH), TWLP_REFLECTIVE);
+  EXPECT_EQ(Cap(ICAP_PIXELTYPE), TWPT_RGB);
+  EXPECT_EQ(Cap(kCapColorMode), 3u) << "the pixel type's handler ran";
+  EXPECT_FALSE(CCapMgr::GetAppSettingFlag(ICAP_PIXELTYPE)) << "the driver's choice is not the host's";
+  EXPECT_EQ(Cap(kCapScale), 100u);
+  EXPECT_EQ(Cap(kCapDescreen), 0u);
+  EXPECT_EQ(Cap(kCapUnsharpMask), 1u);
+  EXPECT_EQ(Cap(kCapRemoveDust), 3u);
+  EXPECT_EQ(Cap(kCapVexaC), 0u);
+  EXPECT_EQ(Cap(kCapVexaG), 0u);
+  EXPECT_EQ(Cap(CAP_XFERCOUNT), 1u);
+  ASSERT_EQ(KoraDSMMessageCount(), 2);
+  EXPECT_EQ(KoraDSMMessageAt(0), MSG_XFERREADY);
+  EXPECT_EQ(KoraDSMMessageAt(1), MSG_CLOSEDSREQ);
+
+  ASSERT_EQ(CIop::GetIop()->SetUIOffScanGamma(), 0);
+  EXPECT_EQ(UserCurve(), ExpectedCurve(128, 128));
+}
+
+TEST_F(UIOff, TheDeviceGetsTheInvertedBrightnessWhileTheHostKeepsWhatItSet) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  HostCap brightness(ICAP_BRIGHTNESS, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Word(100)));
+  ASSERT_EQ(brightness.Send(MSG_SET), S);
+  for (int enable = 0; enable < 2; ++enable) {
+    SCOPED_TRACE(enable ? "second enable" : "first enable");
+    ASSERT_EQ(Enable(false), S);
+    EXPECT_EQ(HostFix32(ICAP_BRIGHTNESS), 100) << "a GET shows what the host set";
+    ASSERT_EQ(CIop::GetIop()->SetUIOffScanGamma(), 0);
+    EXPECT_EQ(UserCurve(), ExpectedCurve(155, 128)) << "the device gets 255 - 100";
+    ASSERT_EQ(Disable(), S);
+  }
+}
+
+TEST_F(UIOff, AnImageOfAHundredMegabytesAsksFirst) {
+  struct Case {
+    double width, height;
+    int questions;
+    TW_UINT16 result;
+  };
+  // Colour: 3 bytes a pixel; 6000 x 5826 is 100.0 MB, 6000 x 5825 99.99 MB.
+  for (const Case& c : {Case{6000, 5826, 1, C}, Case{6000, 5825, 0, S}}) {
+    SCOPED_TRACE(c.height);
+    Start();
+    ASSERT_EQ(Open(), S);
+    SetFrame(c.width, c.height);
+    int questions = 0;
+    KoraDialogSetResponder(AnswerNo, &questions);
+    EXPECT_EQ(Enable(false), c.result);
+    KoraDialogSetResponder(nullptr, nullptr);
+    EXPECT_EQ(questions, c.questions);
+    End();
+  }
+}
+
+TEST_F(UIOff, FilmInAModeWithoutItsOwnScanBecomesAMultipleScan) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  CCapMgr::SetCapValue(ICAP_LIGHTPATH, TWLP_TRANSMISSIVE, -1);
+  CCapMgr::SetAppSettingFlag(ICAP_LIGHTPATH, true);
+  CCapMgr::SetCapValue(kCapFilmMode, 2, -1);
+  ASSERT_EQ(Enable(false), S);
+  EXPECT_EQ(Cap(kCapFilmMode), 5u);
+  EXPECT_EQ(Cap(kCapMultiScanMode), 1u);
+}
+
+TEST_F(UIOff, TheGammaSetFollowsTheColourSettingAndTheDatabase) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(Enable(false), S);
+  CIop* iop = CIop::GetIop();
+
+  GammaInfo gi;
+  ASSERT_EQ(iop->SetUIOffScanGamma(), 0);
+  ASSERT_EQ(iop->MakeUIOffGammaInfo(gi, 0), 0);
+  ASSERT_NE(gi.userGamma[0], nullptr);
+  ASSERT_NE(gi.stadGamma[0], nullptr) << "the database's colour gamma record";
+  EXPECT_EQ(gi.stadGamma[1], gi.stadGamma[0] + 65536);
+  EXPECT_EQ(gi.stadGamma[2], gi.stadGamma[0] + 2 * 65536);
+  EXPECT_EQ(gi.monitorGamma[0], 1.8);
+
+  // The film light path has no record: the automatic-tone tables stay null (linear).
+  CCapMgr::SetCapValue(ICAP_LIGHTPATH, TWLP_TRANSMISSIVE, -1);
+  ASSERT_EQ(iop->MakeUIOffGammaInfo(gi, 0), 0);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(gi.stadGamma[c], nullptr);
+  CCapMgr::SetCapValue(ICAP_LIGHTPATH, TWLP_REFLECTIVE, -1);
+
+  // Colour setting 1 builds no tone curve: the scanner gets no user curves.
+  CCapMgr::SetCapValue(kCapColorSetting, 1, -1);
+  ASSERT_EQ(iop->SetUIOffScanGamma(), 0);
+  EXPECT_TRUE(UserCurve().empty());
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// Writes the image a host received as PNG.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SReceivedImage {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t channels = 0;       // 1 grey or line art, 3 RGB
+  uint32_t bitsPerSample = 0;  // 1, 8 or 16; 16-bit samples in the machine's order
+  uint32_t rowBytes = 0;
+  bool zeroIsWhite = false;    // line art whose set bits are black
+  std::vector<uint8_t> pixels;
+};
+
+// False with a message on stderr when the file cannot be written.
+bool WritePng(const std::string& path, const SReceivedImage& image);
