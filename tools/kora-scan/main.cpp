@@ -266,24 +266,6 @@ class Host {
                                          reinterpret_cast<TW_MEMREF>(&layout)), true);
   }
 
-  // Enables the source without its user interface and takes one image by memory transfer.
-  bool ScanByMemory(SReceivedImage& image) {
-    KoraDSMClearMessages();
-    TW_USERINTERFACE ui{0, 0, nullptr};
-    if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
-    bool ready = false;
-    for (long i = 0; i < KoraDSMMessageCount(); ++i) ready = ready || KoraDSMMessageAt(i) == MSG_XFERREADY;
-    if (!ready) {
-      std::fprintf(stderr, "kora-scan: the source announced no transfer\n");
-      return false;
-    }
-    bool ok = Transfer(image);
-    TW_PENDINGXFERS pending{};
-    ToSource(DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    ToSource(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-    return ok;
-  }
-
   // Takes one announced image by the mechanism asked for: memory rows into the image, or the
   // picture the source made, written to pictPath and read back. The source's result.
   TW_UINT16 TakeImage(const std::string& xfer, const std::string& pictPath, SReceivedImage& image) {
@@ -301,7 +283,6 @@ class Host {
 
   // Enables the source without its user interface and takes one image by the mechanism.
   bool ScanBy(const std::string& xfer, const std::string& pictPath, SReceivedImage& image) {
-    if (xfer == "memory") return ScanByMemory(image);
     KoraDSMClearMessages();
     TW_USERINTERFACE ui{0, 0, nullptr};
     if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
