@@ -9,6 +9,7 @@
 #include "CLF77.h"
 #include "CLFEditConfirmAttachment.h"
 #include "CLFWindow.h"
+#include "CLumiformUI.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
@@ -87,15 +88,12 @@ bool SamePString(const unsigned char* a, const unsigned char* b) {
   return a[0] == b[0] && !std::memcmp(a + 1, b + 1, a[0]);
 }
 
-short XferCount() { return SInt16(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
 
 // The memory manager's last error, or -108 when it has none.
 ExceptionCode MemoryError() {
   OSErr err = MemError();
   return err != noErr ? err : memFullErr;
 }
-
-OSStatus PassOn(EventHandlerCallRef call, EventRef event, void*) { return CallNextEventHandler(call, event); }
 
 }  // namespace
 
@@ -211,12 +209,14 @@ short CIop::CheckSubFileExistence() {
 }
 
 void CIop::SetRegisterClass() {
-  // The window-layout classes of the class library, the settings pages, the widgets and the
-  // multiple-photo wizard register here when they exist; none does yet.
+  // The window-layout classes of the settings pages, the widgets and the multiple-photo
+  // wizard register here when they exist.
+  URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
 }
 
 void CIop::SetRegisterUIClass() {
-  // The main window and the simple, advanced and device pages register here when they exist.
+  // The simple, advanced and device pages register here when they exist.
+  URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
 }
 
 CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode; }
@@ -472,148 +472,6 @@ bool CIop::SaveCapabilities() {
   return written;
 }
 
-// ---- user interface hosting: the main window opens, shows and closes; the window itself and
-// the event work come with the main window.
-
-bool CIop::OpenUserInterface() {
-  try {
-    Handle probe = NewHandle(kUIMemoryProbe);
-    if (!probe) Throw_(MemoryError());
-    DisposeHandle(probe);
-    LWindow* main = LWindow::CreateWindow(GetMainUIWindowID(), this);
-    if (!main) Throw_(memFullErr);
-    SetWindowKind(main->GetMacWindow(), kDriverWindowKind);
-    main->Select();
-    main->Show();
-    mProgramState = kProgramUIShown;
-    return true;
-  } catch (...) {
-    ShowMessage(memFullErr, nullptr, false);
-    return false;
-  }
-}
-
-short CIop::ShowUserInterface() {
-  LWindow* main = LWindow::FindWindowByID(GetMainUIWindowID());
-  if (main && GetWindowKind(main->GetMacWindow()) == kDriverWindowKind) {
-    main->Select();
-    main->Show();
-  }
-  short result = main && UUI::FrontWindow() == main->GetMacWindow() ? noErr : -23;
-  mProgramState = result == noErr ? kProgramUIShown : kProgramUIClosed;
-  return result;
-}
-
-void CIop::CloseUserInterface() {
-  mProgramState = kProgramUIClosed;
-  ScanThreadClosed();
-  CloseLFWindow();
-}
-
-void CIop::CloseLFWindow() {
-  WindowRef w = GetWindowList();
-  while (w) {
-    WindowRef next = GetNextWindow(w);
-    if (LWindow* object = LWindow::FetchWindowObject(w)) object->DoClose();
-    w = next;
-  }
-}
-
-void CIop::ScanThreadClosed() {
-  if (!mScanner) return;
-  if (mScanner->GetScanError() != 0) {
-    mScanner->WaitThreadClosed(false);
-    return;
-  }
-  mScanner->SetScanError(userCanceledErr);
-  mScanner->WaitThreadClosed(false);
-  mScanner->ClearScanError();
-}
-
-bool CIop::IsDsEvent(EventRecord*) { return false; }  // no driver window takes events yet
-
-void CIop::ProcessNextEvent(EventRecord*) {}
-
-void CIop::ProcessNextSelfEvent(EventRecord* event) {
-  if (!event || !IsRealUIOffScanMode() || XferCount() >= 1) return;
-  CCapMgr::SetCapValue(CAP_XFERCOUNT, 1, -1);
-  ProcessCommand(kCmdScan);
-}
-
-void CIop::InstallEventHandlers() {
-  EventTargetRef app = GetApplicationEventTarget();
-  mMouseMovedHandler.Install(app, kEventClassMouse, kEventMouseMoved, PassOn, nullptr);
-  mKeyDownHandler.Install(app, kEventClassKeyboard, kEventRawKeyDown, this, &CIop::DoKeyDown);
-  mKeyRepeatHandler.Install(app, kEventClassKeyboard, kEventRawKeyRepeat, this, &CIop::DoKeyDown);
-  mDeactivateHandler.Install(app, kEventClassApplication, kEventAppDeactivated, this, &CIop::DoSuspend);
-  mActivateHandler.Install(app, kEventClassApplication, kEventAppActivated, this, &CIop::DoResume);
-  mIdleTask.Install(GetCurrentEventLoop(), kIdleInterval, kIdleInterval, this, &CIop::Idle);
-}
-
-void CIop::RemoveEventHandlers() {
-  mMouseMovedHandler.Remove();
-  mKeyDownHandler.Remove();
-  mKeyRepeatHandler.Remove();
-  mDeactivateHandler.Remove();
-  mActivateHandler.Remove();
-  mIdleTask.Remove();
-}
-
-OSStatus CIop::DoSuspend(EventHandlerCallRef call, EventRef event) { return CallNextEventHandler(call, event); }
-OSStatus CIop::DoResume(EventHandlerCallRef call, EventRef event) { return CallNextEventHandler(call, event); }
-OSStatus CIop::DoKeyDown(EventHandlerCallRef call, EventRef event) { return CallNextEventHandler(call, event); }
-
-void CIop::Idle(LTimerTask*) {
-  if (IsLFAlertVisible() || CLFWindow::IsClickContent()) return;
-  if (WindowRef front = FrontWindow()) {
-    WindowClass windowClass = 0;
-    GetWindowClass(front, &windowClass);
-    if (windowClass == kAlertWindowClass || windowClass == kModalWindowClass) return;
-  }
-  if (tpm::IsPermitted(kAskHostResFileFirst, nullptr) && CurResFile() == StBundleRes::GetBundleRes() &&
-      tpm::GetAppResRefNum() != -1)
-    UseResFile(tpm::GetAppResRefNum());
-  StCurResAndSetLFResFile resources;
-  CThread::SetMainThreadID();
-
-  if (mXferEnded && !sExitDriverFlag) {
-    mXferEnded = 0;
-    bool close = CCapMgr::GetCapValue(kCapAutoQuit, -1) || (CCapMgr::GetCapValue(kCapUIOff, -1) && XferCount() == 0);
-    if (!tpm::IsPermitted(kAskInsertResMapBelowApp, nullptr) && close) {
-      sExitDriverFlag = 1;
-    } else if (LWindow* main = LWindow::FindWindowByID(GetMainUIWindowID())) {
-      main->Select();
-      if (!main->IsVisible()) main->Show();
-      if (!main->IsEnabled()) main->Enable();
-      CCapMgr::SetCapValue(CAP_XFERCOUNT, UInt32(-1), -1);
-    }
-  }
-
-  EventRecord event = {};
-  event.when = TickCount();
-  if (ExecuteAttachments(810, &event) &&
-      (GetNumEventsInQueue(GetCurrentEventQueue()) == 0 || tpm::IsPermitted(kAskHostResFileFirst, nullptr)))
-    LPeriodical::DevoteTimeToIdlers(event);
-  LPeriodical::DevoteTimeToRepeaters(event);
-  CThread::Yield(nullptr);
-  if (sExitDriverFlag)
-    ExitDriver();
-  else if (ExecuteAttachments(10010, &event))
-    ProcessNextSelfEvent(&event);
-}
-
-void CIop::HandleMessage(long message, unsigned long p1, unsigned long p2) {
-  if (message != kMessageFatal) return;
-  short code = SInt16(p1 & 0xFFFF);
-  if (p2 != 0xFFFFFFFFul) {
-    ShowMessage(code, &p2, false);
-    return;
-  }
-  ShowMessage(code, nullptr, false);
-  if (mScanner && mScanner->GetScanError() == 0) mScanner->SetScanError(code);
-  SetExitDriverFlag(0);
-}
-
 void CIop::AppliedIdleHalt() {
   if (!sIop || sIop->mIdleHalted || !sIop->mIdleTask.IsInstalled()) return;
   sIop->mIdleTask.SetNextFireTime(kEventDurationForever);
@@ -626,13 +484,6 @@ void CIop::CanceledIdleHalt() {
   sIop->mIdleHalted = 0;
 }
 
-// ---- file and native transfers. The memory transfer is CIopXfer.cpp's.
-
-TW_UINT16 CIop::ImageNativeXfer(char*) { return TWRC_FAILURE; }
-
-TW_UINT16 CIop::ImageFileXfer(char*) { return TWRC_FAILURE; }
-
-void CIop::DelImagePctTmpFile() {}  // no picture file is ever written yet
 
 long CIop::BuildScannerParam() {
   CParamDB* db = new CParamDB;  // the current database until Disable
@@ -656,4 +507,3 @@ long CIop::BuildScannerParam() {
   return long(sNumOfTargetDDP);
 }
 
-OSErr CIop::GetFolderMdata(short*, SInt32*) { return fnfErr; }

@@ -142,6 +142,12 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   void ProcessNextSelfEvent(EventRecord* event);
   static void AppliedIdleHalt();
   static void CanceledIdleHalt();
+  void CreateAppModalWindowGroup();
+  void DisposeAppModalWindowGroup();
+  WindowGroupRef GetAppModalWindowGroup() const { return mWindowGroup; }
+  // One event-loop pass for the driver's modal loops; what the driver does not take goes to
+  // the host's default event callback.
+  void GetWaitNextevent();
 
   // Scanning without user interface.
   static bool IsRealUIOffScanMode();
@@ -207,6 +213,7 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
 
   void SetRegisterClass();
   void Notify(unsigned long code, void* data);
+  TW_UINT16 FileXfer(char* data);  // ImageFileXfer's work; it throws
 
   kEProgramState mProgramState = kProgramSetUp;
   CScanner* mScanner = nullptr;
@@ -242,6 +249,8 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   TTimerTask<CIop> mIdleTask;
   UInt8 mIdleHalted = 0;
   CLFEditConfirmAttachment* mEditConfirm = nullptr;
+  WindowGroupRef mWindowGroup = nullptr;
+  UInt8 mCloseRequestPosted = 0;  // the host was asked to close: the idle pass asks no more
 
   // Ends the image of a memory transfer: waits for the scan thread, finishes the scan and
   // answers 6, or 3 for the user's cancel, or 1 (and the session is to close).
@@ -252,4 +261,5 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   static unsigned char sUICloseFlag;
   static unsigned char sExitDriverFlag;
   static unsigned char sIsMultiSendMode;
+  static LCommander* sTempTarget;  // the edit field to put back on duty when the host returns
 };

@@ -148,15 +148,8 @@ class Sounds : public Threads {
     EXPECT_EQ(KoraMoviesLive(), 0);
   }
   FSSpec Sound(const char* name, double seconds) {
-    const UInt32 rate = 8000, frames = UInt32(seconds * rate);
     std::string path = mRoot.Path() + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    auto u32 = [&](UInt32 v) { std::fwrite(&v, 4, 1, f); };  // the test host is little-endian, like WAVE
-    auto u16 = [&](UInt16 v) { std::fwrite(&v, 2, 1, f); };
-    std::fputs("RIFF", f), u32(36 + frames), std::fputs("WAVEfmt ", f), u32(16), u16(1), u16(1), u32(rate);
-    u32(rate), u16(1), u16(8), std::fputs("data", f), u32(frames);
-    for (UInt32 i = 0; i < frames; ++i) std::fputc(0x80, f);
-    std::fclose(f);
+    KoraWriteSilentSound(path, seconds);
     FSSpec spec;
     KoraSpecOfPath(path.c_str(), &spec);
     return spec;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -147,4 +149,16 @@ const unsigned char* KoraPString(const char* text) {
   b[0] = static_cast<unsigned char>(n > 255 ? 255 : n);
   std::memcpy(b + 1, text, b[0]);
   return b;
+}
+
+void KoraWriteSilentSound(const std::string& path, double seconds) {
+  const uint32_t rate = 8000, frames = uint32_t(seconds * rate);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };  // the test host is little-endian, like WAVE
+  auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fputs("RIFF", f), u32(36 + frames), std::fputs("WAVEfmt ", f), u32(16), u16(1), u16(1), u32(rate);
+  u32(rate), u16(1), u16(8), std::fputs("data", f), u32(frames);
+  for (uint32_t i = 0; i < frames; ++i) std::fputc(0x80, f);
+  std::fclose(f);
 }

@@ -49,3 +49,5 @@ bool KoraFrameworkLoaded();
 std::string KoraTwainText(const char* field);
 // A length-prefixed copy of a text, valid until eight more are made.
 const unsigned char* KoraPString(const char* text);
+// Writes a silent 8 kHz, 8-bit mono WAVE file of the given length.
+void KoraWriteSilentSound(const std::string& path, double seconds);

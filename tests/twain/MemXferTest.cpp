@@ -19,61 +19,15 @@
 #include "CThread.h"
 #include "Files.h"
 #include "TwainSession.h"
+#include "XferSession.h"
 #include "UTwHelper.h"
 #include "tpm.h"
 
-struct CScannerTestAccess {
-  static void SetScanThread(CScanner* s, CThread* t) { s->mScanThread = t; }
-};
-
 namespace {
 
-constexpr UInt32 kCapColorMode = 0x8001;
-constexpr UInt32 kCapFrameTop = 0x8016, kCapFrameLeft = 0x8017, kCapFrameBottom = 0x8018, kCapFrameRight = 0x8019;
 constexpr UInt32 kCapScale = 0x801C;
 constexpr UInt32 kCapInputResolution = 0x8084;
 constexpr TW_UINT16 DONE = TWRC_XFERDONE;
-
-uint8_t Pattern(unsigned row, unsigned byte) { return uint8_t(row * 31 + byte * 7 + 1); }
-
-// The scan thread's part: each job makes the FIFO and appends the rows of the request, a few
-// at a time; it can stop short or fail with a device status after some rows.
-class RowProducer : public CThread {
- public:
-  explicit RowProducer(CScanner* s) : CThread(kThreadOptions, 0x20000), mScanner(s) {}
-  void* Run() override {
-    for (;;) {
-      short result = mScanner->StartScan();
-      // A preparation that fails (the device's calibration, say) leaves no FIFO.
-      const unsigned long bytes = result == 0 ? mScanner->GetImageBuffer()->GetBytesPerLine() : 0;
-      const unsigned rows = unsigned(mScanner->GetArea().Height());
-      const unsigned last = mStopAfter >= 0 ? unsigned(mStopAfter) : rows;
-      for (unsigned r = 0; result == 0 && r < last;) {
-        std::vector<uint8_t> chunk;
-        unsigned n = 0;
-        for (; n < mChunk && r + n < last; ++n)
-          for (unsigned b = 0; b < bytes; ++b) chunk.push_back(Pattern(r + n, b));
-        unsigned long count = n;
-        mScanner->AppendImageData(chunk.data(), &count);
-        r += unsigned(count);
-        result = mScanner->GetScanError();
-        CThread::Yield(nullptr);
-      }
-      if (result == 0 && mFailWith) result = mFailWith;
-      mScanner->SetScanError(result);
-      mScanner->FinishScan();
-      ++mJobs;
-      Suspend();
-    }
-  }
-  int mStopAfter = -1;
-  unsigned mChunk = 7;  // rows a turn
-  short mFailWith = 0;
-  int mJobs = 0;
-
- private:
-  CScanner* mScanner;
-};
 
 // Pixels of rows: a bit (most significant first) or 1 to 6 bytes.
 uint64_t GetPx(const uint8_t* data, size_t rowBytes, unsigned bpp, size_t x, size_t y) {
@@ -129,61 +83,14 @@ SImage Expected(unsigned srcW, unsigned srcH, unsigned bpp, unsigned orientation
   return out;
 }
 
-struct SLayout {
-  const char* name;
-  UInt32 colorMode, pixelType, bitDepth, bpp;
-};
-const SLayout kLayouts[] = {
-    {"line art", 0, TWPT_BW, 1, 1},       {"grey 8", 1, TWPT_GRAY, 8, 8},  {"grey 16", 2, TWPT_GRAY, 16, 16},
-    {"colour 24", 3, TWPT_RGB, 8, 24},    {"colour 48", 5, TWPT_RGB, 16, 48},
-};
 
 unsigned long Fix(float v) { return UTwHelper::Fix32ToWord(UTwHelper::FloatToFix32(v)); }
 
 std::vector<std::pair<unsigned long, unsigned long>> sProgress;
 void RecordProgress(unsigned long done, unsigned long total) { sProgress.push_back({done, total}); }
-int sCancelAfter = -1;
-void CancelAfterSomeSteps(unsigned char* flag) {
-  if (sCancelAfter >= 0 && sCancelAfter-- == 0) *flag = 1;
-}
 
-class MemXfer : public Session {
+class MemXfer : public XferSession {
  protected:
-  void TearDown() override {
-    tpm::sProgressProc = nullptr;
-    tpm::sCheckCancelProc = nullptr;
-    sCancelAfter = -1;
-    Session::TearDown();
-  }
-
-  // An enabled session with its user interface whose scanner has a worker, set up for a scan
-  // of a frame of width x height pixels at 100 dpi.
-  void Prepare(const SLayout& l, unsigned width, unsigned height, unsigned orientation) {
-    Start();
-    ASSERT_EQ(Open(), S);
-    ASSERT_EQ(Enable(true), S);
-    CIop* iop = CIop::GetIop();
-    mScanner = iop->GetScanner();
-    mWorker = new RowProducer(mScanner);
-    CScannerTestAccess::SetScanThread(mScanner, mWorker);
-    CCapMgr::SetCapValue(ICAP_XRESOLUTION, 100, TWTY_UINT32);
-    CCapMgr::SetCapValue(ICAP_YRESOLUTION, 100, TWTY_UINT32);
-    SetFrame(0, 0, width, height);
-    CCapMgr::SetCapValue(ICAP_PIXELTYPE, l.pixelType, -1);
-    CCapMgr::SetCapValue(ICAP_BITDEPTH, l.bitDepth, -1);
-    CCapMgr::SetCapValue(kCapColorMode, l.colorMode, -1);
-    CCapMgr::SetCapValue(ICAP_ORIENTATION, orientation, -1);
-    // The main window makes the flow of the settings current before a scan.
-    ASSERT_NE(CScanFlow::GetScanFlow()->Change({kFlowScan, 0, FlowMaskOfColorMode(l.colorMode)}), nullptr);
-    tpm::SetState(kTwainStateTransferReady);
-  }
-  void SetFrame(double left, double top, double right, double bottom) {
-    CCapMgr::SetCapValue(kCapFrameLeft, reinterpret_cast<unsigned long>(&left), -1);
-    CCapMgr::SetCapValue(kCapFrameTop, reinterpret_cast<unsigned long>(&top), -1);
-    CCapMgr::SetCapValue(kCapFrameRight, reinterpret_cast<unsigned long>(&right), -1);
-    CCapMgr::SetCapValue(kCapFrameBottom, reinterpret_cast<unsigned long>(&bottom), -1);
-  }
-
   // The host's side: image information, buffer sizes and steps until the image ends; every
   // tile is placed where XOffset and YOffset say.
   TW_UINT16 Transfer(SImage& image, TW_UINT32 bufferSize = 0) {
@@ -222,8 +129,6 @@ class MemXfer : public Session {
     return access((mRoot.Root().Path() + "/User/Library/Preferences/Kora 60/~LFRot.tmp").c_str(), F_OK) == 0;
   }
 
-  CScanner* mScanner = nullptr;
-  RowProducer* mWorker = nullptr;
   TW_IMAGEINFO mInfo{};
   TW_SETUPMEMXFER mSetup{};
   int mSteps = 0, mEmptySteps = 0;

@@ -2,12 +2,16 @@
 //
 //   kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]
 //   kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16] [-l MM] [-t MM] [-x MM] [-y MM]
-//             [--glass IMAGE] [--set ID=VALUE]...
+//             [--glass IMAGE] [--set ID=VALUE]... [--xfer memory|native|file] [--ui SCRIPT]
 //
 // --out scans without the user interface through a memory transfer and writes the image as
 // PNG: resolution (150 dpi), mode (colour), bit depth (8) and the scan area (left, top, width,
 // height in millimetres; the whole glass) are negotiated first, --glass puts another document on the simulated scanner's glass, and
-// progress goes to stderr.
+// progress goes to stderr. --xfer takes the image by memory (the default), as a native picture
+// or as a picture file: the PICT the source made is written beside the PNG (FILE.pct) and the
+// PNG converted from it. --ui shows the source's user interface instead and plays the user from
+// a script of commands, one a line: scan (the image goes to FILE.png, later ones to FILE-2.png
+// and on), cancel (a scan cancelled at the source's first check) and close.
 // With no action it prints the source's identity, then opens and closes it. --set negotiates a
 // capability (by id, 0x1118, or by name, ICAP_XRESOLUTION) to one value after the source is
 // opened, as a host would, and prints the answer. --caps then prints every capability the
@@ -26,8 +30,10 @@
 #include "Dialogs.h"
 #include "KoraSim.h"
 #include "MacMemory.h"
+#include "PictTransfer.h"
 #include "PngWriter.h"
 #include "TWAIN/DSM.h"
+#include "UISession.h"
 
 namespace {
 
@@ -260,8 +266,23 @@ class Host {
                                          reinterpret_cast<TW_MEMREF>(&layout)), true);
   }
 
-  // Enables the source without its user interface and takes one image by memory transfer.
-  bool ScanByMemory(SReceivedImage& image) {
+  // Takes one announced image by the mechanism asked for: memory rows into the image, or the
+  // picture the source made, written to pictPath and read back. The source's result.
+  TW_UINT16 TakeImage(const std::string& xfer, const std::string& pictPath, SReceivedImage& image) {
+    if (xfer == "memory") {
+      mLastResult = TWRC_FAILURE;
+      Transfer(image);
+      return mLastResult;
+    }
+    TW_UINT16 rc = xfer == "native" ? TransferNative(&mApp, &mSource, pictPath) : TransferFile(&mApp, &mSource, pictPath);
+    Report(xfer == "native" ? "native transfer" : "file transfer", rc == TWRC_XFERDONE ? TWRC_SUCCESS : rc, true);
+    if (rc == TWRC_XFERDONE && !PictToImage(pictPath, image)) return TWRC_FAILURE;
+    if (rc == TWRC_XFERDONE) std::fprintf(stderr, "kora-scan: wrote %s\n", pictPath.c_str());
+    return rc;
+  }
+
+  // Enables the source without its user interface and takes one image by the mechanism.
+  bool ScanBy(const std::string& xfer, const std::string& pictPath, SReceivedImage& image) {
     KoraDSMClearMessages();
     TW_USERINTERFACE ui{0, 0, nullptr};
     if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
@@ -271,11 +292,31 @@ class Host {
       std::fprintf(stderr, "kora-scan: the source announced no transfer\n");
       return false;
     }
-    bool ok = Transfer(image);
+    bool ok = TakeImage(xfer, pictPath, image) == TWRC_XFERDONE;
     TW_PENDINGXFERS pending{};
     ToSource(DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     ToSource(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
     return ok;
+  }
+
+  // The user-interface road: each image the script scans is written as out (then out-2, ...).
+  bool ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out) {
+    return RunUISession(&mApp, &mSource, script, [&](int n) {
+      SReceivedImage image;
+      const std::string png = Numbered(out, n, ".png"), pict = Numbered(out, n, ".pct");
+      TW_UINT16 rc = TakeImage(xfer, pict, image);
+      if (rc == TWRC_XFERDONE && WritePng(png, image)) std::fprintf(stderr, "kora-scan: wrote %s\n", png.c_str());
+      return rc;
+    });
+  }
+
+  // FILE.png for the first image, FILE-2.png for the second, with the extension asked for.
+  static std::string Numbered(const std::string& out, int n, const char* extension) {
+    std::string base = out;
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.find('/', dot) == std::string::npos) base.erase(dot);
+    if (n > 1) base += "-" + std::to_string(n);
+    return base + extension;
   }
 
   bool CloseSource() {
@@ -346,7 +387,10 @@ class Host {
       xfer.Memory.Length = size;
       xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
       const TW_UINT16 rc = ToImage(DAT_IMAGEMEMXFER, MSG_GET, &xfer);
-      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return Report("memory transfer", rc, true);
+      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
+        mLastResult = rc;
+        return Report("memory transfer", rc, true);
+      }
       for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < image.height; ++r) {
         const TW_UINT32 n = std::min(image.rowBytes, xfer.BytesPerRow);
         std::memcpy(image.pixels.data() + size_t(xfer.YOffset + r) * image.rowBytes,
@@ -357,7 +401,10 @@ class Host {
         std::fprintf(stderr, "kora-scan: %3d %%\n", percent);
         shown = percent;
       }
-      if (rc == TWRC_XFERDONE) return true;
+      if (rc == TWRC_XFERDONE) {
+        mLastResult = rc;
+        return true;
+      }
     }
   }
   TW_UINT16 SourceStatus() {
@@ -409,18 +456,22 @@ class Host {
 
   TW_IDENTITY mApp;
   TW_IDENTITY mSource{};
+  TW_UINT16 mLastResult = TWRC_FAILURE;  // of the last memory transfer
 };
 
 void Usage() {
   std::fprintf(stderr,
                "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n"
                "       kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16]\n"
-               "                 [-l MM] [-t MM] [-x MM] [-y MM] [--glass IMAGE] [--set ID=VALUE]...\n");
+               "                 [-l MM] [-t MM] [-x MM] [-y MM] [--glass IMAGE] [--set ID=VALUE]...\n"
+               "                 [--xfer memory|native|file] [--ui SCRIPT]\n");
 }
 
 // What --out scans; unset numbers keep the source's own settings.
 struct SScanRequest {
   std::string out;
+  std::string xfer = "memory";
+  std::string script;  // with the user interface
   std::string glass;
   double dpi = 150;
   int pixelType = TWPT_RGB;
@@ -482,6 +533,14 @@ int main(int argc, char** argv) {
       setenv("KORA_ROOT", argv[++i], 1);
     } else if (a == "--out" && i + 1 < argc) {
       scan.out = argv[++i];
+    } else if (a == "--xfer" && i + 1 < argc) {
+      scan.xfer = argv[++i];
+      if (scan.xfer != "memory" && scan.xfer != "native" && scan.xfer != "file") {
+        Usage();
+        return 2;
+      }
+    } else if (a == "--ui" && i + 1 < argc) {
+      scan.script = argv[++i];
     } else if (a == "--glass" && i + 1 < argc) {
       scan.glass = argv[++i];
     } else if (a == "-m" && i + 1 < argc) {
@@ -513,6 +572,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!scan.script.empty() && scan.out.empty()) scan.out = "scan.png";
   if (!identity && !openClose && !caps && settings.empty() && scan.out.empty()) identity = openClose = true;
   KoraAlertSetEcho(true);
   if (!scan.glass.empty() && !KoraSim::SetGlass(scan.glass)) {
@@ -532,7 +592,13 @@ int main(int argc, char** argv) {
       ok = ok && host.SetCapability(ICAP_XRESOLUTION, scan.dpi) && host.SetCapability(ICAP_YRESOLUTION, scan.dpi);
       ok = ok && host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
       for (const SSetting& s : settings) ok = ok && host.SetCapability(s.id, s.value);
-      ok = ok && host.ScanByMemory(image);
+      if (!scan.script.empty()) {
+        ok = ok && host.ScanWithUI(scan.script, scan.xfer, scan.out);
+        ok = host.CloseSource() && ok;
+        host.CloseManager();
+        return ok ? 0 : 1;
+      }
+      ok = ok && host.ScanBy(scan.xfer, Host::Numbered(scan.out, 1, ".pct"), image);
       ok = host.CloseSource() && ok;
     }
     host.CloseManager();

@@ -1,8 +1,13 @@
 // Carbon Event Manager stand-in: events with typed parameters, handlers installed on the
 // application's target and on window targets, one event queue, event-loop timers, and the run
 // loop that the host pumps (RunCurrentEventLoop). Events sent to a window target go on to the
-// application target when the window's handlers leave them unhandled.
+// application target when the window's handlers leave them unhandled. The event dispatcher
+// target hands an event to its post target, else to the window it names, else (a mouse
+// button event) to the window under the mouse, else to the application; the run loop
+// dispatches queued events through it. Tests and the host program inject the user's input through the Kora hooks:
+// the events go on the queue and reach the handlers when the run loop dispatches them.
 #pragma once
+#include "Events.h"
 #include "MacWindows.h"
 
 typedef const struct __CFAllocator* CFAllocatorRef;  // as Core Foundation declares it
@@ -56,6 +61,8 @@ constexpr UInt32 kEventClassKeyboard = FOUR_CHAR("keyb");
 constexpr UInt32 kEventClassApplication = FOUR_CHAR("appl");
 constexpr UInt32 kEventClassWindow = FOUR_CHAR("wind");
 constexpr UInt32 kEventClassCommand = FOUR_CHAR("cmds");
+constexpr UInt32 kEventMouseDown = 1;
+constexpr UInt32 kEventMouseUp = 2;
 constexpr UInt32 kEventMouseMoved = 5;
 constexpr UInt32 kEventRawKeyDown = 1;
 constexpr UInt32 kEventRawKeyRepeat = 2;
@@ -69,6 +76,7 @@ constexpr EventParamName kEventParamKeyMacCharCodes = FOUR_CHAR("kchr");
 constexpr EventParamName kEventParamKeyCode = FOUR_CHAR("kcod");
 constexpr EventParamName kEventParamKeyModifiers = FOUR_CHAR("kmod");
 constexpr EventParamName kEventParamMouseLocation = FOUR_CHAR("mloc");
+constexpr EventParamName kEventParamWindowRef = FOUR_CHAR("wind");
 constexpr EventParamType typeWildCard = FOUR_CHAR("****");
 constexpr EventParamType typeChar = FOUR_CHAR("TEXT");
 constexpr EventParamType typeUInt32 = FOUR_CHAR("magn");
@@ -106,12 +114,20 @@ KORA_EXPORT OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP 
 KORA_EXPORT OSStatus RemoveEventHandler(EventHandlerRef handler);
 KORA_EXPORT OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event);
 KORA_EXPORT OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
+KORA_EXPORT EventTargetRef GetEventDispatcherTarget(void);
+// Mouse down and up, raw keys (message (key code << 8) | character) and mouse moved (a null
+// event) as classic records; false for other events.
+KORA_EXPORT Boolean ConvertEventRefToEventRecord(EventRef event, EventRecord* outEvent);
 
 KORA_EXPORT EventQueueRef GetMainEventQueue(void);
 KORA_EXPORT EventQueueRef GetCurrentEventQueue(void);
 KORA_EXPORT OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventPriority priority);
 KORA_EXPORT ItemCount GetNumEventsInQueue(EventQueueRef queue);
 KORA_EXPORT OSStatus FlushEventQueue(EventQueueRef queue);
+// The first queued event of the given types (any with none given); it waits up to the timeout
+// for one without running timers. A pulled event is the caller's to release.
+KORA_EXPORT OSStatus ReceiveNextEvent(ItemCount numTypes, const EventTypeSpec* list, EventTimeout timeout,
+                                      Boolean pullEvent, EventRef* outEvent);
 
 KORA_EXPORT EventLoopRef GetCurrentEventLoop(void);
 KORA_EXPORT EventLoopRef GetMainEventLoop(void);
@@ -132,4 +148,12 @@ KORA_EXPORT OSStatus QuitEventLoop(EventLoopRef loop);
 // Test hooks: installed handlers and timers.
 KORA_EXPORT long KoraEventHandlersInstalled(void);
 KORA_EXPORT long KoraEventTimersInstalled(void);
+// The user's input, posted to the main queue: the mouse moving to a global point (which moves
+// the mouse at once), a raw key down (1), repeat (2) or up (3) with its character, key code
+// and modifiers, and the application coming to the front (true) or going behind (false).
+KORA_EXPORT OSStatus KoraPostMouseMoved(Point where);
+KORA_EXPORT OSStatus KoraPostRawKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers);
+KORA_EXPORT OSStatus KoraPostAppActivation(Boolean activated);
+// A click (mouse down, then up) at a global point.
+KORA_EXPORT OSStatus KoraPostMouseClick(Point where);
 }

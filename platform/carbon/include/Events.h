@@ -1,4 +1,6 @@
-// Event Manager stand-in: the tick clock (60 ticks a second) and the classic event record.
+// Event Manager stand-in: the tick clock (60 ticks a second), the classic event record and
+// the classic queue of posted events that WaitNextEvent takes from, the mouse position and the
+// modifier keys (which tests and the host program set, and mouse-moved events carry).
 #pragma once
 #include "MacTypes.h"
 
@@ -25,8 +27,39 @@ constexpr EventKind osEvt = 15;
 constexpr EventKind kHighLevelEvent = 23;
 constexpr EventKind app2Evt = 13;
 
+typedef UInt16 EventMask;
+constexpr EventMask everyEvent = 0xFFFF;
+constexpr EventMask mDownMask = 1u << mouseDown;
+constexpr EventMask highLevelEventMask = 0x0400;
+
+constexpr EventModifiers cmdKey = 0x0100;
+constexpr EventModifiers shiftKey = 0x0200;
+constexpr EventModifiers optionKey = 0x0800;
+constexpr EventModifiers controlKey = 0x1000;
+constexpr EventModifiers btnState = 0x0080;  // set while the button is up
+
+struct OpaqueRgnHandle;
+
 extern "C" {
 // The one tick clock of the process: the framework, the device plug-in and the simulator read it.
 KORA_EXPORT UInt32 TickCount(void);
+// Waits the ticks (with the virtual clock: moves it on); the tick count at the end in final.
+KORA_EXPORT void Delay(UInt32 ticks, UInt32* finalTicks);
 KORA_EXPORT OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
+// Takes the first posted event the mask admits; without one, a null event with the mouse and
+// the modifiers, and false.
+KORA_EXPORT Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, OpaqueRgnHandle* mouseRgn);
+KORA_EXPORT Boolean EventAvail(EventMask mask, EventRecord* event);
+KORA_EXPORT void FlushEvents(EventMask whichMask, EventMask stopMask);
+KORA_EXPORT void GetMouse(Point* mouseLoc);  // the screen has no offset: global
+KORA_EXPORT void GetGlobalMouse(Point* globalMouse);
+KORA_EXPORT UInt32 GetCurrentKeyModifiers(void);
+KORA_EXPORT Boolean Button(void);
+
+// Test hooks: post a whole record, set the mouse, the button and the modifiers, count the
+// posted events waiting.
+KORA_EXPORT OSErr KoraPostEventRecord(const EventRecord* event);
+KORA_EXPORT void KoraSetMouse(Point where, Boolean buttonDown);
+KORA_EXPORT void KoraSetModifiers(UInt32 modifiers);
+KORA_EXPORT long KoraPostedEventCount(void);
 }

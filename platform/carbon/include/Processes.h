@@ -37,6 +37,9 @@ KORA_EXPORT OSErr GetNextProcess(ProcessSerialNumber* psn);
 KORA_EXPORT OSErr GetProcessInformation(const ProcessSerialNumber* psn, ProcessInfoRec* info);
 KORA_EXPORT OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 KORA_EXPORT OSErr SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, Boolean* result);
+// The front process: the host until another is brought forward.
+KORA_EXPORT OSErr GetFrontProcess(ProcessSerialNumber* psn);
+KORA_EXPORT OSErr SetFrontProcess(const ProcessSerialNumber* psn);
 
 // Test hooks: add a process with a file type, creator and name (at most 31 characters) at the
 // end of the table, remove one, or go back to the current process alone.

@@ -178,6 +178,7 @@ KORA_EXPORT void RGBBackColor(const RGBColor* color);
 KORA_EXPORT void GetForeColor(RGBColor* color);
 KORA_EXPORT void GetBackColor(RGBColor* color);
 KORA_EXPORT void EraseRect(const Rect* r);  // fills with the back colour
+KORA_EXPORT void PaintRect(const Rect* r);  // fills with the fore colour
 
 // Colour tables.
 KORA_EXPORT SInt32 GetCTSeed(void);

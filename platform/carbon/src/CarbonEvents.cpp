@@ -62,6 +62,7 @@ constexpr UInt64 kParked = ~UInt64(0);
 
 std::recursive_mutex gLock;
 OpaqueEventTargetRef gAppTarget;
+OpaqueEventTargetRef gDispatcherTarget;
 std::map<WindowRef, EventTargetRef> gWindowTargets;
 std::vector<EventHandlerRef> gHandlers;  // every installed handler
 std::deque<EventRef> gQueue;
@@ -162,9 +163,7 @@ void DispatchQueued() {
       gQueue.pop_front();
       e->posted = false;
     }
-    EventTargetRef target = &gAppTarget;
-    GetEventParameter(e, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr, &target);
-    SendEventToEventTarget(e, target);
+    SendEventToEventTarget(e, &gDispatcherTarget);
     ReleaseEvent(e);
   }
 }
@@ -291,12 +290,93 @@ OSStatus CallNextEventHandler(EventHandlerCallRef call, EventRef event) {
 
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
   if (!event || !target) return paramErr;
+  if (target == &gDispatcherTarget) {
+    target = &gAppTarget;
+    WindowRef window = nullptr;
+    Point where;
+    if (GetEventParameter(event, kEventParamPostTarget, typeEventTargetRef, nullptr, sizeof target, nullptr,
+                          &target) == noErr) {
+    } else if (GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr, sizeof window, nullptr,
+                                 &window) == noErr) {
+      if (window) target = GetWindowEventTarget(window);
+    } else if (event->eventClass == kEventClassMouse && event->kind != kEventMouseMoved &&
+               GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr,
+                                 &where) == noErr) {
+      // A click goes to the window under it.
+      if (FindWindow(where, &window) != inDesk && window) target = GetWindowEventTarget(window);
+    }
+    if (!target) target = &gAppTarget;
+  }
   OpaqueEventHandlerCallRef call;
   {
     std::lock_guard<std::recursive_mutex> g(gLock);
     call.chain = Chain(event, target);
   }
   return RunChain(call, event);
+}
+
+EventTargetRef GetEventDispatcherTarget(void) { return &gDispatcherTarget; }
+
+Boolean ConvertEventRefToEventRecord(EventRef event, EventRecord* outEvent) {
+  if (!event || !outEvent) return false;
+  EventRecord r{};
+  r.when = UInt32(event->when * 60);
+  GetGlobalMouse(&r.where);
+  GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof r.where, nullptr, &r.where);
+  UInt32 modifiers = GetCurrentKeyModifiers();
+  GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr, &modifiers);
+  r.modifiers = EventModifiers(modifiers);
+  bool known = true;
+  if (event->eventClass == kEventClassMouse && event->kind == 1) {
+    r.what = mouseDown;
+  } else if (event->eventClass == kEventClassMouse && event->kind == 2) {
+    r.what = mouseUp;
+  } else if (event->eventClass == kEventClassMouse && event->kind == kEventMouseMoved) {
+    r.what = nullEvent;
+  } else if (event->eventClass == kEventClassKeyboard && event->kind >= kEventRawKeyDown &&
+             event->kind <= kEventRawKeyUp) {
+    r.what = event->kind == kEventRawKeyDown ? keyDown : event->kind == kEventRawKeyRepeat ? autoKey : keyUp;
+    char c = 0;
+    UInt32 code = 0;
+    GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &c);
+    GetEventParameter(event, kEventParamKeyCode, typeUInt32, nullptr, sizeof code, nullptr, &code);
+    r.message = (code << 8) + UInt8(c);
+  } else {
+    known = false;
+  }
+  *outEvent = r;
+  return known;
+}
+
+OSStatus ReceiveNextEvent(ItemCount numTypes, const EventTypeSpec* list, EventTimeout timeout, Boolean pullEvent,
+                          EventRef* outEvent) {
+  if (!outEvent || (numTypes && !list)) return paramErr;
+  *outEvent = nullptr;
+  UInt64 deadline = Now() + ToMicros(timeout);
+  for (;;) {
+    {
+      std::lock_guard<std::recursive_mutex> g(gLock);
+      for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
+        EventRef e = *it;
+        bool wanted = numTypes == 0;
+        for (ItemCount i = 0; i < numTypes && !wanted; ++i)
+          wanted = list[i].eventClass == e->eventClass && list[i].eventKind == e->kind;
+        if (!wanted) continue;
+        if (pullEvent) {
+          gQueue.erase(it);
+          e->posted = false;  // the queue's reference is the caller's now
+        }
+        *outEvent = e;
+        return noErr;
+      }
+    }
+    UInt64 now = Now();
+    if (timeout == 0 || now >= deadline) return eventLoopTimedOutErr;
+    if (KoraClockIsVirtual())
+      KoraClockAdvanceMicros(deadline - now);
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(std::min<UInt64>(deadline - now, 1000)));
+  }
 }
 
 EventQueueRef GetMainEventQueue(void) { return &gMainQueue; }
@@ -405,6 +485,54 @@ long KoraEventHandlersInstalled(void) {
 long KoraEventTimersInstalled(void) {
   std::lock_guard<std::recursive_mutex> g(gLock);
   return long(gTimers.size());
+}
+
+namespace {
+
+OSStatus PostNew(EventRef e) {
+  OSStatus err = PostEventToQueue(&gMainQueue, e, kEventPriorityStandard);
+  ReleaseEvent(e);
+  return err;
+}
+
+}  // namespace
+
+OSStatus KoraPostMouseMoved(Point where) {
+  KoraSetMouse(where, Button());
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassMouse, kEventMouseMoved, 0, kEventAttributeNone, &e);
+  SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+  return PostNew(e);
+}
+
+OSStatus KoraPostRawKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers) {
+  if (kind < kEventRawKeyDown || kind > kEventRawKeyUp) return paramErr;
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassKeyboard, kind, 0, kEventAttributeNone, &e);
+  SetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, 1, &character);
+  SetEventParameter(e, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
+  SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  return PostNew(e);
+}
+
+OSStatus KoraPostMouseClick(Point where) {
+  KoraSetMouse(where, false);
+  OSStatus err = noErr;
+  for (UInt32 kind : {1u, 2u}) {
+    EventRef e = nullptr;
+    CreateEvent(nullptr, kEventClassMouse, kind, 0, kEventAttributeNone, &e);
+    SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+    if (err == noErr) err = PostNew(e);
+    else ReleaseEvent(e);
+  }
+  return err;
+}
+
+OSStatus KoraPostAppActivation(Boolean activated) {
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassApplication, activated ? kEventAppActivated : kEventAppDeactivated, 0,
+              kEventAttributeNone, &e);
+  return PostNew(e);
 }
 
 }  // extern "C"

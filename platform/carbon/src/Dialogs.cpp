@@ -144,20 +144,3 @@ UInt32 KoraDialogNextClick(WindowRef dialog, SInt16 layoutID) {
 }
 
 }  // extern "C"
-
-// ---- posted events ----------------------------------------------------------------------
-
-namespace {
-std::mutex gEventLock;
-std::deque<EventRecord> gPosted;
-}  // namespace
-
-extern "C" OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
-  std::lock_guard<std::mutex> g(gEventLock);
-  EventRecord e{};
-  e.what = eventNum;
-  e.message = eventMsg;
-  e.when = TickCount();
-  gPosted.push_back(e);
-  return noErr;
-}

@@ -19,6 +19,7 @@ constexpr UInt32 kFirstNumber = 0x100;
 std::mutex gLock;
 std::vector<Process> gTable;
 UInt32 gNext = kFirstNumber;
+ProcessSerialNumber gFront = {0, 0};  // {0, 0}: the host
 
 void CopyName(ConstStr255Param from, Str31 to) {
   size_t n = from ? from[0] : 0;
@@ -117,6 +118,25 @@ OSErr SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, Bo
   return noErr;
 }
 
+OSErr GetFrontProcess(ProcessSerialNumber* psn) {
+  if (!psn) return paramErr;
+  std::lock_guard<std::mutex> g(gLock);
+  EnsureTable();
+  const Process* front = Find(gFront);
+  *psn = front ? front->psn : gTable.front().psn;
+  return noErr;
+}
+
+OSErr SetFrontProcess(const ProcessSerialNumber* psn) {
+  if (!psn) return paramErr;
+  std::lock_guard<std::mutex> g(gLock);
+  EnsureTable();
+  const Process* p = Find(*psn);
+  if (!p) return procNotFound;
+  gFront = p->psn;
+  return noErr;
+}
+
 OSErr KoraProcessLaunch(OSType fileType, OSType creator, ConstStr255Param name, ProcessSerialNumber* psn) {
   std::lock_guard<std::mutex> g(gLock);
   EnsureTable();
@@ -140,6 +160,7 @@ OSErr KoraProcessQuit(const ProcessSerialNumber* psn) {
 void KoraProcessReset(void) {
   std::lock_guard<std::mutex> g(gLock);
   gTable.clear();
+  gFront = {0, 0};
   EnsureTable();
 }
 

@@ -376,22 +376,30 @@ void GetBackColor(RGBColor* c) {
   if (OpaqueGrafPtr* p = CurrentPort(); p && c) *c = p->back;
 }
 
-void EraseRect(const Rect* r) {
+namespace {
+
+void FillWith(const Rect* r, bool fore) {
   OpaqueGrafPtr* p = CurrentPort();
   if (!p || !r) return;
   const PixMap& m = p->Map();
   if (!m.baseAddr) return;
+  const RGBColor colour = fore ? p->fore : p->back;
   const Rect area = Intersect(Intersect(*r, m.bounds), p->clip);
   NearestIndex nearest(m);
-  const UInt32 index = IsDirect(m) ? 0 : nearest(p->back);
+  const UInt32 index = IsDirect(m) ? 0 : nearest(colour);
   for (long y = area.top; y < area.bottom; ++y)
     for (long x = area.left; x < area.right; ++x) {
       if (IsDirect(m))
-        WriteDirect(m, x - m.bounds.left, y - m.bounds.top, p->back);
+        WriteDirect(m, x - m.bounds.left, y - m.bounds.top, colour);
       else
         WriteIndex(m, x - m.bounds.left, y - m.bounds.top, index);
     }
 }
+
+}  // namespace
+
+void EraseRect(const Rect* r) { FillWith(r, false); }
+void PaintRect(const Rect* r) { FillWith(r, true); }
 
 SInt32 GetCTSeed(void) {
   std::lock_guard<std::mutex> g(gPortsLock);

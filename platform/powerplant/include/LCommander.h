@@ -4,6 +4,7 @@
 #pragma once
 #include <vector>
 
+#include "Events.h"
 #include "PP_Types.h"
 
 class LCommander {
@@ -24,6 +25,16 @@ class LCommander {
   static LCommander* GetTarget() { return sTarget; }
   // Makes the commander the target at once (null: none).
   static void ForceTargetSwitch(LCommander* commander) { sTarget = commander; }
+  static Boolean SwitchTarget(LCommander* commander) {
+    sTarget = commander;
+    return true;
+  }
+  // The commander is the target.
+  bool IsOnDuty() const { return sTarget == this; }
+  // Makes the commander the target again (a window: itself).
+  virtual void RestoreTarget() { SwitchTarget(this); }
+  // A key press offered to the commander: true when it took it; by default it goes up the chain.
+  virtual Boolean ProcessKeyPress(const EventRecord& event) { return mSuper ? mSuper->ProcessKeyPress(event) : false; }
 
  private:
   LCommander* mSuper = nullptr;

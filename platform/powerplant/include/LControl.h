@@ -10,6 +10,10 @@ class LControl : public LPane, public LBroadcaster {
     mValue = value;
   }
   MessageT GetValueMessage() const { return mValueMessage; }
+  SInt32 GetMinValue() const { return mMinValue; }
+  SInt32 GetMaxValue() const { return mMaxValue; }
+  void SetMinValue(SInt32 value) { mMinValue = value; }
+  void SetMaxValue(SInt32 value) { mMaxValue = value; }
   void SetValue(SInt32 value) override {
     if (value == mValue) return;
     mValue = value;
@@ -21,6 +25,15 @@ class LControl : public LPane, public LBroadcaster {
 
  protected:
   MessageT mValueMessage;
+  SInt32 mMinValue = 0;
+  SInt32 mMaxValue = 100;
+};
+
+// A bar filled in the fore colour from the left in proportion to its value.
+class LProgressBar : public LControl {
+ public:
+  using LControl::LControl;
+  void Draw() override;
 };
 
 // A click broadcasts the button's message.

@@ -11,9 +11,13 @@ class LEventDispatcher {
   LEventDispatcher& operator=(const LEventDispatcher&) = delete;
 
   virtual void DispatchEvent(const EventRecord& event);
+  // Sets the cursor for the mouse position of the event.
+  virtual void AdjustCursor(const EventRecord& event);
+  long GetCursorAdjustCount() const { return mCursorAdjusts; }
   static LEventDispatcher* GetCurrentEventDispatcher() { return sCurrentDispatcher; }
 
  private:
   LEventDispatcher* mSaveDispatcher;
+  long mCursorAdjusts = 0;
   static LEventDispatcher* sCurrentDispatcher;
 };

@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "LCommander.h"
 #include "PP_Types.h"
 
 class LView;
@@ -27,6 +28,8 @@ class LPane {
   void Disable() { mEnabled = false; }
   bool IsEnabled() const { return mEnabled; }
   virtual void Refresh() { ++mRefreshes; }
+  // Draws the pane into the current port (most panes draw nothing).
+  virtual void Draw() {}
   long GetRefreshCount() const { return mRefreshes; }
   virtual LPane* FindPaneByID(PaneIDT id) { return id == mPaneID ? this : nullptr; }
   // A click on the pane's hot spot, as the user would make it.
@@ -53,6 +56,8 @@ class LView : public LPane {
   void AddSubPane(LPane* pane);
   const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
   LPane* FindPaneByID(PaneIDT id) override;
+  // Draws the visible subpanes in order.
+  void Draw() override;
 
  private:
   std::vector<LPane*> mSubPanes;
@@ -61,4 +66,12 @@ class LView : public LPane {
 class LStaticText : public LPane {
  public:
   using LPane::LPane;
+};
+
+// An editable text field: a commander of its own (outside the window's chain) that takes the
+// keys typed while it is the target.
+class LEditText : public LPane, public LCommander {
+ public:
+  explicit LEditText(PaneIDT id = 0, const Rect& frame = Rect{}) : LPane(id, frame), LCommander(nullptr) {}
+  Boolean ProcessKeyPress(const EventRecord& event) override;
 };

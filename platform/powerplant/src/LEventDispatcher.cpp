@@ -9,3 +9,5 @@ LEventDispatcher::~LEventDispatcher() {
 }
 
 void LEventDispatcher::DispatchEvent(const EventRecord&) {}
+
+void LEventDispatcher::AdjustCursor(const EventRecord&) { ++mCursorAdjusts; }

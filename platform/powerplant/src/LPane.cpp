@@ -32,3 +32,18 @@ LPane* LView::FindPaneByID(PaneIDT id) {
     if (LPane* found = p->FindPaneByID(id)) return found;
   return nullptr;
 }
+
+void LView::Draw() {
+  for (LPane* p : mSubPanes)
+    if (p->IsVisible()) p->Draw();
+}
+
+Boolean LEditText::ProcessKeyPress(const EventRecord& event) {
+  const UInt8 c = UInt8(event.message & 0xFF);
+  if (c == 8) {
+    if (mText[0]) --mText[0];
+  } else if (c >= 0x20 && mText[0] < 255) {
+    mText[++mText[0]] = c;
+  }
+  return true;  // a field takes every key, the tab included
+}

@@ -33,9 +33,11 @@ KORA_EXPORT TimeValue GetMovieDuration(Movie theMovie);
 KORA_EXPORT TimeScale GetMovieTimeScale(Movie theMovie);
 
 // Test hooks: how often the movie system is entered now, movies not disposed, the sample
-// frames the last disposed movie played, and a failure for the next EnterMovies.
+// frames the last disposed movie played, the movies started so far, and a failure for the
+// next EnterMovies.
 KORA_EXPORT long KoraMoviesEntered(void);
 KORA_EXPORT long KoraMoviesLive(void);
 KORA_EXPORT long KoraMoviesLastPlayedFrames(void);
+KORA_EXPORT long KoraMoviesStarted(void);
 KORA_EXPORT void KoraMoviesFailNextEnter(OSErr err);
 }

@@ -30,6 +30,7 @@ std::mutex gLock;
 long gEntered = 0;
 long gLive = 0;
 long gLastPlayed = 0;
+long gStarted = 0;
 OSErr gFailEnter = noErr;
 OSErr gError = noErr;
 
@@ -185,6 +186,7 @@ void DisposeMovie(Movie theMovie) {
 }
 
 void StartMovie(Movie theMovie) {
+  if (theMovie) ++gStarted;
   if (!theMovie || !theMovie->active) return;
   theMovie->playing = true;
   theMovie->played = 0;
@@ -218,6 +220,8 @@ long KoraMoviesLive(void) {
   std::lock_guard<std::mutex> g(gLock);
   return gLive;
 }
+long KoraMoviesStarted(void) { return gStarted; }
+
 long KoraMoviesLastPlayedFrames(void) {
   std::lock_guard<std::mutex> g(gLock);
   return gLastPlayed;

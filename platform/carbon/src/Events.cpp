@@ -1,0 +1,123 @@
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "Events.h"
+#include "KoraClock.h"
+
+namespace {
+
+std::mutex gLock;
+std::deque<EventRecord> gPosted;
+Point gMouse = {0, 0};
+bool gButtonDown = false;
+UInt32 gModifiers = 0;
+
+bool Admits(EventMask mask, EventKind what) { return what < 16 && (mask & (1u << what)); }
+
+EventRecord NullEvent() {
+  EventRecord e{};
+  e.what = nullEvent;
+  e.when = TickCount();
+  e.where = gMouse;
+  e.modifiers = EventModifiers(gModifiers | (gButtonDown ? 0 : btnState));
+  return e;
+}
+
+}  // namespace
+
+extern "C" {
+
+void Delay(UInt32 ticks, UInt32* finalTicks) {
+  if (KoraClockIsVirtual())
+    KoraClockAdvanceTicks(ticks);
+  else
+    std::this_thread::sleep_for(std::chrono::microseconds(UInt64(ticks) * 1000000 / 60));
+  if (finalTicks) *finalTicks = TickCount();
+}
+
+OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
+  std::lock_guard<std::mutex> g(gLock);
+  EventRecord e = NullEvent();
+  e.what = eventNum;
+  e.message = eventMsg;
+  gPosted.push_back(e);
+  return noErr;
+}
+
+Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32, OpaqueRgnHandle*) {
+  std::lock_guard<std::mutex> g(gLock);
+  for (auto it = gPosted.begin(); it != gPosted.end(); ++it) {
+    if (!Admits(mask, it->what)) continue;
+    if (event) *event = *it;
+    gPosted.erase(it);
+    return true;
+  }
+  if (event) *event = NullEvent();
+  return false;
+}
+
+Boolean EventAvail(EventMask mask, EventRecord* event) {
+  std::lock_guard<std::mutex> g(gLock);
+  for (const EventRecord& e : gPosted) {
+    if (!Admits(mask, e.what)) continue;
+    if (event) *event = e;
+    return true;
+  }
+  if (event) *event = NullEvent();
+  return false;
+}
+
+void FlushEvents(EventMask whichMask, EventMask stopMask) {
+  std::lock_guard<std::mutex> g(gLock);
+  for (auto it = gPosted.begin(); it != gPosted.end();) {
+    if (Admits(stopMask, it->what)) break;
+    if (Admits(whichMask, it->what))
+      it = gPosted.erase(it);
+    else
+      ++it;
+  }
+}
+
+void GetMouse(Point* mouseLoc) { GetGlobalMouse(mouseLoc); }
+
+void GetGlobalMouse(Point* globalMouse) {
+  std::lock_guard<std::mutex> g(gLock);
+  if (globalMouse) *globalMouse = gMouse;
+}
+
+UInt32 GetCurrentKeyModifiers(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return gModifiers;
+}
+
+Boolean Button(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return gButtonDown;
+}
+
+OSErr KoraPostEventRecord(const EventRecord* event) {
+  if (!event) return paramErr;
+  std::lock_guard<std::mutex> g(gLock);
+  gPosted.push_back(*event);
+  return noErr;
+}
+
+void KoraSetMouse(Point where, Boolean buttonDown) {
+  std::lock_guard<std::mutex> g(gLock);
+  gMouse = where;
+  gButtonDown = buttonDown != 0;
+}
+
+void KoraSetModifiers(UInt32 modifiers) {
+  std::lock_guard<std::mutex> g(gLock);
+  gModifiers = modifiers;
+}
+
+long KoraPostedEventCount(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return long(gPosted.size());
+}
+
+}  // extern "C"

@@ -1,0 +1,11 @@
+// The class library's desktop: the windows of the class library as a whole.
+#pragma once
+
+class UDesktop {
+ public:
+  UDesktop() = delete;
+  // Deactivates every window object (before a window of the driver's own comes up).
+  static void Deactivate();
+  // Activates the front window object that is not modal again.
+  static void Activate();
+};

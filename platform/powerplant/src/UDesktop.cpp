@@ -1,0 +1,17 @@
+#include "UDesktop.h"
+
+#include "LWindow.h"
+
+void UDesktop::Deactivate() {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    if (LWindow* object = LWindow::FetchWindowObject(w)) object->Deactivate();
+}
+
+void UDesktop::Activate() {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    LWindow* object = LWindow::FetchWindowObject(w);
+    if (!object || !object->IsVisible() || object->HasAttribute(windAttr_Modal)) continue;
+    object->Activate();
+    return;
+  }
+}

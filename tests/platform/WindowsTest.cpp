@@ -1,0 +1,196 @@
+// Window groups and layering, bounds and parts of the screen, the classic event queue, menu
+// keys, injected input and pulled events, and windows that draw into their offscreen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CarbonEvents.h"
+#include "KoraClock.h"
+#include "LControl.h"
+#include "LGWorld.h"
+#include "LWindow.h"
+#include "Menus.h"
+
+namespace {
+
+WindowRef Make(WindowClass c, Rect bounds = {100, 100, 200, 300}) {
+  WindowRef w = nullptr;
+  EXPECT_EQ(CreateNewWindow(c, kWindowCloseBoxAttribute, &bounds, &w), noErr);
+  ShowWindow(w);
+  return w;
+}
+
+// The visible windows from the front, by letter.
+std::string Order(std::initializer_list<std::pair<WindowRef, char>> names) {
+  std::string out;
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    for (auto& n : names)
+      if (n.first == w) out += n.second;
+  return out;
+}
+
+TEST(WindowGroups, LevelsParentsOrderAndRelease) {
+  WindowRef doc = Make(kDocumentWindowClass), floating = Make(kFloatingWindowClass),
+            modal = Make(kMovableModalWindowClass);
+  SelectWindow(doc);  // a document never comes above the higher layers
+  EXPECT_EQ(Order({{doc, 'd'}, {floating, 'f'}, {modal, 'm'}}), "mfd");
+  EXPECT_EQ(FrontWindow(), modal);
+
+  // A group under the document group takes the document level: the modal goes down there.
+  WindowGroupRef low = nullptr;
+  ASSERT_EQ(CreateWindowGroup(0, &low), noErr);
+  ASSERT_EQ(SetWindowGroupParent(low, GetWindowGroupOfClass(kDocumentWindowClass)), noErr);
+  EXPECT_NE(SetWindowGroupParent(GetWindowGroupOfClass(kDocumentWindowClass), low), noErr);  // system groups stay
+  ASSERT_EQ(SetWindowGroup(modal, low), noErr);
+  EXPECT_EQ(Order({{doc, 'd'}, {floating, 'f'}, {modal, 'm'}}), "fmd");
+  EXPECT_EQ(GetFrontWindowOfClass(kMovableModalWindowClass, true), modal);
+
+  // Two groups of one level: the one sent behind stays behind whatever is selected.
+  WindowGroupRef a = nullptr, b = nullptr;
+  CreateWindowGroup(0, &a);
+  CreateWindowGroup(0, &b);
+  SetWindowGroupParent(a, GetWindowGroupOfClass(kFloatingWindowClass));
+  SetWindowGroupParent(b, GetWindowGroupOfClass(kFloatingWindowClass));
+  WindowRef wa = Make(kDocumentWindowClass), wb = Make(kDocumentWindowClass);
+  SetWindowGroup(wa, a);
+  SetWindowGroup(wb, b);
+  ASSERT_EQ(SendWindowGroupBehind(a, b), noErr);
+  SelectWindow(wa);
+  EXPECT_EQ(Order({{wa, 'a'}, {wb, 'b'}}), "ba");
+
+  // The last release puts the windows back in their classes' groups.
+  ASSERT_EQ(ReleaseWindowGroup(low), noErr);
+  EXPECT_EQ(GetWindowGroup(modal), GetWindowGroupOfClass(kMovableModalWindowClass));
+  EXPECT_EQ(FrontWindow(), modal);
+  EXPECT_NE(ReleaseWindowGroup(low), noErr);
+  ReleaseWindowGroup(a);
+  ReleaseWindowGroup(b);
+  for (WindowRef w : {doc, floating, modal, wa, wb}) DisposeWindow(w);
+}
+
+TEST(WindowBounds, PartsOfTheScreenAndTheUsableArea) {
+  WindowRef w = Make(kDocumentWindowClass);
+  Rect structure, title, area;
+  ASSERT_EQ(GetWindowBounds(w, kWindowStructureRgn, &structure), noErr);
+  GetWindowBounds(w, kWindowTitleBarRgn, &title);
+  EXPECT_EQ(structure.top, 78);
+  EXPECT_EQ(title.bottom, 100);
+  ASSERT_EQ(GetAvailableWindowPositioningBounds(GetMainDevice(), &area), noErr);
+  EXPECT_EQ(area.top, kKoraMenuBarHeight);
+
+  struct {
+    Point where;
+    WindowPartCode part;
+    bool window;
+  } cases[] = {
+      {{150, 150}, inContent, true}, {{90, 150}, inDrag, true}, {{90, 105}, inGoAway, true},
+      {{10, 10}, inMenuBar, false},  {{500, 700}, inDesk, false},
+  };
+  for (auto& c : cases) {
+    WindowRef found = nullptr;
+    EXPECT_EQ(FindWindow(c.where, &found), c.part) << c.where.v << "," << c.where.h;
+    EXPECT_EQ(found, c.window ? w : nullptr);
+  }
+  MoveWindow(w, 400, 300, false);
+  Rect content;
+  GetWindowBounds(w, kWindowContentRgn, &content);
+  EXPECT_EQ(content.left, 400);
+  EXPECT_EQ(content.bottom, 400);
+  HideWindow(w);
+  WindowRef found = nullptr;
+  EXPECT_EQ(FindWindow({350, 450}, &found), inDesk);  // hidden windows take no clicks
+
+  // Update and activate events name a window by a word of their own.
+  EXPECT_EQ(KoraWindowOfMessage(KoraWindowMessage(w)), w);
+  InvalWindowRect(w, &content);
+  EXPECT_TRUE(KoraWindowNeedsUpdate(w));
+  BeginUpdate(w);
+  EndUpdate(w);
+  EXPECT_FALSE(KoraWindowNeedsUpdate(w));
+  UInt32 message = KoraWindowMessage(w);
+  DisposeWindow(w);
+  EXPECT_EQ(KoraWindowOfMessage(message), nullptr);
+}
+
+TEST(ClassicEvents, MaskFlushAndTheNullEvent) {
+  FlushEvents(everyEvent, 0);
+  KoraSetMouse({40, 50}, false);
+  EventRecord click = {mouseDown, 0, 0, {120, 130}, 0};
+  KoraPostEventRecord(&click);
+  PostEvent(keyDown, 'a');
+  EventRecord e;
+  ASSERT_TRUE(WaitNextEvent(everyEvent & ~mDownMask, &e, 0, nullptr));
+  EXPECT_EQ(e.what, keyDown);
+  EXPECT_EQ(KoraPostedEventCount(), 1);
+  FlushEvents(mDownMask, 0);
+  EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+  EXPECT_EQ(e.what, nullEvent);
+  EXPECT_EQ(e.where.v, 40);
+  EXPECT_TRUE(e.modifiers & btnState);  // the button is up
+
+  // Menu keys are command keys of the host's table.
+  KoraMenuAddKey('Q', 129, 7);
+  EventRecord key = {keyDown, 'q', 0, {0, 0}, cmdKey};
+  EXPECT_EQ(MenuEvent(&key), (129u << 16) | 7u);
+  key.modifiers = 0;
+  EXPECT_EQ(MenuEvent(&key), 0u);
+  KoraMenuReset();
+}
+
+TEST(InjectedInput, ReachesTheApplicationHandlersAndCanBePulled) {
+  KoraClockUseVirtual(true);
+  FlushEventQueue(GetMainEventQueue());
+  std::string log;
+  auto handler = [](EventHandlerCallRef, EventRef event, void* p) -> OSStatus {
+    EventRecord r;
+    ConvertEventRefToEventRecord(event, &r);
+    *static_cast<std::string*>(p) += std::to_string(GetEventKind(event)) + ":" + std::to_string(r.message) + " ";
+    return noErr;
+  };
+  EventTypeSpec types[] = {{kEventClassKeyboard, kEventRawKeyDown}, {kEventClassKeyboard, kEventRawKeyRepeat},
+                           {kEventClassApplication, kEventAppActivated}, {kEventClassMouse, kEventMouseMoved}};
+  EventHandlerRef ref = nullptr;
+  InstallEventHandler(GetApplicationEventTarget(), handler, 4, types, &log, &ref);
+  KoraPostRawKey(kEventRawKeyDown, 'x', 7, 0);
+  KoraPostRawKey(kEventRawKeyRepeat, 'x', 7, 0);
+  KoraPostAppActivation(true);
+  KoraPostMouseMoved({60, 70});
+  RunCurrentEventLoop(kEventDurationNoWait);
+  EXPECT_EQ(log, "1:1912 2:1912 1:0 5:0 ");  // (7 << 8) + 'x'
+  Point mouse;
+  GetGlobalMouse(&mouse);
+  EXPECT_EQ(mouse.h, 70);
+
+  KoraPostRawKey(kEventRawKeyUp, 'y', 0, 0);
+  EventRef pulled = nullptr;
+  ASSERT_EQ(ReceiveNextEvent(0, nullptr, kEventDurationNoWait, true, &pulled), noErr);
+  EXPECT_EQ(GetEventKind(pulled), kEventRawKeyUp);
+  ReleaseEvent(pulled);
+  UInt64 before = KoraClockMicros();
+  EXPECT_EQ(ReceiveNextEvent(0, nullptr, kEventDurationMillisecond, true, &pulled), eventLoopTimedOutErr);
+  EXPECT_EQ(KoraClockMicros() - before, 1000u);  // waited its millisecond, no more
+  RemoveEventHandler(ref);
+  KoraClockUseVirtual(false);
+}
+
+TEST(WindowDrawing, AProgressBarFillsItsShareOfTheOffscreen) {
+  LWindow window(200, kMovableModalWindowClass, Rect{0, 0, 20, 100}, nullptr, nullptr);
+  auto* bar = new LProgressBar(FOUR_CHAR("Prog"), Rect{5, 0, 15, 100}, 0);
+  window.AddSubPane(bar);
+  bar->SetValue(40);
+  window.UpdatePort();
+  ASSERT_NE(window.GetOffscreen(), nullptr);
+  PixMapHandle pm = GetGWorldPixMap(window.GetOffscreen()->GetMacGWorld());
+  auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+  long rowBytes = GetPixRowBytes(pm);
+  auto red = [&](int y, int x) { return base[y * rowBytes + x * 4 + 1]; };
+  EXPECT_EQ(red(10, 39), 0);     // filled
+  EXPECT_EQ(red(10, 40), 255);   // not yet
+  EXPECT_EQ(red(2, 10), 255);    // outside the bar
+  bar->SetValue(150);            // past the end: full
+  window.UpdatePort();
+  EXPECT_EQ(red(10, 99), 0);
+  EXPECT_EQ(window.GetDrawCount(), 2);
+}
+
+}  // namespace
