@@ -22,6 +22,7 @@
 #include "LPeriodical.h"
 #include "LWindow.h"
 #include "MacMemory.h"
+#include "PrivateCaps.h"
 #include "Resources.h"
 #include "SettingsRecord.h"
 #include "ShowMessage.h"
@@ -72,14 +73,6 @@ constexpr Size kUIMemoryProbe = 0x100000;
 constexpr EventTimerInterval kIdleInterval = 0.001;
 
 // Private capabilities the controller reads.
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapUnits = 0x8023;
-constexpr UInt32 kCapAutoQuit = 0x8011;
-constexpr UInt32 kCapFilmMode = 0x841A;
-constexpr UInt32 kCapTempFolder = 0x8028;
-constexpr UInt32 kCapInputProfile = 0x802D;
-constexpr UInt32 kCapOutputProfile = 0x802E;
-constexpr UInt32 kCapMonitorMatching = 0x802C;
 
 // The driver's model list: 16061 for the second model.
 short ModelList() { return CScanner::Is2ndScanner() ? kDriverNamesList2nd : kDriverNamesList; }

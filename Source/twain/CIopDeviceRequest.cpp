@@ -3,11 +3,10 @@
 
 #include "CIop.h"
 #include "CScanner.h"
+#include "PrivateCaps.h"
 #include "StBMInit.h"
 
 namespace {
-constexpr UInt32 kCapDoCalibration = 0x841B;
-constexpr UInt32 kCapHighSpeedIf = 0x8421;
 }  // namespace
 
 short CIop::DoUIOffDeviceProcessing(UInt32 capId, void* param) {

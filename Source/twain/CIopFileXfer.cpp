@@ -15,6 +15,7 @@
 #include "Events.h"
 #include "FileSpecItem.h"
 #include "MacMemory.h"
+#include "PrivateCaps.h"
 #include "UException.h"
 #include "kNewPtr.h"
 
@@ -27,8 +28,6 @@ constexpr unsigned char kMaxFileName = 63;  // what an FSSpec holds
 constexpr SInt32 kPictHeaderBytes = 512;
 constexpr int kDeleteTries = 5;
 constexpr UInt32 kBusyWaitTicks = 60;
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapTempFolder = 0x8028;
 
 class StPtr {
  public:

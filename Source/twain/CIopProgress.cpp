@@ -20,6 +20,7 @@
 #include "CSoundThread.h"
 #include "CThread.h"
 #include "LControl.h"
+#include "PrivateCaps.h"
 #include "UDesktop.h"
 #include "UDrawingState.h"
 #include "UException.h"
@@ -33,7 +34,6 @@ constexpr long kMessageProgressWindowCreated = 10009;
 constexpr SInt16 kProgressWindowID = 200;
 constexpr PaneIDT kPaneProgress = FOUR_CHAR("Prog");
 constexpr PaneIDT kPanePercent = FOUR_CHAR("Perc");
-constexpr UInt32 kCapUIOff = 0x800A;
 constexpr UInt32 kLingerTicks = 30;
 constexpr long kSoundTicks = 300;
 

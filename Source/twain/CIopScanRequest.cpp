@@ -15,30 +15,13 @@
 #include "CScanner.h"
 #include "EColorMode.h"
 #include "GammaTable.h"
+#include "PrivateCaps.h"
 #include "UImage.h"
 #include "UTwHelper.h"
 #include "tpm.h"
 
 namespace {
 
-constexpr UInt32 kCapColorMode = 0x8001;
-constexpr UInt32 kCapMirror = 0x8002;
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapColorDocument = 0x800E;
-constexpr UInt32 kCapRemoveDust = 0x8012;
-constexpr UInt32 kCapColorSetting = 0x8013;
-constexpr UInt32 kCapNegaPosi = 0x8014;
-constexpr UInt32 kCapFrameTop = 0x8016;
-constexpr UInt32 kCapFrameLeft = 0x8017;
-constexpr UInt32 kCapFrameBottom = 0x8018;
-constexpr UInt32 kCapFrameRight = 0x8019;
-constexpr UInt32 kCapCalibEveryScan = 0x801B;
-constexpr UInt32 kCapScale = 0x801C;
-constexpr UInt32 kCapSilentMode = 0x8033;
-constexpr UInt32 kCapFilmType = 0x8067;
-constexpr UInt32 kCapInputResolution = 0x8084;
-constexpr UInt32 kCapDescreen = 0x8417;
-constexpr UInt32 kCapUnsharpMask = 0x8418;
 constexpr SInt32 kAsInteger = TWTY_UINT32;
 constexpr UInt32 kDustOff = 3;
 constexpr long kMessagePreviewRequest = 10006;
@@ -54,8 +37,6 @@ struct SScanRequestRecord {
   UInt32 reserved;
 };
 
-unsigned long Cap(UInt32 id) { return CCapMgr::GetCapValue(id, -1); }
-EColorMode ColorMode() { return EColorMode(Cap(kCapColorMode)); }
 bool QuarterTurn(unsigned long orientation) { return orientation == TWOR_ROT90 || orientation == TWOR_ROT270; }
 
 // A capability the table may not have reads as 0.
@@ -64,10 +45,6 @@ unsigned long CapOrZero(UInt32 id) {
   return mgr && mgr->GetCapability(id, false) ? Cap(id) : 0;
 }
 
-double CapDouble(UInt32 id) {
-  const double* p = reinterpret_cast<const double*>(Cap(id));
-  return p ? *p : 0;
-}
 
 float Fix32Cap(UInt32 id) { return UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(UInt32(Cap(id)))); }
 

@@ -14,6 +14,7 @@
 #include "LWindow.h"
 #include "MacMemory.h"
 #include "Menus.h"
+#include "PrivateCaps.h"
 #include "Processes.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
@@ -34,8 +35,6 @@ constexpr Size kUIMemoryProbe = 0x100000;
 constexpr EventTimerInterval kIdleInterval = 0.001;
 constexpr EventMask kAllButHighLevel = 0xFBFF;
 constexpr SInt32 kOldestFrontProcessSystem = 0x1040;
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapAutoQuit = 0x8011;
 
 short XferCount() { return SInt16(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
 

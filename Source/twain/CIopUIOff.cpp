@@ -16,6 +16,7 @@
 #include "DialogAlert.h"
 #include "EColorMode.h"
 #include "MacMemory.h"
+#include "PrivateCaps.h"
 #include "ShowMessage.h"
 #include "UException.h"
 #include "UImage.h"
@@ -25,24 +26,6 @@
 
 namespace {
 
-constexpr UInt32 kCapColorMode = 0x8001;
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapRemoveDust = 0x8012;
-constexpr UInt32 kCapColorSetting = 0x8013;
-constexpr UInt32 kCapFrameTop = 0x8016;
-constexpr UInt32 kCapFrameLeft = 0x8017;
-constexpr UInt32 kCapFrameBottom = 0x8018;
-constexpr UInt32 kCapFrameRight = 0x8019;
-constexpr UInt32 kCapCalibEveryScan = 0x801B;
-constexpr UInt32 kCapScale = 0x801C;
-constexpr UInt32 kCapInputResolution = 0x8084;
-constexpr UInt32 kCapMultiScanMode = 0x8414;
-constexpr UInt32 kCapDescreen = 0x8417;
-constexpr UInt32 kCapUnsharpMask = 0x8418;
-constexpr UInt32 kCapFilmMode = 0x841A;
-constexpr UInt32 kCapVexaC = 0x841D;
-constexpr UInt32 kCapVexaG = 0x841E;
-constexpr UInt32 kCapCustomGamma = 0x8420;
 constexpr SInt32 kAsInteger = TWTY_INT32;
 constexpr UInt32 kDustOff = 3;
 constexpr short kLargeImageAlert = 16004;
@@ -52,14 +35,8 @@ constexpr long kCurveEntries = 65536;
 constexpr long kCurveBytes = kCurveEntries * 2;
 constexpr short kUserCancelled = -128;
 
-unsigned long Cap(UInt32 id) { return CCapMgr::GetCapValue(id, -1); }
 bool HostSet(UInt32 id) { return CCapMgr::GetAppSettingFlag(id); }
-EColorMode ColorMode() { return EColorMode(Cap(kCapColorMode)); }
 
-double CapDouble(UInt32 id) {
-  const double* p = reinterpret_cast<const double*>(Cap(id));
-  return p ? *p : 0;
-}
 
 long Trunc(double v) { return v > 0 ? long(v) : 0; }
 
@@ -119,7 +96,7 @@ short CIop::ApplyUIOffCapabilities() {
     const unsigned long mode = Cap(kCapFilmMode);
     if (mode != 4 && mode != 5 && mode != 6) {
       CCapMgr::SetCapValue(kCapFilmMode, 5, -1);
-      CCapMgr::SetCapValue(kCapMultiScanMode, 1, -1);
+      CCapMgr::SetCapValue(kCapMultiScan, 1, -1);
     }
   }
 
@@ -142,7 +119,7 @@ short CIop::ApplyUIOffCapabilities() {
     unsigned long usm = 1;
     if (mode == kColorModeBW)
       usm = 0;
-    else if (Cap(kCapMultiScanMode) != 0)
+    else if (Cap(kCapMultiScan) != 0)
       usm = descreen == 0 ? 1 : 0;
     CCapMgr::SetCapValue(kCapUnsharpMask, usm, -1);
   }

@@ -20,6 +20,7 @@
 #include "CThread.h"
 #include "EColorMode.h"
 #include "FileSpecItem.h"
+#include "PrivateCaps.h"
 #include "ShowMessage.h"
 #include "UImage.h"
 #include "UTwHelper.h"
@@ -27,11 +28,6 @@
 
 namespace {
 
-constexpr UInt32 kCapColorMode = 0x8001;
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapAutoQuit = 0x8011;
-constexpr UInt32 kCapSoundFile = 0x8026;
-constexpr UInt32 kCapSoundAtEnd = 0x8027;
 constexpr long kMessageImageInfo = 10000;
 constexpr long kMessageShowProgress = 10001;
 constexpr long kMessageCloseProgress = 10003;
@@ -43,7 +39,6 @@ constexpr CommandT kCmdProgressCancel = FOUR_CHAR("piCl");
 constexpr UInt32 kNoStartPercent = 0xFFFFFFFF;
 constexpr long kMaxBandRows = 50;
 
-unsigned long Cap(UInt32 id) { return CCapMgr::GetCapValue(id, -1); }
 bool QuarterTurn(unsigned long orientation) { return orientation == TWOR_ROT90 || orientation == TWOR_ROT270; }
 UInt32 RowBytes(const TW_IMAGEINFO& info, UInt32 width) { return (UInt32(info.BitsPerPixel) * width + 7) / 8; }
 

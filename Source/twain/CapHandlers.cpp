@@ -12,6 +12,7 @@
 #include "ColorMatching.h"
 #include "EColorMode.h"
 #include "MacMemory.h"
+#include "PrivateCaps.h"
 #include "Resources.h"
 #include "TRect.h"
 #include "UTwHelper.h"
@@ -20,26 +21,6 @@
 namespace {
 
 // Private capabilities the handlers read and write.
-constexpr UInt32 kCapColorMode = 0x8001;
-constexpr UInt32 kCapRemoveDust = 0x8012;
-constexpr UInt32 kCapColorSetting = 0x8013;
-constexpr UInt32 kCapSingleScan = 0x8015;
-constexpr UInt32 kCapFrameTop = 0x8016;
-constexpr UInt32 kCapFrameLeft = 0x8017;
-constexpr UInt32 kCapFrameBottom = 0x8018;
-constexpr UInt32 kCapFrameRight = 0x8019;
-constexpr UInt32 kCapCalibEveryScan = 0x801B;
-constexpr UInt32 kCapTempColorSetting = 0x8020;
-constexpr UInt32 kCapInputProfile = 0x802D;
-constexpr UInt32 kCapOutputProfile = 0x802E;
-constexpr UInt32 kCapGrayColorSetting = 0x802F;
-constexpr UInt32 kCapFilmType = 0x8067;
-constexpr UInt32 kCapFilmProfileAuto = 0x8081;
-constexpr UInt32 kCapFilmProfile = 0x8082;
-constexpr UInt32 kCapMultiScan = 0x8414;
-constexpr UInt32 kCapDoCalibration = 0x841B;
-constexpr UInt32 kCapHighSpeedIf = 0x8421;
-constexpr UInt32 kCapHostColorSetting = 0x83ED;
 
 constexpr SInt32 kAsInteger = TWTY_UINT32;
 constexpr SInt32 kAsHeld = -1;
@@ -64,7 +45,6 @@ const SCapModelFacts* sFacts = &kModelFacts;
 // ---- value access
 
 unsigned long Value(UInt32 id) { return CCapMgr::GetCapValue(id, kAsHeld); }
-EColorMode ColorMode() { return EColorMode(Value(kCapColorMode)); }
 bool OnFilm() { return Value(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE; }
 SInt32 Resolution(UInt32 id) { return SInt32(CCapMgr::GetCapValue(id, kAsInteger)); }
 

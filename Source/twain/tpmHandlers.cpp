@@ -10,6 +10,7 @@
 #include "CTwException.h"
 #include "MacMemory.h"
 #include "MacWindows.h"
+#include "PrivateCaps.h"
 #include "ShowMessage.h"
 #include "UException.h"
 #include "sCapDesc.h"
@@ -18,8 +19,6 @@
 namespace tpm {
 namespace {
 
-constexpr UInt32 kCapUIOff = 0x800A;
-constexpr UInt32 kCapColorMode = 0x8001;
 constexpr UInt32 kGrey16 = 2;
 constexpr TW_UINT32 kSetupMin = 4096;
 constexpr TW_UINT32 kSetupMax = 0x10000;
