@@ -10,17 +10,11 @@
 #include "DriverRecords.h"
 #include "KoraClock.h"
 #include "KoraSim.h"
+#include "PlugInLoad.h"
 #include "PlugInInterface.h"
 #include "ScanExpectation.h"
 #include "ScanParameter.h"
 #include "TestRoot.h"
-
-inline CFUUIDRef UUID(const char* text) {
-  CFStringRef s = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
-  CFUUIDRef u = CFUUIDCreateFromString(nullptr, s);
-  CFRelease(s);
-  return u;
-}
 
 class PlugInScan : public ::testing::Test {
  protected:
@@ -44,11 +38,7 @@ class PlugInScan : public ::testing::Test {
 
   // The framework's way: plug-in, instance, interface, IUnknown released, slots copied.
   void Load() {
-    CFStringRef s = CFStringCreateWithCString(nullptr, KORA_DEVICE_PLUGIN, kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    CFRelease(s);
-    mPlugIn = CFPlugInCreate(nullptr, url);
-    CFRelease(url);
+    mPlugIn = CreateDevicePlugIn();
     ASSERT_NE(mPlugIn, nullptr);
     auto* unknown = static_cast<IUnknownInstance*>(CFPlugInInstanceCreate(nullptr, mFactory, mType));
     ASSERT_NE(unknown, nullptr);

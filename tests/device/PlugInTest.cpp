@@ -9,15 +9,9 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "MacMemory.h"
 #include "PlugInInterface.h"
+#include "PlugInLoad.h"
 
 namespace {
-
-CFUUIDRef UUID(const char* text) {
-  CFStringRef s = CFStringCreateWithCString(nullptr, text, kCFStringEncodingASCII);
-  CFUUIDRef u = CFUUIDCreateFromString(nullptr, s);
-  CFRelease(s);
-  return u;
-}
 
 TEST(UUIDs, ParseCompareAndCarryTheirBytes) {
   CFUUIDRef upper = UUID("DF810754-DC7B-451F-8321-B4890F281416");
@@ -42,11 +36,7 @@ TEST(UUIDs, ParseCompareAndCarryTheirBytes) {
 class PlugIn : public ::testing::Test {
  protected:
   void SetUp() override {
-    CFStringRef s = CFStringCreateWithCString(nullptr, KORA_DEVICE_PLUGIN, kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    CFRelease(s);
-    mPlugIn = CFPlugInCreate(nullptr, url);
-    CFRelease(url);
+    mPlugIn = CreateDevicePlugIn();
     ASSERT_NE(mPlugIn, nullptr);
     mType = UUID(kScannerPlugInTypeID);
     mFactory = UUID(kScannerFactoryID);
