@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t kFileNameBytes = sizeof(FSSpec::name);  // the name field of a file specification
+constexpr size_t kFileNameBytes = sizeof(FSSpec::name);  // an FSSpec's name field
 constexpr short kScannerProfileItem = 5;
 constexpr short kFilmProfileItem = 7;
 constexpr short kFilmProfileItem2 = 9;

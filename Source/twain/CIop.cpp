@@ -17,7 +17,7 @@
 #include "COrvinParam.h"
 #include "CScanFlow.h"
 #include "CThread.h"
-#include "FileSpecItem.h"
+#include "FSSpecItem.h"
 #include "Folders.h"
 #include "LPeriodical.h"
 #include "LWindow.h"
@@ -354,9 +354,9 @@ short CIop::SetDefaultCapabilities() {
   CCapMgr::SetCapValue(kCapUnits, english ? TWUN_INCHES : TWUN_CENTIMETERS, -1);
 
   // Without a preferences folder the setting stays empty and the lookup falls back on its own.
-  unsigned char item[kFileSpecItemSize] = {};
+  unsigned char item[kFSSpecItemSize] = {};
   FSSpec folder = {};
-  if (LoadDefultPrefsFolder(&folder) == noErr) PutFileSpecItem(folder, item);
+  if (LoadDefultPrefsFolder(&folder) == noErr) PutFSSpecItem(folder, item);
   CCapMgr::SetCapValue(kCapTempFolder, reinterpret_cast<unsigned long>(item), -1);
 
   SCMMProfInfo input = {}, output = {};

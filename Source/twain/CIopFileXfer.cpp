@@ -13,7 +13,7 @@
 #include "CPictExporter.h"
 #include "CPrefsWindow.h"
 #include "Events.h"
-#include "FileSpecItem.h"
+#include "FSSpecItem.h"
 #include "MacMemory.h"
 #include "PrivateCaps.h"
 #include "UException.h"
@@ -191,7 +191,7 @@ OSErr CIop::GetFolderMdata(short* vRefNum, SInt32* dirID) {
   if (CCapMgr::GetCapValue(kCapUIOff, -1)) return -1;
   FSSpec chosen = {}, folder = {};
   const auto* item = reinterpret_cast<const unsigned char*>(CCapMgr::GetCapValue(kCapTempFolder, -1));
-  if (item) GetFileSpecItem(item, chosen);
+  if (item) GetFSSpecItem(item, chosen);
   OSErr err = item ? FSMakeFSSpec(chosen.vRefNum, chosen.parID, chosen.name, &folder) : OSErr(fnfErr);
   if (err == noErr) err = CPrefsWindow::CheckFolderAccess(folder);
   SInt32 id = 0;
@@ -202,8 +202,8 @@ OSErr CIop::GetFolderMdata(short* vRefNum, SInt32* dirID) {
     // The folder is gone or cannot be written: the setting goes back to the preferences folder.
     FSSpec fallback = {};
     if (LoadDefultPrefsFolder(&fallback) == noErr) {
-      unsigned char reset[kFileSpecItemSize] = {};
-      PutFileSpecItem(fallback, reset);
+      unsigned char reset[kFSSpecItemSize] = {};
+      PutFSSpecItem(fallback, reset);
       CCapMgr::SetCapValue(kCapTempFolder, reinterpret_cast<unsigned long>(reset), -1);
     }
     return err;

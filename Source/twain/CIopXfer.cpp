@@ -19,7 +19,7 @@
 #include "CScanner.h"
 #include "CThread.h"
 #include "EColorMode.h"
-#include "FileSpecItem.h"
+#include "FSSpecItem.h"
 #include "PrivateCaps.h"
 #include "ShowMessage.h"
 #include "UImage.h"
@@ -388,7 +388,7 @@ TW_UINT16 CIop::EndMemXferImage(bool cancel, bool failed) {
   if (cancel || failed || ExecuteAttachments(kMessageCloseProgress, &closeProgress)) CloseProgressWindow();
   if (result == TWRC_XFERDONE && closeProgress && mScanner->GetScanError() == 0 && Cap(kCapSoundAtEnd)) {
     FSSpec spec = {};
-    GetFileSpecItem(reinterpret_cast<const unsigned char*>(Cap(kCapSoundFile)), spec);
+    GetFSSpecItem(reinterpret_cast<const unsigned char*>(Cap(kCapSoundFile)), spec);
     if (spec.name[0]) PlaySound(spec);
   }
   delete mRotateBand;

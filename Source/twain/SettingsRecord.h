@@ -9,8 +9,8 @@
 //
 // In memory the record holds host-order values at the file's offsets; on disk every field is
 // big-endian. A field holds its capability's 32-bit value as the registry holds it (a FIX32
-// image, an enumeration's item), a TW_FIX32 goes as its two 16-bit halves, a file
-// specification as volume and directory with the name unconverted, and a profile record's
+// image, an enumeration's item), a TW_FIX32 goes as its two 16-bit halves, an FSSpec
+// as volume and directory with the name unconverted, and a profile record's
 // header by the layout its version names. One table lists the fields in record order, so the
 // converters, the check, the fill and the apply all walk the same list. A record is applied
 // only when the whole of it is valid: magic, version and every enumeration value in its

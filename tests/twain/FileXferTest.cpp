@@ -20,7 +20,7 @@
 #include "CScanFlow.h"
 #include "CScanner.h"
 #include "CThread.h"
-#include "FileSpecItem.h"
+#include "FSSpecItem.h"
 #include "Files.h"
 #include "KoraClock.h"
 #include "LAttachment.h"
@@ -183,7 +183,7 @@ TEST_F(FileXfer, BadRequestsAreRefusedWithoutScanning) {
   tpm::SetState(kTwainStateTransferReady);
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, nullptr), F);
   tpm::SetState(kTwainStateTransferReady);
-  const std::string longName(64, 'n');  // more than a file specification holds
+  const std::string longName(64, 'n');  // more than an FSSpec's name holds
   EXPECT_EQ(File(longName), F);
   EXPECT_FALSE(Exists(mRoot.Path(longName.substr(0, 63))));
   EXPECT_EQ(mWorker->mJobs, 0);
@@ -259,8 +259,8 @@ TEST_F(FileXfer, ADeletedTemporaryFolderFallsBackToThePreferencesFolder) {
   ASSERT_EQ(mkdir(chosen.c_str(), 0755), 0);
   FSSpec folder;
   ASSERT_EQ(KoraSpecOfPath(chosen.c_str(), &folder), noErr);
-  unsigned char item[kFileSpecItemSize] = {};
-  PutFileSpecItem(folder, item);
+  unsigned char item[kFSSpecItemSize] = {};
+  PutFSSpecItem(folder, item);
   CCapMgr::SetCapValue(kCapTempFolder, reinterpret_cast<unsigned long>(item), -1);
   CIop* iop = CIop::GetIop();
   short v;
@@ -352,8 +352,8 @@ FSSpec MakeSound(const std::string& path, double seconds) {
 TEST_F(FileXfer, TheEndOfScanSoundPlaysAfterAGoodImageOnly) {
   KoraClockUseVirtual(true);
   Prepare(kGrey8, 30, 40);
-  unsigned char item[kFileSpecItemSize] = {};
-  PutFileSpecItem(MakeSound(mRoot.Path("done.wav"), 0.5), item);
+  unsigned char item[kFSSpecItemSize] = {};
+  PutFSSpecItem(MakeSound(mRoot.Path("done.wav"), 0.5), item);
   CCapMgr::SetCapValue(kCapSoundFile, reinterpret_cast<unsigned long>(item), -1);
   CCapMgr::SetCapValue(kCapSoundOn, 1, -1);
   const long before = KoraMoviesStarted();

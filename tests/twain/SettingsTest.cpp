@@ -15,7 +15,7 @@
 #include "CCapMgr.h"
 #include "CCommonRoutine.h"
 #include "CIop.h"
-#include "FileSpecItem.h"
+#include "FSSpecItem.h"
 #include "Files.h"
 #include "Folders.h"
 #include "SettingsRecord.h"
@@ -67,7 +67,7 @@ class Settings : public Session {
     HostCap threshold(ICAP_THRESHOLD, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix(100.25)));
     ASSERT_EQ(threshold.Send(MSG_SET), S);
     CCapMgr::SetCapValue(kColorSetting, 2, -1);
-    unsigned char sound[kFileSpecItemSize];
+    unsigned char sound[kFSSpecItemSize];
     for (size_t i = 0; i < sizeof sound; ++i) sound[i] = UInt8(i + 1);
     CCapMgr::SetCapValue(kSound, reinterpret_cast<unsigned long>(sound), -1);
   }
@@ -97,7 +97,7 @@ TEST_F(Settings, WrittenInOneSessionTheyComeBackInTheNextByteForByte) {
   EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, -1), Fix(300));
   EXPECT_EQ(CCapMgr::GetCapValue(ICAP_THRESHOLD, -1), Fix(100.25));
   EXPECT_EQ(CCapMgr::GetCapValue(kColorSetting, -1), 2u);
-  std::vector<unsigned char> sound = Item(kSound, kFileSpecItemSize);
+  std::vector<unsigned char> sound = Item(kSound, kFSSpecItemSize);
   for (size_t i = 0; i < sound.size(); ++i) EXPECT_EQ(sound[i], i + 1) << i;
   EXPECT_EQ(Item(kInputProfile, 640), input);
   EXPECT_EQ(Item(kOutputProfile, 640), output);
@@ -206,7 +206,7 @@ TEST_F(Settings, SessionDefaultsComeFromTheSystem) {
   SInt32 d;
   ASSERT_EQ(FindFolder(kUserDomain, kPreferencesFolderType, kDontCreateFolder, &v, &d), noErr);
   ASSERT_EQ(FSMakeFSSpec(v, d, reinterpret_cast<ConstStr255Param>("\007Kora 60"), &folder), noErr);
-  GetFileSpecItem(Item(kTempFolder, kFileSpecItemSize).data(), held);
+  GetFSSpecItem(Item(kTempFolder, kFSSpecItemSize).data(), held);
   EXPECT_EQ(held.vRefNum, folder.vRefNum);
   EXPECT_EQ(held.parID, folder.parID);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(held.name + 1), held.name[0]), "Kora 60");
@@ -218,7 +218,7 @@ TEST_F(Settings, SessionDefaultsComeFromTheSystem) {
   std::filesystem::remove_all(mRoot.Path("User/Library/Preferences"));
   std::ofstream(mRoot.Path("User/Library/Preferences")) << "x";
   OpenSession();
-  for (unsigned char b : Item(kTempFolder, kFileSpecItemSize)) ASSERT_EQ(b, 0);
+  for (unsigned char b : Item(kTempFolder, kFSSpecItemSize)) ASSERT_EQ(b, 0);
 }
 
 TEST_F(Settings, TheInMemoryRecordRestoresEverySetting) {

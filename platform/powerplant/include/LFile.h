@@ -1,4 +1,4 @@
-// The class library's file: a file specification and its open data fork. Errors of the File
+// The class library's file: an FSSpec and its open data fork. Errors of the File
 // Manager are thrown as the class library's exception.
 #pragma once
 #include "Files.h"
