@@ -1,4 +1,4 @@
-// A reader of PICT version 2 files for the tests, written from the format: the 512-byte file
+// A reader of PICT version 2 files, written from the format: the 512-byte file
 // header, the size word and frame, then records on even offsets; CopyBits records
 // (BitsRect, PackBitsRect, DirectBitsRect) are drawn into an RGB canvas of the frame's size.
 // A record that does not start on an even offset makes the reading fail.
