@@ -13,6 +13,7 @@
 #include <map>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,9 +139,14 @@ class Summary : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+    // With repetitions, the median stands for the case.
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || (run.run_type == Run::RT_Iteration && !mMedian.count(run.run_name.function_name)))
         mMillis[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (median) mMedian.insert(run.run_name.function_name);
+    }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
@@ -160,6 +166,7 @@ class Summary : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> mMillis;
+  std::set<std::string> mMedian;
 };
 
 }  // namespace

@@ -36,7 +36,8 @@ struct Line {
 };
 
 // Each label k of a line filled from its first to its last pixel in the line. last and stamp
-// are tables of count entries; stamp tells whose entry of last belongs to the current line.
+// are tables of count entries; stamp tells whose entry of last belongs to the current line
+// (the tag, different for every line of a pass).
 void CloseLine(Line l, int* last, int* stamp, int tag) {
   for (int i = l.n - 1; i >= 0; --i) {
     const int k = l[i];
@@ -57,23 +58,37 @@ void CloseLine(Line l, int* last, int* stamp, int tag) {
 Line Row(const Image& im, int y) { return {&im.At(0, y), 1, im.w}; }
 Line Column(const Image& im, int x) { return {&im.At(x, 0), im.w, im.h}; }
 
-// The greater of two touching labels joined to the smaller, once a label a pass; dx, dy the
-// neighbour. table holds count entries.
-void JoinTouching(const Image& im, int count, int dx, int dy, int* table) {
-  for (int k = 0; k < count; ++k) table[k] = k;
+// The greater of two touching labels joined to the smaller, once a label a pass (dx, dy the
+// neighbour), then the labels left renumbered 1, 2, ... in order: the relabelling through the
+// join table and the renumbering in one pass. table, present and number hold count entries.
+void JoinTouching(const Image& im, int& count, int dx, int dy, int* table, int* present, int* number) {
+  for (int k = 0; k < count; ++k) table[k] = k, present[k] = 0, number[k] = 0;
   for (int y = 0; y < im.h - 1; ++y)
     for (int x = 0; x < im.w - 1; ++x) {
-      const int a = im.At(x, y), b = im.At(x + dx, y + dy);
-      if (!a || !b || a == b) continue;
+      const int a = im.At(x, y);
+      if (!a) continue;
+      present[a] = 1;
+      const int b = im.At(x + dx, y + dy);
+      if (!b || a == b) continue;
       const int g = std::max(a, b), s = std::min(a, b);
       if (table[g] == g) table[g] = s;
     }
+  for (int x = 0; x < im.w; ++x) present[im.At(x, im.h - 1)] = 1;
+  for (int y = 0; y < im.h; ++y) present[im.At(im.w - 1, y)] = 1;
   for (int k = count - 1; k >= 1; --k) {
     int t = k;
     while (table[t] != t) t = table[t];
     table[k] = t;
   }
-  for (size_t i = 0; i < size_t(im.w) * im.h; ++i) im.px[i] = table[im.px[i]];
+  for (int k = 1; k < count; ++k)
+    if (present[k]) number[table[k]] = 1;
+  int next = 0;
+  for (int k = 1; k < count; ++k)
+    if (number[k]) number[k] = ++next;
+  for (int k = 1; k < count; ++k) table[k] = number[table[k]];
+  for (size_t i = 0; i < size_t(im.w) * im.h; ++i)
+    if (im.px[i]) im.px[i] = table[im.px[i]];
+  count = next + 1;
 }
 
 // Labels with fewer than minArea pixels become background.
@@ -170,24 +185,18 @@ int Process(const Image& im, int& count, int minArea, MC_IMAGE_INFO* work) {
   // Three tables of count entries; the count only falls from here on.
   int* tables = reinterpret_cast<int*>(kNewPtr(long(size_t(count) * 3 * sizeof(int))));
   if (!tables) return kMCFailure;
-  int *last = tables, *stamp = tables + count, *table = tables + 2 * count;
-  int err = 0, tag = 0;
-  for (int round = 0; round < 3 && !err; ++round) {
-    std::fill(stamp, stamp + count, -1);
-    for (int y = 0; y < im.h; ++y) CloseLine(Row(im, y), last, stamp, tag++);
-    JoinTouching(im, count, 0, 1, table);
-    err = NomalizeLabel(work, im.px, count);
-    if (err) break;
-    std::fill(stamp, stamp + count, -1);
-    for (int x = 0; x < im.w; ++x) CloseLine(Column(im, x), last, stamp, tag++);
-    JoinTouching(im, count, 1, 0, table);
-    err = NomalizeLabel(work, im.px, count);
+  int *a = tables, *b = tables + count, *c = tables + 2 * count;
+  for (int round = 0; round < 3; ++round) {
+    std::fill(b, b + count, -1);
+    for (int y = 0; y < im.h; ++y) CloseLine(Row(im, y), a, b, y);
+    JoinTouching(im, count, 0, 1, a, b, c);
+    std::fill(b, b + count, -1);
+    for (int x = 0; x < im.w; ++x) CloseLine(Column(im, x), a, b, x);
+    JoinTouching(im, count, 1, 0, a, b, c);
   }
-  if (!err) {
-    DropSmall(im, count, minArea, table);
-    err = NomalizeLabel(work, im.px, count);
-  }
+  DropSmall(im, count, minArea, a);
   kDisposePtr(reinterpret_cast<char*>(tables));
+  int err = NomalizeLabel(work, im.px, count);
   if (err) return err;
   CompleteCorners(im);
   return NomalizeLabel(work, im.px, count);

@@ -73,17 +73,35 @@ int* Labeling(MC_IMAGE_INFO* work, Pixel8* mask, int* count) {
 int NomalizeLabel(MC_IMAGE_INFO* work, int* labels, int& count) {
   if (!work || !labels) return kMCFailure;
   const size_t n = size_t(work->width) * work->height;
-  int highest = 0;
-  for (size_t i = 0; i < n; ++i) highest = std::max(highest, labels[i]);
-  auto* renumber = reinterpret_cast<int*>(kNewPtr(long((size_t(highest) + 1) * sizeof(int))));
-  if (!renumber) return kMCFailure;
-  for (size_t i = 0; i < n; ++i) renumber[labels[i]] = 1;
-  int next = 0;
-  for (int k = 1; k <= highest; ++k)
-    if (renumber[k]) renumber[k] = ++next;
-  renumber[0] = 0;
-  for (size_t i = 0; i < n; ++i) labels[i] = renumber[labels[i]];
-  kDisposePtr(reinterpret_cast<char*>(renumber));
-  count = next + 1;
-  return 0;
+  // The labels lie below count as the stages keep it; a caller's image that breaks that costs
+  // one more pass to size the table.
+  size_t size = count > 1 ? size_t(count) : 1;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto* renumber = reinterpret_cast<int*>(kNewPtr(long(size * sizeof(int))));
+    if (!renumber) return kMCFailure;
+    size_t i = 0;
+    // Most of a glass is background: the passes touch only labelled pixels.
+    for (; i < n; ++i) {
+      const int v = labels[i];
+      if (!v) continue;
+      if (size_t(v) >= size) break;
+      renumber[v] = 1;
+    }
+    if (i < n) {
+      kDisposePtr(reinterpret_cast<char*>(renumber));
+      int highest = 0;
+      for (size_t j = 0; j < n; ++j) highest = std::max(highest, labels[j]);
+      size = size_t(highest) + 1;
+      continue;
+    }
+    int next = 0;
+    for (size_t k = 1; k < size; ++k)
+      if (renumber[k]) renumber[k] = ++next;
+    for (i = 0; i < n; ++i)
+      if (labels[i]) labels[i] = renumber[labels[i]];
+    kDisposePtr(reinterpret_cast<char*>(renumber));
+    count = next + 1;
+    return 0;
+  }
+  return kMCFailure;
 }

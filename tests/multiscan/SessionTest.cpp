@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "FrameworkResources.h"
 #include "KoraSim.h"
 #include "ScanHost.h"
 #include "SearchFixture.h"
@@ -33,8 +34,17 @@ TEST(PhotoSearchSession, FindsTheThreePhotosOfTheShippedGlassInA75DpiScan) {
   KoraSim::UseDefaultGlass();
   ASSERT_EQ(im.info.BitsPerPixel, 24);
 
+  // The file the build installed in the local driver folder under its name in the resources.
+  Str255 name{};
+  {
+    FrameworkResources resources;
+    ASSERT_TRUE(resources.Open());
+    GetIndString(name, 16200, 6);
+  }
+  ASSERT_GT(name[0], 0);
   param = MC_PARAM{};
-  FSSpec file = mc::SpecOf(root.Path() + "/Library/Preferences/Kora 60/Kora 60 Multi-Crop Parameters");
+  FSSpec file = mc::SpecOf(root.Path() + "/Library/Preferences/Kora 60/" +
+                           std::string(reinterpret_cast<const char*>(name + 1), name[0]));
   ASSERT_EQ(MC_Initialize(&file), 0);
   ASSERT_EQ(param.BasisResolution, dpi);
   MC_IMAGE_INFO info{};
