@@ -91,7 +91,9 @@ Pixel48* ImagePreprocessing(MC_IMAGE_INFO* image, void* pixels, MC_IMAGE_INFO* w
   work->height = uint16_t(image->height / ry);
   work->xResolution = work->yResolution = uint16_t(p->BasisResolution);
   work->bitsPerPixel = 48;
-  work->rowBytes = uint16_t(work->width * sizeof(Pixel48) <= 0xFFFF ? work->width * sizeof(Pixel48) : 0);
+  // Packed; a row too long for the field (over 10922 pixels) leaves it 0, which nothing reads.
+  const size_t rowBytes = size_t(work->width) * sizeof(Pixel48);
+  work->rowBytes = uint16_t(rowBytes <= 0xFFFF ? rowBytes : 0);
   if (work->width == 0 || work->height == 0) return nullptr;
   auto* out = reinterpret_cast<Pixel48*>(kNewPtr(long(size_t(work->width) * work->height * sizeof(Pixel48))));
   if (!out) return nullptr;

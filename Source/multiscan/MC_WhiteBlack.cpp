@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
-#include <vector>
 
 #include "MC_Measure.h"
 #include "kNewPtr.h"
@@ -23,10 +22,10 @@ namespace {
 
 constexpr uint8_t kBackground = 255;
 
-void Classify(const MC_IMAGE_INFO& work, const Pixel48* px, const MC_PARAM& p, uint8_t* b) {
+// lum: three rows of luminance, used in turn.
+void Classify(const MC_IMAGE_INFO& work, const Pixel48* px, const MC_PARAM& p, int* lum, uint8_t* b) {
   const int w = work.width, h = work.height;
-  std::vector<int> lum(size_t(w) * 3);  // three rows of luminance, rolling
-  auto row = [&](int y) { return lum.data() + size_t(y % 3) * w; };
+  auto row = [&](int y) { return lum + size_t(y % 3) * w; };
   for (int y = 0; y < std::min(h, 2); ++y)
     for (int x = 0; x < w; ++x) row(y)[x] = CalcLuminance(px[size_t(y) * w + x]);
   for (int y = 1; y < h - 1; ++y) {
@@ -74,10 +73,16 @@ void ExtendFromEnd(uint8_t* line, ptrdiff_t step, int n, int s, int e) {
 Pixel8* WhiteBlack4Book(MC_IMAGE_INFO* work, Pixel48* pixels, MC_PARAM* p) {
   if (!work || !pixels || !p || work->width == 0 || work->height == 0) return nullptr;
   auto* mask = reinterpret_cast<Pixel8*>(kNewPtr(long(size_t(work->width) * work->height)));
-  if (!mask) return nullptr;
+  auto* lum = reinterpret_cast<int*>(kNewPtr(long(size_t(work->width) * 3 * sizeof(int))));
+  if (!mask || !lum) {
+    kDisposePtr(reinterpret_cast<char*>(mask));
+    kDisposePtr(reinterpret_cast<char*>(lum));
+    return nullptr;
+  }
   uint8_t* b = &mask->v;
   const int w = work->width, h = work->height, s = p->WhiteBlack_start_edge, e = p->WhiteBlack_end_edge;
-  Classify(*work, pixels, *p, b);
+  Classify(*work, pixels, *p, lum, b);
+  kDisposePtr(reinterpret_cast<char*>(lum));
   Smooth(*work, b);
   for (int y = 0; y < h; ++y) ExtendFromStart(b + size_t(y) * w, 1, s, e);
   for (int y = 0; y < h; ++y) ExtendFromEnd(b + size_t(y) * w, 1, w, s, e);

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(PhotoGlass, TheShippedGlassIsWhatTheGeneratorDraws) {
-  const std::string path = KoraTestRoot::SourceDir() + "/data/PhotoGlass.png";
+  const std::string path = std::string(KORA_DATA_DIR "/PhotoGlass.png");
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

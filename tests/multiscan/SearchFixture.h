@@ -24,7 +24,7 @@ inline FSSpec SpecOf(const std::string& path) {
   return spec;
 }
 
-inline std::string ShippedParamPath() { return KoraTestRoot::SourceDir() + "/data/MultiCropParameters.txt"; }
+inline std::string ShippedParamPath() { return std::string(KORA_DATA_DIR "/MultiCropParameters.txt"); }
 
 // param as the shipped file sets it, from a cleared record.
 inline void LoadShippedParam() {

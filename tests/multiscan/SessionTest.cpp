@@ -16,7 +16,7 @@ using e2e::S;
 
 TEST(PhotoSearchSession, FindsTheThreePhotosOfTheShippedGlassInA75DpiScan) {
   KoraTestRoot root;
-  ASSERT_TRUE(KoraSim::SetGlass(KoraTestRoot::SourceDir() + "/data/PhotoGlass.png"));
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
   const int dpi = 75;
   e2e::Image im;
   {
