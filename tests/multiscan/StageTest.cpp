@@ -1,10 +1,14 @@
 // Stages of the photo search where the whole search would hide a fault: the dark-edge walks,
-// block sums of many pixels, the in-place smoothing of the mask, the anchor corner's tie and
-// the collision test's boundary.
+// block sums of many pixels, the in-place smoothing of the mask, the corner completion on a
+// tiny image, the anchor corner's tie, the collision test's boundary and the measures.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include <cmath>
+
+#include "MC_AfterLabeling.h"
+#include "MC_Measure.h"
 #include "MC_Preprocess.h"
 #include "MC_Selection.h"
 #include "MC_WhiteBlack.h"
@@ -141,6 +145,40 @@ TEST(SearchStages, ACornerOnAnAcceptedPhotosEdgeCountsAsInside) {
   EXPECT_EQ(ColigionDetect(candidate(50, 50), accepted), 1) << "on a corner";
   EXPECT_EQ(ColigionDetect(candidate(51, 30), accepted), 0) << "one pixel off";
   EXPECT_EQ(ColigionDetect(candidate(20, 20), accepted), 1) << "inside";
+}
+
+TEST(SearchStages, CornerCompletionOnAnImageUnderElevenPixelsStaysInside) {
+  // The walks start 10 pixels in from the corners; here they start at the far side instead.
+  MC_IMAGE_INFO work{};
+  work.width = 6, work.height = 5, work.bitsPerPixel = 48;
+  auto* labels = reinterpret_cast<int*>(kNewPtr(6 * 5 * sizeof(int)));
+  ASSERT_NE(labels, nullptr);
+  for (int i = 0; i < 30; ++i) labels[i] = (i % 6 >= 2) ? 1 : 0;  // a block against the right side
+  int count = 2;
+  ASSERT_EQ(AfterLabelingProcess(&work, labels, count, 1), 0);
+  EXPECT_EQ(count, 2);
+  // Walks from the left corners see nothing (their starts are clamped to the image), so the
+  // corner completions do nothing; the block runs from the top row to the bottom one at the
+  // last column, a band down the glass, and is filled out to the left edge.
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(labels[i], 1) << i;
+  kDisposePtr(reinterpret_cast<char*>(labels));
+}
+
+TEST(SearchStages, Measures) {
+  EXPECT_EQ(CalcLuminance(Pixel48{65535, 0, 0}), 19660);  // 3 x 65535 / 10
+  EXPECT_EQ(CalcLuminance(Pixel24{10, 20, 30}), 18);      // (30 + 120 + 30) / 10
+  EXPECT_EQ(CalcLuminance(Pixel8{77}), 77);
+  EXPECT_EQ(calcSaturation(Pixel48{100, 4000, 250}), 3900);
+  EXPECT_DOUBLE_EQ(CalcLength(1, 2, 4, 6), 5.0);
+  EXPECT_DOUBLE_EQ(CalcAngle(0, 5, 3, 0), M_PI / 2);
+  EXPECT_DOUBLE_EQ(CalcAngle(0, 0, 3, 0), 2 * M_PI) << "a zero vector";
+  // Collinear sides whose cosine rounds past 1 or -1 give 0 and pi, never not-a-number.
+  for (int k = 1; k < 200; ++k) {
+    const double same = CalcAngle(3 * k, 7 * k, 3, 7), opposite = CalcAngle(3 * k, 7 * k, -3, -7);
+    ASSERT_FALSE(std::isnan(same) || std::isnan(opposite)) << k;
+    EXPECT_NEAR(same, 0, 1e-7);
+    EXPECT_NEAR(opposite, M_PI, 1e-7);
+  }
 }
 
 }  // namespace
