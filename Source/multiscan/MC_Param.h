@@ -45,5 +45,5 @@ extern MC_PARAM param;
 // Reads the file into param: 0 when it was opened and read to its end, 1 when it cannot be
 // opened (param unchanged).
 int MC_Initialize(FSSpec* file);
-// The file of a specification opened with the C library; null when any step fails.
+// The file an FSSpec names, opened with the C library; null when any step fails.
 FILE* FSp_fopen(FSSpec const* file, char const* mode);

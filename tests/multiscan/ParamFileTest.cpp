@@ -151,7 +151,7 @@ TEST_F(ParamFile, FolderPathsAndNamesBeyondTheirLimitsOpenNothing) {
   // A name longer than 63 characters.
   FSSpec longName = mc::SpecOf(Write("params.txt", "MinLength 3\n"));
   FILE* open = FSp_fopen(&longName, "r");
-  ASSERT_NE(open, nullptr) << "the same specification with its own name opens";
+  ASSERT_NE(open, nullptr) << "the same FSSpec with its own name opens";
   std::fclose(open);
   longName.name[0] = 64;
   EXPECT_EQ(FSp_fopen(&longName, "r"), nullptr);

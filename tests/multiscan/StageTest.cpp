@@ -52,7 +52,7 @@ bool SameGreys(const std::vector<Pixel48>& a, const std::vector<Pixel48>& b) {
 // D is dark (20), L the lid (240); linear values about 680 and 58800.
 constexpr uint8_t D = 20, L = 240;
 
-TEST(SearchStages, TheDarkEdgeWalksStopWhereTheirPartSaysAndCopyFromJustInside) {
+TEST(SearchStages, TheDarkEdgeWalksStopAtTheirStepsAndCopyFromJustInside) {
   struct Strip {
     const char* what;
     bool row;  // a row strip (row-wise walk) or a column strip (column-wise walk)
