@@ -1,7 +1,6 @@
-// Writes the image a host received as PNG.
+// An image a host received whole, from a picture transfer.
 #pragma once
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct SReceivedImage {
@@ -11,8 +10,6 @@ struct SReceivedImage {
   uint32_t bitsPerSample = 0;  // 1, 8 or 16; 16-bit samples in the machine's order
   uint32_t rowBytes = 0;
   bool zeroIsWhite = false;    // line art whose set bits are black
+  double xDpi = 0, yDpi = 0;
   std::vector<uint8_t> pixels;
 };
-
-// False with a message on stderr when the file cannot be written.
-bool WritePng(const std::string& path, const SReceivedImage& image);
