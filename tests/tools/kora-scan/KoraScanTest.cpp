@@ -64,7 +64,7 @@ class KoraScan : public ::testing::Test {
     const std::string out = Path("stdout"), err = Path("stderr");
     const pid_t pid = fork();
     if (pid == 0) {
-      setenv("ASAN_OPTIONS", "detect_leaks=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:quarantine_size_mb=0:thread_local_quarantine_size_kb=0", 1);
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(o, STDOUT_FILENO);
@@ -182,12 +182,10 @@ TEST_F(KoraScan, APageAt600DpiIn48BitsIsWrittenRowByRow) {
   ASSERT_EQ(page.status, 0) << page.err;
   getrusage(RUSAGE_CHILDREN, &usage);
   EXPECT_EQ(Output("identify -format '%w %h %[bit-depth]' " + Quoted(Path("page.png"))), "5104 6600 16");
-#if KORA_SANITIZED
-  // The sanitizers' shadow and run time come on top of the program: bound what the page adds.
+  // The small scan's peak holds what every scan holds: the libraries, the simulated scanner's
+  // glass image (27 MB) and, in a sanitizer build, the sanitizers' run time. The page's rows
+  // must not add up on top of it.
   EXPECT_LT(usage.ru_maxrss - baseKiB, 64L * 1024) << "peak " << usage.ru_maxrss << " KiB, base " << baseKiB;
-#else
-  EXPECT_LT(usage.ru_maxrss, 64L * 1024) << "peak KiB, base " << baseKiB;
-#endif
 }
 
 TEST_F(KoraScan, WrongValuesAreRefusedBeforeAnythingScans) {
