@@ -294,11 +294,13 @@ TW_UINT16 Host::TakeImage(const std::string& xfer, const std::string& pictPath, 
     Transfer(writer, profile);
     return mLastResult;
   }
-  TW_UINT16 rc = xfer == "native" ? TransferNative(&mApp, &mSource, pictPath) : TransferFile(&mApp, &mSource, pictPath);
+  std::string error;
+  TW_UINT16 rc = xfer == "native" ? TransferNative(&mApp, &mSource, pictPath, error)
+                                  : TransferFile(&mApp, &mSource, pictPath, error);
+  if (!error.empty()) Failed(error);
   Report(xfer == "native" ? "native transfer" : "file transfer", rc == TWRC_XFERDONE ? TWRC_SUCCESS : rc, true);
   if (rc != TWRC_XFERDONE) return rc;
   SReceivedImage image;
-  std::string error;
   if (!PictToImage(pictPath, image, error)) {
     Failed(error);
     return TWRC_FAILURE;

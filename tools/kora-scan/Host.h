@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ImageWriter.h"
-#include "ReceivedImage.h"
 #include "TWAIN/TWAIN.h"
 
 // What a capability offers: a range, or the items of an enumeration (or its one value).

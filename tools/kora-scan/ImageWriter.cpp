@@ -46,16 +46,3 @@ bool CImageWriter::Close() {
   if (std::fclose(file) != 0 || !ok) return Fail(std::strerror(errno ? errno : EIO));
   return true;
 }
-
-bool WriteImage(const std::string& path, EImageFormat format, bool deflate, const SImageHeader& header,
-                const SReceivedImage& image, std::string& error) {
-  std::unique_ptr<CImageWriter> writer = CImageWriter::Make(format, deflate);
-  bool ok = writer->Create(path) && writer->Begin(header);
-  for (uint32_t y = 0; ok && y < image.height; ++y) ok = writer->WriteRow(image.pixels.data() + size_t(y) * image.rowBytes);
-  ok = ok && writer->Finish();
-  if (!ok) {
-    error = writer->Error();
-    writer->Discard();
-  }
-  return ok;
-}

@@ -6,7 +6,6 @@
 //   CImageWriter::Make   a writer of PNG, PNM or TIFF
 //   Create, Begin, WriteRow, Finish   in that order; false with the reason in Error()
 //   Discard              closes and removes the file of a scan that failed
-//   WriteImage           a whole received image, for the picture transfers
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ReceivedImage.h"
 #include "ScanOptions.h"
 
 struct SImageHeader {
@@ -50,7 +48,3 @@ class CImageWriter {
   std::string mError;
   SImageHeader mHeader;
 };
-
-// Writes a whole image to path; false with the reason in error.
-bool WriteImage(const std::string& path, EImageFormat format, bool deflate, const SImageHeader& header,
-                const SReceivedImage& image, std::string& error);

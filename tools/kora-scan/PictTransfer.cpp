@@ -31,7 +31,7 @@ std::string Leaf(const std::string& path) {
 
 }  // namespace
 
-TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath) {
+TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath, std::string& error) {
   TW_HANDLE picture = nullptr;
   TW_UINT16 rc = DSM_Entry(app, source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&picture));
   if (rc != TWRC_XFERDONE || !picture) return rc;
@@ -42,18 +42,18 @@ TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::strin
   out.write(*h, GetHandleSize(h));
   DisposeHandle(h);
   if (!out) {
-    std::fprintf(stderr, "kora-scan: cannot write %s\n", pictPath.c_str());
+    error = "cannot write " + pictPath;
     return TWRC_FAILURE;
   }
   return rc;
 }
 
-TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath) {
+TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath, std::string& error) {
   const std::string leaf = Leaf(pictPath);
   SInt16 vRefNum = 0;
   SInt32 dirID = 0;
   if (leaf.empty() || leaf.size() > 255 || KoraDirIDOfPath(Folder(pictPath).c_str(), &vRefNum, &dirID) != noErr) {
-    std::fprintf(stderr, "kora-scan: no folder for %s\n", pictPath.c_str());
+    error = "no folder for " + pictPath;
     return TWRC_FAILURE;
   }
   std::string name = std::string(1, char(leaf.size())) + leaf;  // a length-prefixed name
