@@ -111,8 +111,14 @@ const SFormat kFormats[] = {
 };
 
 // Scans one area into a PNG and into every other format; each reads back as the PNG.
+// The glass has colour stripes across and every row alike, so scans compare pixel for pixel
+// even where the carriage starts a row early or late on a busy machine.
 void KoraScan::ExpectFormatsAgree(const SMode& m) {
-  const std::vector<std::string> scan = {"--resolution", "50", "--mode", m.mode, "--depth", m.depth,
+  const std::string glass = Path("stripes.png");
+  Output("convert -size 2550x1 xc: -channel R -fx '(i%97)/96' -channel G -fx '(i%53)/52' -channel B -fx 'i/w' "
+         "+channel -sample '2550x3300!' -depth 8 -density 300 -units PixelsPerInch " + Quoted(glass));
+  ASSERT_TRUE(Exists(glass));
+  const std::vector<std::string> scan = {"--glass", glass, "--resolution", "50", "--mode", m.mode, "--depth", m.depth,
                                          "-l", "20", "-t", "30", "-x", "40", "-y", "30"};
   std::vector<std::string> args = scan;
   args.insert(args.end(), {"-o", Path("scan.png")});
