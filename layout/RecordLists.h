@@ -58,6 +58,17 @@ void list_insert_after(reclist<T> l, T* after, T* r) {
   else l.first = r;
 }
 
+// Links the n records of an array into a list in the array's order.
+template <typename T>
+void list_relink(T** a, int n, T*& first, T*& last) {
+  for (int i = 0; i < n; ++i) {
+    a[i]->prev = i ? a[i - 1] : nullptr;
+    a[i]->next = i + 1 < n ? a[i + 1] : nullptr;
+  }
+  first = n ? a[0] : nullptr;
+  last = n ? a[n - 1] : nullptr;
+}
+
 template <typename T>
 int list_count(const T* r) {
   int n = 0;

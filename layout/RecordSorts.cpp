@@ -70,16 +70,6 @@ T** CopyList(T* list, int* n, bool lowEnd) {
   return a;
 }
 
-template <typename T>
-void Relink(T** a, int n, T** head, T** tail) {
-  for (int i = 0; i < n; ++i) {
-    a[i]->prev = i ? a[i - 1] : nullptr;
-    a[i]->next = i + 1 < n ? a[i + 1] : nullptr;
-  }
-  *head = n ? a[0] : nullptr;
-  *tail = n ? a[n - 1] : nullptr;
-}
-
 void SortByKey(void** p, int n, size_t off, bool loose) {
   HeapSort(p, 1, n, loose, [off](void* x, void* y) { return Key(x, off) < Key(y, off); });
 }
@@ -90,7 +80,7 @@ void SortLink(rectblock** head, rectblock** tail, size_t off, bool heap) {
   if (!a) return;
   if (heap) hpsort_wordoffset(reinterpret_cast<void**>(a), n, off);
   else bbsort_wordoffset(reinterpret_cast<void**>(a), n, off);
-  Relink(a, n, head, tail);
+  list_relink(a, n, *head, *tail);
   bm_free_pmem(a, size_t(n) * sizeof(rectblock*));
 }
 
@@ -150,7 +140,7 @@ void sort_tntsec_of(seclist head) {
   sectionblock** a = CopyList(head.first, &n, true);
   if (!a) return;
   sort_y_sec(a, n);
-  Relink(a, n, &head.first, &head.last);
+  list_relink(a, n, head.first, head.last);
   bm_free_tmpmem(a, size_t(n) * sizeof(sectionblock*));
 }
 
