@@ -32,6 +32,13 @@ rectblock* firstnt_from_blktable(rectblock*, rectblock* parent) { return parent-
 void remove_blk_from_table(rectblock*, rectblock*) {}
 void remove_ntblk_from_table(rectblock*, rectblock*) {}
 
+namespace {
+SectionStageForTests gSectionStageForTests = nullptr;
+}
+
+// TEST ONLY.
+void set_section_stage_for_tests(SectionStageForTests stage) { gSectionStageForTests = stage; }
+
 void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* outFlag, int /*mode*/) {
   root->x0 = rootComponent->x0;
   root->x1 = rootComponent->x1;
@@ -42,6 +49,7 @@ void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* ou
   root->compHead = rootComponent;
   root->compTail = rootComponent;
   if (outFlag) *outFlag = 0;
+  if (gSectionStageForTests) gSectionStageForTests(root, rootComponent);
 }
 
 void clean_dummy_node(sectionblock*, int) {}

@@ -198,6 +198,22 @@ TEST_F(LayoutLibrary, WorkMemoryFallsBackToTemporaryMemoryAndElseFails) {
   EXPECT_EQ(sRun(&image, nullptr, out.data(), 63, 0), kBSBufferTooSmall);
 }
 
+TEST_F(LayoutLibrary, AFullArenaEndsWithNoMemoryAndTheNextAnalysisStartsAfresh) {
+  // A4 at 600 dpi reduces into more than a megabyte of work memory.
+  BSImage a4 = Page(4960, 7016, 600);
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  std::vector<uint8_t> out(1 << 20);
+  EXPECT_EQ(sRunExt(&a4, nullptr, out.data(), int32_t(out.size()), 0, work.data(), 16), kBSNoWorkMemory);
+  EXPECT_EQ(sRunExt(&a4, nullptr, out.data(), int32_t(out.size()), 0, work.data(), 128), kBSOk);
+  // The page of the block-selection road: the 75 dpi glass, 8 MB of work, a 1 MB buffer.
+  sSet(kBSParamReset, 1);
+  sSet(kBSParamWorkUnits, 128);
+  BSImage glass = Page(640, 880, 75);
+  BSRect whole{0, 0, 639, 879};
+  EXPECT_EQ(sRun(&glass, &whole, out.data(), int32_t(out.size()), 0), kBSOk);
+  EXPECT_EQ(out[4], 1);
+}
+
 // The framework names the library as needed and finds it beside itself in the root it is
 // loaded from. Once loaded the library stays in the process, so these need a process of their own.
 class FrameworkLink : public ::testing::Test {
