@@ -8,6 +8,8 @@
 #include "AxisConversion.h"
 #include "BlockSelection.h"
 #include "DrawnPage.h"
+#include "TestPage.h"
+#include "TestSectionStage.h"
 #include "Geometry.h"
 #include "LayoutInterface.h"
 #include "PendingStages.h"
@@ -82,102 +84,88 @@ TEST_F(Axes, ARedrawnPixelAtFourIsSixBySixWithOnlyThePixelsUnderIt) {
   EXPECT_EQ(got, (std::vector<std::string>{"......", ".####.", "......", "......", "..#...", "......"}));
 }
 
-// The drawn blocks of a page, which the section stage of these tests hangs under the root
-// in reduced coordinates, leaving their direction open.
-struct Block {
-  int x0, y0, x1, y1;
-  bool vertical;
-};
-std::vector<Block> gBlocks;
+unsigned U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
 
-void SectionsOfTheDrawnPage(sectionblock* root, rectblock*) {
-  int r = HSCALE_RATIO;
-  for (const Block& b : gBlocks) {
-    sectionblock* s = new_section(root);
-    s->kind = kKindText;
-    s->x0 = int16_t((b.x0 - reduce_image.x) / r + 2);
-    s->x1 = int16_t((b.x1 - reduce_image.x) / r + 2);
-    s->y0 = int16_t((b.y0 - trect.y0) / r + 1);
-    s->y1 = int16_t((b.y1 - trect.y0) / r + 1);
-    s->width = int16_t(s->x1 - s->x0 + 1);
-    s->height = int16_t(s->y1 - s->y0 + 1);
-    auto* line = static_cast<sectionline*>(bm_zmem_man(sizeof(sectionline)));
-    copy_rect_erect(rect_of(s), rect_of(line));
-    s->lineHead = s->lineTail = line;
-  }
-}
-
-class DrawnPages : public ::testing::Test {
+class PrintedPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_section_stage_for_tests(SectionsOfTheDrawnPage);
     QBX4b_setParameter(kBSParamReset, 1);
     QBX4b_setParameter(kBSParamWorkUnits, 128);
   }
   void TearDown() override {
     set_section_stage_for_tests(nullptr);
-    gBlocks.clear();
     QBX4b_setParameter(kBSParamReset, 1);
   }
-  // Two blocks of vertical writing side by side above a paragraph.
-  static DrawnPage VerticalPage(int dpi) {
-    int u = dpi / 75;  // drawing unit: 4 pixels at 300 dpi
-    DrawnPage page(200 * u, 260 * u, dpi);
-    gBlocks = {{110 * u, 10 * u, 189 * u, 129 * u, true},
-               {10 * u, 10 * u, 89 * u, 129 * u, true},
-               {10 * u, 150 * u, 189 * u, 239 * u, false}};
-    for (const Block& b : gBlocks) page.Text(b.x0, b.y0, b.x1, b.y1, b.vertical, 6 * u, u / 2, 4 * u);
-    return page;
+  int32_t Analyse(const TestPage& page, const BSRect* target = nullptr) {
+    InstallSectionStageOf(page);
+    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+    return QBX4b_doBlockSelection(&image, target, mOut.data(), int32_t(mOut.size()), 0);
   }
-  std::vector<uint8_t> mOut = std::vector<uint8_t>(4096);
+  std::vector<uint8_t> mOut = std::vector<uint8_t>(1 << 20);
 };
 
-unsigned U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint16_t TypeOfBlock(const std::string& kind) {
+  if (kind == "title") return kBSTypeTitle;
+  if (kind == "caption") return kBSTypeCaption;
+  if (kind == "table") return kBSTypeTable;
+  if (kind == "picture") return kBSTypePicture;
+  if (kind == "rule") return kBSTypeHLine;
+  return kBSTypeText;
+}
 
-TEST_F(DrawnPages, EveryBlockComesBackAtItsPlaceAndInItsDirection) {
+TEST_F(PrintedPages, EveryBlockComesBackAtItsPlace) {
   struct Case {
+    TestPageKind kind;
     int dpi, r;
-    BSRect target;
-  } cases[] = {{300, 4, {0, 0, 799, 1039}}, {150, 2, {0, 0, 399, 519}}, {300, 4, {13, 7, 799, 1039}}};
+    bool insideAByte;
+  } cases[] = {{TestPageKind::Combined, 300, 4, false}, {TestPageKind::Combined, 150, 2, false},
+               {TestPageKind::Articles, 300, 4, true},  {TestPageKind::Vertical, 150, 2, true},
+               {TestPageKind::Table, 150, 2, false},    {TestPageKind::Picture, 300, 4, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.dpi);
-    DrawnPage page = VerticalPage(c.dpi);
-    BSImage image = page.Image();
-    ASSERT_EQ(QBX4b_doBlockSelection(&image, &c.target, mOut.data(), int32_t(mOut.size()), 0), kBSOk);
-    ASSERT_EQ(U16(mOut, 4), 1 + gBlocks.size());
-    for (size_t i = 0; i < gBlocks.size(); ++i) {
-      const Block& b = gBlocks[i];
-      size_t at = 16 + 48 * (i + 1);
-      int x = int(U16(mOut, at + 2)), y = int(U16(mOut, at + 4));
-      int x1 = x + int(U16(mOut, at + 6)) - 1, y1 = y + int(U16(mOut, at + 8)) - 1;
-      EXPECT_LE(x, b.x0);
-      EXPECT_GT(x, b.x0 - c.r);
-      EXPECT_LE(y, b.y0);
-      EXPECT_GT(y, b.y0 - c.r);
-      EXPECT_GE(x1, b.x1);
-      EXPECT_LT(x1, b.x1 + c.r);
-      EXPECT_GE(y1, b.y1);
-      EXPECT_LT(y1, b.y1 + c.r);
-      EXPECT_EQ(mOut[at + 32 + 5], b.vertical ? 2 : 1) << i;
+    SCOPED_TRACE(int(c.kind) * 1000 + c.dpi);
+    TestPage page = MakeTestPage(c.kind, TestPaper::A4, c.dpi);
+    BSRect target{c.insideAByte ? 13 : 0, c.insideAByte ? 7 : 0, page.width - 1, page.height - 1};
+    ASSERT_EQ(Analyse(page, &target), kBSOk);
+    int records = int(U16(mOut, 4));
+    for (const TestPageBlock& b : page.blocks) {
+      SCOPED_TRACE(b.kind + " at " + std::to_string(b.rect.x0) + "," + std::to_string(b.rect.y0));
+      bool found = false;
+      for (int i = 1; i < records && !found; ++i) {
+        size_t at = 16 + 48 * size_t(i);
+        int x = int(U16(mOut, at + 2)), y = int(U16(mOut, at + 4));
+        int x1 = x + int(U16(mOut, at + 6)) - 1, y1 = y + int(U16(mOut, at + 8)) - 1;
+        found = U16(mOut, at + 10) == TypeOfBlock(b.kind) && x <= b.rect.x0 && x > b.rect.x0 - c.r &&
+                y <= b.rect.y0 && y > b.rect.y0 - c.r && x1 >= b.rect.x1 && x1 < b.rect.x1 + c.r &&
+                y1 >= b.rect.y1 && y1 < b.rect.y1 + c.r;
+      }
+      EXPECT_TRUE(found);
     }
   }
 }
 
-TEST_F(DrawnPages, SpecBitsStopTheDriverEarly) {
-  DrawnPage page = VerticalPage(300);
-  BSImage image = page.Image();
+TEST_F(PrintedPages, TheDirectionMeasureDecidesTheVerticalPage) {
+  TestPage page = MakeTestPage(TestPageKind::Vertical, TestPaper::A4, 300);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  ASSERT_EQ(U16(mOut, 4), 1 + page.blocks.size());
+  for (size_t i = 0; i < page.blocks.size(); ++i) {
+    if (page.blocks[i].kind == "number") continue;  // one figure says nothing of its direction
+    EXPECT_EQ(mOut[16 + 48 * (i + 1) + 32 + 5], page.blocks[i].vertical ? 2 : 1) << i;
+  }
+}
+
+TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
   QBX4b_setParameter(kBSParamSpecMode, 0x40000);
-  ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0), kBSOk);
-  ASSERT_EQ(U16(mOut, 4), 4u);
-  // Reduced by 4 with the border: the page is 203 x 262, the first block starts at column
-  // 440 / 4 + 2 and row 40 / 4 + 1.
-  EXPECT_EQ(U16(mOut, 16 + 6), 203u);
-  EXPECT_EQ(U16(mOut, 16 + 8), 262u);
-  EXPECT_EQ(U16(mOut, 64 + 2), 112u);
-  EXPECT_EQ(U16(mOut, 64 + 4), 11u);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  // At 75 dpi nothing is reduced: the page is framed by two columns left, one right and a
+  // row above and below, and the first block starts two columns and a row further in.
+  EXPECT_EQ(U16(mOut, 16 + 6), 643u);
+  EXPECT_EQ(U16(mOut, 16 + 8), 882u);
+  EXPECT_EQ(U16(mOut, 64 + 2), unsigned(page.blocks[0].rect.x0 + 2));
+  EXPECT_EQ(U16(mOut, 64 + 4), unsigned(page.blocks[0].rect.y0 + 1));
 
   QBX4b_setParameter(kBSParamSpecMode, 0x10000);
-  ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0), kBSOk);
+  ASSERT_EQ(Analyse(page), kBSOk);
   EXPECT_EQ(U16(mOut, 4), 1u) << "the components alone, no sections";
 }
 

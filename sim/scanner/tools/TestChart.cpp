@@ -128,6 +128,12 @@ TestChart MakeTestChart(UInt32 dpi) {
   return c.Chart();
 }
 
+const UInt8* TestChartGlyph(char c) {
+  for (const Glyph& g : kFont)
+    if (g.c == c) return g.rows;
+  return nullptr;
+}
+
 bool WriteTestChartPNG(const TestChart& chart, const char* path) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;

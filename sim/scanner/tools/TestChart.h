@@ -13,5 +13,7 @@ struct TestChart {
 };
 
 TestChart MakeTestChart(UInt32 dpi);
+// The chart's 5 x 7 glyph of a character (seven rows, bit 4 the leftmost column), or null.
+const UInt8* TestChartGlyph(char c);
 // Writes the chart as an 8-bit RGB PNG that states its resolution; false on failure.
 bool WriteTestChartPNG(const TestChart& chart, const char* path);
