@@ -169,4 +169,30 @@ TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
   EXPECT_EQ(U16(mOut, 4), 1u) << "the components alone, no sections";
 }
 
+uint32_t gSpecSeen = 0;
+void SeeSpecMode(sectionblock*, rectblock*) { gSpecSeen = spm_flag; }
+
+TEST(GroupVariant, ACallersGroupTreeSetsItsBitsForOneAnalysisOnly) {
+  std::vector<uint64_t> work(16 * 65536 / 8);
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  set_section_stage_for_tests(SeeSpecMode);
+  int tree = 0;
+  int32_t error = 0;
+  for (uint32_t before : {0x20u, 0x300020u}) {
+    BSSetSpecMode(before);
+    ASSERT_NE(BlockSelectionWithBGroup(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error, &tree), nullptr);
+    FreeBlockInfo();
+    EXPECT_EQ(gSpecSeen, 0x300020u);
+    EXPECT_EQ(spm_flag, before) << "restored";
+    ASSERT_NE(BlockSelectionWithBGroup(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error, nullptr), nullptr);
+    FreeBlockInfo();
+    EXPECT_EQ(gSpecSeen, 0x20u) << "no tree, no group bits";
+    EXPECT_EQ(spm_flag, before);
+  }
+  set_section_stage_for_tests(nullptr);
+  BSSetSpecMode(0);
+}
+
 }  // namespace
