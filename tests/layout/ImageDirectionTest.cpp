@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 
 #include "DrawnPage.h"
+#include "HandBuiltTree.h"
 #include "ImageDirection.h"
 #include "RecordLists.h"
 
@@ -85,18 +85,9 @@ TEST(Direction, ThePageVoteAndItsChooser) {
 TEST(Direction, KumiTestSetsTextDirections) {
   DrawnPage page = TextPage();
   ScanImage image = Scan(page);
-  std::deque<sectionblock> store;
+  SectionStore store;
   auto sec = [&](uint16_t kind, int x0, int y0, int x1, int y1, uint8_t dir) {
-    sectionblock& s = store.emplace_back();
-    s.kind = kind;
-    s.x0 = int16_t(x0);
-    s.y0 = int16_t(y0);
-    s.x1 = int16_t(x1);
-    s.y1 = int16_t(y1);
-    s.width = int16_t(x1 - x0 + 1);
-    s.height = int16_t(y1 - y0 + 1);
-    s.dir = dir;
-    return &s;
+    return store.Sec(kind, x0, y0, x1, y1, 0, 0, dir);
   };
   sectionblock* root = sec(kKindUnclassified, 0, 0, 1199, 2199, kDirOpen);
   sectionblock* blank = sec(kKindText, 0, 1000, 599, 1299, kDirOpen);

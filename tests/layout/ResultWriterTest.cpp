@@ -6,6 +6,7 @@
 #include <deque>
 #include <vector>
 
+#include "HandBuiltTree.h"
 #include "LayoutRecords.h"
 #include "RecordLists.h"
 #include "ResultWriter.h"
@@ -35,6 +36,15 @@ size_t Record(Bytes& b, size_t i, const Head& r) {
   return at + 32;  // where the type-specific part starts
 }
 
+// The data block of a table that is not ruled, at `at`: its left x and top y as its borders.
+void UnruledTableBlock(Bytes& b, unsigned at, unsigned x, unsigned y) {
+  P32(b, at, 3);
+  P32(b, at + 4, at + 16);
+  P32(b, at + 16, 8);
+  P16(b, at + 20, x);
+  P16(b, at + 22, y);
+}
+
 Bytes Header(size_t size, unsigned total, unsigned count) {
   Bytes b(size, 0);
   P32(b, 0, total);
@@ -42,31 +52,9 @@ Bytes Header(size_t size, unsigned total, unsigned count) {
   return b;
 }
 
-class Writer : public ::testing::Test {
+class Writer : public ::testing::Test, protected SectionStore {
  protected:
-  sectionblock* Sec(uint16_t kind, int x0, int y0, int x1, int y1, int order = 0, uint8_t attr = 0) {
-    sectionblock& s = mSections.emplace_back();
-    s.kind = kind;
-    s.x0 = int16_t(x0);
-    s.y0 = int16_t(y0);
-    s.x1 = int16_t(x1);
-    s.y1 = int16_t(y1);
-    s.width = int16_t(x1 - x0 + 1);
-    s.height = int16_t(y1 - y0 + 1);
-    s.order = int16_t(order);
-    s.attr = attr;
-    s.dir = kDirOpen;
-    return &s;
-  }
   sectionblock* Page() { return Sec(kKindUnclassified, 0, 0, 99, 199); }
-  static sectionblock* Text(sectionblock* parent, sectionblock* s) {
-    list_append(text_list(parent), s);
-    return s;
-  }
-  static sectionblock* NonText(sectionblock* parent, sectionblock* s) {
-    list_append(nontext_list(parent), s);
-    return s;
-  }
   // A line's first component, with outline rows and column runs it owns.
   rectblock* Component(sectionblock* line, int y0, int y1) {
     rectblock& c = mComponents.emplace_back();
@@ -86,7 +74,6 @@ class Writer : public ::testing::Test {
   static int Write(sectionblock* root, Bytes& out) { return bp_LinearizeTree(root, out.data(), int32_t(out.size()), 0); }
 
  private:
-  std::deque<sectionblock> mSections;
   std::deque<rectblock> mComponents;
   std::deque<std::vector<std::vector<uint16_t>>> mRuns;
   std::deque<std::vector<uint16_t*>> mTables;
@@ -136,12 +123,7 @@ TEST_F(Writer, ATableWithCaptionsIsAGroupWithItsContentsOutsideIt) {
   P32(want, 16 + 48 * 3 + 24, 304);
   want[Record(want, 4, {5, 110, 110, 41, 11, 1, 3, 0}) + 5] = 1;
   want[Record(want, 5, {6, 100, 205, 200, 11, 3, 4, 1}) + 5] = 1;
-  // The table's block: not ruled, so one column border (its left) and one row border (its top).
-  P32(want, 304, 3);
-  P32(want, 308, 320);
-  P32(want, 320, 8);
-  P16(want, 324, 100);
-  P16(want, 326, 100);
+  UnruledTableBlock(want, 304, 100, 100);
   ASSERT_EQ(Write(root, out), 0);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 328), Bytes(want.begin(), want.begin() + 328));
 
@@ -253,11 +235,7 @@ TEST_F(Writer, RuledTableDataFollowTheRecordsPaddedAtTheOffsetNamed) {
   unsigned borders[] = {10, 20, 30, 40, 5, 15, 25};
   for (int i = 0; i < 7; ++i) P16(want, 180 + 2 * i, borders[i]);
   // 194 and 195 pad the data to 20 bytes.
-  P32(want, 196, 3);
-  P32(want, 200, 212);
-  P32(want, 212, 8);
-  P16(want, 216, 50);
-  P16(want, 218, 60);
+  UnruledTableBlock(want, 196, 50, 60);
   ASSERT_EQ(Write(root, out), 0);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 220), Bytes(want.begin(), want.begin() + 220));
 

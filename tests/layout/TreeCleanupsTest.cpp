@@ -2,52 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "HandBuiltTree.h"
 #include "RecordLists.h"
 #include "TreeCleanups.h"
 #include "bm.h"
 
 namespace {
 
-class Cleanups : public ::testing::Test {
+class Cleanups : public ::testing::Test, protected SectionStore {
  protected:
   void SetUp() override { bm_init(mWork.data(), mWork.size() * 8); }
   void TearDown() override { bm_free_allmem(); }
   sectionblock* Sec(uint16_t kind, int order = 0, int x0 = 0, int y0 = 0, int x1 = 9, int y1 = 9) {
-    sectionblock& s = mSections.emplace_back();
-    s.kind = kind;
-    s.order = int16_t(order);
-    s.x0 = int16_t(x0);
-    s.y0 = int16_t(y0);
-    s.x1 = int16_t(x1);
-    s.y1 = int16_t(y1);
-    s.width = int16_t(x1 - x0 + 1);
-    s.height = int16_t(y1 - y0 + 1);
-    return &s;
-  }
-  static sectionblock* Text(sectionblock* p, sectionblock* s) {
-    list_append(text_list(p), s);
-    return s;
-  }
-  static sectionblock* NonText(sectionblock* p, sectionblock* s) {
-    list_append(nontext_list(p), s);
-    return s;
-  }
-  static std::vector<sectionblock*> Texts(sectionblock* p) {
-    std::vector<sectionblock*> v;
-    for (sectionblock* s = p->textHead; s; s = s->next) v.push_back(s);
-    return v;
-  }
-  static std::vector<sectionblock*> NonTexts(sectionblock* p) {
-    std::vector<sectionblock*> v;
-    for (sectionblock* s = p->nonTextHead; s; s = s->next) v.push_back(s);
-    return v;
+    return SectionStore::Sec(kind, x0, y0, x1, y1, order);
   }
 
  private:
-  std::deque<sectionblock> mSections;
   std::vector<uint64_t> mWork = std::vector<uint64_t>(4096);
 };
 

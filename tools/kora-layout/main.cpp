@@ -93,23 +93,8 @@ class Overlay {
               for (int dx = 0; dx < dot; ++dx) Put(x + int(i) * 6 * dot + k * dot + dx, y + r * dot + dy);
     }
   }
-  bool Write(const char* path) const {
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    if (ok) {
-      png_init_io(png, f);
-      png_set_IHDR(png, info, png_uint_32(mW), png_uint_32(mH), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                   PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      for (int y = 0; y < mH; ++y) png_write_row(png, const_cast<png_bytep>(&mRgb[size_t(y) * mW * 3]));
-      png_write_end(png, nullptr);
-    }
-    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    return std::fclose(f) == 0 && ok;
+  bool Write(const char* path, int dpi) const {
+    return WritePngRows(path, UInt32(mW), UInt32(mH), UInt32(dpi), true, mRgb.data(), size_t(mW) * 3);
   }
 
  private:
@@ -204,7 +189,7 @@ int main(int argc, char** argv) {
     picture.Frame(x, y, w, h);
     if (order) picture.Number(x + 2, y + 2, order, std::max(1, page.dpi / 75));
   }
-  if (overlay && !picture.Write(overlay)) {
+  if (overlay && !picture.Write(overlay, page.dpi)) {
     std::fprintf(stderr, "cannot write %s\n", overlay);
     return 1;
   }

@@ -1,7 +1,5 @@
 #include "TestPage.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -294,26 +292,8 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
 }
 
 bool WriteTestPagePNG(const TestPage& page, const char* path) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
-  if (ok) {
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(page.width), png_uint_32(page.height), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_uint_32 ppm = png_uint_32(page.dpi / 0.0254 + 0.5);
-    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    png_set_invert_mono(png);  // PNG grey 0 is black; our set bit is black
-    for (int y = 0; y < page.height; ++y)
-      png_write_row(png, const_cast<png_bytep>(&page.bits[size_t(y) * page.rowBytes]));
-    png_write_end(png, nullptr);
-  }
-  if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-  return std::fclose(f) == 0 && ok;
+  return WritePngRows(path, UInt32(page.width), UInt32(page.height), UInt32(page.dpi), false, page.bits.data(),
+                      size_t(page.rowBytes));
 }
 
 std::string DescribeTestPage(const TestPage& page) {
