@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "BlockSelection.h"
 #include "LayoutInterface.h"
+#include "TestRoot.h"
 
 namespace {
 
@@ -35,6 +39,26 @@ TEST(Parameters, TheSpecModeWordReplacesTheModeTwoSetAndPersists) {
   QBX4b_setParameter(kBSParamReset, 0);
   ASSERT_EQ(Analyse(), kBSOk);
   EXPECT_EQ(spm_flag, 0u);
+}
+
+TEST(Parameters, TheDefaultsAreThoseOfThePlainTextCopy) {
+  std::ifstream f(KoraTestRoot::SourceDir() + "/tests/layout/ParameterDefaults.txt");
+  std::vector<int32_t> copy;
+  for (std::string line; std::getline(f, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string word, id;
+    int32_t value = 0;
+    in >> word >> id >> value;
+    copy.push_back(value);
+  }
+  QBX4b_setParameter(kBSParamWorkUnits, 77);
+  QBX4b_setParameter(kBSParamReset, 5);
+  ASSERT_EQ(copy.size(), size_t(kParamWords));
+  EXPECT_EQ(std::vector<int32_t>(mParam, mParam + kParamWords), copy);
+  uint32_t sum = 0;
+  for (int32_t v : mParam) sum = sum * 31 + uint32_t(v);
+  EXPECT_EQ(sum, 2738083325u);
 }
 
 TEST(Parameters, TheSetMapsToTheAnalysisArguments) {
