@@ -9,7 +9,6 @@
 
 #include "BlockSelection.h"
 #include "LayoutInterface.h"
-#include "TestRoot.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ TEST(Parameters, TheSpecModeWordReplacesTheModeTwoSetAndPersists) {
 }
 
 TEST(Parameters, TheDefaultsAreThoseOfThePlainTextCopy) {
-  std::ifstream f(KoraTestRoot::SourceDir() + "/tests/layout/ParameterDefaults.txt");
+  std::ifstream f(KORA_LAYOUT_PARAMETER_DEFAULTS);
   std::vector<int32_t> copy;
   for (std::string line; std::getline(f, line);) {
     if (line.empty() || line[0] == '#') continue;
