@@ -85,13 +85,10 @@ class Converter {
     if (!r) return -1;
     Sai* saved = mParent;
     mParent = mArray ? r : nullptr;
-    int made = 1, n = 0;
-    if (texts && (n = searchT(s->textHead, s)) < 0) return -1;
-    made += n;
-    if (nonTexts && (n = searchNT(s->nonTextHead, s)) < 0) return -1;
-    made += n;
+    int a = texts ? searchT(s->textHead, s) : 0;
+    int b = a >= 0 && nonTexts ? searchNT(s->nonTextHead, s) : 0;
     mParent = saved;
-    return made;
+    return a < 0 || b < 0 ? -1 : 1 + a + b;
   }
 
   // s's lists under the current parent, s being the enclosing section.
