@@ -195,7 +195,9 @@ void MergeRules(Ro* sorted, int count, Ro* scratch, bool vertical) {
   }
 }
 
-void MergeBrokenRules(int n) {
+}  // namespace
+
+void ocrMergeBrokenRules(int n) {
   Ro *a = nullptr, *b = nullptr;
   if (ocrSetWork(&a)) return;
   if (ocrSetWork(&b)) {
@@ -216,8 +218,8 @@ void MergeBrokenRules(int n) {
   ocrReleaseWork(a);
 }
 
+namespace {
 bool gArrayHeld = false;
-
 }  // namespace
 
 int32_t ocrRorder(ScanImage* image, const TargetRect* rect, sectionblock* root, int documentType, int flowFlag) {
@@ -349,7 +351,7 @@ int32_t ocrJunjo(const ScanImage* image, const TargetRect* rect, Sai* array, int
   for (Ro* table : {ocrJDoc.lines, ocrJDoc.objects}) table[0].prev = nullptr;
   if (ocrJDoc.lineCount) ocrJDoc.lines[ocrJDoc.lineCount - 1].next = nullptr;
   if (ocrJDoc.objectCount) ocrJDoc.objects[ocrJDoc.objectCount - 1].next = nullptr;
-  MergeBrokenRules(n);
+  ocrMergeBrokenRules(n);
 
   if (ocrAnalyzeStructure(flowFlag)) {
     ocrFreeMemory();

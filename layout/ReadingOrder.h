@@ -27,3 +27,5 @@ int32_t ocrKumiA(const ScanImage* image, Sai* array, int n, int documentType);
 int32_t ocrKumiB(const ScanImage* image, Sai* array, int n);
 int32_t ocrJunjo(const ScanImage* image, const TargetRect* rect, Sai* array, int n, int documentType, int flowFlag);
 void getSolidNonText(Sai* record, Ro* lines, int* lineCount, Ro* objects, int* objectCount);
+// Pieces of one rule broken along its length become one: the first takes the union.
+void ocrMergeBrokenRules(int n);
