@@ -96,8 +96,8 @@ class PrintedPages : public ::testing::Test {
     set_section_stage_for_tests(nullptr);
     QBX4b_setParameter(kBSParamReset, 1);
   }
-  int32_t Analyse(const TestPage& page, const BSRect* target = nullptr) {
-    InstallSectionStageOf(page);
+  int32_t Analyse(const TestPage& page, const BSRect* target = nullptr, bool label = false, int extra = 0) {
+    InstallSectionStageOf(page, label, extra);
     BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
     return QBX4b_doBlockSelection(&image, target, mOut.data(), int32_t(mOut.size()), 0);
   }
@@ -127,6 +127,10 @@ TEST_F(PrintedPages, EveryBlockComesBackAtItsPlace) {
     BSRect target{c.insideAByte ? 13 : 0, c.insideAByte ? 7 : 0, page.width - 1, page.height - 1};
     ASSERT_EQ(Analyse(page, &target), kBSOk);
     int records = int(U16(mOut, 4));
+    for (int i = 0, order = 0; i < records; ++i) {
+      unsigned type = U16(mOut, 16 + 48 * size_t(i) + 10);
+      EXPECT_EQ(U16(mOut, 16 + 48 * size_t(i) + 12), type == kBSTypeRegion || type == kBSTypeGroup ? 0u : unsigned(++order));
+    }
     for (const TestPageBlock& b : page.blocks) {
       SCOPED_TRACE(b.kind + " at " + std::to_string(b.rect.x0) + "," + std::to_string(b.rect.y0));
       bool found = false;
@@ -151,6 +155,25 @@ TEST_F(PrintedPages, TheDirectionMeasureDecidesTheVerticalPage) {
     if (page.blocks[i].kind == "number") continue;  // one figure says nothing of its direction
     EXPECT_EQ(mOut[16 + 48 * (i + 1) + 32 + 5], page.blocks[i].vertical ? 2 : 1) << i;
   }
+}
+
+TEST_F(PrintedPages, ALabelInsideAPictureIsLeftOutAndAFullOrderTreeEndsOnlyItsAnalysis) {
+  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::Glass, 75);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  unsigned plain = U16(mOut, 4);
+  ASSERT_EQ(Analyse(page, nullptr, true), kBSOk);
+  EXPECT_EQ(U16(mOut, 4), plain) << "the small text in the picture is noise";
+
+  // Six hundred blocks need an order tree larger than a megabyte: the analysis ends while the
+  // records of the reading order are held, and the next one starts afresh.
+  std::vector<uint64_t> work(16 * 65536 / 8);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  InstallSectionStageOf(page, false, 600);
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0, work.data(), 16),
+            kBSNoWorkMemory);
+  InstallSectionStageOf(page);
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0, work.data(), 16), kBSOk);
+  EXPECT_EQ(U16(mOut, 4), plain);
 }
 
 TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {

@@ -112,6 +112,32 @@ TEST_F(Front, ThePageAndItsRectangleAreChecked) {
   EXPECT_EQ(mem1->highBottom, mem1->end);
 }
 
+TEST_F(Front, ASmallLabelInAPictureIsNumberedAsNoise) {
+  DrawnPage drawn(1000, 1000, 300);
+  BSImage i = drawn.Image();
+  ScanImage image{i.baseAddr, i.rowBytes, 0, i.height, i.resolution};
+  sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
+  Text(root, Sec(kKindText, 0, 0, 99, 9, 4));
+  sectionblock* picture = NonText(root, Sec(kKindPicture, 0, 100, 199, 199, 5));
+  sectionblock* label = Text(picture, Sec(kKindText, 10, 110, 19, 119, 6, 1));
+  sectionblock* other = Text(picture, Sec(kKindText, 30, 110, 39, 119, 7, 2));
+  TargetRect whole{0, 0, 1000, 1000};
+  ASSERT_EQ(ocrRorder(&image, &whole, root, 2, 0), 0);
+  EXPECT_EQ(label->order, 20001);
+  EXPECT_EQ(other->order, 20002);
+  EXPECT_EQ(root->textHead->order, 4);
+  EXPECT_EQ(picture->order, 5);
+  EXPECT_EQ(root->order, 0);
+
+  // An analysis that ended while the order tree was held dropped its arena with it: the next
+  // one forgets that block instead of giving it back to an arena it does not belong to.
+  ocrJDoc.count = 10;
+  ASSERT_EQ(ocrGetMemory(), 0);
+  bm_free_allmem();
+  bm_init(mWork.data(), mWork.size() * 8);
+  EXPECT_EQ(ocrRorder(&image, &whole, root, 2, 0), 0);
+}
+
 TEST_F(Front, TheTablesAndThePoolGrowWithTheRecords) {
   struct Case {
     int n, pool, table;

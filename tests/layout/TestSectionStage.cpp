@@ -11,6 +11,8 @@
 namespace {
 
 const TestPage* gPage = nullptr;
+bool gLabel = false;
+int gExtra = 0;
 
 int16_t RX(int x) { return int16_t((x - reduce_image.x) / HSCALE_RATIO + 2); }
 int16_t RY(int y) { return int16_t((y - trect.y0) / VSCALE_RATIO + 1); }
@@ -62,6 +64,13 @@ void Stage(sectionblock* root, rectblock*) {
       Place(rect_of(p), b.rect);
       copy_rect_erect(rect_of(p), rect_of(group));
       made[i] = group;
+      if (gLabel) {
+        TestPageBlock label;
+        label.kind = "text";
+        label.rect = {b.rect.x0 + 4, b.rect.y0 + 4, b.rect.x0 + 11, b.rect.y0 + 11};
+        TextSection(text_list(p), label)->attr = 1;
+        gLabel = false;
+      }
     } else if (b.kind == "rule") {
       sectionblock* r = new_ntsection(root);
       r->kind = kKindHLine;
@@ -75,11 +84,20 @@ void Stage(sectionblock* root, rectblock*) {
     sectionblock* s = TextSection(text_list(owner), b);
     if (owner != root && owner->kind == kKindPicture) compare_rect_erect(rect_of(s), rect_of(owner));
   }
+  for (int k = 0; k < gExtra; ++k) {
+    TestPageBlock dot;
+    dot.kind = "text";
+    int x = 8 * (k % 60), y = 8 * (k / 60);
+    dot.rect = {x, y, x + 3, y + 3};
+    TextSection(text_list(root), dot);
+  }
 }
 
 }  // namespace
 
-void InstallSectionStageOf(const TestPage& page) {
+void InstallSectionStageOf(const TestPage& page, bool label, int extra) {
   gPage = &page;
+  gLabel = label;
+  gExtra = extra;
   set_section_stage_for_tests(Stage);
 }

@@ -3,4 +3,6 @@
 #pragma once
 #include "TestPage.h"
 
-void InstallSectionStageOf(const TestPage& page);
+// With a label, a small text is added inside the page's first picture; with `extra`, that
+// many small text blocks are added under the root.
+void InstallSectionStageOf(const TestPage& page, bool label = false, int extra = 0);
