@@ -202,3 +202,25 @@ template <typename T>
 inline const int16_t* rect_of(const T* r) {
   return reinterpret_cast<const int16_t*>(&r->x0);
 }
+
+// Sets a record's rectangle and its sizes.
+template <typename T>
+inline void set_rect(T* r, int x0, int y0, int x1, int y1) {
+  r->x0 = int16_t(x0);
+  r->y0 = int16_t(y0);
+  r->x1 = int16_t(x1);
+  r->y1 = int16_t(y1);
+  r->width = decltype(r->width)(x1 - x0 + 1);
+  r->height = decltype(r->height)(y1 - y0 + 1);
+}
+
+// Copies a rectangle with its sizes between records of any kind.
+template <typename From, typename To>
+inline void copy_box(const From* from, To* to) {
+  to->x0 = from->x0;
+  to->y0 = from->y0;
+  to->x1 = from->x1;
+  to->y1 = from->y1;
+  to->width = decltype(to->width)(from->width);
+  to->height = decltype(to->height)(from->height);
+}

@@ -50,6 +50,13 @@ void Walk(const Ro* n, DirSums& s) {
   for (const Ro* k = n->subHead; k; k = k->next) Walk(k, s);
 }
 
+// The space between two nodes and the size an entry in it is measured against.
+bool SpaceBetween(Ro* s, int* ref, const Ro* a, const Ro* b, int axis, int spanMode) {
+  if (getSpaceArea(s, a, b, axis, spanMode, 1)) return false;
+  *ref = axis ? std::max(a->width, b->width) : std::max(a->height, b->height);
+  return *ref >= 1;
+}
+
 }  // namespace
 
 int ocrIsSameXY(const Ro* a, const Ro* b, int axis, int percent, int mode) {
@@ -135,12 +142,7 @@ int getSpaceArea(Ro* out, const Ro* a, const Ro* b, int axis, int spanMode, int 
     if (spanMode == 1) range(a->y0, a->y1, b->y0, b->y1, false, gy0, gy1);
     else gy0 = std::max(a->y0, b->y0), gy1 = std::min(a->y1, b->y1);
   }
-  out->x0 = int16_t(gx0);
-  out->x1 = int16_t(gx1);
-  out->y0 = int16_t(gy0);
-  out->y1 = int16_t(gy1);
-  out->width = int16_t(gx1 - gx0 + 1);
-  out->height = int16_t(gy1 - gy0 + 1);
+  set_rect(out, gx0, gy0, gx1, gy1);
   return out->width < 1 || out->height < 1 ? -1 : 0;
 }
 
@@ -162,9 +164,8 @@ int ocrIsThereSolid(const Ro* a, const Ro* b, int axis, int* index, int percent,
 
 int ocrIsThereBLK(const Ro* a, const Ro* b, const Ro* table, int n, int axis, int percent, int spanMode) {
   Ro s;
-  if (!table || getSpaceArea(&s, a, b, axis, spanMode, 1)) return 0;
-  int ref = axis ? std::max(a->width, b->width) : std::max(a->height, b->height);
-  if (ref < 1) return 0;
+  int ref = 0;
+  if (!table || !SpaceBetween(&s, &ref, a, b, axis, spanMode)) return 0;
   for (int k = 0; k < n; ++k) {
     const Ro* e = &table[k];
     bool inside = axis ? e->width * 100 / ref >= percent && s.x1 > e->x0 && s.x0 < e->x1 && s.y0 <= e->y0 && s.y1 >= e->y1
@@ -176,9 +177,8 @@ int ocrIsThereBLK(const Ro* a, const Ro* b, const Ro* table, int n, int axis, in
 
 int ocrIsThereNormalTitle(const Ro* a, const Ro* b, const Ro* table, int n, int axis, int percent, int spanMode) {
   Ro s;
-  if (!table || getSpaceArea(&s, a, b, axis, spanMode, 1)) return 0;
-  int ref = axis ? std::max(a->width, b->width) : std::max(a->height, b->height);
-  if (ref < 1) return 0;
+  int ref = 0;
+  if (!table || !SpaceBetween(&s, &ref, a, b, axis, spanMode)) return 0;
   for (int k = 0; k < n; ++k) {
     const Ro* e = &table[k];
     int cls = 0;

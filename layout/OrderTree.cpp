@@ -192,12 +192,7 @@ void ocrSai2RoCopy(const Sai* sai, Ro* node) {
   node->sai = const_cast<Sai*>(sai);
   node->src = nullptr;
   node->code = sai->code;
-  node->x0 = sai->x0;
-  node->y0 = sai->y0;
-  node->x1 = sai->x1;
-  node->y1 = sai->y1;
-  node->width = sai->width;
-  node->height = sai->height;
+  copy_box(sai, node);
   node->dir = uint16_t(sai->dir);
   node->cwidth = sai->cwidth;
   node->lines = sai->lines;
@@ -208,12 +203,7 @@ void ocrRo2RoCopy(Ro* from, Ro* to) {
   to->src = from;
   to->code = from->code;
   to->nodeClass = from->nodeClass;
-  to->x0 = from->x0;
-  to->y0 = from->y0;
-  to->x1 = from->x1;
-  to->y1 = from->y1;
-  to->width = from->width;
-  to->height = from->height;
+  copy_box(from, to);
   to->cwidth = from->cwidth;
   to->dir = from->dir;
   to->flags = from->flags;

@@ -8,12 +8,7 @@
 
 rectblock* block_circumulate(uint8_t** /*rows*/, int width, int height) {
   rectblock* root = bm_block_rect(1);
-  root->x0 = 0;
-  root->y0 = 0;
-  root->x1 = int16_t(width - 1);
-  root->y1 = int16_t(height - 1);
-  root->width = uint16_t(width);
-  root->height = uint16_t(height);
+  set_rect(root, 0, 0, width - 1, height - 1);
   return root;
 }
 
@@ -40,12 +35,7 @@ SectionStageForTests gSectionStageForTests = nullptr;
 void set_section_stage_for_tests(SectionStageForTests stage) { gSectionStageForTests = stage; }
 
 void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* outFlag, int /*mode*/) {
-  root->x0 = rootComponent->x0;
-  root->x1 = rootComponent->x1;
-  root->y0 = rootComponent->y0;
-  root->y1 = rootComponent->y1;
-  root->width = int16_t(rootComponent->width);
-  root->height = int16_t(rootComponent->height);
+  copy_box(rootComponent, root);
   root->compHead = rootComponent;
   root->compTail = rootComponent;
   if (outFlag) *outFlag = 0;

@@ -141,12 +141,7 @@ class Converter {
     r->picFlag = s->picFlag;
     r->code = code;
     r->seq = uint16_t(mUsed);
-    r->x0 = s->x0;
-    r->y0 = s->y0;
-    r->x1 = s->x1;
-    r->y1 = s->y1;
-    r->width = s->width;
-    r->height = s->height;
+    copy_box(s, r);
     r->order = uint16_t(s->order);
     r->dir = s->dir;
     mArray[mUsed - 1].next = r;
@@ -273,12 +268,7 @@ int ocrConvertBLK(sectionblock* root, Sai* array, int* count, const TargetRect* 
   std::memset(page, 0, sizeof *page);
   page->section = root;
   page->code = kCodePage;
-  page->x0 = int16_t(rect->x0);
-  page->y0 = int16_t(rect->y0);
-  page->x1 = int16_t(rect->x0 + rect->width - 1);
-  page->y1 = int16_t(rect->y0 + rect->height - 1);
-  page->width = int16_t(rect->width);
-  page->height = int16_t(rect->height);
+  set_rect(page, rect->x0, rect->y0, rect->x0 + rect->width - 1, rect->y0 + rect->height - 1);
   page->order = uint16_t(root->order);
   page->dir = root->dir;
   page->lines = uint16_t(root->lines);

@@ -13,12 +13,7 @@ class SectionStore {
                     uint8_t dir = kDirOpen) {
     sectionblock& s = mSections.emplace_back();
     s.kind = kind;
-    s.x0 = int16_t(x0);
-    s.y0 = int16_t(y0);
-    s.x1 = int16_t(x1);
-    s.y1 = int16_t(y1);
-    s.width = int16_t(x1 - x0 + 1);
-    s.height = int16_t(y1 - y0 + 1);
+    set_rect(&s, x0, y0, x1, y1);
     s.order = int16_t(order);
     s.attr = attr;
     s.dir = dir;

@@ -25,12 +25,7 @@ class Tree : public ::testing::Test {
   static Ro* Leaf(Ro* parent, int x0, int y0, int x1, int y1, uint16_t code = kCodeText, uint16_t dir = 0) {
     Ro* n = nullptr;
     EXPECT_EQ(ocrJoinTree(parent, &n), 0);
-    n->x0 = int16_t(x0);
-    n->y0 = int16_t(y0);
-    n->x1 = int16_t(x1);
-    n->y1 = int16_t(y1);
-    n->width = int16_t(x1 - x0 + 1);
-    n->height = int16_t(y1 - y0 + 1);
+    set_rect(n, x0, y0, x1, y1);
     n->code = code;
     n->dir = dir;
     n->cwidth = 20;

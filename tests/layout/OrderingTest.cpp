@@ -15,12 +15,7 @@ namespace {
 
 Ro Box(int x0, int y0, int x1, int y1) {
   Ro r{};
-  r.x0 = int16_t(x0);
-  r.y0 = int16_t(y0);
-  r.x1 = int16_t(x1);
-  r.y1 = int16_t(y1);
-  r.width = int16_t(x1 - x0 + 1);
-  r.height = int16_t(y1 - y0 + 1);
+  set_rect(&r, x0, y0, x1, y1);
   r.nodeClass = kClassUnset;
   return r;
 }

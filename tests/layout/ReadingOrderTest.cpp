@@ -160,12 +160,7 @@ TEST_F(Front, TextsAreMeasuredForTheirDirectionAndSize) {
   Sai records[4] = {};
   auto set = [](Sai& s, uint16_t code, int x0, int y0, int x1, int y1, int dir) {
     s.code = code;
-    s.x0 = int16_t(x0);
-    s.y0 = int16_t(y0);
-    s.x1 = int16_t(x1);
-    s.y1 = int16_t(y1);
-    s.width = int16_t(x1 - x0 + 1);
-    s.height = int16_t(y1 - y0 + 1);
+    set_rect(&s, x0, y0, x1, y1);
     s.dir = int16_t(dir);
   };
   set(records[0], kCodePage, 0, 0, 799, 399, 2);

@@ -18,12 +18,7 @@ class Records : public ::testing::Test {
 
   static rectblock* Block(int x0, int x1, int y0, int y1) {
     rectblock* b = bm_block_rect(1);
-    b->x0 = int16_t(x0);
-    b->x1 = int16_t(x1);
-    b->y0 = int16_t(y0);
-    b->y1 = int16_t(y1);
-    b->width = uint16_t(x1 - x0 + 1);
-    b->height = uint16_t(y1 - y0 + 1);
+    set_rect(b, x0, y0, x1, y1);
     return b;
   }
 
