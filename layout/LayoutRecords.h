@@ -224,3 +224,10 @@ inline void copy_box(const From* from, To* to) {
   to->width = decltype(to->width)(from->width);
   to->height = decltype(to->height)(from->height);
 }
+
+// Grows a record's rectangle to cover another's, sizes recomputed.
+template <typename To, typename From>
+inline void grow_box(To* to, const From* r) {
+  set_rect(to, r->x0 < to->x0 ? r->x0 : to->x0, r->y0 < to->y0 ? r->y0 : to->y0, r->x1 > to->x1 ? r->x1 : to->x1,
+           r->y1 > to->y1 ? r->y1 : to->y1);
+}

@@ -24,15 +24,6 @@ bool gHeld = false;
 void* gBlock = nullptr;
 size_t gBlockBytes = 0;
 
-void Union(Ro* into, const Ro* r) {
-  into->x0 = std::min(into->x0, r->x0);
-  into->y0 = std::min(into->y0, r->y0);
-  into->x1 = std::max(into->x1, r->x1);
-  into->y1 = std::max(into->y1, r->y1);
-  into->width = int16_t(into->x1 - into->x0 + 1);
-  into->height = int16_t(into->y1 - into->y0 + 1);
-}
-
 void AppendChild(Ro* parent, Ro* node) {
   node->parent = parent;
   node->next = nullptr;
@@ -112,7 +103,7 @@ int ocrAddLeaf(Ro* parent, Ro* copies, int n, uint16_t nodeClass) {
     if (!source) continue;
     ocrDeleteLeaf(source);
     AppendChild(node, source);
-    Union(node, source);
+    grow_box(node, source);
   }
   ocrGetDir(node);
   return 0;

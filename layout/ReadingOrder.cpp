@@ -174,19 +174,10 @@ void MergeRules(Ro* sorted, int count, Ro* scratch, bool vertical) {
         if (vertical ? r->x0 >= scratch->x1 : r->y0 >= scratch->y1) break;
         if (r->src->mark != kMarkPending || (vertical ? r->x0 < scratch->x0 : r->y0 < scratch->y0)) continue;
         if (ocrGetGap(r, scratch, vertical ? 1 : 0) >= kMergeGap) continue;
-        scratch->x0 = std::min(scratch->x0, r->x0);
-        scratch->y0 = std::min(scratch->y0, r->y0);
-        scratch->x1 = std::max(scratch->x1, r->x1);
-        scratch->y1 = std::max(scratch->y1, r->y1);
+        grow_box(scratch, r);
         r->src->mark = kMarkTaken;
       }
-    Ro* first = sorted[i].src;
-    first->x0 = std::min(first->x0, scratch->x0);
-    first->y0 = std::min(first->y0, scratch->y0);
-    first->x1 = std::max(first->x1, scratch->x1);
-    first->y1 = std::max(first->y1, scratch->y1);
-    first->width = int16_t(first->x1 - first->x0 + 1);
-    first->height = int16_t(first->y1 - first->y0 + 1);
+    grow_box(sorted[i].src, scratch);
   }
 }
 
