@@ -128,7 +128,18 @@ TestChart MakeTestChart(UInt32 dpi) {
   return c.Chart();
 }
 
+const UInt8* TestChartGlyph(char c) {
+  for (const Glyph& g : kFont)
+    if (g.c == c) return g.rows;
+  return nullptr;
+}
+
 bool WriteTestChartPNG(const TestChart& chart, const char* path) {
+  return WritePngRows(path, chart.width, chart.height, chart.dpi, true, chart.rgb.data(), size_t(chart.width) * 3);
+}
+
+bool WritePngRows(const char* path, UInt32 width, UInt32 height, UInt32 dpi, bool rgb, const UInt8* rows,
+                  size_t rowBytes) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -137,14 +148,14 @@ bool WriteTestChartPNG(const TestChart& chart, const char* path) {
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
     png_init_io(png, f);
-    png_set_IHDR(png, info, chart.width, chart.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_uint_32 ppm = png_uint_32(chart.dpi / 0.0254 + 0.5);
+    png_set_IHDR(png, info, width, height, rgb ? 8 : 1, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_uint_32 ppm = png_uint_32(dpi / 0.0254 + 0.5);
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
     png_set_compression_level(png, 9);
     png_write_info(png, info);
-    for (UInt32 y = 0; y < chart.height; ++y)
-      png_write_row(png, const_cast<png_bytep>(&chart.rgb[size_t(y) * chart.width * 3]));
+    if (!rgb) png_set_invert_mono(png);  // grey 0 is black in a PNG
+    for (UInt32 y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows + size_t(y) * rowBytes));
     png_write_end(png, nullptr);
   }
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
