@@ -295,7 +295,9 @@ short CImage::DoSoftGamma(SImageParam* band) {
   const unsigned short* hist[3];
   const unsigned short* base[3];
 
-  if (mColorSetting == kColorSettingColorSync) {
+  // Grey and black and white under matching take the road of no correction, as their flow row.
+  const uint32_t setting = FlowColorSetting(mColorSetting, mColorMode);
+  if (setting == kColorSettingColorSync) {
     if (mode != kToneModeGamma18) return noErr;
     const unsigned short* g = UImage::GetSoftGamma18Curve();
     const unsigned short* fixed[3] = {g, g, g};
@@ -311,7 +313,7 @@ short CImage::DoSoftGamma(SImageParam* band) {
     curves(s2ndGamma, tone);
   }
   const unsigned short* const* top = histogram ? hist : tone;
-  if (mColorSetting == kColorSettingNone) {
+  if (setting == kColorSettingNone) {
     apply(top);
     return noErr;
   }
