@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRoot.h"
 #include "ScanHost.h"
 
 namespace fs = std::filesystem;
@@ -31,21 +32,10 @@ double ProcessSeconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The build's root with real folders and linked files, the USB access bundle's executable
-// replaced by the counting one.
+// The build's root mirrored, the USB access bundle's executable replaced by the counting one.
 std::string MakeRoot() {
-  std::string path = (fs::temp_directory_path() / "kora-scan-bench-XXXXXX").string();
-  if (!mkdtemp(path.data())) return "";
-  const fs::path from = KORA_BENCH_BUILD_ROOT;
-  for (const auto& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path to = fs::path(path) / entry.path().lexically_relative(from);
-    if (entry.is_symlink())
-      fs::create_symlink(fs::canonical(entry.path()), to);
-    else if (entry.is_directory())
-      fs::create_directories(to);
-    else
-      fs::create_symlink(entry.path(), to);
-  }
+  const std::string path = KoraBenchMirrorRoot(KORA_BENCH_BUILD_ROOT, "kora-scan-bench");
+  if (path.empty()) return path;
   const fs::path usb = fs::path(path) / KORA_BENCH_USB_EXECUTABLE;
   fs::remove(usb);
   fs::create_symlink(KORA_BENCH_TIMED_USB, usb);
