@@ -67,41 +67,24 @@ static_assert(RunBytes(kHeaderFields) == kHeaderSize, "header width list");
 static_assert(RunBytes(kToneInfoFields) == kToneInfoBytes, "tone record width list");
 static_assert(RunBytes(kVexaCFields) == kVexaCRecordBytes, "colour-restoration record width list");
 
+template <class T, T (*Read)(const uint8_t*), void (*Write)(uint8_t*, T)>
+void SwapAs(uint8_t* p, bool toBig) {
+  T v;
+  if (toBig) {
+    std::memcpy(&v, p, sizeof v);
+    Write(p, v);
+  } else {
+    v = Read(p);
+    std::memcpy(p, &v, sizeof v);
+  }
+}
+
 void SwapField(uint8_t* p, uint8_t width, bool toBig) {
+  using namespace UByteOrder;
   switch (width) {
-    case 2: {
-      uint16_t v;
-      if (toBig) {
-        std::memcpy(&v, p, 2);
-        UByteOrder::PutU16BE(p, v);
-      } else {
-        v = UByteOrder::GetU16BE(p);
-        std::memcpy(p, &v, 2);
-      }
-      break;
-    }
-    case 4: {
-      uint32_t v;
-      if (toBig) {
-        std::memcpy(&v, p, 4);
-        UByteOrder::PutU32BE(p, v);
-      } else {
-        v = UByteOrder::GetU32BE(p);
-        std::memcpy(p, &v, 4);
-      }
-      break;
-    }
-    case 8: {
-      double d;
-      if (toBig) {
-        std::memcpy(&d, p, 8);
-        UByteOrder::PutF64BE(p, d);
-      } else {
-        d = UByteOrder::GetF64BE(p);
-        std::memcpy(p, &d, 8);
-      }
-      break;
-    }
+    case 2: SwapAs<uint16_t, GetU16BE, PutU16BE>(p, toBig); break;
+    case 4: SwapAs<uint32_t, GetU32BE, PutU32BE>(p, toBig); break;
+    case 8: SwapAs<double, GetF64BE, PutF64BE>(p, toBig); break;
     default: break;
   }
 }

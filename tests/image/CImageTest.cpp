@@ -34,6 +34,18 @@ Bytes Picture(CImage* image) {
   return b;
 }
 
+// An image of the rows with linear tone curves, and the picture its complete run makes.
+std::unique_ptr<CImage> Toned(short width, short height, const Bytes& rows, std::vector<uint16_t>& linear) {
+  std::unique_ptr<CImage> image(NewImage(width, height, rows));
+  SetToneCurves(image.get(), linear);
+  return image;
+}
+Bytes Finished(short width, short height, const Bytes& rows, std::vector<uint16_t>& linear) {
+  std::unique_ptr<CImage> plain = Toned(width, height, rows, linear);
+  EXPECT_EQ(plain->ImageProcessing(0, height, 1, 1), 0);
+  return Picture(plain.get());
+}
+
 TEST(CImageSettings, ANewImageAndTheRulesOfItsSettings) {
   FrameworkSession session{true};
   CImage image(Rect{0, 0, 10, 20}, 75, 8, 3, 1, 0, 1);
@@ -387,13 +399,8 @@ TEST_F(CImageRendering, ColourRestorationMeasuresTheSelection) {
   const short W = 40, H = 30;
   std::vector<uint16_t> linear = Curves(false);
   const Bytes rows = Pattern(W, H);
-  std::unique_ptr<CImage> plain(NewImage(W, H, rows));
-  SetToneCurves(plain.get(), linear);
-  ASSERT_EQ(plain->ImageProcessing(0, H, 1, 1), 0);
-  const Bytes finished = Picture(plain.get());
-
-  std::unique_ptr<CImage> image(NewImage(W, H, rows));
-  SetToneCurves(image.get(), linear);
+  const Bytes finished = Finished(W, H, rows, linear);
+  std::unique_ptr<CImage> image = Toned(W, H, rows, linear);
   image->SetSelectInfo(TRect<double>(5, 4, 25, 20));  // left, top, right, bottom
   image->SetVEXAC(kVexaCHigh, true, 1);
   ASSERT_NE(image->GetVEXACInfo(), nullptr);
@@ -413,10 +420,7 @@ TEST_F(CImageRendering, TheUnsharpMaskOverTheFinishedRows) {
   const short W = 32, H = 24;
   std::vector<uint16_t> linear = Curves(false);
   const Bytes rows = Pattern(W, H);
-  std::unique_ptr<CImage> plain(NewImage(W, H, rows));
-  SetToneCurves(plain.get(), linear);
-  ASSERT_EQ(plain->ImageProcessing(0, H, 1, 1), 0);
-  Bytes expected = Picture(plain.get());
+  const Bytes expected = Finished(W, H, rows, linear);
 
   // The reference: the whole image handed over in one band, then flushed.
   StReadParamFile param;
@@ -436,8 +440,7 @@ TEST_F(CImageRendering, TheUnsharpMaskOverTheFinishedRows) {
   ASSERT_EQ(result.size(), source.size());
   ASSERT_NE(result, expected) << "the mask changes these pixels";
 
-  std::unique_ptr<CImage> image(NewImage(W, H, rows));
-  SetToneCurves(image.get(), linear);
+  std::unique_ptr<CImage> image = Toned(W, H, rows, linear);
   image->SetUnsharp(true, false);
   EXPECT_EQ(image->ImageProcessing(0, H, 1, 1), 0);
   EXPECT_EQ(Picture(image.get()), result);

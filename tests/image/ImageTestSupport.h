@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "CCommonRoutine.h"
 #include "CImage.h"
 #include "CParamDB.h"
 #include "CoreTestSupport.h"
@@ -34,11 +33,6 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
 class TestDB {
  public:
   TestDB() {
-    short v;
-    SInt32 d;
-    kFindPrefDriverFolder(&v, &d, true);
-    char path[1024];
-    KoraPathOfDir(v, d, path, sizeof path);
     CByteWriter w;
     const int16_t unit = 1000;
     int16_t masking[28] = {};
@@ -48,7 +42,7 @@ class TestDB {
     masking[27] = unit;
     for (int16_t m : masking) w.S16(m);
     for (int i = 0; i < 4 * 65536; ++i) w.U16(uint16_t((i % 65536) / 2));
-    WriteFile(std::string(path) + "/imagedb", w.Bytes());
+    WriteFile(DriverFolderPath(true) + "/imagedb", w.Bytes());
     new CParamDB();
     const unsigned char* name = reinterpret_cast<const unsigned char*>("\007imagedb");
     SPDBDesc masks = {kPDBKindIdResolution, 0, 2, 0, 0x33, {}, 0, 56, kPDBSwap16};
