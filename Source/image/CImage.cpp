@@ -198,6 +198,10 @@ void CImage::SetVisible(unsigned char show) {
   const bool wasHidden = !mVisible;
   mVisible = show != 0;
   if (!wasHidden || !mVisible) return;
+  if (mPending & kPendingSTAD) {
+    TRect<double> area(mPendingStadArea);
+    AdaptiveGammaGenerate(&area, 0, 0);
+  }
   if (mPending & kPendingProcessing) ImageProcessing(0, GetHeight(), 1, 1);
 }
 

@@ -14,6 +14,7 @@
 #include "CScanFlow.h"
 #include "ColorMatching.h"
 #include "EColorMode.h"
+#include "STADTypes.h"
 #include "Files.h"
 #include "TArray.h"
 #include "TPoint.h"
@@ -75,6 +76,7 @@ class CImage {
   long GetWidth() const { return mBounds.right - mBounds.left; }
   long GetHeight() const { return mBounds.bottom - mBounds.top; }
   const Rect& GetBounds() const { return mBounds; }
+  const Rect& GetLastStadArea() const { return mLastStadArea; }
   unsigned long GetResolution() const { return mResolution; }
   unsigned long GetRotate() const { return mRotation; }
   unsigned long GetDefaultRotate() const { return mDefaultRotation; }
@@ -180,8 +182,19 @@ class CImage {
   unsigned long GetPixel(unsigned long x, unsigned long y, unsigned long width, unsigned long height);
   unsigned long NextPixel() { return GetPixel(mLastPixel.h + 1, mLastPixel.v, 1, 1); }
 
-  // Automatic tone.
+  // Automatic tone and document type (CImageSTAD.cpp). AdaptiveGammaGenerate answers false
+  // when the second base gamma (or, without one, linear curves) took the place of the
+  // engine's curves.
   void ApplySTADGamma(unsigned char on, unsigned char reprocess);
+  bool AdaptiveGammaGenerate(TRect<double>* area, unsigned char force, unsigned char deskew);
+  void Realize();
+  void GetSTADGamma(unsigned short** red, unsigned short** green, unsigned short** blue);
+  void CopyStadGamma(CImage* other);
+  // The area's pixels prepared for the engine (the caller frees them with kDisposePtr), or null.
+  unsigned char* MakeStadImageInfo(short resolution, TRect<double>* area, tagSTAD_IMAGE_INFO& info,
+                                   unsigned char deskew, SScanFlow* flow);
+  // 0 on any failure.
+  uint16_t GetDocumentType(short resolution, const Rect& area, SScanFlow* flow);
 
   // The flattened record (CImageFlatten.cpp).
   static CImage* UnflattenImage(unsigned char* record, unsigned long size);

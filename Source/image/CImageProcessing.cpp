@@ -9,7 +9,6 @@
 
 #include "Ausm.h"
 #include "CImage.h"
-#include "CParamDB.h"
 #include "LGWorld.h"
 #include "MacMemory.h"
 #include "StReadParamFile.h"
@@ -338,23 +337,6 @@ short CImage::DoSoftGamma(SImageParam* band) {
   return noErr;
 }
 
-void CImage::Get2ndBaseGamma(unsigned short** red, unsigned short** green, unsigned short** blue) {
-  const bool colour = IsColorMode(mColorMode);
-  const SPDBHeader key{kPDBKindIdModeResolution, uint16_t(mImageClass == 1 || mImageClass == 2 ? 1 : 0),
-                       uint32_t(colour ? 2 : 1), uint8_t(IsNegativeFilm() ? 1 : 0), kPDB2ndGamma8};
-  CParamDB* db = CParamDB::GetDB();
-  unsigned short* data = db ? static_cast<unsigned short*>(db->GetData(key)) : nullptr;
-  if (red) *red = data;
-  if (green) *green = data && colour ? data + kToneCurveEntries : data;
-  if (blue) *blue = data && colour ? data + 2 * kToneCurveEntries : data;
-}
-
-void CImage::ApplySTADGamma(unsigned char on, unsigned char reprocess) {
-  mStadMode = on != 0;
-  if (!mStadMode) Get2ndBaseGamma(&m2ndBaseGamma[0], &m2ndBaseGamma[1], &m2ndBaseGamma[2]);
-  if (reprocess) ImageProcessing(0, GetHeight(), 1, 1);
-}
-
 // ---- colour matching ---------------------------------------------------------------------------
 
 short CImage::DoColorSync(CMWorldRef world, SImageParam* band) {
@@ -417,6 +399,8 @@ short CImage::DoAdvUSM(SImageParam* band, bool forced) {
     tagAUSM_IMAGE_INFO input{band->width, band->rowBytes, band->height, uint32_t(Reso_(mResolution)),
                              uint32_t(Reso_(mResolution)), samples, bits};
     tagAUSM_IMAGE_INFO output = input;
+    if (band->height > 50 && mDocumentType == 0)
+      mDocumentType = GetDocumentType(short(mResolution), Rect{0, 0, short(GetHeight()), short(GetWidth())}, nullptr);
     const tagAUSM_PARAM selector{uint8_t(mImageClass == 1 || mImageClass == 2),
                                  uint8_t(mImageClass == 2 ? 0 : forced ? 1 : 2), uint8_t(IsNegativeFilm()),
                                  mDocumentType, 0, 1};
