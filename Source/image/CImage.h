@@ -6,6 +6,8 @@
 // CImageCache.cpp       the temporary file and the four shared tone tables
 // CImageProcessing.cpp  bands of raw rows through the stages into the offscreen; read-outs
 // CImageFlatten.cpp     the flattened record 'Imge' and the image made from it
+// CImageSTAD.cpp        automatic tone and document type
+// CImageCrop.cpp        crop searches
 #pragma once
 #include <cstdint>
 
@@ -14,6 +16,7 @@
 #include "CScanFlow.h"
 #include "ColorMatching.h"
 #include "EColorMode.h"
+#include "SPoly.h"
 #include "STADTypes.h"
 #include "Files.h"
 #include "TArray.h"
@@ -195,6 +198,14 @@ class CImage {
                                    unsigned char deskew, SScanFlow* flow);
   // 0 on any failure.
   uint16_t GetDocumentType(short resolution, const Rect& area, SScanFlow* flow);
+
+  // Crop searches (CImageCrop.cpp): picture blocks of a page and photographs on the glass, in
+  // the image's pixels; 0 or an error code. A failed photo search offers the whole image.
+  short DoBlockSelection(TArray<SPoly>* crops);
+  short DoSearchOnImage(TArray<SPoly>* crops, unsigned long* count);
+  // A copy reduced to 75 dpi (the source itself at 75 dpi); no memory is -20013.
+  static long DoScale75DPI(unsigned long resolution, const SImageParam& source, unsigned long* newResolution,
+                           SImageParam* destination);
 
   // The flattened record (CImageFlatten.cpp).
   static CImage* UnflattenImage(unsigned char* record, unsigned long size);

@@ -446,4 +446,21 @@ TEST_F(CImageRendering, TheUnsharpMaskOverTheFinishedRows) {
   EXPECT_EQ(Picture(image.get()), result);
 }
 
+// The searches that stand in for the multiple-document mode find nothing; the photo search
+// still offers the whole image.
+TEST_F(CImageRendering, WithTheStandInSearchesNothingIsFound) {
+  std::unique_ptr<CImage> image(NewImage(40, 30, Pattern(40, 30)));
+  TArray<SPoly> crops;
+  EXPECT_EQ(image->DoBlockSelection(&crops), -20015);
+  EXPECT_EQ(crops.GetCount(), 0);
+  unsigned long count = 7;
+  EXPECT_EQ(image->DoSearchOnImage(&crops, &count), -20015);
+  EXPECT_EQ(count, 0u);
+  ASSERT_EQ(crops.GetCount(), 1);
+  SPoly whole{};
+  crops.FetchItemAt(1, whole);
+  EXPECT_EQ(whole.bounds, TRect<double>(0, 0, 40, 30));
+  EXPECT_TRUE(image->GetSkipAdjustImageFlag());
+}
+
 }  // namespace

@@ -1,0 +1,26 @@
+#include "CBlockSelection.h"
+
+#include <cstring>
+
+#include "CMultiCropThread.h"
+
+CBlockSelection::CBlockSelection(unsigned long borderFlags, bool unify) : mBorderFlags(borderFlags), mUnify(unify) {}
+
+CBlockSelection::~CBlockSelection() = default;
+
+short CBlockSelection::ExecuteBlockSelection(const SBlockSelectionParam&) { return kErrNothingFound; }
+
+void CBlockSelection::GetBlockArea(TArray<Rect>* blocks) {
+  if (!blocks) return;
+  for (ArrayIndexT i = 1; i <= mBlocks.GetCount(); ++i) {
+    Rect r{};
+    if (mBlocks.FetchItemAt(i, r)) blocks->AddItem(r);
+  }
+}
+
+short GetFileThreshold(STHRESHOLD_DATA& record) {
+  std::memset(&record, 0, sizeof record);
+  return 0;
+}
+
+void Create_GammaThreshold(STHRESHOLD_DATA&, double) {}
