@@ -1,10 +1,14 @@
-// A system root for a benchmark: the build's root mirrored into a temporary folder, with real
-// folders and linked files, so a run writes nothing into the build.
+// What the end-to-end benchmarks share: a system root mirrored from the build's into a
+// temporary folder (real folders, linked files), so a run writes nothing into the build, with
+// the USB access bundle swapped for the counting one; the process's processor time.
 #pragma once
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
+
+#include "MacTypes.h"
 
 inline std::string KoraBenchMirrorRoot(const char* buildRoot, const char* prefix) {
   namespace fs = std::filesystem;
@@ -22,3 +26,25 @@ inline std::string KoraBenchMirrorRoot(const char* buildRoot, const char* prefix
   }
   return path;
 }
+
+// The mirrored root with the USB access bundle's executable replaced by the counting one.
+inline std::string KoraBenchTimedRoot(const char* buildRoot, const char* prefix, const char* usbExecutable,
+                                      const char* timedUSB) {
+  namespace fs = std::filesystem;
+  const std::string path = KoraBenchMirrorRoot(buildRoot, prefix);
+  if (path.empty()) return path;
+  const fs::path usb = fs::path(path) / usbExecutable;
+  fs::remove(usb);
+  fs::create_symlink(timedUSB, usb);
+  return path;
+}
+
+inline double KoraBenchProcessSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The counting USB access bundle's totals: simulator nanoseconds, bytes, and the process and
+// simulator times at the last call.
+typedef void (*KoraBenchTotalsProc)(UInt64*, UInt64*, double*, UInt64*);

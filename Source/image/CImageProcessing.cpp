@@ -290,9 +290,9 @@ short CImage::DoSoftGamma(SImageParam* band) {
   auto applyOver = [band](const unsigned short* const* x, const unsigned short* const* y) {
     UImage::DoApply16bitUserGamma(band, x[0], x[1], x[2], y[0], y[1], y[2]);
   };
-  const unsigned short* tone[3];
-  const unsigned short* hist[3];
-  const unsigned short* base[3];
+  const unsigned short* tone[3] = {nullptr, nullptr, nullptr};
+  const unsigned short* hist[3] = {nullptr, nullptr, nullptr};
+  const unsigned short* base[3] = {nullptr, nullptr, nullptr};
 
   // Grey and black and white under matching take the road of no correction, as their flow row.
   const uint32_t setting = FlowColorSetting(mColorSetting, mColorMode);
