@@ -161,6 +161,17 @@ TEST_F(PreviewThreadTest, FailuresEndThePreviewWithTheirCode) {
   EXPECT_EQ(KoraAlertCount(), 1);
   EXPECT_EQ(scanner->deviceReads, 0);
 
+  // A picture without memory for its rows: its alert, the rows stay in the preview buffer.
+  KoraAlertClearLog();
+  std::unique_ptr<CImage> starved = Picture(6, 10);
+  KoraMemSetFailAfter(3);  // the preview buffer and the thread's two row blocks, then the picture's rows
+  Run(starved.get());
+  KoraMemSetFailAfter(-1);
+  EXPECT_EQ(scanner->GetScanError(), memFullErr);
+  EXPECT_EQ(KoraAlertCount(), 1);
+  EXPECT_EQ(starved->GetRawImage(), nullptr);
+  EXPECT_EQ(scanner->GetPreviewBuffer()[5], Sample(0, 5)) << "the rows read stay in the preview buffer";
+
   // A picture that cannot be processed: its alert, the rows it got, and the code.
   KoraAlertClearLog();
   FailingPicture failing(Rect{0, 0, 10, 6}, 75, 8, 3, 0, 0, 0);
