@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CoreFoundation/CoreFoundation.h"
 #include "MacTypes.h"
 
 inline std::string KoraBenchMirrorRoot(const char* buildRoot, const char* prefix) {
@@ -48,3 +49,14 @@ inline double KoraBenchProcessSeconds() {
 // The counting USB access bundle's totals: simulator nanoseconds, bytes, and the process and
 // simulator times at the last call.
 typedef void (*KoraBenchTotalsProc)(UInt64*, UInt64*, double*, UInt64*);
+
+// The framework bundle of a root made known by its identifier; the caller releases it.
+inline CFBundleRef KoraBenchFrameworkBundle(const std::string& root, const char* framework) {
+  const std::string folder = root + framework;
+  CFStringRef path = CFStringCreateWithCString(nullptr, folder.c_str(), kCFStringEncodingUTF8);
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  CFRelease(path);
+  return bundle;
+}

@@ -107,12 +107,7 @@ int main() {
   const std::string root = KoraBenchMirrorRoot(KORA_BENCH_BUILD_ROOT, "kora-image-bench");
   if (root.empty()) return 1;
   setenv("KORA_ROOT", root.c_str(), 1);
-  const std::string framework = root + KORA_BENCH_FRAMEWORK;
-  CFStringRef path = CFStringCreateWithCString(nullptr, framework.c_str(), kCFStringEncodingUTF8);
-  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
-  CFBundleRef bundle = CFBundleCreate(nullptr, url);
-  CFRelease(url);
-  CFRelease(path);
+  CFBundleRef bundle = KoraBenchFrameworkBundle(root, KORA_BENCH_FRAMEWORK);
   int result = 1;
   {
     StBundleRes resources(CFSTR("com.orvin.telvane"));

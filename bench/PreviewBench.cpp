@@ -104,12 +104,7 @@ int main() {
     std::fprintf(stderr, "preview_bench: no counting USB access bundle\n");
     return 1;
   }
-  const std::string framework = root + KORA_BENCH_FRAMEWORK;
-  CFStringRef path = CFStringCreateWithCString(nullptr, framework.c_str(), kCFStringEncodingUTF8);
-  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
-  CFBundleRef bundle = CFBundleCreate(nullptr, url);
-  CFRelease(url);
-  CFRelease(path);
+  CFBundleRef bundle = KoraBenchFrameworkBundle(root, KORA_BENCH_FRAMEWORK);
 
   TW_IDENTITY source{}, app{}, ds{};
   SetText(source.Manufacturer, "ORVIN");

@@ -25,13 +25,6 @@ constexpr uint32_t kToneModeBaseAlone = 4;
 constexpr uint32_t kToneModeGamma18 = 3;
 constexpr short kErrAdvUSM = -20005;
 
-struct StBlock {
-  explicit StBlock(long size) : p(reinterpret_cast<unsigned char*>(kNewPtr(size))) {}
-  ~StBlock() { kDisposePtr(reinterpret_cast<char*>(p)); }
-  StBlock(const StBlock&) = delete;
-  StBlock& operator=(const StBlock&) = delete;
-  unsigned char* p;
-};
 
 OSErr MemoryError() { return MemError() ? MemError() : memFullErr; }
 
@@ -98,8 +91,8 @@ long CImage::ImageProcessing(long first, long last, unsigned char firstGamma, un
   const long total = last - first;
   long bandHeight = sCallback ? long(sCallbackLine) : total;
   const bool partial = height != total;
-  StBlock work(total * width * 6);
-  if (!work.p) return 0;
+  StKNewPtr work(total * width * 6);
+  if (!work.Get()) return 0;
 
   const bool colour = IsColorMode(mColorMode);
   const bool match = colour && mColorSetting == kColorSettingColorSync;
@@ -111,7 +104,7 @@ long CImage::ImageProcessing(long first, long last, unsigned char firstGamma, un
 
   long result = 0;
   bool outstanding = false;
-  unsigned char* position = work.p;
+  unsigned char* position = work.Get();
   for (long row = first; row < last; row += bandHeight) {
     if (sCallback) bandHeight = std::min<long>(last - row, sCallbackLine);
     const bool lastBand = row + bandHeight == last;
@@ -156,7 +149,7 @@ long CImage::ImageProcessing(long first, long last, unsigned char firstGamma, un
     const uint32_t bandPitch = band.rowBytes;
     long drawFrom = row;
     SImageParam whole = band;
-    whole.data = work.p;
+    whole.data = work.Get();
     whole.height = uint32_t(total);
     if (restore) {
       if (!partial && lastBand) {
@@ -389,7 +382,7 @@ short CImage::DoVEXAC(SImageParam* band) {
 short CImage::DoAdvUSM(SImageParam* band, bool forced) {
   short result = noErr;
   bool initialised = false;
-  StBlock* line = nullptr;
+  StKNewPtr* line = nullptr;
   try {
     StReadParamFile param;
     if (!param.GetData()) Throw_(MemoryError());
@@ -407,8 +400,8 @@ short CImage::DoAdvUSM(SImageParam* band, bool forced) {
     if (const uint16_t err = AusmInit(param.GetData(), param.GetDataSize(), sDeviceName, &selector, &input, &output))
       Throw_(err);
     initialised = true;
-    line = new StBlock(band->rowBytes);
-    if (!line->p) Throw_(MemoryError());
+    line = new StKNewPtr(band->rowBytes);
+    if (!line->Get()) Throw_(MemoryError());
     input.lines = 1;
     const uint32_t pitch = band->rowBytes;
     uint32_t toFeed = band->height, toComeOut = band->height;
@@ -419,11 +412,11 @@ short CImage::DoAdvUSM(SImageParam* band, bool forced) {
       input.lines = feed;
       output.lines = std::min(toComeOut, feed);
       if (feed) {
-        std::memcpy(line->p, in, pitch);
+        std::memcpy(line->Get(), in, pitch);
         in += pitch;
         --toFeed;
       }
-      const uint16_t err = AusmExec(line->p, pitch, &input, out, pitch, &output);
+      const uint16_t err = AusmExec(line->Get(), pitch, &input, out, pitch, &output);
       if (err == 224) Throw_(memFullErr);
       if (err) Throw_(err);
       if (!feed && output.lines == 0) Throw_(kErrAdvUSM);  // nothing more would come
@@ -526,12 +519,12 @@ void CImage::GetHistogram(const Rect& area, unsigned long* master, unsigned long
   long left = area.left, top = area.top, right = area.right, bottom = area.bottom;
   if (!ClipArea(GetWidth(), GetHeight(), left, top, right, bottom)) return;
   const long w = right - left, h = bottom - top;
-  StBlock work(h * w * 6);
-  if (!work.p) return;
+  StKNewPtr work(h * w * 6);
+  if (!work.Get()) return;
   const uint32_t bpp = mBitsPerSample * mSamplesPerPixel;
   SImageParam band{bpp, uint32_t(w), uint32_t(h), uint32_t(GetRowBytes()),
                    raw + size_t(top) * GetRowBytes() + size_t(left) * BytesPerPixel(bpp)};
-  if (ReadOut(&band, work.p, w * 6, false) != noErr) return;
+  if (ReadOut(&band, work.Get(), w * 6, false) != noErr) return;
   MakeHistogram(band, master, red, green, blue);
 }
 
@@ -549,12 +542,12 @@ void CImage::MakeHistogram(const SImageParam& band, unsigned long* master, unsig
   const long dw = side(band.width), dh = side(band.height);
   kZoomInfo* zoom = nullptr;
   if (kImg_ZoomOpen(&zoom, dw, dh, band.width, band.height, band.bitsPerPixel) != 0) return;
-  StBlock row(dw * long(bytes * samples));
-  if (row.p) {
+  StKNewPtr row(dw * long(bytes * samples));
+  if (row.Get()) {
     const int high = bytes == 2 ? 1 : 0;  // a 16-bit sample's high byte, machine order
     auto count = [&]() {
       for (long x = 0; x < dw; ++x) {
-        const unsigned char* p = row.p + size_t(x) * bytes * samples;
+        const unsigned char* p = row.Get() + size_t(x) * bytes * samples;
         if (samples == 1) {
           const unsigned v = p[high];
           ++master[v], ++red[v], ++green[v], ++blue[v];
@@ -569,7 +562,7 @@ void CImage::MakeHistogram(const SImageParam& band, unsigned long* master, unsig
       long ready = 0;
       if (kImg_ZoomSend(zoom, band.data + size_t(y) * band.rowBytes, &ready) != 0) break;
       while (ready > 0) {
-        if (kImg_ZoomRead(zoom, row.p, &ready) != 0) {
+        if (kImg_ZoomRead(zoom, row.Get(), &ready) != 0) {
           failed = true;
           break;
         }
@@ -592,11 +585,11 @@ unsigned long CImage::GetPixel(unsigned long x, unsigned long y, unsigned long w
   const uint32_t w = uint32_t(right - left), h = uint32_t(bottom - top);
   const uint32_t bpp = mBitsPerSample * mSamplesPerPixel, pixel = BytesPerPixel(bpp);
   // The stages leave the raw rows as they are: they write into the work block (48 bits a pixel).
-  StBlock work(long(w) * h * 6);
-  if (!work.p) return 0;
+  StKNewPtr work(long(w) * h * 6);
+  if (!work.Get()) return 0;
   SImageParam band{bpp, w, h, uint32_t(GetRowBytes()), raw + size_t(top) * GetRowBytes() + size_t(left) * pixel};
   const bool bw = IsBackWhiteMode(mColorMode);
-  if (ReadOut(&band, work.p, 0, bw) != noErr) return 0;
+  if (ReadOut(&band, work.Get(), 0, bw) != noErr) return 0;
   if (mFlow.convertBW) {
     const SImageParam source8 = band;
     band.bitsPerPixel = 8;

@@ -18,14 +18,6 @@ namespace {
 constexpr UInt32 kYieldTicks = 30;
 constexpr EImageClass kImageClassFilmPositive = 2;
 
-// A block freed at the end of its scope.
-struct StBlock {
-  explicit StBlock(long size) : p(reinterpret_cast<unsigned char*>(kNewPtr(size))) {}
-  ~StBlock() { kDisposePtr(reinterpret_cast<char*>(p)); }
-  StBlock(const StBlock&) = delete;
-  StBlock& operator=(const StBlock&) = delete;
-  unsigned char* p;
-};
 
 void YieldForATick() {
   const UInt32 until = TickCount() + 1;
@@ -84,9 +76,9 @@ short CPreviewThread::Pass() {
   const unsigned long bufferRows = mScanner->GetPreviewBufferRows();
   const unsigned long pictureRowBytes = picture ? picture->GetRowBytes() : 0;
   const unsigned long pictureRows = picture ? static_cast<unsigned long>(std::max<long>(picture->GetHeight(), 0)) : 0;
-  StBlock group(long(linesPerRead * std::max<unsigned long>(deviceRowBytes, 1)));
-  StBlock rows(long(std::max<unsigned long>(pictureRowBytes * pictureRows, 1)));
-  if (!group.p || !rows.p) {
+  StKNewPtr group(long(linesPerRead * std::max<unsigned long>(deviceRowBytes, 1)));
+  StKNewPtr rows(long(std::max<unsigned long>(pictureRowBytes * pictureRows, 1)));
+  if (!group.Get() || !rows.Get()) {
     ShowMessage(memFullErr, nullptr, false);
     return memFullErr;
   }
@@ -104,21 +96,21 @@ short CPreviewThread::Pass() {
     const unsigned long n = std::min(linesPerRead, remaining);
     {
       StStopMainThread stop(CThread::GetMainThreadID());
-      result = mScanner->ContinueScan(long(n), group.p);
+      result = mScanner->ContinueScan(long(n), group.Get());
     }
     if (result) break;
     remaining -= n;
     for (unsigned long i = 0; i < n; ++i) {
-      const unsigned char* source = group.p + i * deviceRowBytes;
+      const unsigned char* source = group.Get() + i * deviceRowBytes;
       if (line + i < bufferRows)
         std::memcpy(mScanner->GetPreviewBuffer() + (line + i) * bufferRowBytes, source,
                     std::min(deviceRowBytes, bufferRowBytes));
       if (line + i < pictureRows)
-        std::memcpy(rows.p + (line + i) * pictureRowBytes, source, std::min(deviceRowBytes, pictureRowBytes));
+        std::memcpy(rows.Get() + (line + i) * pictureRowBytes, source, std::min(deviceRowBytes, pictureRowBytes));
     }
     if (picture && line < pictureRows) {
       const long first = long(line), last = long(std::min(line + n, pictureRows));
-      result = picture->SetRawData(first, last, rows.p);
+      result = picture->SetRawData(first, last, rows.Get());
       if (result == 0) result = short(picture->ImageProcessing(first, last, 0, 1));
       if (result) ShowMessage(result, nullptr, false);
     }

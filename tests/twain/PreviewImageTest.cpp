@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,23 +118,41 @@ std::unique_ptr<CImage> StartPreview(CIop* iop, short width, short height) {
   return picture;
 }
 
+// Plays the main window's idle time until the preview thread has stopped: yields, then polls.
+void PlayMainWindow(CScanner* scanner, const std::function<void()>& poll = nullptr) {
+  for (int guard = 0; guard < 1000000; ++guard) {
+    CThread::Yield(nullptr);
+    if (poll) poll();
+    if (scanner->GetPreviewThread()->GetState() == kStoppedThreadState) break;
+  }
+}
+
+// A session with the user interface enabled, the chart on the glass.
+class PreviewSession : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    ASSERT_TRUE(KoraSim::UseDefaultGlass());
+    Start();
+    ASSERT_EQ(Open(), S);
+    ASSERT_EQ(Enable(true), S);
+    iop = CIop::GetIop();
+    scanner = iop->GetScanner();
+  }
+  CIop* iop = nullptr;
+  CScanner* scanner = nullptr;
+};
+
 // A preview through the device plug-in and the simulated scanner: the test plays the main
 // window, giving the picture its curves, starting the preview and polling while it yields.
-TEST_F(PreviewImage, APreviewReadsTheGlassIntoThePicture) {
-  ASSERT_TRUE(KoraSim::UseDefaultGlass());
-  Start();
-  ASSERT_EQ(Open(), S);
-  ASSERT_EQ(Enable(true), S);
-  CIop* iop = CIop::GetIop();
-  CScanner* scanner = iop->GetScanner();
+TEST_F(PreviewSession, APreviewReadsTheGlassIntoThePicture) {
   ASSERT_NE(scanner->GetPreviewThread(), nullptr);
   const short side = 150, height = 300;  // two inches by four from the glass's corner at 75 dpi
   std::unique_ptr<CImage> picture = StartPreview(iop, side, height);
   ASSERT_NE(picture, nullptr);
   std::vector<short> counts;
   UInt32 last = 0, longest = 0;
-  for (int guard = 0; guard < 1000000; ++guard) {
-    CThread::Yield(nullptr);
+  PlayMainWindow(scanner, [&] {
     // From the first read on (the device's preparation is one call with the main thread held).
     const UInt32 now = TickCount();
     if (last) longest = std::max(longest, now - last);
@@ -142,8 +161,7 @@ TEST_F(PreviewImage, APreviewReadsTheGlassIntoThePicture) {
     const short lines = scanner->GetPreviewImage(&shown);
     EXPECT_EQ(shown, picture.get());
     if (counts.empty() || counts.back() != lines) counts.push_back(lines);
-    if (scanner->GetPreviewThread()->GetState() == kStoppedThreadState) break;
-  }
+  });
   EXPECT_EQ(scanner->GetScanError(), 0);
   ASSERT_FALSE(counts.empty());
   EXPECT_EQ(counts.back(), height);
@@ -178,24 +196,16 @@ TEST_F(PreviewImage, APreviewReadsTheGlassIntoThePicture) {
   ASSERT_EQ(Disable(), S);
 }
 
-TEST_F(PreviewImage, ADeviceReadFailureEndsThePreviewWithTheDevicesCode) {
-  ASSERT_TRUE(KoraSim::UseDefaultGlass());
-  Start();
-  ASSERT_EQ(Open(), S);
-  ASSERT_EQ(Enable(true), S);
-  CIop* iop = CIop::GetIop();
-  CScanner* scanner = iop->GetScanner();
+TEST_F(PreviewSession, ADeviceReadFailureEndsThePreviewWithTheDevicesCode) {
   std::unique_ptr<CImage> picture = StartPreview(iop, 150, 300);
   ASSERT_NE(picture, nullptr);
   bool failed = false;
-  for (int guard = 0; guard < 1000000; ++guard) {
-    CThread::Yield(nullptr);
+  PlayMainWindow(scanner, [&] {
     if (!failed && scanner->GetPreviewImage(static_cast<CImage**>(nullptr)) > 0) {
       KoraSim::FailReads(1, 1000000);  // the next image reads fail
       failed = true;
     }
-    if (scanner->GetPreviewThread()->GetState() == kStoppedThreadState) break;
-  }
+  });
   ASSERT_TRUE(failed);
   const short error = scanner->GetScanError();
   EXPECT_NE(error, 0);
@@ -206,10 +216,7 @@ TEST_F(PreviewImage, ADeviceReadFailureEndsThePreviewWithTheDevicesCode) {
   KoraSim::ClearFaults();
   std::unique_ptr<CImage> again = StartPreview(iop, 150, 300);
   ASSERT_NE(again, nullptr);
-  for (int guard = 0; guard < 1000000; ++guard) {
-    CThread::Yield(nullptr);
-    if (scanner->GetPreviewThread()->GetState() == kStoppedThreadState) break;
-  }
+  PlayMainWindow(scanner);
   EXPECT_EQ(scanner->GetScanError(), 0);
   EXPECT_EQ(scanner->GetPreviewImage(static_cast<CImage**>(nullptr)), 300);
   ASSERT_EQ(Disable(), S);
