@@ -4,7 +4,8 @@
 
 #include "CMultiCropThread.h"
 
-CBlockSelection::CBlockSelection(unsigned long borderFlags, bool unify) : mBorderFlags(borderFlags), mUnify(unify) {}
+// Nothing is analysed here, so the border flags and the unifying choice go unused.
+CBlockSelection::CBlockSelection(unsigned long, bool) {}
 
 CBlockSelection::~CBlockSelection() = default;
 

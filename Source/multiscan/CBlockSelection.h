@@ -40,8 +40,6 @@ class CBlockSelection {
   void GetBlockArea(TArray<Rect>* blocks);
 
  private:
-  unsigned long mBorderFlags;
-  bool mUnify;
   TArray<Rect> mBlocks;
 };
 

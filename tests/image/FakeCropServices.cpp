@@ -19,9 +19,7 @@ short CMultiCropThread::DoAdjustImage(SPoly&, const SMCImageInfo&, SMCImageInfo&
   return kErrEmptyAdjustedImage;
 }
 
-CBlockSelection::CBlockSelection(unsigned long borderFlags, bool unify) : mBorderFlags(borderFlags), mUnify(unify) {
-  gFakeCrop.borderFlags = borderFlags;
-}
+CBlockSelection::CBlockSelection(unsigned long borderFlags, bool) { gFakeCrop.borderFlags = borderFlags; }
 
 CBlockSelection::~CBlockSelection() = default;
 
