@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchRoot.h"
 #include "ScanHost.h"
 
 namespace fs = std::filesystem;
@@ -25,43 +26,15 @@ constexpr double kUSBBytesPerSecond = 40e6;
 constexpr UInt16 kCapUnsharpMask = 0x8418;
 constexpr int kRuns = 3;
 
-double ProcessSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// The build's root with real folders and linked files, the USB access bundle's executable
-// replaced by the counting one.
-std::string MakeRoot() {
-  std::string path = (fs::temp_directory_path() / "kora-scan-bench-XXXXXX").string();
-  if (!mkdtemp(path.data())) return "";
-  const fs::path from = KORA_BENCH_BUILD_ROOT;
-  for (const auto& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path to = fs::path(path) / entry.path().lexically_relative(from);
-    if (entry.is_symlink())
-      fs::create_symlink(fs::canonical(entry.path()), to);
-    else if (entry.is_directory())
-      fs::create_directories(to);
-    else
-      fs::create_symlink(entry.path(), to);
-  }
-  const fs::path usb = fs::path(path) / KORA_BENCH_USB_EXECUTABLE;
-  fs::remove(usb);
-  fs::create_symlink(KORA_BENCH_TIMED_USB, usb);
-  return path;
-}
-
-typedef void (*TotalsProc)(UInt64*, UInt64*, double*, UInt64*);
-
 }  // namespace
 
 int main() {
-  const std::string root = MakeRoot();
+  const std::string root =
+      KoraBenchTimedRoot(KORA_BENCH_BUILD_ROOT, "kora-scan-bench", KORA_BENCH_USB_EXECUTABLE, KORA_BENCH_TIMED_USB);
   if (root.empty()) return 1;
   setenv("KORA_ROOT", root.c_str(), 1);
   void* bus = dlopen(KORA_BENCH_TIMED_USB, RTLD_NOW);
-  TotalsProc totals = bus ? reinterpret_cast<TotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
+  KoraBenchTotalsProc totals = bus ? reinterpret_cast<KoraBenchTotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
   if (!totals) {
     std::fprintf(stderr, "scan_bench: no counting USB access bundle\n");
     return 1;
@@ -78,12 +51,12 @@ int main() {
     UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0, lastNanos = 0;
     double lastProcess = 0;
     totals(&nanos0, &bytes0, &lastProcess, &lastNanos);
-    const double start = ProcessSeconds();
+    const double start = KoraBenchProcessSeconds();
     TW_UINT16 rc = 0;
     host.Enable(&rc);
     e2e::Image image;
     ok = ok && rc == e2e::S && host.Transfer(image);
-    const double process = ProcessSeconds() - start;
+    const double process = KoraBenchProcessSeconds() - start;
     const double end = start + process;
     totals(&nanos1, &bytes1, &lastProcess, &lastNanos);
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "ColorMatching.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "CCapMgr.h"
@@ -175,4 +176,20 @@ short cmm_GetProfiles(CMProfileRef* source, CMProfileRef* destination) {
     return kCMMCannotOpen;
   }
   return 0;
+}
+
+CMError cmm_MatchRows(CMWorldRef world, unsigned char* rows, uint32_t width, uint32_t height, uint32_t rowBytes,
+                      uint32_t bitsPerPixel) {
+  const bool wide = bitsPerPixel == 48;
+  const size_t pixelBytes = wide ? 6 : 3;
+  for (uint32_t y = 0; y < height; ++y) {
+    unsigned char* row = rows + size_t(y) * rowBytes;
+    for (long x = 0; x < long(width); x += kCMMMatchChunk) {
+      const long n = std::min<long>(kCMMMatchChunk, long(width) - x);
+      CMBitmap bitmap{reinterpret_cast<char*>(row + size_t(x) * pixelBytes), n, 1, long(rowBytes),
+                      long(bitsPerPixel), wide ? cmRGB48LSpace : cmRGB24Space, 0, 0};
+      if (const CMError err = CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr)) return err;
+    }
+  }
+  return noErr;
 }

@@ -7,6 +7,7 @@
 //   EqualProfile, EqualFileNameOnly   the two comparisons of records
 //   cmm_Open, cmm_Close       a colour world from a scanner record to a destination record
 //   cmm_GetProfiles           the scanner's own profile file and the system profile
+//   cmm_MatchRows             rows of 24 or 48-bit pixels matched in place
 //
 // A record names a profile by its file name, its description and its header. A search of
 // the installed profiles keeps version 2 profiles of the scanner class (for a source) or of
@@ -15,6 +16,7 @@
 // name stands in for it (a changed profile kept under its old name).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "CMApplication.h"
 
@@ -37,6 +39,11 @@ constexpr short kCMMNoWorld = 1283;
 OSErr GetProfileNameAndHeader(SCMMProfInfo* record, unsigned char system);
 short cmm_Open(const SCMMProfInfo* source, const SCMMProfInfo* destination, CMWorldRef* world);
 short cmm_Close(CMWorldRef world);
+constexpr long kCMMMatchChunk = 10000;  // pixels a matching call at most
+// Matches 24-bit or 48-bit (16-bit samples in the machine's order) rows in place, a row at a
+// time in chunks the matching takes; answers the first failing call's result, else 0.
+CMError cmm_MatchRows(CMWorldRef world, unsigned char* rows, uint32_t width, uint32_t height, uint32_t rowBytes,
+                      uint32_t bitsPerPixel);
 // A null record stands for the system profile. The caller closes the reference.
 CMProfileRef GetProfileReference(const SCMMProfInfo* record, unsigned char scanner);
 // refCon points at the scanner flag; answers false for a profile the search keeps.

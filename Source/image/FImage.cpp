@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "COrvinParam.h"
+#include "ColorMatching.h"
 #include "Gestalt.h"
 #include "MacMemory.h"
 #include "Moire.h"
@@ -24,7 +25,6 @@ constexpr int16_t kOutOfMemory = -108;
 constexpr int16_t kColorSyncFailed = 2306;
 constexpr uint8_t kFilterNoMemory = 224;
 constexpr SInt32 kColorSyncInPlaceVersion = 0x25F;  // later versions match 24 and 48-bit rows
-constexpr long kMatchChunk = 10000;                   // pixels a matching call at most
 constexpr uint32_t kMoireMarginRows = 20;
 
 uint32_t BytesPerPixelOf(uint32_t bitsPerPixel) {
@@ -254,16 +254,7 @@ int16_t FImage::DoColorSync(CMWorldRef world) {
   const bool wide = mBitsPerPixel == 48;
 
   if (version > kColorSyncInPlaceVersion) {
-    for (uint32_t y = 0; y < mHeight; ++y) {
-      unsigned char* row = mPixels + size_t(y) * mRowBytes;
-      for (long x = 0; x < long(mWidth); x += kMatchChunk) {
-        const long n = std::min<long>(kMatchChunk, long(mWidth) - x);
-        CMBitmap bitmap{reinterpret_cast<char*>(row + size_t(x) * mBytesPerPixel), n, 1, long(mRowBytes),
-                        long(mBitsPerPixel), wide ? cmRGB48LSpace : cmRGB24Space, 0, 0};
-        if (CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr) != noErr) return kColorSyncFailed;
-      }
-    }
-    return 0;
+    return cmm_MatchRows(world, mPixels, mWidth, mHeight, mRowBytes, mBitsPerPixel) ? kColorSyncFailed : 0;
   }
 
   // Older matching takes 32-bit pixels only: each row goes through a row of them.
@@ -280,8 +271,8 @@ int16_t FImage::DoColorSync(CMWorldRef world) {
       d[0] = 0;
       for (int c = 0; c < 3; ++c) d[1 + c] = wide ? row[6 * size_t(x) + 2 * c + 1] : row[3 * size_t(x) + c];
     }
-    for (long x = 0; x < long(mWidth) && result == 0; x += kMatchChunk) {
-      const long n = std::min<long>(kMatchChunk, long(mWidth) - x);
+    for (long x = 0; x < long(mWidth) && result == 0; x += kCMMMatchChunk) {
+      const long n = std::min<long>(kCMMMatchChunk, long(mWidth) - x);
       CMBitmap bitmap{reinterpret_cast<char*>(xrgb + 4 * x), n, 1, n * 4, 32, cmRGB32Space, 0, 0};
       if (CWMatchBitmap(world, &bitmap, nullptr, nullptr, nullptr) != noErr) result = kColorSyncFailed;
     }

@@ -50,6 +50,12 @@ uint32_t FlowMaskOfColorMode(uint32_t colorMode) {
   }
 }
 
+uint32_t FlowColorSetting(uint32_t colorSetting, uint32_t colorMode) {
+  if (colorSetting > 2) return 0;
+  const bool colour = colorMode == 3 || colorMode == 4 || colorMode == 5;
+  return colorSetting == 1 && !colour ? 2 : colorSetting;
+}
+
 CScanFlow::CScanFlow() {
   delete sCurrent;  // clears sCurrent
   sCurrent = this;

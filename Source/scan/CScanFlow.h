@@ -64,6 +64,9 @@ extern const SScanFlow kScanFlowGray16Fallback[2];  // kinds 6 and 8
 
 // The mask bit of a pixel-type (colour-mode) setting 0-5; 0 for any other.
 uint32_t FlowMaskOfColorMode(uint32_t colorMode);
+// The colour-matching setting (0-2; any other counts as 0) whose rows serve a pixel type:
+// matching is a colour operation, so grey and black and white under setting 1 take setting 2.
+uint32_t FlowColorSetting(uint32_t colorSetting, uint32_t colorMode);
 
 class CScanFlow {
  public:

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CImageBuffer.h"
+#include "CPreviewThread.h"
 #include "CScanThread.h"
 #include "CThread.h"
 #include "MacMemory.h"
@@ -59,7 +60,7 @@ CScanner::~CScanner() {
 
 bool CScanner::Find(unsigned char) { return false; }
 
-CThread* CScanner::CreatePreviewThread() { return nullptr; }
+CThread* CScanner::CreatePreviewThread() { return new CPreviewThread(this, kWorkerStackSize); }
 CThread* CScanner::CreateScanThread() { return new CScanThread(this, kWorkerStackSize); }
 
 short CScanner::Initialize() {
@@ -163,6 +164,7 @@ short CScanner::StartPreview(bool prescan) {
   kDisposePtr(reinterpret_cast<char*>(mPreviewBuffer));
   const unsigned long long size = (unsigned long long)GetImageWidthBytes() * Trunc32(mArea.Height());
   mPreviewBuffer = size <= 0x7FFFFFFFull ? reinterpret_cast<unsigned char*>(kNewPtr(long(size))) : nullptr;
+  mPreviewBufferRows = mPreviewBuffer ? Trunc32(mArea.Height()) : 0;
   if (!mPreviewBuffer) {
     ShowMessage(memFullErr, nullptr, false);
     return SetScanError(memFullErr);

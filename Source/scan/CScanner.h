@@ -244,6 +244,11 @@ class CScanner {
   ScanCallbackProc GetScanCallbackProc() const { return mCallback; }
   void* GetScanCallbackData() const { return mCallbackData; }
   void SetPreviewImage(CImage* image);
+  // The preview buffer StartPreview made, its rows of GetImageWidthBytes, and the count of
+  // rows the preview has read.
+  unsigned char* GetPreviewBuffer() const { return mPreviewBuffer; }
+  unsigned long GetPreviewBufferRows() const { return mPreviewBufferRows; }
+  void AddPreviewLines(unsigned long lines) { mPreviewLines += UInt32(lines); }
 
   // Input: the record becomes the input profile; output: the output profile and whether the
   // preview is matched to the monitor. Other types do nothing.
@@ -302,8 +307,7 @@ class CScanner {
   static unsigned long sNumOfTargetPrimResolutions;
 
  protected:
-  // The workers this scanner runs its reads on; none here (nothing to resume), a scanner
-  // with a scan pipeline makes its own.
+  // The workers this scanner runs its reads on, made suspended.
   virtual CThread* CreatePreviewThread();
   virtual CThread* CreateScanThread();
   short PrepareScanBase(bool prescan) { return CScanner::PrepareScan(prescan); }
@@ -324,6 +328,7 @@ class CScanner {
   UInt8 mOutputBits = 0;
   // buffers and workers
   unsigned char* mPreviewBuffer = nullptr;
+  unsigned long mPreviewBufferRows = 0;
   UInt32 mLinesRead = 0;
   UInt32 mPreviewLines = 0;
   CThread* mPreviewThread = nullptr;

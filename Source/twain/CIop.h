@@ -15,6 +15,7 @@
 #include "TRect.h"
 #include "TWAIN/TWAIN.h"
 
+class CImage;
 class CMultiMode;
 struct SScanFlow;
 class COrvinParam;
@@ -170,6 +171,9 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   virtual short GetPrevParam(SScanParam* param, unsigned long dpi, const TRect<double>& area);
   virtual short GetScanParam(SScanParam* param);
   virtual short GetCommonScanParam(SScanParam* param);
+  // A new image of the preview's sample layout for the current settings; null without a
+  // scan-flow row or memory.
+  virtual CImage* CreateNewImage(const Rect& bounds, long resolution, long rotation);
   void GetMaxScanSize(unsigned long* width, unsigned long* length);
   unsigned long GetMaxScanWidth();
   // The rows the progress display counts.

@@ -8,9 +8,11 @@
 // frame itself and the image the host receives is the frame enlarged.
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "CCapMgr.h"
 #include "CIop.h"
+#include "CImage.h"
 #include "CScanFlow.h"
 #include "CScanner.h"
 #include "EColorMode.h"
@@ -307,4 +309,20 @@ short CIop::SetDownloadGammaAndMasking(GammaInfo& gi) {
   mScanner->SetUserGamma(gi.userGamma[0], gi.userGamma[1], gi.userGamma[2]);
   mScanner->SetSTADGamma(gi.stadGamma[0], gi.stadGamma[1], gi.stadGamma[2]);
   return noErr;
+}
+
+CImage* CIop::CreateNewImage(const Rect& bounds, long resolution, long rotation) {
+  const EColorMode mode = ColorMode();
+  const SFlowHeader key{FlowColorSetting(UInt32(Cap(kCapColorSetting)), UInt32(mode)), 0,
+                        IsColorMode(mode) ? kFlowMaskColor24 : IsGrayMode(mode) ? kFlowMaskGray8 : kFlowMaskBW};
+  CScanFlow* flow = CScanFlow::GetScanFlow();
+  const SScanFlow* row = flow ? flow->Get(key) : nullptr;
+  if (!row) return nullptr;
+  const long bits = row->scanFormat == kFlowFormatColor48 || row->scanFormat == kFlowFormatGray16 ? 16 : 8;
+  const long samples = row->scanFormat == kFlowFormatColor24 || row->scanFormat == kFlowFormatColor48 ? 3 : 1;
+  try {
+    return new CImage(bounds, resolution, bits, samples, rotation, kImageClassPaper, 0);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }

@@ -197,10 +197,7 @@ short CIop::MakeUIOffGammaInfo(GammaInfo& gi, unsigned char flag) {
 const SScanFlow* CIop::SetUIOffScanFlow(unsigned char flag) {
   const unsigned long setting = Cap(kCapColorSetting);
   SFlowHeader key{};
-  if (flag)
-    key.flowKind = setting == 1 ? 1 : setting == 2 ? 2 : 0;
-  else
-    key.flowKind = setting == 1 ? 7 : setting == 2 ? 8 : 6;
+  key.flowKind = (flag ? kFlowPreview : kFlowScan) + FlowColorSetting(UInt32(setting), UInt32(ColorMode()));
   key.film = Cap(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE ? 1 : 0;
   key.pixelTypeMask = FlowMaskOfColorMode(UInt32(ColorMode()));
   CScanFlow* flow = CScanFlow::GetScanFlow();

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "CCommonRoutine.h"
 #include "CIop.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "Dialogs.h"
@@ -46,6 +47,16 @@ class FrameworkSession {
   StBundleRes* mResources = nullptr;
   CIop* mController = nullptr;
 };
+
+// The driver folder of the Preferences folder as a path (the local one first when asked).
+inline std::string DriverFolderPath(bool localFirst) {
+  short v;
+  SInt32 d;
+  kFindPrefDriverFolder(&v, &d, localFirst);
+  char path[1024];
+  KoraPathOfDir(v, d, path, sizeof path);
+  return path;
+}
 
 inline std::string Text(ConstStr255Param p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
 

@@ -10,6 +10,7 @@
 
 #include "CCommonRoutine.h"
 #include "CParamDB.h"
+#include "CoreTestSupport.h"
 #include "Gestalt.h"
 #include "LGWorld.h"
 #include "MacMemory.h"
@@ -232,14 +233,9 @@ TEST(UImage, MaskingByMatrix) {
 class MaskingDB {
  public:
   explicit MaskingDB(std::vector<int16_t> words, uint32_t size = 56) {
-    short v;
-    SInt32 d;
-    kFindPrefDriverFolder(&v, &d, true);
-    char path[1024];
-    KoraPathOfDir(v, d, path, sizeof path);
     CByteWriter w;
     for (int16_t x : words) w.S16(x);
-    std::ofstream(std::string(path) + "/masking", std::ios::binary)
+    std::ofstream(DriverFolderPath(true) + "/masking", std::ios::binary)
         .write(reinterpret_cast<const char*>(w.Bytes().data()), std::streamsize(w.Size()));
     mDB = new CParamDB();
     SPDBDesc desc = {kPDBKindIdResolution, 0, 2, 0, 0x33, "\007masking", 0, size, kPDBSwap16};

@@ -76,14 +76,7 @@ std::vector<int16_t> Matrix(int16_t divisor, int16_t first) {
 // A root without a controller: the driver folder is the local Preferences folder.
 class ParamDB : public ::testing::Test {
  protected:
-  ParamDB() {
-    short v;
-    SInt32 d;
-    kFindPrefDriverFolder(&v, &d, true);
-    char path[1024];
-    KoraPathOfDir(v, d, path, sizeof path);
-    mFolder = path;
-  }
+  ParamDB() : mFolder(DriverFolderPath(true)) {}
   ~ParamDB() override { delete CParamDB::GetDB(); }
 
   void Put(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -44,6 +44,21 @@ struct FInfo {
 
 typedef SInt16 FSIORefNum;
 
+// The catalogue listing by index: only the fields a folder listing fills.
+constexpr SInt8 kioFlAttribDirMask = 0x10;
+struct HFileInfo {
+  StringPtr ioNamePtr;  // in: a buffer of 64 bytes; out: the entry's name
+  SInt16 ioVRefNum;
+  SInt16 ioFDirIndex;   // in: 1-based entry of the folder ioDirID
+  SInt8 ioFlAttrib;     // out: kioFlAttribDirMask for a folder
+  SInt32 ioDirID;       // in: the folder listed
+  SInt32 ioFlParID;     // out: the entry's folder
+};
+union CInfoPBRec {
+  HFileInfo hFileInfo;
+};
+typedef CInfoPBRec* CInfoPBPtr;
+
 extern "C" {
 KORA_EXPORT OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 KORA_EXPORT OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
@@ -69,6 +84,8 @@ KORA_EXPORT OSErr GetEOF(SInt16 refNum, SInt32* logEOF);
 KORA_EXPORT OSErr SetEOF(SInt16 refNum, SInt32 logEOF);
 KORA_EXPORT OSErr GetFPos(SInt16 refNum, SInt32* filePos);
 KORA_EXPORT OSErr SetFPos(SInt16 refNum, SInt16 posMode, SInt32 posOff);
+// Entries in name order, companions left out; fnfErr past the last one.
+KORA_EXPORT OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
 KORA_EXPORT OSErr FlushVol(ConstStr63Param volName, SInt16 vRefNum);
 
 // MoreFiles: directory id of a folder named by an FSSpec, and the POSIX path of an FSSpec.
@@ -87,4 +104,6 @@ KORA_EXPORT OSErr KoraDirIDOfPath(const char* path, SInt16* vRefNum, SInt32* dir
 // Make the next data writes fail with dskFulErr after this many more bytes (-1: never).
 KORA_EXPORT void KoraFilesSetDiskSpace(SInt64 bytes);
 KORA_EXPORT long KoraFilesOpenCount(void);
+// Data reads and writes (FSRead, FSWrite) made so far by the process.
+KORA_EXPORT long KoraFilesTransferCount(void);
 }

@@ -1,7 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +25,7 @@ SInt32 gNextDir = 100;
 std::vector<std::string> gRefPaths;  // FSRef payloads
 std::set<SInt16> gUsedRefNums;
 SInt64 gDiskSpace = -1;
+long gTransfers = 0;
 
 struct OpenFile {
   int fd;
@@ -505,6 +508,7 @@ OSErr FSRead(SInt16 refNum, SInt32* count, void* buffer) {
   std::lock_guard<std::recursive_mutex> g(gLock);
   OpenFile* f = Find(refNum);
   if (!f) return rfNumErr;
+  ++gTransfers;
   size_t want = size_t(*count), got = 0;
   while (got < want) {
     ssize_t n = ::read(f->fd, static_cast<char*>(buffer) + got, want - got);
@@ -526,6 +530,7 @@ OSErr FSWrite(SInt16 refNum, SInt32* count, const void* buffer) {
   OpenFile* f = Find(refNum);
   if (!f) return rfNumErr;
   if (!f->write) return wrPermErr;
+  ++gTransfers;
   size_t want = size_t(*count), done = 0;
   OSErr result = noErr;
   if (gDiskSpace >= 0 && SInt64(want) > gDiskSpace) {
@@ -618,6 +623,35 @@ OSErr SetFPos(SInt16 refNum, SInt16 posMode, SInt32 posOff) {
   return result;
 }
 
+OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock) {
+  if (!paramBlock) return paramErr;
+  HFileInfo& pb = paramBlock->hFileInfo;
+  if (pb.ioFDirIndex < 1) return paramErr;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  const std::string dir = DirPath(pb.ioDirID);
+  if (dir.empty()) return dirNFErr;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return dirNFErr;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == ".." || name.compare(0, 2, "._") == 0) continue;
+    names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  if (size_t(pb.ioFDirIndex) > names.size()) return fnfErr;
+  const std::string& name = names[size_t(pb.ioFDirIndex) - 1];
+  if (pb.ioNamePtr) {
+    const size_t n = std::min<size_t>(name.size(), 63);
+    pb.ioNamePtr[0] = UInt8(n);
+    for (size_t i = 0; i < n; ++i) pb.ioNamePtr[1 + i] = name[i] == ':' ? '/' : UInt8(name[i]);
+  }
+  pb.ioFlAttrib = IsDirectory(Join(dir, name)) ? kioFlAttribDirMask : 0;
+  pb.ioFlParID = pb.ioDirID;
+  return noErr;
+}
+
 OSErr FlushVol(ConstStr63Param, SInt16) { return noErr; }
 
 OSErr FSpGetDirectoryID(const FSSpec* spec, SInt32* theDirID, Boolean* isDirectory) {
@@ -697,6 +731,11 @@ OSErr KoraDirIDOfPath(const char* path, SInt16* vRefNum, SInt32* dirID) {
 void KoraFilesSetDiskSpace(SInt64 bytes) {
   std::lock_guard<std::recursive_mutex> g(gLock);
   gDiskSpace = bytes;
+}
+
+long KoraFilesTransferCount(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  return gTransfers;
 }
 
 long KoraFilesOpenCount(void) {

@@ -1,0 +1,156 @@
+// A full preview of the whole glass at 75 dpi (638 x 877) through the preview thread, the real
+// device plug-in and the simulated scanner, in a session driven in process, into a picture
+// with the default tone curves that draws every group of lines as the thread hands it over.
+// The USB access bundle in front of the simulator counts the bytes on the bus and the
+// simulator's processor time, so the driver's share is the process's time less the
+// simulator's. The same preview without a picture gives the framework's own share: the
+// difference. The first preview calibrates and is not counted; best of three.
+#include <dlfcn.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "BenchRoot.h"
+#include "CCapMgr.h"
+#include "CIop.h"
+#include "CImage.h"
+#include "CScanner.h"
+#include "CThread.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "PrivateCaps.h"
+#include "UImage.h"
+#include "tpm.h"
+
+namespace {
+
+constexpr double kUSBBytesPerSecond = 40e6;
+constexpr int kRuns = 3;
+constexpr short kWidth = 638, kHeight = 877;
+
+void SetText(char* field, const char* text) {
+  const size_t n = std::strlen(text);
+  std::memset(field, 0, sizeof(TW_STR32));
+  field[0] = char(n);
+  std::memcpy(field + 1, text, n);
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The picture of the preview, timing its own processing on the thread that calls it.
+class TimedPicture : public CImage {
+ public:
+  TimedPicture() : CImage(Rect{0, 0, kHeight, kWidth}, 75, 8, 3, 0, 0, 0) {}
+  long ImageProcessing(long first, long last, unsigned char firstGamma, unsigned char drawPartial) override {
+    const double start = ThreadSeconds();
+    const long result = CImage::ImageProcessing(first, last, firstGamma, drawPartial);
+    seconds += ThreadSeconds() - start;
+    return result;
+  }
+  double seconds = 0;
+};
+
+struct SRun {
+  double driver = 0, process = 0, simulator = 0, bytes = 0, picture = 0;
+  bool ok = false;
+};
+
+SRun Preview(CIop* iop, bool withPicture, KoraBenchTotalsProc totals) {
+  SRun r;
+  CScanner* scanner = iop->GetScanner();
+  std::unique_ptr<TimedPicture> picture;
+  std::vector<unsigned short> tone(3 * 65536);
+  if (withPicture) {
+    picture.reset(new TimedPicture);
+    UImage::GetDefaultToneCurve(tone.data(), tone.data() + 65536, tone.data() + 2 * 65536, nullptr);
+    picture->SetToneCurve(tone.data(), tone.data() + 65536, tone.data() + 2 * 65536, false);
+  }
+  const TRect<double> area(0, 0, kWidth, kHeight);
+  if (!iop->SetUIOffScanFlow(1) || iop->SetScanParameter(true, 75, &area) != 0) return r;
+  scanner->SetPreviewImage(picture.get());
+  UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0, lastNanos = 0;
+  double lastProcess = 0;
+  totals(&nanos0, &bytes0, &lastProcess, &lastNanos);
+  const double start = KoraBenchProcessSeconds();
+  scanner->Preview();
+  while (scanner->GetPreviewThread()->GetState() != kStoppedThreadState) CThread::Yield(nullptr);
+  r.process = KoraBenchProcessSeconds() - start;
+  totals(&nanos1, &bytes1, &lastProcess, &lastNanos);
+  r.simulator = double(nanos1 - nanos0) / 1e9;
+  r.driver = r.process - r.simulator;
+  r.bytes = double(bytes1 - bytes0);
+  r.picture = picture ? picture->seconds : 0;
+  r.ok = scanner->GetScanError() == 0 && scanner->GetPreviewImage(static_cast<CImage**>(nullptr)) == kHeight;
+  scanner->SetPreviewImage(nullptr);
+  return r;
+}
+
+}  // namespace
+
+int main() {
+  const std::string root =
+      KoraBenchTimedRoot(KORA_BENCH_BUILD_ROOT, "kora-preview-bench", KORA_BENCH_USB_EXECUTABLE, KORA_BENCH_TIMED_USB);
+  if (root.empty()) return 1;
+  setenv("KORA_ROOT", root.c_str(), 1);
+  void* bus = dlopen(KORA_BENCH_TIMED_USB, RTLD_NOW);
+  auto totals = bus ? reinterpret_cast<KoraBenchTotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
+  if (!totals) {
+    std::fprintf(stderr, "preview_bench: no counting USB access bundle\n");
+    return 1;
+  }
+  CFBundleRef bundle = KoraBenchFrameworkBundle(root, KORA_BENCH_FRAMEWORK);
+
+  TW_IDENTITY source{}, app{}, ds{};
+  SetText(source.Manufacturer, "ORVIN");
+  SetText(source.ProductFamily, "Lumiform");
+  SetText(source.ProductName, "Vistrana Kora 60");
+  source.Id = 3;
+  ds.Id = 3;
+  tpm::Open(source);
+  TW_USERINTERFACE ui = {1, 1, nullptr};
+  int result = 1;
+  if (tpm::Dispatch(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<char*>(&ds)) == TWRC_SUCCESS &&
+      tpm::Dispatch(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, reinterpret_cast<char*>(&ui)) == TWRC_SUCCESS) {
+    CIop* iop = CIop::GetIop();
+    CCapMgr::SetCapValue(kCapColorMode, 3, -1);
+    CCapMgr::SetCapValue(kCapColorSetting, 0, -1);
+    SRun with, without;
+    bool ok = Preview(iop, true, totals).ok;  // calibrates
+    for (int i = 0; ok && i < kRuns; ++i) {
+      const SRun a = Preview(iop, true, totals), b = Preview(iop, false, totals);
+      ok = a.ok && b.ok;
+      if (!with.ok || a.driver < with.driver) with = a;
+      if (!without.ok || b.driver < without.driver) without = b;
+    }
+    if (ok) {
+      const double usb = with.bytes / kUSBBytesPerSecond, share = with.driver - without.driver;
+      std::printf("preview of the whole glass at 75 dpi (%d x %d): %.2f MB over the bus\n", kWidth, kHeight,
+                  with.bytes / 1e6);
+      std::printf("USB 2.0 at 40 MB/s carries them in %.3f s\n", usb);
+      std::printf("driver processor time %.3f s (process %.3f s, simulator %.3f s; best of %d)\n", with.driver,
+                  with.process, with.simulator, kRuns);
+      std::printf("ratio driver / USB = %.3f\n", with.driver / usb);
+      std::printf("framework's share (with a picture %.3f s less without one %.3f s) = %.3f s, ratio %.3f "
+                  "(goal <= 0.1)\n",
+                  with.driver, without.driver, share, share / usb);
+      std::printf("the picture's own processing during the preview: %.3f s, ratio %.3f\n", with.picture,
+                  with.picture / usb);
+      result = 0;
+    } else {
+      std::fprintf(stderr, "preview_bench: a preview failed\n");
+    }
+    ui.ShowUI = 0;
+    tpm::Dispatch(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<char*>(&ui));
+    tpm::Dispatch(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr);
+  }
+  tpm::Close();
+  if (bundle) CFRelease(bundle);
+  std::filesystem::remove_all(root);
+  return result;
+}
