@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "BenchSummary.h"
+#include "FilterTeam.h"
 #include "ParamFileWriter.h"
 #include "Prim2.h"
 #include "VexaG.h"
@@ -156,7 +158,10 @@ void Dust(benchmark::State& state, uint16_t level) {
   Finish(state);
 }
 
-void Grain(benchmark::State& state) {
+// plain: the kernels that define the output; threads: 1, or 0 for a team of the machine's,
+// lent for each band of lines as the band object lends it.
+void Grain(benchmark::State& state, bool plain, unsigned threads) {
+  VexaGUsePlainKernels(plain);
   std::vector<uint8_t>& param = ParamFile();
   const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
   uint8_t* out = Output().data();
@@ -169,7 +174,12 @@ void Grain(benchmark::State& state) {
       return;
     }
     uint32_t sent = 0, received = 0;
-    while (received < kLines) {
+    std::unique_ptr<StFilterTeam> team;
+    for (uint32_t calls = 0; received < kLines; ++calls) {
+      if (calls % kBand == 0) {
+        team.reset();
+        team = std::make_unique<StFilterTeam>(threads);
+      }
       if (line.inputLine) std::memcpy(line.inputLine, page + size_t(sent++) * kRowBytes, kRowBytes);
       line.outputLine = out + size_t(received) * kRowBytes;
       if (VexaGLine(&line)) {
@@ -178,9 +188,11 @@ void Grain(benchmark::State& state) {
       }
       received += line.outputReady;
     }
+    team.reset();
     VexaGEnd();
     benchmark::DoNotOptimize(out[0]);
   }
+  VexaGUsePlainKernels(false);
   Finish(state);
 }
 
@@ -217,10 +229,14 @@ void Register() {
   add("dust_photo_r8/opencv_median17_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 8); });
   add("dust_photo_r8/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
   add("dust_photo_r8/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
-  add("grain_mean8_median16/kora", [](benchmark::State& s) { Grain(s); });
+  add("grain_mean8_median16/kora", [](benchmark::State& s) { Grain(s, false, 1); });
+  add("grain_mean8_median16/kora_plain", [](benchmark::State& s) { Grain(s, true, 1); });
   add("grain_mean8_median16/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
   add("grain_mean8_median16/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
   add("grain_mean8_median16/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
+  // Measured apart: the line's pixels cut among the machine's threads.
+  add("grain_mean8_median16_threads/kora", [](benchmark::State& s) { Grain(s, false, 0); });
+  add("grain_mean8_median16_threads/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
 }
 
 }  // namespace

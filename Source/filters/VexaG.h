@@ -58,3 +58,7 @@ uint32_t VexaGEnd();
 // set the record names.
 uint32_t VexaGAccess(void* paramBuffer, uint32_t paramSize, const char* productId, const uint16_t selector[3],
                      const tagVEXAG_IMAGE_INFO* image, uint16_t level, tagVEXAG_PARAM* param, uint32_t accessMode);
+
+// Test hook: the plain kernels define the output; the fast ones, the default, give the same
+// bytes, and cut a line among the threads of a team the caller lends (FilterTeam.h).
+void VexaGUsePlainKernels(bool plain);

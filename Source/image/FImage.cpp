@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "COrvinParam.h"
+#include "FilterTeam.h"
 #include "Gestalt.h"
 #include "MacMemory.h"
 #include "Moire.h"
@@ -652,6 +654,9 @@ int16_t FImage::ImageProcessing(uint32_t bandCount, uint32_t bandIndex) {
   if (const int16_t err = StageRowsRefused(firstStage)) return err;
   if (bandIndex == 0 || mLineFunc.GetCount() == 0) BuildChain();
   mStageError = 0;
+  // Worker threads for the grain stage's lines, for this band only.
+  std::unique_ptr<StFilterTeam> team;
+  if (sVexaGInitialized) team = std::make_unique<StFilterTeam>();
   const uint32_t before = mLinesFinished;
   mWritePosition = mPixels;
   SLPRec first{};

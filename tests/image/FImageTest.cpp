@@ -174,9 +174,15 @@ TEST_F(FImageTest, PaddedBandsAreRefusedByTheLineStages) {
       FImage band;
       ASSERT_EQ(band.SetFImage(width, rows, padded, 24, image.data(), 300, 300), 0);
       band.BeginImageProcessing(kProduct, 0, 0, 0x3000, rows);
-      if (c.stages.grain) EXPECT_EQ(band.InitVexaG(c.stages.grain), int16_t(kVexaGBadWidth));
-      if (c.stages.restore) EXPECT_EQ(band.InitVexaC(block.data()), int16_t(kVEXACShortRows));
-      if (c.stages.unsharp) EXPECT_EQ(band.InitAdvUSM(0), int16_t(kAusmShortRows));
+      if (c.stages.grain) {
+        EXPECT_EQ(band.InitVexaG(c.stages.grain), int16_t(kVexaGBadWidth));
+      }
+      if (c.stages.restore) {
+        EXPECT_EQ(band.InitVexaC(block.data()), int16_t(kVEXACShortRows));
+      }
+      if (c.stages.unsharp) {
+        EXPECT_EQ(band.InitAdvUSM(0), int16_t(kAusmShortRows));
+      }
       EXPECT_FALSE(FImage::IsVexaGInitialized() || FImage::IsVexaCInitialized() || FImage::IsAdvUSMInitialized());
       band.EndImageProcessing();
     }
@@ -184,9 +190,9 @@ TEST_F(FImageTest, PaddedBandsAreRefusedByTheLineStages) {
     FImage band;
     ASSERT_EQ(band.SetFImage(width, rows, packed, 24, image.data(), 300, 300), 0);
     band.BeginImageProcessing(kProduct, 0, 0, 0x3000, 2 * rows);
-    if (c.stages.grain) ASSERT_EQ(band.InitVexaG(c.stages.grain), 0);
-    if (c.stages.restore) ASSERT_EQ(band.InitVexaC(block.data()), 0);
-    if (c.stages.unsharp) ASSERT_EQ(band.InitAdvUSM(0), 0);
+    ASSERT_EQ(c.stages.grain ? band.InitVexaG(c.stages.grain) : 0, 0);
+    ASSERT_EQ(c.stages.restore ? band.InitVexaC(block.data()) : 0, 0);
+    ASSERT_EQ(c.stages.unsharp ? band.InitAdvUSM(0) : 0, 0);
     ASSERT_EQ(band.SetFImage(width, rows, padded, 24, image.data(), 300, 300), 0);
     EXPECT_EQ(band.ImageProcessing(2, 0), c.code);
     EXPECT_EQ(band.GetLinesFinished(), 0u);
