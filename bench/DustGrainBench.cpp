@@ -130,7 +130,8 @@ std::vector<uint8_t>& Output() {
 
 void Finish(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kLines); }
 
-void Dust(benchmark::State& state, uint16_t level) {
+void Dust(benchmark::State& state, uint16_t level, bool plain = false) {
+  Prim2UsePlainKernels(plain);
   std::vector<uint8_t>& param = ParamFile();
   const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
   uint32_t extra = 0;
@@ -155,6 +156,7 @@ void Dust(benchmark::State& state, uint16_t level) {
     }
     benchmark::DoNotOptimize(out[0]);
   }
+  Prim2UsePlainKernels(false);
   Finish(state);
 }
 
@@ -222,10 +224,12 @@ void Register() {
     benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
   add("dust_photo_r2.5/kora", [](benchmark::State& s) { Dust(s, 0); });
+  add("dust_photo_r2.5/kora_plain", [](benchmark::State& s) { Dust(s, 0, true); });
   add("dust_photo_r2.5/opencv_median5", [](benchmark::State& s) { OpenCV(s, kMedian, 2); });
   add("dust_photo_r2.5/opencv_box5", [](benchmark::State& s) { OpenCV(s, kBox, 2); });
   add("dust_photo_r2.5/opencv_gauss5", [](benchmark::State& s) { OpenCV(s, kGauss, 2); });
   add("dust_photo_r8/kora", [](benchmark::State& s) { Dust(s, 1); });
+  add("dust_photo_r8/kora_plain", [](benchmark::State& s) { Dust(s, 1, true); });
   add("dust_photo_r8/opencv_median17_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 8); });
   add("dust_photo_r8/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
   add("dust_photo_r8/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });

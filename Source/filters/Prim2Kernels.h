@@ -86,6 +86,12 @@ void CalcMinLevel(tagLOCAL_HISTOGRAM* h);
 
 void InitDiffernceTable();
 
+// For the fast kernels (Prim2Fast.cpp): the image's mask, the level windows of channel c (0
+// red, 1 green, 2 blue) and the window test.
+const tagFILTER_INFO& ImageFilter();
+const SLevelWindow* LevelWindows(int channel);
+bool HasDominantWindow(const tagLOCAL_HISTOGRAM& h, const SLevelWindow* table, uint32_t need);
+
 uint8_t* CalcAdrsAt(const tagPRIM2_IMAGE_INFO* image, const void* buffer, int32_t x, int32_t y);
 
 // The first-band set-up of the two filtering variants, for the image of the source band.
@@ -96,6 +102,12 @@ uint32_t PhotoLine8(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLine16(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLine24(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLine48(const SPrim2Band& band, const tagLINE_INFO& line);
+// The photo kernels' fast form: the same output, the histograms built only where a run needs them.
+uint32_t PhotoLineFast8(const SPrim2Band& band, const tagLINE_INFO& line);
+uint32_t PhotoLineFast16(const SPrim2Band& band, const tagLINE_INFO& line);
+uint32_t PhotoLineFast24(const SPrim2Band& band, const tagLINE_INFO& line);
+uint32_t PhotoLineFast48(const SPrim2Band& band, const tagLINE_INFO& line);
+void UsePlainKernels(bool plain);
 uint32_t TextLine8(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t TextLine16(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t TextLine24(const SPrim2Band& band, const tagLINE_INFO& line);
