@@ -94,9 +94,7 @@ uint32_t PhotoLineFast(const SPrim2Band& b, const tagLINE_INFO& line) {
   const tagFILTER_INFO& f = ImageFilter();
   if (line.firstX >= line.endX) return 0;
   const uint8_t* row = CalcAdrsAt(b.work, b.workBuffer, 0, int32_t(line.y));
-  const size_t rowBytes = b.work->rowBytes;
-  const size_t nearLeft = size_t(prm.nearDistance) * kBytes, farLeft = size_t(prm.farDistance) * kBytes;
-  const size_t nearUp = prm.nearDistance * rowBytes, farUp = prm.farDistance * rowBytes;
+  const SJumpReach reach = JumpReach<kBytes>(prm, b.work->rowBytes);
   const uint32_t need = uint32_t(f.count[kAllPoints]) * prm.dominancePercent / 100;
   const int runLength = int(prm.radius) + 1;
   SWindowIndex windows[C];
@@ -118,16 +116,7 @@ uint32_t PhotoLineFast(const SPrim2Band& b, const tagLINE_INFO& line) {
     uint8_t p[C];
     for (int c = 0; c < C; ++c) p[c] = Level<S>(px + c * S);
     if (run == 0) {
-      uint32_t across = 0, down = 0;
-      for (int c = 0; c < C; ++c) {
-        across += Diff(p[c], Level<S>(px - nearLeft + c * S)) + Diff(p[c], Level<S>(px - farLeft + c * S));
-        down += Diff(p[c], Level<S>(px - nearUp + c * S)) + Diff(p[c], Level<S>(px - farUp + c * S));
-      }
-      if (C == 1) {
-        across *= 3;
-        down *= 3;
-      }
-      if (across < prm.jumpThreshold && down < prm.jumpThreshold) continue;
+      if (!JumpsAt<C, S>(px, p, reach, prm.jumpThreshold)) continue;
       run = runLength;
     }
     if (held && x - heldX <= slideLimit) {

@@ -109,9 +109,7 @@ uint32_t PhotoLine(const SPrim2Band& b, const tagLINE_INFO& line) {
   const tagFILTER_INFO& f = s_FilterInfo;
   if (line.firstX >= line.endX) return 0;
   const uint8_t* row = CalcAdrsAt(b.work, b.workBuffer, 0, int32_t(line.y));
-  const size_t rowBytes = b.work->rowBytes;
-  const size_t nearLeft = size_t(prm.nearDistance) * kBytes, farLeft = size_t(prm.farDistance) * kBytes;
-  const size_t nearUp = prm.nearDistance * rowBytes, farUp = prm.farDistance * rowBytes;
+  const SJumpReach reach = JumpReach<kBytes>(prm, b.work->rowBytes);
   const uint32_t need = uint32_t(f.count[kAllPoints]) * prm.dominancePercent / 100;
   const int runLength = int(prm.radius) + 1;
   const SLevelWindow* tables[3] = {s_GammaCurveR, s_GammaCurveG, s_GammaCurveB};
@@ -125,19 +123,7 @@ uint32_t PhotoLine(const SPrim2Band& b, const tagLINE_INFO& line) {
     AddPoints<C, S>(h, px, f.list[kRightEdge]);
     uint8_t p[C];
     for (int c = 0; c < C; ++c) p[c] = Level<S>(px + c * S);
-    if (run == 0) {
-      // D is (sum of both differences) x 3 for grey, the sum over the channels for colour.
-      uint32_t across = 0, down = 0;
-      for (int c = 0; c < C; ++c) {
-        across += Diff(p[c], Level<S>(px - nearLeft + c * S)) + Diff(p[c], Level<S>(px - farLeft + c * S));
-        down += Diff(p[c], Level<S>(px - nearUp + c * S)) + Diff(p[c], Level<S>(px - farUp + c * S));
-      }
-      if (C == 1) {
-        across *= 3;
-        down *= 3;
-      }
-      if (across >= prm.jumpThreshold || down >= prm.jumpThreshold) run = runLength;
-    }
+    if (run == 0 && JumpsAt<C, S>(px, p, reach, prm.jumpThreshold)) run = runLength;
     for (int c = 0; c < C && run > 0; ++c)
       if (!HasDominantWindow(h[c], tables[c], need)) run = 0;
     if (run > 0) {
