@@ -130,7 +130,8 @@ std::vector<uint8_t>& Output() {
 
 void Finish(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kLines); }
 
-void Dust(benchmark::State& state, uint16_t level, bool plain = false) {
+// threads: 1, or 0 for a team of the machine's, lent for each band as the band object lends it.
+void Dust(benchmark::State& state, uint16_t level, bool plain = false, unsigned threads = 1) {
   Prim2UsePlainKernels(plain);
   std::vector<uint8_t>& param = ParamFile();
   const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
@@ -146,6 +147,7 @@ void Dust(benchmark::State& state, uint16_t level, bool plain = false) {
     for (uint32_t y = 0; y < kLines; y += kBand) {
       const uint16_t flags = uint16_t((y == 0 ? 1 : 0) | (y + kBand >= kLines ? 2 : 0));
       tagPRIM2_IMAGE_INFO src = {kWidth, uint32_t(kRowBytes), kBand, 0, 0xFFFFFFFF, kDpi, kDpi, 48, flags}, dst = {};
+      StFilterTeam team(threads);
       if (Prim2Execute(&dst, band.data(), &src, const_cast<uint8_t*>(page + y * kRowBytes), level, 0x3000, kModel,
                        param.data(), uint32_t(param.size()))) {
         state.SkipWithError("Prim2Execute failed");
@@ -238,7 +240,10 @@ void Register() {
   add("grain_mean8_median16/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
   add("grain_mean8_median16/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
   add("grain_mean8_median16/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
-  // Measured apart: the line's pixels cut among the machine's threads.
+  // Measured apart: a team of the machine's threads, the lines of a band (dust removal) or the
+  // pixels of a line (the grain filter) cut among them.
+  add("dust_photo_r2.5_threads/kora", [](benchmark::State& s) { Dust(s, 0, false, 0); });
+  add("dust_photo_r2.5_threads/opencv_median5", [](benchmark::State& s) { OpenCV(s, kMedian, 2); });
   add("grain_mean8_median16_threads/kora", [](benchmark::State& s) { Grain(s, false, 0); });
   add("grain_mean8_median16_threads/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
 }

@@ -447,6 +447,7 @@ int16_t FImage::DoPrim2(const char* productName, uint32_t bandCount, uint32_t ba
   if (bandIndex == 0) input.flags |= kPrim2FirstBand;
   if (bandIndex + 1 == bandCount) input.flags |= kPrim2LastBand;
   tagPRIM2_IMAGE_INFO output{};
+  StFilterTeam team;  // worker threads for the band's lines, for this call only
   err = FilterCode(Prim2Execute(&output, block, &input, mPixels, level, documentType, productName, mParamData,
                                 mParamSize));
   if (err) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FilterParamFiles.h"
+#include "FilterTeam.h"
 #include "MacMemory.h"
 
 namespace {
@@ -548,6 +549,10 @@ TEST_F(Prim2, TheFastPhotoKernelsGiveThePlainKernelsBytes) {
             EXPECT_EQ(RunKernels(false, img, Split(31, height), level, f).output, plain.output)
                 << bits << " bits, width " << width << (picture ? ", specks" : ", noise") << ", level " << level
                 << ", bands of " << height;
+            StFilterTeam team(3);  // the lines of each band cut among threads
+            EXPECT_EQ(RunKernels(false, img, Split(31, height), level, f).output, plain.output)
+                << bits << " bits, width " << width << (picture ? ", specks" : ", noise") << ", level " << level
+                << ", bands of " << height << ", three threads";
           }
         }
       }
