@@ -447,6 +447,7 @@ const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel) {
   return i < 0 ? nullptr : &kAusm5[i];
 }
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel) {
+  if (SeepKernel fast = SeepRowsFastFor(bitsPerPixel)) return fast;
   switch (DepthIndex(bitsPerPixel)) {
     case 0: return SeepBlockRows<uint8_t, 1>;
     case 1: return SeepBlockRows<uint16_t, 1>;

@@ -1,6 +1,6 @@
-// The unsharp mask's machinery, private to its three files: Ausm.cpp (entry points and the
-// parameter set), AusmBand.cpp (tables, filter shapes, zones, band step) and AusmKernels.cpp
-// (the pixel kernels).
+// The unsharp mask's machinery, private to its files: Ausm.cpp (entry points and the
+// parameter set), AusmBand.cpp (tables, filter shapes, zones, band step), AusmKernels.cpp
+// (the pixel kernels) and AusmFast.cpp (the AVX2 smoothing kernel).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -166,8 +166,10 @@ struct tagAUSM_KERNELS {
 const tagSEEP_KERNELS* SeepKernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel);
-// The smoothing's centre zone from per-line tap pointers.
+// The smoothing's centre zone from per-line tap pointers, or eight pixels at once over planes
+// of the ring's lines where the processor has AVX2 (AusmFast.cpp; null without it).
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel);
+SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel);
 // The disc and the ring as column sums over whole runs of a line, for every zone.
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
 // Test hook: the plain kernels only, to hold the row kernels to them.
