@@ -334,6 +334,9 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   const uint64_t m = info->discMultiplier;
   const uint32_t shift = info->discShift;
   constexpr size_t kPixel = C * sizeof(T);
+  const SAusm6Fast* fast = m >> 32 ? nullptr : Ausm6FastFor(uint32_t(kPixel * 8));
+  int32_t ringDx[8];
+  for (int32_t t = 0; t < 8; ++t) ringDx[t] = ring.entry[t].dx;
   int32_t dxs[kGrid], heights[kGrid], columns = 0;
   for (int dx = -R; dx <= R; ++dx)
     if (info->discHeight[dx + kReach] >= 0) dxs[columns] = dx, heights[columns++] = info->discHeight[dx + kReach];
@@ -346,6 +349,7 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
     const uint8_t* in = InputLine(s, y);
     uint8_t* out = OutputLine(s, y);
     const int64_t end = int64_t(part->xOrigin) + part->info.width;
+    if (fast) fast->beginLine(ringRows, ringDx, wx0, wx1);
     for (int64_t xa = part->xOrigin; xa < end; xa += kDiscChunk) {
       const int32_t n = int32_t(std::min<int64_t>(kDiscChunk, end - xa));
       const int64_t lo = xa - R, hi = xa + n + R;
@@ -362,6 +366,10 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
       AddDiscColumns(s_DiscSums, shifted, columns, n * C);
       // Inside the window the ring's taps need no limiting.
       const bool inside = xa - R >= wx0 && xa + n + R <= wx1;
+      if (inside && fast) {
+        fast->pixels({ringRows, in, out, xa, n, s_DiscSums, m, shift, table});
+        continue;
+      }
       for (int32_t i = 0; i < n; ++i) {
         const int64_t x = xa + i;
         uint32_t c[C], index = 0;

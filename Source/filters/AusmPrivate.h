@@ -170,6 +170,25 @@ const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel);
 // of the ring's lines where the processor has AVX2 (AusmFast.cpp; null without it).
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel);
 SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel);
+// The disc-and-ring row kernel's pixels where the ring lies inside, eight at once (AusmFast.cpp):
+// beginLine at each line with the ring's eight lines and offsets across, then pixels for each
+// run, whose disc sums (sample by sample) are made. Null without AVX2 or with the plain kernels.
+struct SAusm6Args {
+  const uint8_t* const* ringRows;
+  const uint8_t* in;
+  uint8_t* out;
+  int64_t firstX;
+  int32_t n;
+  const uint32_t* discSums;
+  uint64_t multiplier;
+  uint32_t shift;
+  const int32_t* const* table;
+};
+struct SAusm6Fast {
+  void (*beginLine)(const uint8_t* const* ringRows, const int32_t* dx, int64_t windowStart, int64_t windowEnd);
+  void (*pixels)(const SAusm6Args& job);
+};
+const SAusm6Fast* Ausm6FastFor(uint32_t bitsPerPixel);
 // The disc and the ring as column sums over whole runs of a line, for every zone.
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
 // Test hook: the plain kernels only, to hold the row kernels to them.
