@@ -462,6 +462,7 @@ uint16_t AusmInit(void* paramBuffer, uint32_t paramSize, const char* productId, 
     return err;
   }
   s_CopyInfo.all = &s_AllImage;
+  FastNewImage();
   s_StateAusmInit = true;
   return 0;
 }
@@ -529,5 +530,6 @@ uint16_t AusmEnd() {
   InitModule();
   if (!s_StateAusmInit) return kAusmBadState;
   EndStages();
+  FastRelease();
   return 0;
 }

@@ -49,6 +49,56 @@ inline void Split(const uint8_t* line, int32_t* const* to, size_t first, size_t 
     for (int c = 0; c < C; ++c) to[c][x] = int32_t(FilterSamples::Get<T>(line + (x * C + c) * sizeof(T)));
 }
 
+// Bumped for each image: the line planes of an earlier one are stale.
+uint32_t s_ImageSerial = 0;
+
+// Lines split into planes, kept from call to call of one image, since each serves several
+// output lines and a line's samples are the same whichever buffer holds it: line L in slot
+// L mod 33, so the lines one output line reaches (at most 33 in a row) never share a slot, and
+// a slot is taken over only once its line is past, the image going top to bottom.
+template <typename T, int C>
+class CLinePlanes {
+ public:
+  // Pixels first..end - 1 of every line, and a vector's spare lanes after them.
+  void Prepare(size_t first, size_t end) {
+    if (first == mFirst && end == mEnd && mSerial == s_ImageSerial && !mStore.empty()) return;
+    mSerial = s_ImageSerial;
+    mFirst = first;
+    mEnd = end;
+    mSpan = end + kLanes;
+    mStore.resize(mSpan * C * kGrid);
+    for (int64_t& line : mLine) line = -1;
+    for (size_t plane = 0; plane < size_t(C) * kGrid; ++plane)
+      std::fill(mStore.data() + plane * mSpan + end, mStore.data() + (plane + 1) * mSpan, 0);
+  }
+  // Channel 0's plane of a line (channel c lies c spans on), indexed by the pixel's x.
+  const int32_t* Get(int64_t line, const uint8_t* row) {
+    const size_t slot = size_t(((line % kGrid) + kGrid) % kGrid);
+    int32_t* base = mStore.data() + slot * C * mSpan;
+    if (mLine[slot] != line) {
+      int32_t* to[C];
+      for (int c = 0; c < C; ++c) to[c] = base + size_t(c) * mSpan;
+      Split<T, C>(row, to, mFirst, mEnd);
+      mLine[slot] = line;
+    }
+    return base;
+  }
+  size_t Span() const { return mSpan; }
+  void Release() { std::vector<int32_t>().swap(mStore); }
+
+ private:
+  uint32_t mSerial = 0;
+  size_t mFirst = 0, mEnd = 0, mSpan = 0;
+  int64_t mLine[kGrid];
+  std::vector<int32_t> mStore;
+};
+
+template <typename T, int C>
+CLinePlanes<T, C>& SeepPlanes() {
+  static CLinePlanes<T, C> planes;
+  return planes;
+}
+
 template <typename T, int C>
 __attribute__((target("avx2"))) void SeepRowsAvx2(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   constexpr int kShift = sizeof(T) == 1 ? 0 : 8;
@@ -60,42 +110,22 @@ __attribute__((target("avx2"))) void SeepRowsAvx2(tagSEEP_INFO* info, const tagA
   alignas(32) int32_t weight[768] = {};
   for (int d = 0; d < 766; ++d) weight[d] = info->data.weight[d];
 
-  // The ring's lines, each once, and the reach across.
-  int32_t lineOf[8], dys[8], lines = 0, reach = 0;
-  for (int t = 0; t < 8; ++t) {
-    const int32_t dy = ring.entry[t].dy;
-    int32_t k = 0;
-    while (k < lines && dys[k] != dy) ++k;
-    if (k == lines) dys[lines++] = dy;
-    lineOf[t] = k;
-    reach = std::max(reach, std::abs(ring.entry[t].dx));
-  }
-  int32_t centreLine = -1;
-  for (int32_t k = 0; k < lines; ++k)
-    if (dys[k] == 0) centreLine = k;
-  if (centreLine < 0) dys[centreLine = lines++] = 0;
-
-  // Planes: for each line and channel, the pixels from reach left of the part to reach right,
-  // and a vector's spare lanes.
-  const size_t span = size_t(width) + 2 * size_t(reach) + kLanes;
-  static std::vector<int32_t> planes;
-  planes.resize(span * size_t(lines) * C);
-  auto plane = [&](int32_t line, int c) { return planes.data() + (size_t(line) * C + size_t(c)) * span; };
-  for (int32_t k = 0; k < lines; ++k)
-    for (int c = 0; c < C; ++c) std::fill(plane(k, c) + span - kLanes, plane(k, c) + span, 0);
+  int32_t reach = 0;
+  for (int t = 0; t < 8; ++t) reach = std::max(reach, std::abs(ring.entry[t].dx));
+  CLinePlanes<T, C>& planes = SeepPlanes<T, C>();
+  planes.Prepare(size_t(part->xOrigin) - size_t(reach), size_t(part->xOrigin) + size_t(width) + size_t(reach));
+  const size_t span = planes.Span();
 
   for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
-    for (int32_t k = 0; k < lines; ++k) {
-      int32_t* to[C];
-      for (int c = 0; c < C; ++c) to[c] = plane(k, c);
-      Split<T, C>(InputLine(s, uint32_t(int64_t(y) + dys[k])) + (int64_t(part->xOrigin) - reach) * int64_t(kPixel), to, 0,
-                  span - kLanes);
-    }
     const int32_t* tap[8][C];
-    for (int t = 0; t < 8; ++t)
-      for (int c = 0; c < C; ++c) tap[t][c] = plane(lineOf[t], c) + reach + ring.entry[t].dx;
+    for (int t = 0; t < 8; ++t) {
+      const int64_t line = int64_t(y) + ring.entry[t].dy;
+      const int32_t* base = planes.Get(line, InputLine(s, uint32_t(line))) + part->xOrigin + ring.entry[t].dx;
+      for (int c = 0; c < C; ++c) tap[t][c] = base + size_t(c) * span;
+    }
     const int32_t* centre[C];
-    for (int c = 0; c < C; ++c) centre[c] = plane(centreLine, c) + reach;
+    const int32_t* own = planes.Get(y, InputLine(s, y)) + part->xOrigin;
+    for (int c = 0; c < C; ++c) centre[c] = own + size_t(c) * span;
     uint8_t* out = OutputLine(s, y) + size_t(part->xOrigin) * kPixel;
 
     for (int32_t i = 0; i < width; i += kLanes) {
@@ -133,39 +163,33 @@ __attribute__((target("avx2"))) void SeepRowsAvx2(tagSEEP_INFO* info, const tagA
   }
 }
 
-// The sharpening's line: planes of the ring's lines over the whole window, made when a line
-// starts and read by every run of it.
+// The sharpening's line: the planes of the pixel's line and of the ring's eight, kept over a
+// kernel call.
 struct SAusm6Line {
-  int32_t dx[8];
-  int32_t lineOf[8];
-  int32_t lines;
+  const int32_t* centre;
+  const int32_t* tap[8];
   size_t span;
-  std::vector<int32_t> planes;
 };
 SAusm6Line s_Ausm6;
 
 template <typename T, int C>
-void Ausm6BeginLine(const uint8_t* const* ringRows, const int32_t* dx, int64_t windowStart, int64_t windowEnd) {
-  SAusm6Line& a = s_Ausm6;
-  a.lines = 0;
-  const uint8_t* distinct[9];
-  for (int t = 0; t < 8; ++t) {
-    int32_t k = 0;
-    while (k < a.lines && distinct[k] != ringRows[t]) ++k;
-    if (k == a.lines) distinct[a.lines++] = ringRows[t];
-    a.lineOf[t] = k;
-    a.dx[t] = dx[t];
-  }
-  a.span = size_t(windowEnd) + kLanes;
-  a.planes.resize(a.span * size_t(a.lines) * C);
-  for (int32_t k = 0; k < a.lines; ++k) {
-    int32_t* to[C];
-    for (int c = 0; c < C; ++c) {
-      to[c] = a.planes.data() + (size_t(k) * C + size_t(c)) * a.span;
-      std::fill(to[c] + windowEnd, to[c] + a.span, 0);
-    }
-    Split<T, C>(distinct[k], to, size_t(windowStart), size_t(windowEnd));
-  }
+CLinePlanes<T, C>& Ausm6Planes() {
+  static CLinePlanes<T, C> planes;
+  return planes;
+}
+
+template <typename T, int C>
+void Ausm6BeginPart(int64_t windowStart, int64_t windowEnd) {
+  Ausm6Planes<T, C>().Prepare(size_t(windowStart), size_t(windowEnd));
+  s_Ausm6.span = Ausm6Planes<T, C>().Span();
+}
+
+template <typename T, int C>
+void Ausm6BeginLine(int64_t y, const uint8_t* in, const int64_t* ringLines, const uint8_t* const* ringRows,
+                    const int32_t* dx) {
+  CLinePlanes<T, C>& planes = Ausm6Planes<T, C>();
+  s_Ausm6.centre = planes.Get(y, in);
+  for (int t = 0; t < 8; ++t) s_Ausm6.tap[t] = planes.Get(ringLines[t], ringRows[t]) + dx[t];
 }
 
 // (sum x m) >> shift in each lane, sums and m below 2^32.
@@ -180,10 +204,6 @@ __attribute__((target("avx2"))) void Ausm6PixelsAvx2(const SAusm6Args& job) {
   constexpr int kShift = sizeof(T) == 1 ? 0 : 8;
   constexpr size_t kPixel = C * sizeof(T);
   const SAusm6Line& a = s_Ausm6;
-  auto plane = [&](int32_t line, int c) { return a.planes.data() + (size_t(line) * C + size_t(c)) * a.span; };
-  int32_t centreLine = -1;
-  for (int t = 0; t < 8 && centreLine < 0; ++t)
-    if (job.ringRows[t] == job.in) centreLine = a.lineOf[t];
   const __m256i m = _mm256_set1_epi64x(int64_t(job.multiplier));
   const __m128i shift = _mm_cvtsi32_si128(int(job.shift));
   const __m256i top = _mm256_set1_epi32(sizeof(T) == 1 ? 255 : 65535);
@@ -195,23 +215,12 @@ __attribute__((target("avx2"))) void Ausm6PixelsAvx2(const SAusm6Args& job) {
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     __m256i c[C], level[C], index = _mm256_setzero_si256();
     for (int ch = 0; ch < C; ++ch) {
-      c[ch] = centreLine >= 0 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plane(centreLine, ch) + x))
-                              : _mm256_setzero_si256();
+      c[ch] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.centre + size_t(ch) * a.span + x));
       level[ch] = _mm256_srli_epi32(c[ch], kShift);
-    }
-    if (centreLine < 0) {  // no tap on the pixel's own line: read the pixels themselves
-      alignas(32) int32_t own[C][kLanes] = {};
-      for (int32_t j = 0; j < n; ++j)
-        for (int ch = 0; ch < C; ++ch)
-          own[ch][j] = int32_t(FilterSamples::Get<T>(job.in + size_t(x + j) * kPixel + ch * sizeof(T)));
-      for (int ch = 0; ch < C; ++ch) {
-        c[ch] = _mm256_load_si256(reinterpret_cast<const __m256i*>(own[ch]));
-        level[ch] = _mm256_srli_epi32(c[ch], kShift);
-      }
     }
     for (int t = 0; t < 8; ++t)
       for (int ch = 0; ch < C; ++ch) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(plane(a.lineOf[t], ch) + x + a.dx[t]));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a.tap[t] + size_t(ch) * a.span + x));
         index = _mm256_add_epi32(index, _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(v, kShift), level[ch])));
       }
     if (C == 1) index = _mm256_add_epi32(index, _mm256_add_epi32(index, index));
@@ -236,14 +245,30 @@ __attribute__((target("avx2"))) void Ausm6PixelsAvx2(const SAusm6Args& job) {
   }
 }
 
+template <typename T, int C>
+void ReleasePlanes() {
+  SeepPlanes<T, C>().Release();
+  Ausm6Planes<T, C>().Release();
+}
+
 }  // namespace
+
+void FastNewImage() { ++s_ImageSerial; }
+
+void FastRelease() {
+  ReleasePlanes<uint8_t, 1>();
+  ReleasePlanes<uint16_t, 1>();
+  ReleasePlanes<uint8_t, 3>();
+  ReleasePlanes<uint16_t, 3>();
+}
 
 const SAusm6Fast* Ausm6FastFor(uint32_t bitsPerPixel) {
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  static const SAusm6Fast kFast[4] = {{Ausm6BeginLine<uint8_t, 1>, Ausm6PixelsAvx2<uint8_t, 1>},
-                                      {Ausm6BeginLine<uint16_t, 1>, Ausm6PixelsAvx2<uint16_t, 1>},
-                                      {Ausm6BeginLine<uint8_t, 3>, Ausm6PixelsAvx2<uint8_t, 3>},
-                                      {Ausm6BeginLine<uint16_t, 3>, Ausm6PixelsAvx2<uint16_t, 3>}};
+  static const SAusm6Fast kFast[4] = {
+      {Ausm6BeginPart<uint8_t, 1>, Ausm6BeginLine<uint8_t, 1>, Ausm6PixelsAvx2<uint8_t, 1>},
+      {Ausm6BeginPart<uint16_t, 1>, Ausm6BeginLine<uint16_t, 1>, Ausm6PixelsAvx2<uint16_t, 1>},
+      {Ausm6BeginPart<uint8_t, 3>, Ausm6BeginLine<uint8_t, 3>, Ausm6PixelsAvx2<uint8_t, 3>},
+      {Ausm6BeginPart<uint16_t, 3>, Ausm6BeginLine<uint16_t, 3>, Ausm6PixelsAvx2<uint16_t, 3>}};
   if (!avx2 || AusmPlainKernels()) return nullptr;
   switch (bitsPerPixel) {
     case 8: return &kFast[0];
@@ -273,6 +298,8 @@ SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel) {
 namespace Ausm {
 SeepKernel SeepRowsFastFor(uint32_t) { return nullptr; }
 const SAusm6Fast* Ausm6FastFor(uint32_t) { return nullptr; }
+void FastNewImage() {}
+void FastRelease() {}
 }  // namespace Ausm
 
 #endif

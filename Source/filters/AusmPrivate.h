@@ -171,11 +171,10 @@ const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel);
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel);
 SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel);
 // The disc-and-ring row kernel's pixels where the ring lies inside, eight at once (AusmFast.cpp):
-// beginLine at each line with the ring's eight lines and offsets across, then pixels for each
-// run, whose disc sums (sample by sample) are made. Null without AVX2 or with the plain kernels.
+// beginPart for each call with the window across, beginLine at each line with the pixel's line
+// and the ring's eight (clamped into the window) and offsets across, then pixels for each run,
+// whose disc sums (sample by sample) are made. Null without AVX2 or with the plain kernels.
 struct SAusm6Args {
-  const uint8_t* const* ringRows;
-  const uint8_t* in;
   uint8_t* out;
   int64_t firstX;
   int32_t n;
@@ -185,10 +184,16 @@ struct SAusm6Args {
   const int32_t* const* table;
 };
 struct SAusm6Fast {
-  void (*beginLine)(const uint8_t* const* ringRows, const int32_t* dx, int64_t windowStart, int64_t windowEnd);
+  void (*beginPart)(int64_t windowStart, int64_t windowEnd);
+  void (*beginLine)(int64_t y, const uint8_t* in, const int64_t* ringLines, const uint8_t* const* ringRows,
+                    const int32_t* dx);
   void (*pixels)(const SAusm6Args& job);
 };
 const SAusm6Fast* Ausm6FastFor(uint32_t bitsPerPixel);
+// The fast kernels keep planes of lines from call to call of an image: a new image makes them
+// stale, the image's end frees them.
+void FastNewImage();
+void FastRelease();
 // The disc and the ring as column sums over whole runs of a line, for every zone.
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
 // Test hook: the plain kernels only, to hold the row kernels to them.
