@@ -462,7 +462,6 @@ uint16_t AusmInit(void* paramBuffer, uint32_t paramSize, const char* productId, 
     return err;
   }
   s_CopyInfo.all = &s_AllImage;
-  FastNewImage();
   s_StateAusmInit = true;
   return 0;
 }

@@ -49,20 +49,17 @@ inline void Split(const uint8_t* line, int32_t* const* to, size_t first, size_t 
     for (int c = 0; c < C; ++c) to[c][x] = int32_t(FilterSamples::Get<T>(line + (x * C + c) * sizeof(T)));
 }
 
-// Bumped for each image: the line planes of an earlier one are stale.
-uint32_t s_ImageSerial = 0;
-
-// Lines split into planes, kept from call to call of one image, since each serves several
-// output lines and a line's samples are the same whichever buffer holds it: line L in slot
-// L mod 33, so the lines one output line reaches (at most 33 in a row) never share a slot, and
-// a slot is taken over only once its line is past, the image going top to bottom.
+// Lines split into planes, kept from call to call of one image (AusmEnd frees them), since
+// each serves several output lines and a line's samples are the same whichever buffer holds
+// it: line L in slot L mod 33, so the lines one output line reaches (at most 33 in a row) never
+// share a slot, and a slot is taken over only once its line is past, the image going top to
+// bottom.
 template <typename T, int C>
 class CLinePlanes {
  public:
   // Pixels first..end - 1 of every line, and a vector's spare lanes after them.
   void Prepare(size_t first, size_t end) {
-    if (first == mFirst && end == mEnd && mSerial == s_ImageSerial && !mStore.empty()) return;
-    mSerial = s_ImageSerial;
+    if (first == mFirst && end == mEnd && !mStore.empty()) return;
     mFirst = first;
     mEnd = end;
     mSpan = end + kLanes;
@@ -87,7 +84,6 @@ class CLinePlanes {
   void Release() { std::vector<int32_t>().swap(mStore); }
 
  private:
-  uint32_t mSerial = 0;
   size_t mFirst = 0, mEnd = 0, mSpan = 0;
   int64_t mLine[kGrid];
   std::vector<int32_t> mStore;
@@ -253,8 +249,6 @@ void ReleasePlanes() {
 
 }  // namespace
 
-void FastNewImage() { ++s_ImageSerial; }
-
 void FastRelease() {
   ReleasePlanes<uint8_t, 1>();
   ReleasePlanes<uint16_t, 1>();
@@ -298,7 +292,6 @@ SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel) {
 namespace Ausm {
 SeepKernel SeepRowsFastFor(uint32_t) { return nullptr; }
 const SAusm6Fast* Ausm6FastFor(uint32_t) { return nullptr; }
-void FastNewImage() {}
 void FastRelease() {}
 }  // namespace Ausm
 

@@ -190,9 +190,7 @@ struct SAusm6Fast {
   void (*pixels)(const SAusm6Args& job);
 };
 const SAusm6Fast* Ausm6FastFor(uint32_t bitsPerPixel);
-// The fast kernels keep planes of lines from call to call of an image: a new image makes them
-// stale, the image's end frees them.
-void FastNewImage();
+// The fast kernels keep planes of lines from call to call of an image; its end frees them.
 void FastRelease();
 // The disc and the ring as column sums over whole runs of a line, for every zone.
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
