@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "AusmPrivate.h"
+#include "FilterAvx2.h"
 #include "FilterSamples.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -133,25 +134,13 @@ __attribute__((target("avx2"))) void SeepRowsAvx2(tagSEEP_INFO* info, const tagA
       }
       __m256i total = _mm256_set1_epi32(100);
       for (int t = 0; t < 8; ++t) {
-        __m256i v[C], index = _mm256_setzero_si256();
-        for (int c = 0; c < C; ++c) {
-          v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap[t][c] + i));
-          index = _mm256_add_epi32(index, _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(v[c], kShift), level[c])));
-        }
-        if (C == 1) index = _mm256_add_epi32(index, _mm256_add_epi32(index, index));
-        const __m256i w = _mm256_i32gather_epi32(weight, index, 4);
-        for (int c = 0; c < C; ++c) sum[c] = _mm256_add_epi32(sum[c], _mm256_mullo_epi32(w, v[c]));
-        total = _mm256_add_epi32(total, w);
+        __m256i v[C];
+        for (int c = 0; c < C; ++c) v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap[t][c] + i));
+        FilterAvx2::AddWeighted<C, kShift>(v, level, weight, sum, &total);
       }
-      const __m256d totalLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(total));
-      const __m256d totalHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(total, 1));
       alignas(32) int32_t mean[C][kLanes];
-      for (int c = 0; c < C; ++c) {
-        const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(sum[c])), totalLow));
-        const __m128i high =
-            _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(sum[c], 1)), totalHigh));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(mean[c]), _mm256_set_m128i(high, low));
-      }
+      for (int c = 0; c < C; ++c)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(mean[c]), FilterAvx2::Quotient(sum[c], total));
       const int32_t n = std::min(kLanes, width - i);
       for (int32_t j = 0; j < n; ++j)
         for (int c = 0; c < C; ++c) Put<T>(out + size_t(i + j) * kPixel + c * sizeof(T), uint32_t(mean[c][j]));
@@ -228,11 +217,7 @@ __attribute__((target("avx2"))) void Ausm6PixelsAvx2(const SAusm6Args& job) {
       const __m256i mean = MultiplyShift(sum, m, shift);
       const __m256i amount = _mm256_i32gather_epi32(job.table[ch], index, 4);
       const __m256i product = _mm256_mullo_epi32(_mm256_sub_epi32(c[ch], mean), amount);
-      const __m256d hundred = _mm256_set1_pd(100.0);
-      const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(product)), hundred));
-      const __m128i high =
-          _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(product, 1)), hundred));
-      const __m256i v = _mm256_add_epi32(c[ch], _mm256_set_m128i(high, low));
+      const __m256i v = _mm256_add_epi32(c[ch], FilterAvx2::Quotient(product, _mm256_set1_epi32(100)));
       _mm256_store_si256(reinterpret_cast<__m256i*>(result[ch]),
                          _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), top));
     }

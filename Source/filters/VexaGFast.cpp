@@ -21,11 +21,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include <vector>
 
+#include "FilterAvx2.h"
 #include "FilterSamples.h"
 #include "FilterTeam.h"
 #include "kNewPtr.h"
@@ -132,24 +130,13 @@ __attribute__((target("avx2"))) void MeanChunkAvx2(uint32_t (*mean)[kChunk], con
     __m256i w = _mm256_set1_epi32(100);
     for (int k = 0; k < points; ++k) {
       const uint16_t* qk = q[k] + i;
-      __m256i v[C], index = _mm256_setzero_si256();
-      for (int c = 0; c < C; ++c) {
+      __m256i v[C];
+      for (int c = 0; c < C; ++c)
         v[c] = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(qk + c * plane)));
-        index = _mm256_add_epi32(index, _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(v[c], kShift), level[c])));
-      }
-      if (C == 1) index = _mm256_add_epi32(index, _mm256_add_epi32(index, index));
-      const __m256i wk = _mm256_i32gather_epi32(weight, index, 4);
-      for (int c = 0; c < C; ++c) s[c] = _mm256_add_epi32(s[c], _mm256_mullo_epi32(wk, v[c]));
-      w = _mm256_add_epi32(w, wk);
+      FilterAvx2::AddWeighted<C, kShift>(v, level, weight, s, &w);
     }
-    const __m256d wLow = _mm256_cvtepi32_pd(_mm256_castsi256_si128(w));
-    const __m256d wHigh = _mm256_cvtepi32_pd(_mm256_extracti128_si256(w, 1));
-    for (int c = 0; c < C; ++c) {
-      const __m128i low = _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s[c])), wLow));
-      const __m128i high =
-          _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s[c], 1)), wHigh));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(mean[c] + i), _mm256_set_m128i(high, low));
-    }
+    for (int c = 0; c < C; ++c)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(mean[c] + i), FilterAvx2::Quotient(s[c], w));
   }
 }
 #endif
