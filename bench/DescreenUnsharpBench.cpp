@@ -186,6 +186,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       const auto rate = run.counters.find("items_per_second");
       if (run.error_occurred || rate == run.counters.end()) continue;
+      // With repetitions, the median of each case stands for it.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string name = run.run_name.function_name;
       const size_t slash = name.rfind('/');
       mRates[name.substr(0, slash)][name.substr(slash + 1)] = rate->second.value / 1e6;

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
 #include "BenchSummary.h"
+#include "FilterTeam.h"
 #include "ParamFileWriter.h"
 #include "Prim2.h"
 #include "VexaG.h"
@@ -128,7 +130,9 @@ std::vector<uint8_t>& Output() {
 
 void Finish(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kLines); }
 
-void Dust(benchmark::State& state, uint16_t level) {
+// threads: 1, or 0 for a team of the machine's, lent for each band as the band object lends it.
+void Dust(benchmark::State& state, uint16_t level, bool plain = false, unsigned threads = 1) {
+  Prim2UsePlainKernels(plain);
   std::vector<uint8_t>& param = ParamFile();
   const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
   uint32_t extra = 0;
@@ -143,6 +147,7 @@ void Dust(benchmark::State& state, uint16_t level) {
     for (uint32_t y = 0; y < kLines; y += kBand) {
       const uint16_t flags = uint16_t((y == 0 ? 1 : 0) | (y + kBand >= kLines ? 2 : 0));
       tagPRIM2_IMAGE_INFO src = {kWidth, uint32_t(kRowBytes), kBand, 0, 0xFFFFFFFF, kDpi, kDpi, 48, flags}, dst = {};
+      StFilterTeam team(threads);
       if (Prim2Execute(&dst, band.data(), &src, const_cast<uint8_t*>(page + y * kRowBytes), level, 0x3000, kModel,
                        param.data(), uint32_t(param.size()))) {
         state.SkipWithError("Prim2Execute failed");
@@ -153,10 +158,14 @@ void Dust(benchmark::State& state, uint16_t level) {
     }
     benchmark::DoNotOptimize(out[0]);
   }
+  Prim2UsePlainKernels(false);
   Finish(state);
 }
 
-void Grain(benchmark::State& state) {
+// plain: the kernels that define the output; threads: 1, or 0 for a team of the machine's,
+// lent for each band of lines as the band object lends it.
+void Grain(benchmark::State& state, bool plain, unsigned threads) {
+  VexaGUsePlainKernels(plain);
   std::vector<uint8_t>& param = ParamFile();
   const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
   uint8_t* out = Output().data();
@@ -169,7 +178,12 @@ void Grain(benchmark::State& state) {
       return;
     }
     uint32_t sent = 0, received = 0;
-    while (received < kLines) {
+    std::unique_ptr<StFilterTeam> team;
+    for (uint32_t calls = 0; received < kLines; ++calls) {
+      if (calls % kBand == 0) {
+        team.reset();
+        team = std::make_unique<StFilterTeam>(threads);
+      }
       if (line.inputLine) std::memcpy(line.inputLine, page + size_t(sent++) * kRowBytes, kRowBytes);
       line.outputLine = out + size_t(received) * kRowBytes;
       if (VexaGLine(&line)) {
@@ -178,9 +192,11 @@ void Grain(benchmark::State& state) {
       }
       received += line.outputReady;
     }
+    team.reset();
     VexaGEnd();
     benchmark::DoNotOptimize(out[0]);
   }
+  VexaGUsePlainKernels(false);
   Finish(state);
 }
 
@@ -210,17 +226,26 @@ void Register() {
     benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
   add("dust_photo_r2.5/kora", [](benchmark::State& s) { Dust(s, 0); });
+  add("dust_photo_r2.5/kora_plain", [](benchmark::State& s) { Dust(s, 0, true); });
   add("dust_photo_r2.5/opencv_median5", [](benchmark::State& s) { OpenCV(s, kMedian, 2); });
   add("dust_photo_r2.5/opencv_box5", [](benchmark::State& s) { OpenCV(s, kBox, 2); });
   add("dust_photo_r2.5/opencv_gauss5", [](benchmark::State& s) { OpenCV(s, kGauss, 2); });
   add("dust_photo_r8/kora", [](benchmark::State& s) { Dust(s, 1); });
+  add("dust_photo_r8/kora_plain", [](benchmark::State& s) { Dust(s, 1, true); });
   add("dust_photo_r8/opencv_median17_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 8); });
   add("dust_photo_r8/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
   add("dust_photo_r8/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
-  add("grain_mean8_median16/kora", [](benchmark::State& s) { Grain(s); });
+  add("grain_mean8_median16/kora", [](benchmark::State& s) { Grain(s, false, 1); });
+  add("grain_mean8_median16/kora_plain", [](benchmark::State& s) { Grain(s, true, 1); });
   add("grain_mean8_median16/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
   add("grain_mean8_median16/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
   add("grain_mean8_median16/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
+  // Measured apart: a team of the machine's threads, the lines of a band (dust removal) or the
+  // pixels of a line (the grain filter) cut among them.
+  add("dust_photo_r2.5_threads/kora", [](benchmark::State& s) { Dust(s, 0, false, 0); });
+  add("dust_photo_r2.5_threads/opencv_median5", [](benchmark::State& s) { OpenCV(s, kMedian, 2); });
+  add("grain_mean8_median16_threads/kora", [](benchmark::State& s) { Grain(s, false, 0); });
+  add("grain_mean8_median16_threads/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
 }
 
 }  // namespace

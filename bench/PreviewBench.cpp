@@ -75,13 +75,13 @@ SRun Preview(CIop* iop, bool withPicture, KoraBenchTotalsProc totals) {
   if (!iop->SetUIOffScanFlow(1) || iop->SetScanParameter(true, 75, &area) != 0) return r;
   scanner->SetPreviewImage(picture.get());
   UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0, lastNanos = 0;
-  double lastProcess = 0;
-  totals(&nanos0, &bytes0, &lastProcess, &lastNanos);
+  double lastProcess = 0, lastWall = 0;
+  totals(&nanos0, &bytes0, &lastProcess, &lastNanos, &lastWall);
   const double start = KoraBenchProcessSeconds();
   scanner->Preview();
   while (scanner->GetPreviewThread()->GetState() != kStoppedThreadState) CThread::Yield(nullptr);
   r.process = KoraBenchProcessSeconds() - start;
-  totals(&nanos1, &bytes1, &lastProcess, &lastNanos);
+  totals(&nanos1, &bytes1, &lastProcess, &lastNanos, &lastWall);
   r.simulator = double(nanos1 - nanos0) / 1e9;
   r.driver = r.process - r.simulator;
   r.bytes = double(bytes1 - bytes0);

@@ -11,9 +11,10 @@ namespace {
 
 UInt64 sNanos = 0;
 UInt64 sBytes = 0;
-// When the last call ended: the process's processor time, and sNanos then.
+// When the last call ended: the process's processor time, sNanos then, and the wall clock.
 double sLastCallProcess = 0;
 UInt64 sLastCallNanos = 0;
+double sLastCallWall = 0;
 
 double ProcessSeconds() {
   rusage u{};
@@ -35,6 +36,9 @@ class StTimed {
     sNanos += ThreadNanos() - mStart;
     sLastCallProcess = ProcessSeconds();
     sLastCallNanos = sNanos;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    sLastCallWall = double(t.tv_sec) + t.tv_nsec / 1e9;
   }
 
  private:
@@ -75,12 +79,15 @@ KORA_EXPORT SInt32 SendWrite(SScannerContext* context, UInt8* buffer, UInt32 len
 }
 
 // The benchmark's readings: processor nanoseconds inside the simulator, bytes on the bus, and
-// the process's processor time and the simulator's nanoseconds when the last call ended.
-KORA_EXPORT void KoraBenchBusTotals(UInt64* nanos, UInt64* bytes, double* lastCallProcess, UInt64* lastCallNanos) {
+// the process's processor time, the simulator's nanoseconds and the monotonic clock (seconds)
+// when the last call ended.
+KORA_EXPORT void KoraBenchBusTotals(UInt64* nanos, UInt64* bytes, double* lastCallProcess, UInt64* lastCallNanos,
+                                    double* lastCallWall) {
   *nanos = sNanos;
   *bytes = sBytes;
   *lastCallProcess = sLastCallProcess;
   *lastCallNanos = sLastCallNanos;
+  *lastCallWall = sLastCallWall;
 }
 
 }  // extern "C"

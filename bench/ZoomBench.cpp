@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.h"
 #include "kImg_Zoom.h"
 
 namespace {
@@ -136,41 +137,6 @@ void Vips(benchmark::State& state, VipsOp vop, int bpp) {
   Finish(state);
 }
 
-// Prints the runs as usual, then one line a case with our figure and our ratio to each peer.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      const std::string name = run.run_name.function_name;
-      const size_t slash = name.rfind('/');
-      const std::string key = name.substr(0, slash);
-      auto it = run.counters.find("items_per_second");
-      if (it != run.counters.end()) mRates[key][name.substr(slash + 1)] = it->second.value / 1e6;
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nsource megapixels a second, one thread\n");
-    std::printf("%-22s %10s   %s\n", "case", "kora", "peers (kora's ratio to each)");
-    for (const auto& [key, rates] : mRates) {
-      auto ours = rates.find("kora");
-      if (ours == rates.end()) continue;
-      std::printf("%-22s %10.1f  ", key.c_str(), ours->second);
-      for (const auto& [peer, rate] : rates) {
-        if (peer == "kora") continue;
-        std::printf(" %s %.1f (x%.2f)", peer.c_str(), rate, ours->second / rate);
-      }
-      std::printf("\n");
-    }
-  }
-
- private:
-  std::map<std::string, std::map<std::string, double>> mRates;
-};
-
 void Register() {
   for (int bpp : {24, 48}) {
     const std::string depth = std::to_string(bpp) + "bit";
@@ -196,7 +162,7 @@ int main(int argc, char** argv) {
   cv::setNumThreads(1);
   Register();
   benchmark::Initialize(&argc, argv);
-  SummaryReporter reporter;
+  KoraSummaryReporter reporter("source megapixels a second, one thread");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   vips_shutdown();

@@ -529,5 +529,6 @@ uint16_t AusmEnd() {
   InitModule();
   if (!s_StateAusmInit) return kAusmBadState;
   EndStages();
+  FastRelease();
   return 0;
 }

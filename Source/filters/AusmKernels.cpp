@@ -334,6 +334,10 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   const uint64_t m = info->discMultiplier;
   const uint32_t shift = info->discShift;
   constexpr size_t kPixel = C * sizeof(T);
+  const SAusm6Fast* fast = m >> 32 ? nullptr : Ausm6FastFor(uint32_t(kPixel * 8));
+  int32_t ringDx[8];
+  for (int32_t t = 0; t < 8; ++t) ringDx[t] = ring.entry[t].dx;
+  if (fast) fast->beginPart(wx0, wx1);
   int32_t dxs[kGrid], heights[kGrid], columns = 0;
   for (int dx = -R; dx <= R; ++dx)
     if (info->discHeight[dx + kReach] >= 0) dxs[columns] = dx, heights[columns++] = info->discHeight[dx + kReach];
@@ -341,11 +345,15 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
     const uint8_t* rows[kGrid];
     for (int k = -R; k <= R; ++k) rows[k + R] = InputLine(s, uint32_t(std::clamp<int64_t>(int64_t(y) + k, wy0, wy1 - 1)));
     const uint8_t* ringRows[8];
-    for (int32_t t = 0; t < 8; ++t)
-      ringRows[t] = InputLine(s, uint32_t(std::clamp<int64_t>(int64_t(y) + ring.entry[t].dy, wy0, wy1 - 1)));
+    int64_t ringLines[8];
+    for (int32_t t = 0; t < 8; ++t) {
+      ringLines[t] = std::clamp<int64_t>(int64_t(y) + ring.entry[t].dy, wy0, wy1 - 1);
+      ringRows[t] = InputLine(s, uint32_t(ringLines[t]));
+    }
     const uint8_t* in = InputLine(s, y);
     uint8_t* out = OutputLine(s, y);
     const int64_t end = int64_t(part->xOrigin) + part->info.width;
+    if (fast) fast->beginLine(y, in, ringLines, ringRows, ringDx);
     for (int64_t xa = part->xOrigin; xa < end; xa += kDiscChunk) {
       const int32_t n = int32_t(std::min<int64_t>(kDiscChunk, end - xa));
       const int64_t lo = xa - R, hi = xa + n + R;
@@ -362,6 +370,10 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
       AddDiscColumns(s_DiscSums, shifted, columns, n * C);
       // Inside the window the ring's taps need no limiting.
       const bool inside = xa - R >= wx0 && xa + n + R <= wx1;
+      if (inside && fast) {
+        fast->pixels({out, xa, n, s_DiscSums, m, shift, table});
+        continue;
+      }
       for (int32_t i = 0; i < n; ++i) {
         const int64_t x = xa + i;
         uint32_t c[C], index = 0;
@@ -447,6 +459,7 @@ const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel) {
   return i < 0 ? nullptr : &kAusm5[i];
 }
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel) {
+  if (SeepKernel fast = SeepRowsFastFor(bitsPerPixel)) return fast;
   switch (DepthIndex(bitsPerPixel)) {
     case 0: return SeepBlockRows<uint8_t, 1>;
     case 1: return SeepBlockRows<uint16_t, 1>;

@@ -1,6 +1,6 @@
-// The unsharp mask's machinery, private to its three files: Ausm.cpp (entry points and the
-// parameter set), AusmBand.cpp (tables, filter shapes, zones, band step) and AusmKernels.cpp
-// (the pixel kernels).
+// The unsharp mask's machinery, private to its files: Ausm.cpp (entry points and the
+// parameter set), AusmBand.cpp (tables, filter shapes, zones, band step), AusmKernels.cpp
+// (the pixel kernels) and AusmFast.cpp (the AVX2 smoothing kernel).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -166,8 +166,32 @@ struct tagAUSM_KERNELS {
 const tagSEEP_KERNELS* SeepKernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel);
-// The smoothing's centre zone from per-line tap pointers.
+// The smoothing's centre zone from per-line tap pointers, or eight pixels at once over planes
+// of the ring's lines where the processor has AVX2 (AusmFast.cpp; null without it).
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel);
+SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel);
+// The disc-and-ring row kernel's pixels where the ring lies inside, eight at once (AusmFast.cpp):
+// beginPart for each call with the window across, beginLine at each line with the pixel's line
+// and the ring's eight (clamped into the window) and offsets across, then pixels for each run,
+// whose disc sums (sample by sample) are made. Null without AVX2 or with the plain kernels.
+struct SAusm6Args {
+  uint8_t* out;
+  int64_t firstX;
+  int32_t n;
+  const uint32_t* discSums;
+  uint64_t multiplier;
+  uint32_t shift;
+  const int32_t* const* table;
+};
+struct SAusm6Fast {
+  void (*beginPart)(int64_t windowStart, int64_t windowEnd);
+  void (*beginLine)(int64_t y, const uint8_t* in, const int64_t* ringLines, const uint8_t* const* ringRows,
+                    const int32_t* dx);
+  void (*pixels)(const SAusm6Args& job);
+};
+const SAusm6Fast* Ausm6FastFor(uint32_t bitsPerPixel);
+// The fast kernels keep planes of lines from call to call of an image; its end frees them.
+void FastRelease();
 // The disc and the ring as column sums over whole runs of a line, for every zone.
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
 // Test hook: the plain kernels only, to hold the row kernels to them.

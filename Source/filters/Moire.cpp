@@ -356,10 +356,12 @@ inline void SumAll(A* __restrict v, const T* const* r, const uint32_t* w, uint32
       if (n == 3) SumRows<A, T, 3, false, kWeighted>(v, r, w, samples);
       if (n == 4) SumRows<A, T, 4, false, kWeighted>(v, r, w, samples);
     } else {
-      if (n == 1) SumRows<A, T, 1, true, kWeighted>(v, r + t, w + t, samples);
-      if (n == 2) SumRows<A, T, 2, true, kWeighted>(v, r + t, w + t, samples);
-      if (n == 3) SumRows<A, T, 3, true, kWeighted>(v, r + t, w + t, samples);
-      if (n == 4) SumRows<A, T, 4, true, kWeighted>(v, r + t, w + t, samples);
+      // The unweighted sums have no weight list to step through.
+      const uint32_t* wt = kWeighted ? w + t : nullptr;
+      if (n == 1) SumRows<A, T, 1, true, kWeighted>(v, r + t, wt, samples);
+      if (n == 2) SumRows<A, T, 2, true, kWeighted>(v, r + t, wt, samples);
+      if (n == 3) SumRows<A, T, 3, true, kWeighted>(v, r + t, wt, samples);
+      if (n == 4) SumRows<A, T, 4, true, kWeighted>(v, r + t, wt, samples);
     }
   }
 }

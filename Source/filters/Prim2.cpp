@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "FilterSamples.h"
+#include "FilterTeam.h"
 #include "Prim2Kernels.h"
 #include "UByteOrder.h"
 #include "UParamFile.h"
@@ -300,10 +301,16 @@ uint32_t FilterBand(bool text, tagPRIM2_IMAGE_INFO* dest, void* destBuffer, tagP
   if (work.width >= left + right + 1) {
     const SPrim2Band band = {&s_Prim2Param,       &s_WorkImageInfo, s_pvWorkImageBuffer, s_pDestImageInfo,
                              s_pvDestImageBuffer, &s_KeepImageInfo, s_pvKeepImageBuffer};
-    for (int64_t y = firstProc; y < procEnd; ++y) {
-      const tagLINE_INFO line = {left, work.width - right, uint32_t(y)};
-      setup.kernel(band, line);
-    }
+    // A photo line reads the work window and writes only its own output line, so the lines
+    // may go to a team the caller lends; the text kernel paints over neighbouring lines.
+    const int64_t lines = procEnd - firstProc;
+    const unsigned parts = text ? 1u : unsigned(std::min<int64_t>(4 * StFilterTeam::Size(), std::max<int64_t>(lines, 1)));
+    StFilterTeam::Run(parts, [&](unsigned i) {
+      for (int64_t y = firstProc + lines * i / parts; y < firstProc + lines * (i + 1) / parts; ++y) {
+        const tagLINE_INFO line = {left, work.width - right, uint32_t(y)};
+        setup.kernel(band, line);
+      }
+    });
   }
   Release(&s_pvWorkImageBuffer);
   s_TheLastDestImageInfo = out;

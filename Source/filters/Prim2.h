@@ -59,3 +59,7 @@ uint32_t Prim2Cancel();
 // Reads the set for the keys into the record (readFlag not 0) or writes the record back into it.
 uint32_t Prim2Param(tagPRIM2_PARAM* param, uint32_t resolution, uint16_t level, uint16_t documentType,
                     const char* productId, void* paramBuffer, uint32_t paramSize, uint32_t readFlag);
+
+// Test hook: the plain kernels define the output; the fast ones, the default, give the same
+// bytes. Takes effect at an image's first band.
+void Prim2UsePlainKernels(bool plain);

@@ -3,6 +3,7 @@
 // Entry points (for Prim2.cpp):
 //   SetupPhoto, SetupText     an image's mask, offset lists, margins, level windows and kernel
 //   PhotoLine8/16/24/48       the photo kernels: one line of specks replaced by the median
+//                             (their fast form, chosen here, is in Prim2Fast.cpp)
 //   TextLine8/16/24/48        the text kernels: specks on a flat background painted over
 //   InitDiffernceTable        the table of absolute differences, once a process
 //
@@ -33,6 +34,7 @@ namespace prim2 {
 namespace {
 
 tagFILTER_INFO s_FilterInfo;
+bool s_UsePlainKernels = false;
 SLevelWindow s_GammaCurveR[kLevelWindows];
 SLevelWindow s_GammaCurveG[kLevelWindows];
 SLevelWindow s_GammaCurveB[kLevelWindows];
@@ -75,19 +77,6 @@ void MakeWindows(SLevelWindow* table, uint8_t width, double exponent) {
   table[n] = {-1, -1, -1, -1};
 }
 
-// Whether one window of the table, sliding up the histogram, holds at least need points: the
-// largest count of any window reaches need exactly when one window's does.
-bool HasDominantWindow(const tagLOCAL_HISTOGRAM& h, const SLevelWindow* table, uint32_t need) {
-  int bottom = 0, top = 0;
-  uint32_t sum = h.count[0];
-  if (sum >= need) return true;
-  for (const SLevelWindow* e = table; e->first != -1; ++e) {
-    while (top < e->high) sum += h.count[++top];
-    while (bottom < e->low) sum -= h.count[bottom++];
-    if (sum >= need) return true;
-  }
-  return false;
-}
 
 template <int C, int S>
 inline void AddPoints(tagLOCAL_HISTOGRAM* h, const uint8_t* px, const int32_t* list) {
@@ -120,9 +109,7 @@ uint32_t PhotoLine(const SPrim2Band& b, const tagLINE_INFO& line) {
   const tagFILTER_INFO& f = s_FilterInfo;
   if (line.firstX >= line.endX) return 0;
   const uint8_t* row = CalcAdrsAt(b.work, b.workBuffer, 0, int32_t(line.y));
-  const size_t rowBytes = b.work->rowBytes;
-  const size_t nearLeft = size_t(prm.nearDistance) * kBytes, farLeft = size_t(prm.farDistance) * kBytes;
-  const size_t nearUp = prm.nearDistance * rowBytes, farUp = prm.farDistance * rowBytes;
+  const SJumpReach reach = JumpReach<kBytes>(prm, b.work->rowBytes);
   const uint32_t need = uint32_t(f.count[kAllPoints]) * prm.dominancePercent / 100;
   const int runLength = int(prm.radius) + 1;
   const SLevelWindow* tables[3] = {s_GammaCurveR, s_GammaCurveG, s_GammaCurveB};
@@ -136,19 +123,7 @@ uint32_t PhotoLine(const SPrim2Band& b, const tagLINE_INFO& line) {
     AddPoints<C, S>(h, px, f.list[kRightEdge]);
     uint8_t p[C];
     for (int c = 0; c < C; ++c) p[c] = Level<S>(px + c * S);
-    if (run == 0) {
-      // D is (sum of both differences) x 3 for grey, the sum over the channels for colour.
-      uint32_t across = 0, down = 0;
-      for (int c = 0; c < C; ++c) {
-        across += Diff(p[c], Level<S>(px - nearLeft + c * S)) + Diff(p[c], Level<S>(px - farLeft + c * S));
-        down += Diff(p[c], Level<S>(px - nearUp + c * S)) + Diff(p[c], Level<S>(px - farUp + c * S));
-      }
-      if (C == 1) {
-        across *= 3;
-        down *= 3;
-      }
-      if (across >= prm.jumpThreshold || down >= prm.jumpThreshold) run = runLength;
-    }
+    if (run == 0 && JumpsAt<C, S>(px, p, reach, prm.jumpThreshold)) run = runLength;
     for (int c = 0; c < C && run > 0; ++c)
       if (!HasDominantWindow(h[c], tables[c], need)) run = 0;
     if (run > 0) {
@@ -256,6 +231,28 @@ void Setup(const tagPRIM2_IMAGE_INFO& source, double radius, int* reach) {
 }
 
 }  // namespace
+
+// Whether one window of the table, sliding up the histogram, holds at least need points: the
+// largest count of any window reaches need exactly when one window's does.
+bool HasDominantWindow(const tagLOCAL_HISTOGRAM& h, const SLevelWindow* table, uint32_t need) {
+  int bottom = 0, top = 0;
+  uint32_t sum = h.count[0];
+  if (sum >= need) return true;
+  for (const SLevelWindow* e = table; e->first != -1; ++e) {
+    while (top < e->high) sum += h.count[++top];
+    while (bottom < e->low) sum -= h.count[bottom++];
+    if (sum >= need) return true;
+  }
+  return false;
+}
+
+const tagFILTER_INFO& ImageFilter() { return s_FilterInfo; }
+
+const SLevelWindow* LevelWindows(int channel) {
+  return channel == 0 ? s_GammaCurveR : channel == 1 ? s_GammaCurveG : s_GammaCurveB;
+}
+
+void UsePlainKernels(bool plain) { s_UsePlainKernels = plain; }
 
 void FilterMakeCircle(tagFILTER_INFO* f, double radius) {
   for (int dy = -kMaskCentre; dy <= kMaskCentre; ++dy)
@@ -387,11 +384,12 @@ void SetupPhoto(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, 
   MakeWindows(s_GammaCurveR, param.redWindow, param.windowExponent);
   MakeWindows(s_GammaCurveG, param.greenWindow, param.windowExponent);
   MakeWindows(s_GammaCurveB, param.blueWindow, param.windowExponent);
+  const bool plain = s_UsePlainKernels;
   switch (source.bitsPerPixel) {
-    case 8: setup->kernel = PhotoLine8; break;
-    case 16: setup->kernel = PhotoLine16; break;
-    case 24: setup->kernel = PhotoLine24; break;
-    default: setup->kernel = PhotoLine48; break;
+    case 8: setup->kernel = plain ? PhotoLine8 : PhotoLineFast8; break;
+    case 16: setup->kernel = plain ? PhotoLine16 : PhotoLineFast16; break;
+    case 24: setup->kernel = plain ? PhotoLine24 : PhotoLineFast24; break;
+    default: setup->kernel = plain ? PhotoLine48 : PhotoLineFast48; break;
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "FilterSamples.h"
 #include "Prim2.h"
 
 namespace prim2 {
@@ -86,6 +87,41 @@ void CalcMinLevel(tagLOCAL_HISTOGRAM* h);
 
 void InitDiffernceTable();
 
+// Where the photo kernels' jump test looks: the near and far neighbours on the left and above.
+struct SJumpReach {
+  size_t nearLeft, farLeft, nearUp, farUp;
+};
+
+template <int kBytes>
+inline SJumpReach JumpReach(const tagPRIM2_PARAM& prm, size_t rowBytes) {
+  return {size_t(prm.nearDistance) * kBytes, size_t(prm.farDistance) * kBytes, prm.nearDistance * rowBytes,
+          prm.farDistance * rowBytes};
+}
+
+// Whether a run starts at px, whose levels are p: D, the sum of both differences (x 3 for
+// grey, over the channels for colour), reaches the threshold across or down.
+template <int C, int S>
+inline bool JumpsAt(const uint8_t* px, const uint8_t* p, const SJumpReach& r, uint32_t threshold) {
+  using FilterSamples::Level;
+  auto diff = [](uint8_t a, uint8_t b) { return uint32_t(a > b ? a - b : b - a); };
+  uint32_t across = 0, down = 0;
+  for (int c = 0; c < C; ++c) {
+    across += diff(p[c], Level<S>(px - r.nearLeft + c * S)) + diff(p[c], Level<S>(px - r.farLeft + c * S));
+    down += diff(p[c], Level<S>(px - r.nearUp + c * S)) + diff(p[c], Level<S>(px - r.farUp + c * S));
+  }
+  if (C == 1) {
+    across *= 3;
+    down *= 3;
+  }
+  return across >= threshold || down >= threshold;
+}
+
+// For the fast kernels (Prim2Fast.cpp): the image's mask, the level windows of channel c (0
+// red, 1 green, 2 blue) and the window test.
+const tagFILTER_INFO& ImageFilter();
+const SLevelWindow* LevelWindows(int channel);
+bool HasDominantWindow(const tagLOCAL_HISTOGRAM& h, const SLevelWindow* table, uint32_t need);
+
 uint8_t* CalcAdrsAt(const tagPRIM2_IMAGE_INFO* image, const void* buffer, int32_t x, int32_t y);
 
 // The first-band set-up of the two filtering variants, for the image of the source band.
@@ -96,6 +132,12 @@ uint32_t PhotoLine8(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLine16(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLine24(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLine48(const SPrim2Band& band, const tagLINE_INFO& line);
+// The photo kernels' fast form: the same output, the histograms built only where a run needs them.
+uint32_t PhotoLineFast8(const SPrim2Band& band, const tagLINE_INFO& line);
+uint32_t PhotoLineFast16(const SPrim2Band& band, const tagLINE_INFO& line);
+uint32_t PhotoLineFast24(const SPrim2Band& band, const tagLINE_INFO& line);
+uint32_t PhotoLineFast48(const SPrim2Band& band, const tagLINE_INFO& line);
+void UsePlainKernels(bool plain);
 uint32_t TextLine8(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t TextLine16(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t TextLine24(const SPrim2Band& band, const tagLINE_INFO& line);

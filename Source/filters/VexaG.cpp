@@ -35,7 +35,7 @@ enum : uint32_t {
   kErrMode = 16,
   kErrSubMode = 17,
   kErrDocumentType = 18,
-  kErrWidth = 32,
+  kErrWidth = kVexaGBadWidth,
   kErrLines = 33,
   kErrXResolution = 34,
   kErrYResolution = 35,

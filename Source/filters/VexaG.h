@@ -47,6 +47,9 @@ struct tagVEXAG_PARAM {
 
 enum : uint32_t { kVexaGRead = 0, kVexaGWrite = 1, kVexaGReadPoints = 2 };
 
+// The answer to an image width the filter cannot take.
+constexpr uint32_t kVexaGBadWidth = 32;
+
 uint32_t VexaGInit(void* paramBuffer, uint32_t paramSize, const char* productId, const uint16_t selector[3],
                    const tagVEXAG_IMAGE_INFO* image, uint16_t level, tagVEXAG_LINE_INFO* line);
 uint32_t VexaGLine(tagVEXAG_LINE_INFO* line);
@@ -55,3 +58,7 @@ uint32_t VexaGEnd();
 // set the record names.
 uint32_t VexaGAccess(void* paramBuffer, uint32_t paramSize, const char* productId, const uint16_t selector[3],
                      const tagVEXAG_IMAGE_INFO* image, uint16_t level, tagVEXAG_PARAM* param, uint32_t accessMode);
+
+// Test hook: the plain kernels define the output; the fast ones, the default, give the same
+// bytes, and cut a line among the threads of a team the caller lends (FilterTeam.h).
+void VexaGUsePlainKernels(bool plain);

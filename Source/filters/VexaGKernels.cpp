@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "FilterSamples.h"
+#include "VexaGFast.h"
 #include "kNewPtr.h"
 
 namespace vexag {
@@ -37,6 +38,7 @@ tagRASTER_INFO s_RasterInfo;
 SZoneInfo s_ZoneInfo;
 uint32_t s_Difference[256][256];
 int32_t s_Scratch[4][kMaskPoints];  // one phase's offsets of the lists a line uses
+bool s_UsePlainKernels = false;
 
 enum : uint32_t { kErrAllOutput = 82, kErrMemory = 224, kErrState = 241 };
 
@@ -188,6 +190,8 @@ uint32_t LineDriver(tagVEXAG_LINE_INFO* line) {
   SZoneInfo& z = s_ZoneInfo;
   tagRASTER_INFO& r = s_RasterInfo;
   if (z.linesWritten >= z.lines) return kErrAllOutput;
+  const bool fast = FastReady();
+  if (fast && line->inputLine) FastTakeLine(r.inputSlot);
   if (z.linesRead < s_MaxFilterScope[kBottom] && z.linesRead < z.lines - 1) {
     line->outputReady = 0;
   } else {
@@ -195,7 +199,11 @@ uint32_t LineDriver(tagVEXAG_LINE_INFO* line) {
     const uint8_t* in = r.slot[phase];
     uint8_t* out = line->outputLine;
     const int32_t width = int32_t(z.width), innerStart = int32_t(z.xInnerStart), innerEnd = int32_t(z.xInnerEnd);
-    if (y < z.yInnerStart || y >= z.yInnerEnd) {
+    if (fast) {
+      VexaGLineEdge<C, S>(in, out, 0, innerStart, y, phase);
+      FastCentre(y, uint32_t(innerStart), uint32_t(innerEnd), out);
+      VexaGLineEdge<C, S>(in + innerEnd * kBytes, out + innerEnd * kBytes, innerEnd, width, y, phase);
+    } else if (y < z.yInnerStart || y >= z.yInnerEnd) {
       VexaGLineEdge<C, S>(in, out, 0, width, y, phase);
     } else {
       VexaGLineEdge<C, S>(in, out, 0, innerStart, y, phase);
@@ -368,6 +376,8 @@ uint32_t SetUpImage(const tagVEXAG_PARAM* param, const tagVEXAG_IMAGE_INFO& imag
   for (uint32_t i = 0; i < r.ringLines; ++i) r.slot[i] = r.buffer + i * r.lineBytes;
   FilterCalcOffset(&s_SeepFilterInfo, &r);
   FilterCalcOffset(&s_MedianFilterInfo, &r);
+  if (!s_UsePlainKernels && param->function == 1)
+    FastPrepare({param, &s_SeepFilterInfo, &s_MedianFilterInfo, &r, &z});
   *firstSlot = r.slot[0];
   return 0;
 }
@@ -375,6 +385,7 @@ uint32_t SetUpImage(const tagVEXAG_PARAM* param, const tagVEXAG_IMAGE_INFO& imag
 bool RasterHeld() { return s_RasterInfo.buffer != nullptr; }
 
 void EndImage() {
+  FastRelease();
   kDisposePtr(reinterpret_cast<char*>(s_RasterInfo.buffer));
   s_RasterInfo.buffer = nullptr;
   for (uint8_t*& slot : s_RasterInfo.slot) slot = nullptr;
@@ -409,3 +420,5 @@ uint32_t VexaGLine24(tagVEXAG_LINE_INFO* line) { return LineDriver<3, 1>(line); 
 uint32_t VexaGLine48(tagVEXAG_LINE_INFO* line) { return LineDriver<3, 2>(line); }
 
 }  // namespace vexag
+
+void VexaGUsePlainKernels(bool plain) { vexag::s_UsePlainKernels = plain; }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "COrvinParam.h"
 #include "ColorMatching.h"
+#include "FilterTeam.h"
 #include "Gestalt.h"
 #include "MacMemory.h"
 #include "Moire.h"
@@ -436,6 +438,7 @@ int16_t FImage::DoPrim2(const char* productName, uint32_t bandCount, uint32_t ba
   if (bandIndex == 0) input.flags |= kPrim2FirstBand;
   if (bandIndex + 1 == bandCount) input.flags |= kPrim2LastBand;
   tagPRIM2_IMAGE_INFO output{};
+  StFilterTeam team;  // worker threads for the band's lines, for this call only
   err = FilterCode(Prim2Execute(&output, block, &input, mPixels, level, documentType, productName, mParamData,
                                 mParamSize));
   if (err) {
@@ -462,6 +465,15 @@ void FImage::ClearLineStages() {
   mLineFunc.mCurrent = 0;
   mWritePosition = nullptr;
   mStageError = 0;
+  mStageRowBytes = 0;
+}
+
+// The stages' input lines hold one row of width x bytes per pixel, and each band's rows are
+// copied into them whole: a padded band, or one wider than at set-up, would overrun them.
+int16_t FImage::StageRowsRefused(uint32_t code) const {
+  const bool packed = uint64_t(mRowBytes) == uint64_t(mWidth) * mBytesPerPixel;
+  const bool asSetUp = mStageRowBytes == 0 || mRowBytes == mStageRowBytes;
+  return packed && asSetUp ? 0 : int16_t(code);
 }
 
 void FImage::BeginImageProcessing(const char* productName, uint8_t film, uint8_t option, uint16_t documentType,
@@ -479,6 +491,7 @@ void FImage::BeginImageProcessing(const char* productName, uint8_t film, uint8_t
 
 int16_t FImage::InitVexaG(EVexaG level) {
   if (sVexaGInitialized || level == kVexaGOff) return -1;
+  if (const int16_t err = StageRowsRefused(kVexaGBadWidth)) return err;
   tagVEXAG_IMAGE_INFO image{mWidth, mTotalLines, uint32_t(Reso_(mXResolution)), uint32_t(Reso_(mYResolution)), 1,
                             8};
   SamplesOf(mBitsPerPixel, &image.samplesPerPixel, &image.bitsPerSample);
@@ -486,12 +499,15 @@ int16_t FImage::InitVexaG(EVexaG level) {
   mVexaGLinesToGive = mTotalLines;
   const uint32_t result = VexaGInit(mParamData, mParamSize, mProductName, selector, &image, uint16_t(level - 1),
                                     &mVexaGLine);
-  if (result == 0) sVexaGInitialized = true;
-  return FilterCode(result);
+  if (result != 0) return FilterCode(result);
+  sVexaGInitialized = true;
+  mStageRowBytes = mRowBytes;
+  return 0;
 }
 
 int16_t FImage::InitVexaC(const void* block) {
   if (sVexaCInitialized || !block) return 0;
+  if (const int16_t err = StageRowsRefused(kVEXACShortRows)) return err;
   mVexaCInfo = {mWidth, mRowBytes, 3, uint8_t(Is16bitMode() ? 16 : 8)};
   std::memcpy(mVexaCBlock, block, sizeof mVexaCBlock);
   mVexaCLinesToGive = mTotalLines;
@@ -499,11 +515,13 @@ int16_t FImage::InitVexaC(const void* block) {
   mVexaCLine = NewBlock(mRowBytes);
   if (!mVexaCLine) return kOutOfMemory;
   sVexaCInitialized = true;
+  mStageRowBytes = mRowBytes;
   return 0;
 }
 
 int16_t FImage::InitAdvUSM(uint8_t option) {
   if (sAdvUSMInitialized) return 0;
+  if (const int16_t err = StageRowsRefused(kAusmShortRows)) return err;
   uint16_t samples, bits;
   SamplesOf(mBitsPerPixel, &samples, &bits);
   const tagAUSM_PARAM param{uint8_t(mFilm ? 1 : 0), 0, uint8_t(mOption ? 1 : 0), mDocumentType,
@@ -520,6 +538,7 @@ int16_t FImage::InitAdvUSM(uint8_t option) {
     return FilterCode(result);
   }
   sAdvUSMInitialized = true;
+  mStageRowBytes = mRowBytes;
   return 0;
 }
 
@@ -621,8 +640,15 @@ void FImage::ExecAdvUSMLine(StCurFunc*) {
 
 int16_t FImage::ImageProcessing(uint32_t bandCount, uint32_t bandIndex) {
   if (!sVexaGInitialized && !sVexaCInitialized && !sAdvUSMInitialized) return 0;
+  uint32_t firstStage = kAusmShortRows;
+  if (sVexaCInitialized) firstStage = kVEXACShortRows;
+  if (sVexaGInitialized) firstStage = kVexaGBadWidth;
+  if (const int16_t err = StageRowsRefused(firstStage)) return err;
   if (bandIndex == 0 || mLineFunc.GetCount() == 0) BuildChain();
   mStageError = 0;
+  // Worker threads for the grain stage's lines, for this band only.
+  std::unique_ptr<StFilterTeam> team;
+  if (sVexaGInitialized) team = std::make_unique<StFilterTeam>();
   const uint32_t before = mLinesFinished;
   mWritePosition = mPixels;
   SLPRec first{};

@@ -136,6 +136,7 @@ class FImage {
   void ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t rowBytes);
   int16_t TakeConverted(unsigned char* block, uint32_t bitsPerPixel);
   void ClearLineStages();
+  int16_t StageRowsRefused(uint32_t code) const;
 
   // band
   unsigned char* mPixels = nullptr;
@@ -156,6 +157,7 @@ class FImage {
   uint8_t mOption = 0;
   uint16_t mDocumentType = 0;
   uint32_t mTotalLines = 0;
+  uint32_t mStageRowBytes = 0;  // the row the stages' input lines were made for
   // grain stage
   tagVEXAG_LINE_INFO mVexaGLine = {};
   uint32_t mVexaGLinesToGive = 0;

@@ -17,7 +17,8 @@
 // those rows. When the product of the two divisors stays below a bound that keeps every sum in
 // 32 bits, the horizontal pass keeps its sums and the vertical pass divides once by the product.
 // Every division truncates; nothing is rounded. The row kernels also have a fast form
-// (kImg_ZoomFast.cpp) that gives the same results.
+// (kImg_ZoomFast.cpp) that gives the same results, and halving both axes a direct one there
+// that keeps the rows in their sample size.
 #include "kImg_Zoom.h"
 
 #include <cstring>
@@ -251,7 +252,7 @@ long ReadRow(kZoomInfo* z, unsigned char* out, long step, long* remaining) {
     uint32_t* cur = z->bufferSelector ? z->lineA : z->lineB;
     uint32_t* prev = z->bufferSelector ? z->lineB : z->lineA;
     WriteRow(*z, cur, prev, pw, cw, out, step);
-  } else {
+  } else if (!kImg_ZoomFastReadHalf(*z, out, step)) {
     WriteRow(*z, z->lineA, nullptr, 0, 0, out, step);
   }
   ++z->rowsRead;
@@ -337,7 +338,7 @@ long kImg_ZoomOpen(kZoomInfo** info, long dstWidth, long dstHeight, long srcWidt
 long kImg_ZoomSend(kZoomInfo* z, unsigned char* row, long* ready) {
   if (!z || !row || z->rowsReady > 0 || z->rowsSent >= z->srcHeight) return kZoomErrState;
   if (z->dstHeight < z->srcHeight) {
-    SendReduced(*z, row);
+    if (!kImg_ZoomFastSendHalf(*z, row)) SendReduced(*z, row);
   } else if (z->dstHeight > z->srcHeight) {
     HorizontalPass(*z, row, z->bufferSelector ? z->lineB : z->lineA);
     z->bufferSelector ^= 1;

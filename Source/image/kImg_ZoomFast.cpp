@@ -3,6 +3,8 @@
 // kImg_ZoomKernels.inc; kImg_ZoomTest holds them to the plain kernels' results.
 #include "kImg_ZoomFast.h"
 
+#include <cstring>
+
 #include "kImg_ZoomKernels.h"
 
 #define KZ_NAMESPACE zoom_base
@@ -89,6 +91,9 @@ bool kImg_ZoomFastPrepare(kZoomInfo& z) {
     p->ratio = z.srcWidth / z.dstWidth;
     p->ratioDivider = MakeZoomDivider(p->ratio);
   }
+  // Folded sums divide once by 4 x D x D, which is not two truncated halvings.
+  p->halving = sKernels != kZoomPlainKernels && z.srcWidth == 2 * z.dstWidth && z.srcHeight == 2 * z.dstHeight &&
+               z.hDivisor == z.srcWidth && z.vDivisor == z.srcHeight;
   if (z.dstWidth > z.srcWidth) {
     const unsigned long bytes = 4ul * z.dstWidth + 32;
     const unsigned long blocks = (z.dstWidth / 4 + 1) * sizeof(ZoomEnlargeBlock);
@@ -130,5 +135,43 @@ bool kImg_ZoomFastAccumulate(const kZoomInfo& z, uint32_t* a, const uint32_t* b,
                              bool add) {
   if (!PlanOf(z)) return false;
   Kernels().accumulate(a, b, w, z.dstSamples, add);
+  return true;
+}
+
+bool kImg_ZoomFastSendHalf(kZoomInfo& z, const unsigned char* row) {
+  const ZoomPlan* p = static_cast<const ZoomPlan*>(z.fast);
+  if (!p || !p->halving) return false;
+  const bool second = z.rowsSent % 2 != 0;
+  Kernels().halveRow(z, row, reinterpret_cast<unsigned char*>(second ? z.lineB : z.lineA));
+  z.rowsReady = second ? 1 : 0;
+  return true;
+}
+
+bool kImg_ZoomFastReadHalf(const kZoomInfo& z, unsigned char* out, long step) {
+  const ZoomPlan* p = static_cast<const ZoomPlan*>(z.fast);
+  if (!p || !p->halving) return false;
+  const unsigned char* a = reinterpret_cast<const unsigned char*>(z.lineA);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(z.lineB);
+  const long pixelBytes = long(z.bitsPerPixel / 8);
+  if (step == pixelBytes) {
+    Kernels().meanRows(z, a, b, out);
+    return true;
+  }
+  // Down a column: pixel by pixel, each a step after the one before.
+  const bool wide = z.bitsPerPixel == 16 || z.bitsPerPixel == 48;
+  for (uint32_t k = 0; k < z.dstWidth; ++k, out += step) {
+    for (long i = 0; i < pixelBytes; i += wide ? 2 : 1) {
+      const size_t at = size_t(k) * size_t(pixelBytes) + size_t(i);
+      if (wide) {
+        uint16_t u, v;
+        std::memcpy(&u, a + at, 2);
+        std::memcpy(&v, b + at, 2);
+        const uint16_t m = uint16_t((u & v) + ((u ^ v) >> 1));
+        std::memcpy(out + i, &m, 2);
+      } else {
+        out[i] = uint8_t((a[at] & b[at]) + ((a[at] ^ b[at]) >> 1));
+      }
+    }
+  }
   return true;
 }

@@ -16,6 +16,11 @@ bool kImg_ZoomFastWrite(const kZoomInfo& z, const uint32_t* cur, const uint32_t*
 bool kImg_ZoomFastAccumulate(const kZoomInfo& z, uint32_t* a, const uint32_t* b, uint32_t w,
                              bool add);
 
+// Halving both axes without the fold (decided at open): a source row kept as its horizontal
+// halves, and a destination row made of the last two. False for any other block.
+bool kImg_ZoomFastSendHalf(kZoomInfo& z, const unsigned char* row);
+bool kImg_ZoomFastReadHalf(const kZoomInfo& z, unsigned char* out, long step);
+
 // Test hook: which kernels run. The best are those built for this processor.
 enum EZoomKernels { kZoomPlainKernels, kZoomBaseKernels, kZoomBestKernels };
 void kImg_ZoomUseKernels(EZoomKernels kernels);

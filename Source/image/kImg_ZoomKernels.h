@@ -48,6 +48,9 @@ struct ZoomPlan {
   uint32_t* weight;  // 8 spare entries after the last, so a block may load past it
   ZoomEnlargeBlock* blocks;
   uint32_t blockCount;  // blocks from the row start that fit the rules; the rest goes pixel by pixel
+  // Halving both axes without the fold: each source row is kept as its horizontal halves, and
+  // a destination row is the halved pair of two such rows (see kImg_ZoomFastSendHalf).
+  bool halving;
 };
 
 struct ZoomKernels {
@@ -56,6 +59,10 @@ struct ZoomKernels {
   void (*write)(const kZoomInfo& z, const ZoomPlan& plan, const uint32_t* cur,
                 const uint32_t* prev, uint32_t pw, uint32_t cw, unsigned char* out);
   void (*accumulate)(uint32_t* a, const uint32_t* b, uint32_t w, uint32_t n, bool add);
+  // Halving: one source row to its truncated pair means, in its own sample size; and the
+  // truncated means of two such rows into a destination row.
+  void (*halveRow)(const kZoomInfo& z, const unsigned char* row, unsigned char* half);
+  void (*meanRows)(const kZoomInfo& z, const unsigned char* a, const unsigned char* b, unsigned char* out);
 };
 
 extern const ZoomKernels kZoomKernelsBase;

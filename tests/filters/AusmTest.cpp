@@ -279,6 +279,44 @@ TEST(AusmFilter, EveryFunctionTypeAndDepthGivesTheReference) {
   }
 }
 
+// The fast smoothing and disc-and-ring sharpening (eight pixels at once where the processor has
+// AVX2) against the plain kernels: odd widths across several vectors and a tail, lines long
+// enough for runs wholly inside and partly outside, every depth, the radii from the smallest to
+// the largest, smoothing alone and followed by sharpening.
+TEST(AusmFilter, TheFastKernelsGiveThePlainKernelsBytes) {
+  struct Size {
+    uint32_t width, height;
+  };
+  const Size sizes[] = {{61, 19}, {133, 9}, {45, 40}, {301, 12}};
+  const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
+  uint32_t seed = 17;
+  for (uint16_t radius : {15, 40, 160}) {
+    for (uint8_t sharpen : {0, 1}) {
+      AusmFile file;
+      SetDesc& s = file.sets[0];
+      s.seepOn = 1, s.ausmOn = sharpen, s.mode = 0, s.seepRadius = radius, s.ausmRadius = radius;
+      const Bytes bytes = file.File();
+      for (const auto& depth : depths) {
+        for (const Size& size : sizes) {
+          const Image im = Scene(size.width, size.height, depth[0], depth[1], ++seed);
+          Filtered plain;
+          {
+            PlainKernels kernels(true);
+            plain = Filter(im, bytes);
+          }
+          ASSERT_EQ(plain.err, 0);
+          const Filtered fast = Filter(im, bytes);
+          ASSERT_EQ(fast.err, 0);
+          ExpectSame(fast.out, plain.out,
+                     "radius " + std::to_string(radius) + (sharpen ? " then sharpening" : "") + ", " +
+                         std::to_string(depth[0] * depth[1]) + " bits, " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height));
+        }
+      }
+    }
+  }
+}
+
 // A stage whose filter reaches d lines down gives line 0 with the call that brings line d;
 // two stages add their delays; 0-line calls then give the held lines one a call.
 TEST(AusmFilter, EachStageDelaysByItsDownReachAndZeroLineCallsFlush) {

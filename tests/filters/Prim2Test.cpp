@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FilterParamFiles.h"
+#include "FilterTeam.h"
 #include "MacMemory.h"
 
 namespace {
@@ -86,8 +87,8 @@ Image Noise(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed) {
   return img;
 }
 
-tagPRIM2_IMAGE_INFO Band(const Image& img, uint32_t lines, uint16_t flags) {
-  return {img.width, img.rowBytes, lines, 0, kPrim2NoOrigin, kDpi, kDpi, img.bits, flags};
+tagPRIM2_IMAGE_INFO Band(const Image& img, uint32_t lines, uint16_t flags, uint32_t dpi = kDpi) {
+  return {img.width, img.rowBytes, lines, 0, kPrim2NoOrigin, dpi, dpi, img.bits, flags};
 }
 
 struct BandResult {
@@ -99,15 +100,15 @@ struct BandResult {
 // Sends the image in bands of the given heights, each into an output buffer of exactly the
 // size the filter asks for.
 BandResult RunBands(Image& img, const std::vector<uint32_t>& heights, uint16_t level, uint16_t type,
-                    FilterParamFile& file) {
+                    FilterParamFile& file, uint32_t dpi = kDpi) {
   BandResult r;
   uint32_t extra = 0;
-  r.error = Prim2BandHeight(&extra, kDpi, kDpi, level, type, kModel, file.Data(), file.Size());
+  r.error = Prim2BandHeight(&extra, dpi, dpi, level, type, kModel, file.Data(), file.Size());
   if (r.error) return r;
   uint32_t y = 0;
   for (size_t i = 0; i < heights.size(); ++i) {
     const uint16_t flags = uint16_t((i == 0 ? kPrim2FirstBand : 0) | (i + 1 == heights.size() ? kPrim2LastBand : 0));
-    tagPRIM2_IMAGE_INFO src = Band(img, heights[i], flags), dst = {};
+    tagPRIM2_IMAGE_INFO src = Band(img, heights[i], flags, dpi), dst = {};
     Bytes out(size_t(heights[i] + extra) * img.rowBytes, 0xEE);
     r.error = Prim2Execute(&dst, out.data(), &src, img.At(0, y), level, type, kModel, file.Data(), file.Size());
     if (r.error) return r;
@@ -505,6 +506,72 @@ TEST_F(Prim2, PhotoReplacesSpecksAndScratchesAndKeepsFlatAreasAndEdges) {
     BandResult r = RunBands(img, Split(24, 7), 0, kPhotoType, f);
     ASSERT_EQ(r.error, 0u);
     EXPECT_EQ(r.output, expected.Rows(0, 24)) << bits << " bits";
+  }
+}
+
+// The fast photo kernels against the plain ones, which define the output: on noise (a run at
+// nearly every pixel) and on shading with scattered specks and scratches (long stretches
+// without one), at every depth, odd widths, bands of 1 line to 3 x the neighbourhood, every
+// photo set of the test file and of the shipped one.
+struct PlainKernels {
+  explicit PlainKernels(bool plain) { Prim2UsePlainKernels(plain); }
+  ~PlainKernels() { Prim2UsePlainKernels(false); }
+};
+
+BandResult RunKernels(bool plain, Image& img, const std::vector<uint32_t>& heights, uint16_t level,
+                      FilterParamFile& file, uint32_t dpi = kDpi) {
+  PlainKernels choice(plain);
+  return RunBands(img, heights, level, kPhotoType, file, dpi);
+}
+
+Image Specks(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed) {
+  Image img(w, h, bits);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      const bool speck = (x * 7 + y * 13) % 23 == 0 || x == w / 3;
+      for (int c = 0; c < img.Channels(); ++c)
+        img.Set(x, y, c, speck ? uint8_t(NextRandom(&seed) % 60) : uint8_t(90 + x + y + c * 9 + NextRandom(&seed) % 6));
+    }
+  }
+  return img;
+}
+
+TEST_F(Prim2, TheFastPhotoKernelsGiveThePlainKernelsBytes) {
+  FilterParamFile f = DustFile();
+  for (uint16_t bits : {8, 16, 24, 48}) {
+    for (uint32_t width : {1u, 7u, 33u, 61u}) {
+      for (int picture = 0; picture < 2; ++picture) {
+        Image img = picture ? Specks(width, 31, bits, width) : Noise(width, 31, bits, width + bits);
+        for (uint16_t level = 0; level <= 2; ++level) {
+          for (uint32_t height : {1u, 5u, 15u, 31u}) {
+            const BandResult plain = RunKernels(true, img, Split(31, height), level, f);
+            ASSERT_EQ(plain.error, 0u);
+            EXPECT_EQ(RunKernels(false, img, Split(31, height), level, f).output, plain.output)
+                << bits << " bits, width " << width << (picture ? ", specks" : ", noise") << ", level " << level
+                << ", bands of " << height;
+            StFilterTeam team(3);  // the lines of each band cut among threads
+            EXPECT_EQ(RunKernels(false, img, Split(31, height), level, f).output, plain.output)
+                << bits << " bits, width " << width << (picture ? ", specks" : ", noise") << ", level " << level
+                << ", bands of " << height << ", three threads";
+          }
+        }
+      }
+    }
+  }
+
+  FilterParamFile shipped = DustFile();
+  shipped.bytes = ShippedParamFile();
+  ASSERT_FALSE(shipped.bytes.empty());
+  for (uint32_t dpi : {300u, 600u, 1200u, 2400u}) {
+    for (uint16_t level = 0; level <= 2; ++level) {
+      for (uint16_t bits : {8, 48}) {
+        Image img = Specks(45, 40, bits, dpi);
+        const BandResult plain = RunKernels(true, img, Split(40, 16), level, shipped, dpi);
+        ASSERT_EQ(plain.error, 0u) << dpi << " dpi, level " << level;
+        EXPECT_EQ(RunKernels(false, img, Split(40, 16), level, shipped, dpi).output, plain.output)
+            << "shipped set at " << dpi << " dpi, level " << level << ", " << bits << " bits";
+      }
+    }
   }
 }
 

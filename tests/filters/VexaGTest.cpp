@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FilterParamFiles.h"
+#include "FilterTeam.h"
 #include "MacMemory.h"
 
 namespace {
@@ -530,6 +531,84 @@ TEST_F(VexaG, AMeanWithFallingWeightsKeepsAnEdge) {
   for (uint32_t y = 0; y < 12; ++y) {
     EXPECT_LE(r.output[y * 20 + 9], 53) << y;
     EXPECT_GE(r.output[y * 20 + 10], 150) << y;
+  }
+}
+
+// The fast kernels and their threads against the plain kernels, which define the output.
+struct KernelChoice {
+  explicit KernelChoice(bool plain) { VexaGUsePlainKernels(plain); }
+  ~KernelChoice() { VexaGUsePlainKernels(false); }
+};
+
+GrainResult RunWith(bool plain, unsigned threads, const Picture& pic, FilterParamFile& file, Selector sel = kReflective,
+                    uint16_t level = 0) {
+  KernelChoice choice(plain);
+  StFilterTeam team(threads);
+  return RunGrain(pic, file, sel, level);
+}
+
+TEST_F(VexaG, TheFastKernelsGiveThePlainKernelsBytes) {
+  struct Size {
+    uint32_t width, lines;
+  };
+  // One pixel; narrower than the masks; as tall as the windows; odd widths from 1 to 3 x the
+  // window high, so lines meet both the top and the bottom.
+  const Size sizes[] = {{1, 1}, {9, 40}, {33, 33}, {47, 17}, {101, 99}, {70, 2}};
+  const SGrainSet sets[] = {FilterSet(8, 15, 20, 1, 2), FilterSet(5, 80, 160, 2, 3, 0), FilterSet(0, 40, 100, 1, 1, 1),
+                            FilterSet(16, 25, 65, 1, 3, 0)};
+  for (const SGrainSet& set : sets) {
+    FilterParamFile f = GrainFile(GrainBlock({set}));
+    for (uint16_t samples : {1, 3}) {
+      for (uint16_t bits : {8, 16}) {
+        for (const Size& s : sizes) {
+          const Picture pic = Grainy(s.width, s.lines, samples, bits, s.width + s.lines + bits);
+          const GrainResult plain = RunWith(true, 1, pic, f), fast = RunWith(false, 1, pic, f);
+          ASSERT_EQ(plain.error, 0u);
+          EXPECT_EQ(fast.error, 0u);
+          EXPECT_EQ(fast.output, plain.output) << "mean " << set.meanRadius10 << " median " << set.medianRadius10 << ", "
+                                               << samples * bits << " bits, " << s.width << " x " << s.lines;
+        }
+      }
+    }
+  }
+
+  // Every set the shipped file holds, at each depth.
+  FilterParamFile file = GrainFile();
+  file.bytes = ShippedParamFile();
+  ASSERT_FALSE(file.bytes.empty());
+  std::vector<std::vector<double>> seen;
+  for (const Selector sel : {Selector{{0, 0, 0x3000}}, Selector{{1, 0, 0x1000}}, Selector{{1, 1, 0x2000}},
+                             Selector{{0, 0, 0xF000}}, Selector{{0, 0, 0x1000}}, Selector{{0, 0, 0x2000}}}) {
+    for (uint32_t dpi : {300u, 600u, 1200u, 2400u}) {
+      for (uint16_t level = 0; level <= 2; ++level) {
+        tagVEXAG_PARAM p = {};
+        ASSERT_EQ(Read(file, sel, dpi, level, &p), 0u);
+        const std::vector<double> key = {double(p.function), double(p.blend), p.meanRadius, p.medianRadius,
+                                         double(p.medianStrength), double(p.pointSetIndex)};
+        if (p.function == 0 || std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        for (uint16_t samples : {1, 3}) {
+          for (uint16_t bits : {8, 16}) {
+            Picture pic = Grainy(61, 37, samples, bits, dpi + level);
+            pic.info.xResolution = pic.info.yResolution = dpi;
+            const GrainResult plain = RunWith(true, 1, pic, file, sel, level);
+            ASSERT_EQ(plain.error, 0u);
+            EXPECT_EQ(RunWith(false, 1, pic, file, sel, level).output, plain.output)
+                << "shipped set at " << dpi << " dpi, level " << level << ", " << samples * bits << " bits";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(seen.size(), 1u);
+
+  // Lines wide enough to be cut among threads, evenly or not.
+  FilterParamFile f = GrainFile(GrainBlock({FilterSet(5, 80, 160, 2, 3, 0)}));
+  for (uint16_t bits : {8, 16}) {
+    const Picture pic = Grainy(1100, 12, 3, bits, 5);
+    const GrainResult plain = RunWith(true, 1, pic, f);
+    for (unsigned threads : {2u, 3u, 4u})
+      EXPECT_EQ(RunWith(false, threads, pic, f).output, plain.output) << threads << " threads, " << 3 * bits << " bits";
   }
 }
 

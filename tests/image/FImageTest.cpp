@@ -151,6 +151,55 @@ TEST_F(FImageTest, AFailingLineStageIsReportedAndEndsTheBand) {
   EXPECT_FALSE(FImage::IsVexaCInitialized());
 }
 
+// The stages copy whole rows into input lines of width x bytes per pixel: a padded band, at
+// set-up or in a later band, is refused with the first stage's code and nothing is written.
+TEST_F(FImageTest, PaddedBandsAreRefusedByTheLineStages) {
+  const uint32_t width = 16, rows = 6, packed = width * 3, padded = packed + 4;
+  const Bytes image = Noise(padded / 3 + 1, rows, 3, 9);
+  Bytes block(kVEXACBlockSize);
+  const tagVEXAC_AREA_INFO area{width, rows, packed, 0, 3, 8};
+  ASSERT_EQ(VEXACInciry(nullptr, 0, kProduct, nullptr, block.data(), 1, &area, image.data()), 0u);
+  struct Case {
+    StageSet stages;
+    int16_t code;
+  };
+  const Case cases[] = {{{kVexaGLow, false, false}, int16_t(kVexaGBadWidth)},
+                        {{kVexaGOff, true, false}, int16_t(kVEXACShortRows)},
+                        {{kVexaGOff, false, true}, int16_t(kAusmShortRows)},
+                        {{kVexaGHigh, true, true}, int16_t(kVexaGBadWidth)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "grain " << c.stages.grain << " restore " << c.stages.restore
+                                    << " unsharp " << c.stages.unsharp);
+    {
+      FImage band;
+      ASSERT_EQ(band.SetFImage(width, rows, padded, 24, image.data(), 300, 300), 0);
+      band.BeginImageProcessing(kProduct, 0, 0, 0x3000, rows);
+      if (c.stages.grain) {
+        EXPECT_EQ(band.InitVexaG(c.stages.grain), int16_t(kVexaGBadWidth));
+      }
+      if (c.stages.restore) {
+        EXPECT_EQ(band.InitVexaC(block.data()), int16_t(kVEXACShortRows));
+      }
+      if (c.stages.unsharp) {
+        EXPECT_EQ(band.InitAdvUSM(0), int16_t(kAusmShortRows));
+      }
+      EXPECT_FALSE(FImage::IsVexaGInitialized() || FImage::IsVexaCInitialized() || FImage::IsAdvUSMInitialized());
+      band.EndImageProcessing();
+    }
+    // Set up on packed rows, then a padded band.
+    FImage band;
+    ASSERT_EQ(band.SetFImage(width, rows, packed, 24, image.data(), 300, 300), 0);
+    band.BeginImageProcessing(kProduct, 0, 0, 0x3000, 2 * rows);
+    ASSERT_EQ(c.stages.grain ? band.InitVexaG(c.stages.grain) : 0, 0);
+    ASSERT_EQ(c.stages.restore ? band.InitVexaC(block.data()) : 0, 0);
+    ASSERT_EQ(c.stages.unsharp ? band.InitAdvUSM(0) : 0, 0);
+    ASSERT_EQ(band.SetFImage(width, rows, padded, 24, image.data(), 300, 300), 0);
+    EXPECT_EQ(band.ImageProcessing(2, 0), c.code);
+    EXPECT_EQ(band.GetLinesFinished(), 0u);
+    band.EndImageProcessing();
+  }
+}
+
 TEST_F(FImageTest, BandFiltersKeepTheirCarriedRowsUntilTheLastBandObjectGoes) {
   const uint32_t width = 64, rows = 32;
   const Bytes image = Noise(width, rows, 1, 11);

@@ -353,4 +353,55 @@ TEST(Zoom, FastKernelsGiveThePlainResults) {
   }
 }
 
+// Halving both axes without the fold has a direct fast path. The sizes that take it are large
+// for 8-bit samples (the fold holds up to 2^24 source pixels), so a plain block and a fast one
+// are fed the same rows side by side and their rows compared as they come, by row and by
+// column (Read2).
+TEST(Zoom, DirectHalvingGivesThePlainResults) {
+  struct Case {
+    int bpp;
+    uint32_t sw, sh;
+  } cases[] = {{8, 8388610, 2}, {24, 8194, 2048}, {16, 1026, 130}, {48, 1030, 66}, {48, 4960, 16}};
+  for (const Case& c : cases) {
+    for (auto kernels : {kZoomBaseKernels, kZoomBestKernels}) {
+      for (bool column : {false, true}) {
+        const long pixel = c.bpp / 8, step = column ? pixel + 2 : pixel;
+        const uint32_t dw = c.sw / 2, dh = c.sh / 2;
+        kZoomInfo *plain = nullptr, *fast = nullptr;
+        kImg_ZoomUseKernels(kZoomPlainKernels);
+        ASSERT_EQ(kImg_ZoomOpen(&plain, dw, dh, c.sw, c.sh, c.bpp), 0);
+        kImg_ZoomUseKernels(kernels);
+        ASSERT_EQ(kImg_ZoomOpen(&fast, dw, dh, c.sw, c.sh, c.bpp), 0);
+        std::vector<unsigned char> row(size_t(c.sw) * pixel), want(size_t(dw) * step), got(size_t(dw) * step);
+        uint32_t state = c.sw + c.sh + c.bpp, rows = 0;
+        for (uint32_t y = 0; y < c.sh; ++y) {
+          for (unsigned char& b : row) b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+          long ready = 0, readyFast = 0, left = 0;
+          kImg_ZoomUseKernels(kZoomPlainKernels);
+          ASSERT_EQ(kImg_ZoomSend(plain, row.data(), &ready), 0);
+          kImg_ZoomUseKernels(kernels);
+          ASSERT_EQ(kImg_ZoomSend(fast, row.data(), &readyFast), 0);
+          ASSERT_EQ(ready, readyFast) << "row " << y;
+          if (!ready) continue;
+          kImg_ZoomUseKernels(kZoomPlainKernels);
+          ASSERT_EQ(column ? kImg_ZoomRead2(plain, want.data(), step, &left) : kImg_ZoomRead(plain, want.data(), &left),
+                    0);
+          kImg_ZoomUseKernels(kernels);
+          ASSERT_EQ(column ? kImg_ZoomRead2(fast, got.data(), step, &left) : kImg_ZoomRead(fast, got.data(), &left), 0);
+          if (want != got) {
+            ADD_FAILURE() << c.bpp << " bit, " << c.sw << "x" << c.sh << ", row " << rows
+                          << (kernels == kZoomBaseKernels ? ", base" : ", best") << (column ? ", by column" : "");
+            break;
+          }
+          ++rows;
+        }
+        EXPECT_EQ(rows, dh);
+        kImg_ZoomClose(&plain);
+        kImg_ZoomClose(&fast);
+      }
+    }
+  }
+  kImg_ZoomUseKernels(kZoomBestKernels);
+}
+
 }  // namespace
