@@ -363,9 +363,15 @@ TW_UINT16 ImageMemXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
   return result;
 }
 
+// A picture asked for while a memory transfer runs would carry on that transfer's image:
+// refused, and the memory transfer goes on.
+bool MemXferUnderWay(const CIop* iop) { return iop->IsMemXferActive(); }
+
 TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  if (MemXferUnderWay(iop)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   RaiseForUiLess();
   iop->DelImagePctTmpFile();
   TW_UINT16 result = sState == kTwainStateTransferReady ? EndOfTransfer(iop->ImageNativeXfer(data)) : WrongState();
@@ -376,6 +382,8 @@ TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsign
 TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  if (MemXferUnderWay(iop)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
   return EndOfTransfer(iop->ImageFileXfer(data));
@@ -384,9 +392,10 @@ TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned
 TW_UINT16 PendingGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   unsigned short count = 0;
   short error = iop->GetPendingGet(&count);
-  if (data) reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = count;
+  reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = count;
   return error != noErr ? Refuse(TWRC_FAILURE, TWCC_SEQERROR) : TWRC_SUCCESS;
 }
 

@@ -2,6 +2,8 @@
 // refused SET leaves behind (nothing), and the driver settings each SET reaches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -596,6 +598,33 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   const unsigned char* got = reinterpret_cast<const unsigned char*>(*name.handle() + offsetof(TW_ONEVALUE, Item));
   auto text = [](const unsigned char* p) { return std::string(p + 1, p + 1 + p[0]); };
   EXPECT_EQ(text(got), text(system.fileName));
+}
+
+// The system profile's name reaches the host as a zeroed record: every answer is the same
+// bytes, zeros after the name.
+TEST_F(CapHandlersSession, TheSystemProfileNameIsAZeroedRecord) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(SetOne(0x83ED, TWTY_UINT16, 0), S);
+  std::vector<std::vector<unsigned char>> answers;
+  for (TW_UINT16 msg : {MSG_GET, MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
+    // The host's own earlier data in the heap and on the stack under the answer.
+    std::vector<unsigned char> noise(4096, 0xA5);
+    volatile unsigned char stack[2048];
+    for (auto& b : stack) b = 0x5A;
+    HostCap name(0x8423);
+    ASSERT_EQ(name.Send(msg), S);
+    ASSERT_EQ(name.Size(), long(offsetof(TW_ONEVALUE, Item) + 256));
+    const unsigned char* item = reinterpret_cast<const unsigned char*>(*name.handle() + offsetof(TW_ONEVALUE, Item));
+    answers.emplace_back(item, item + 256);
+  }
+  const std::vector<unsigned char>& first = answers[0];
+  ASSERT_GT(first[0], 0);
+  EXPECT_EQ(std::string(first.begin() + 1, first.begin() + 1 + first[0]), "sRGB Profile.icc");
+  EXPECT_EQ(std::count(first.begin() + 1 + first[0], first.end(), 0), 255 - first[0]) << "zeros after the name";
+  EXPECT_EQ(answers[1], first);
+  EXPECT_EQ(answers[2], first);
+  EXPECT_EQ(answers[3], first);
 }
 
 OSErr Decline(const AppleEvent*, AppleEvent* reply, SRefCon) {

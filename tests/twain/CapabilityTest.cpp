@@ -82,7 +82,13 @@ TEST_F(CapabilityTriplets, ReadingMessagesAnswerWithTheContainersStructures) {
       {ICAP_XRESOLUTION, MSG_GETCURRENT, TWON_ONEVALUE, TWTY_FIX32, 8, Fix(75)},
       {ICAP_THRESHOLD, MSG_GETDEFAULT, TWON_ONEVALUE, TWTY_FIX32, 8, Fix(72)},
       {ICAP_CUSTHALFTONE, MSG_GET, TWON_ARRAY, TWTY_UINT8, 8 + 7, 7},
+      {ICAP_CUSTHALFTONE, MSG_GETCURRENT, TWON_ARRAY, TWTY_UINT8, 8 + 7, 7},
+      {ICAP_CUSTHALFTONE, MSG_GETDEFAULT, TWON_ARRAY, TWTY_UINT8, 8 + 7, 7},
       {CAP_EXTENDEDCAPS, MSG_GET, TWON_ARRAY, TWTY_UINT16, 8, 0},
+      {CAP_EXTENDEDCAPS, MSG_GETCURRENT, TWON_ARRAY, TWTY_UINT16, 8, 0},
+      {CAP_EXTENDEDCAPS, MSG_GETDEFAULT, TWON_ARRAY, TWTY_UINT16, 8, 0},
+      {CAP_SUPPORTEDCAPS, MSG_GETCURRENT, TWON_ARRAY, TWTY_UINT16, 8 + 66 * 2, 66},
+      {CAP_SUPPORTEDCAPS, MSG_GETDEFAULT, TWON_ARRAY, TWTY_UINT16, 8 + 66 * 2, 66},
       {ICAP_FRAMES, MSG_GET, TWON_ONEVALUE, TWTY_FRAME, 4 + 16, 0},
       {0x8016, MSG_GETCURRENT, TWON_ONEVALUE, TWTY_DOUBLE, 4 + 8, 0},
       {0x8026, MSG_GET, TWON_ONEVALUE, TWTY_FSSPEC, 4 + 70, 0},
@@ -122,11 +128,14 @@ TEST_F(CapabilityTriplets, ListsAreLaidOutAtTheirItemSize) {
   const TW_UINT32 want[5] = {Fix(25), Fix(9600), Fix(1), Fix(75), Fix(75)};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(range.At<TW_UINT32>(4 + 4 * i), want[i]);
 
-  // Reading an array's current or default value fills nothing.
-  HostCap array(ICAP_CUSTHALFTONE, 0x1234);
-  EXPECT_EQ(array.Send(MSG_GETCURRENT), TWRC_SUCCESS);
-  EXPECT_EQ(array.cap.ConType, 0x1234);
-  EXPECT_EQ(array.handle(), nullptr);
+  // An array's current and default values are the array, item for item.
+  for (TW_UINT16 msg : {MSG_GETCURRENT, MSG_GETDEFAULT}) {
+    HostCap array(ICAP_CUSTHALFTONE, 0x1234);
+    ASSERT_EQ(array.Send(msg), TWRC_SUCCESS);
+    ASSERT_NE(array.handle(), nullptr);
+    ASSERT_EQ(array.Size(), halftone.Size());
+    EXPECT_EQ(std::memcmp(*array.handle(), *halftone.handle(), size_t(halftone.Size())), 0);
+  }
 }
 
 TEST_F(CapabilityTriplets, SetsAreTakenOrRefusedWithTheirCodes) {
