@@ -329,6 +329,16 @@ void AskDevice(UInt32 capId, void* param) {
 
 void SetCapModelFacts(const SCapModelFacts* facts) { sFacts = facts ? facts : &kModelFacts; }
 
+void KeepFrameOnGlass(UInt32 resolutionId, SInt32 before) {
+  if (resolutionId != ICAP_XRESOLUTION && resolutionId != ICAP_YRESOLUTION) return;
+  const SInt32 after = Resolution(resolutionId);
+  if (before <= 0 || after <= 0 || after == before) return;
+  const double scale = double(after) / double(before);
+  const bool x = resolutionId == ICAP_XRESOLUTION;
+  for (UInt32 id : x ? std::vector<UInt32>{kCapFrameLeft, kCapFrameRight} : std::vector<UInt32>{kCapFrameTop, kCapFrameBottom})
+    SetEdge(id, Edge(id) * scale);
+}
+
 bool HandleXferCount(EMsg msg, TW_CAPABILITY*, CCapability* capability) {
   if (msg != kMsgAfterSet) return false;
   CCapMgr::SetCapValue(kCapSingleScan, (capability->GetCurrentValue() & 0xFFFF) == 1 ? 1 : 0, kAsHeld);

@@ -51,3 +51,8 @@ struct SCapModelFacts {
   SInt32 (*defaultDPI)(SInt32 mode, SInt32 index);
 };
 void SetCapModelFacts(const SCapModelFacts* facts);
+
+// The frame is kept in pixels at the resolution of the moment. When a host's SET moves a
+// resolution (from `before`, as an integer), the edges along that axis are rescaled so that
+// the frame keeps its place on the glass whatever the order of negotiation.
+void KeepFrameOnGlass(UInt32 resolutionId, SInt32 before);

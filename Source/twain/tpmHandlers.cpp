@@ -8,6 +8,7 @@
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CTwException.h"
+#include "CapHandlers.h"
 #include "MacMemory.h"
 #include "MacWindows.h"
 #include "PrivateCaps.h"
@@ -266,8 +267,11 @@ TW_UINT16 CapabilitySet(TW_IDENTITY*, unsigned long, unsigned short, unsigned sh
     if (!IsPermitted(kAskSetOutsideState4, &id)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   }
   return CapabilityCall(data, [](CCapability* c, TW_CAPABILITY* cap) {
+    const bool resolution = cap->Cap == ICAP_XRESOLUTION || cap->Cap == ICAP_YRESOLUTION;
+    const SInt32 before = resolution ? SInt32(CCapMgr::GetCapValue(cap->Cap, TWTY_UINT32)) : 0;
     c->SetItem(cap);
     c->SetApplicationSettingFlag(true);
+    if (resolution) KeepFrameOnGlass(cap->Cap, before);
   });
 }
 

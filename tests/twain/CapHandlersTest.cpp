@@ -600,6 +600,50 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   EXPECT_EQ(text(got), text(system.fileName));
 }
 
+// TWAIN fixes no order of negotiation and keeps the frame in the host's units: a frame set
+// before the resolution and one set after it cover the same area of the glass.
+TEST_F(CapHandlersSession, TheFrameKeepsItsPlaceOnTheGlassWhateverTheOrderOfNegotiation) {
+  for (bool frameFirst : {true, false}) {
+    SCOPED_TRACE(frameFirst ? "frame, then resolution" : "resolution, then frame");
+    Start();
+    ASSERT_EQ(Open(), S);
+    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), S);
+    auto setFrame = [] {
+      HostCap frame(ICAP_FRAMES, TWON_ONEVALUE, FrameValue(1, 1, 3, 2));
+      return frame.Send(MSG_SET);
+    };
+    if (frameFirst) {
+      ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(300)), S);
+      ASSERT_EQ(SetOne(ICAP_YRESOLUTION, TWTY_FIX32, Fix(300)), S);
+      ASSERT_EQ(setFrame(), S);
+    }
+    ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(150)), S);
+    ASSERT_EQ(SetOne(ICAP_YRESOLUTION, TWTY_UINT32, 150), S);  // any number type
+    if (!frameFirst) {
+      ASSERT_EQ(setFrame(), S);
+    }
+
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), S);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Left), 1.0f);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Top), 1.0f);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Right), 3.0f);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Bottom), 2.0f);
+    EXPECT_EQ(Edge(0x8017), 150.0);
+    EXPECT_EQ(Edge(0x8016), 150.0);
+    EXPECT_EQ(Edge(0x8019), 450.0);
+    EXPECT_EQ(Edge(0x8018), 300.0);
+
+    ASSERT_EQ(Enable(true), S);
+    tpm::SetState(kTwainStateTransferReady);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), S);
+    EXPECT_EQ(info.ImageWidth, 300);
+    EXPECT_EQ(info.ImageLength, 150);
+    End();
+  }
+}
+
 // The system profile's name reaches the host as a zeroed record: every answer is the same
 // bytes, zeros after the name.
 TEST_F(CapHandlersSession, TheSystemProfileNameIsAZeroedRecord) {
