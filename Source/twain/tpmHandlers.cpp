@@ -166,8 +166,17 @@ TW_UINT16 EnableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned sho
   };
   try {
     ui->ModalUI = 0;
+    const bool wasUiLess = sIsUiLess;
+    const unsigned long uiOff = CCapMgr::GetCapValue(kCapUIOff, -1);
     sIsUiLess = ui->ShowUI == 0;
     CCapMgr::SetCapValue(kCapUIOff, sIsUiLess, -1);
+    // A scan that starts at once is checked before the device is touched: refused, the source
+    // stays open as it was, ready for a better SET.
+    if (!ui->ShowUI && CIop::IsRealUIOffScanMode() && !IsScannableSetting()) {
+      CCapMgr::SetCapValue(kCapUIOff, uiOff, -1);
+      sIsUiLess = wasUiLess;
+      return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+    }
     if (iop->Enable() != noErr) return refuse(TWRC_FAILURE, TWCC_OPERATIONERROR);
     enabled = true;
     sState = kTwainStateEnabled;
@@ -338,6 +347,7 @@ TW_UINT16 ImageInfoGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned sho
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  if (sIsUiLess && !IsScannableSetting()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
   TW_UINT16 result = iop->GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(data));

@@ -160,6 +160,75 @@ TEST_F(UIOff, TheDeviceGetsTheThresholdAsTheHostsQuestionMakesIt) {
   }
 }
 
+// A scan that would describe an empty image or fail in the device is refused where it starts,
+// before the scanner hears of it; the open source takes a better SET and scans.
+TEST_F(UIOff, AResolutionTheDeviceCannotScanOrAFrameOffTheGlassIsRefusedBeforeTheScan) {
+  auto frame = [](float l, float t, float r, float b) {
+    TW_FRAME f = {UTwHelper::FloatToFix32(l), UTwHelper::FloatToFix32(t), UTwHelper::FloatToFix32(r),
+                  UTwHelper::FloatToFix32(b)};
+    return OneValueBytes(TWTY_FRAME, &f, sizeof f);
+  };
+  struct Case {
+    const char* what;
+    TW_UINT16 cap;
+    Handle (*bad)();
+    Handle (*good)();
+  };
+  static decltype(frame)* makeFrame;
+  makeFrame = &frame;
+  const Case cases[] = {
+      {"x resolution 0", ICAP_XRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(0)); },
+       [] { return OneValue(TWTY_FIX32, Fix32Word(75)); }},
+      {"x resolution 99999", ICAP_XRESOLUTION, [] { return OneValue(TWTY_UINT32, 99999); },
+       [] { return OneValue(TWTY_UINT32, 150); }},
+      {"y resolution 24", ICAP_YRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(24)); },
+       [] { return OneValue(TWTY_FIX32, Fix32Word(25)); }},
+      // the glass is 8.5 by 11.69 inches
+      {"frame right of the glass", ICAP_FRAMES, [] { return (*makeFrame)(9, 1, 10, 2); },
+       [] { return (*makeFrame)(8, 1, 9, 2); }},
+      {"frame below the glass", ICAP_FRAMES, [] { return (*makeFrame)(1, 12, 2, 13); },
+       [] { return (*makeFrame)(1, 11, 2, 12); }},
+      {"empty frame", ICAP_FRAMES, [] { return (*makeFrame)(1, 1, 1, 2); },
+       [] { return (*makeFrame)(1, 1, 1.1f, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    ASSERT_EQ(Open(), S);
+    HostCap units(ICAP_UNITS, TWON_ONEVALUE, OneValue(TWTY_UINT16, TWUN_INCHES));
+    ASSERT_EQ(units.Send(MSG_SET), S);
+    HostCap bad(c.cap, TWON_ONEVALUE, c.bad());
+    ASSERT_EQ(bad.Send(MSG_SET), S) << "stored as given";
+    KoraSim::ClearLog();
+    const int messages = KoraDSMMessageCount();
+    EXPECT_EQ(Enable(false), F);
+    EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+    EXPECT_EQ(tpm::GetState(), kTwainStateSourceOpen);
+    EXPECT_TRUE(KoraSim::Log().empty()) << KoraSim::FormatLog();
+    EXPECT_EQ(KoraDSMMessageCount(), messages) << "no transfer announced";
+
+    HostCap good(c.cap, TWON_ONEVALUE, c.good());
+    ASSERT_EQ(good.Send(MSG_SET), S);
+    ASSERT_EQ(Enable(false), S);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), S);
+    EXPECT_GT(info.ImageWidth, 0);
+    EXPECT_GT(info.ImageLength, 0);
+    End();
+  }
+
+  // Settings that went wrong after the enable are refused at the image information.
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(Enable(false), S);
+  const ETwainState state = tpm::GetState();
+  CCapMgr::SetCapValue(ICAP_XRESOLUTION, 0, TWTY_UINT32);
+  TW_IMAGEINFO info{};
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), F);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+  EXPECT_EQ(tpm::GetState(), state);
+}
+
 TEST_F(UIOff, AnImageOfAHundredMegabytesAsksFirst) {
   struct Case {
     double width, height;
