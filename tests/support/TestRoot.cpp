@@ -62,8 +62,7 @@ std::string KoraTestRoot::BuildRoot() {
 
 std::string KoraTestRoot::SourceDir() {
   const char* r = std::getenv("KORA_SOURCE_DIR");
-  if (!r) throw std::runtime_error("KORA_SOURCE_DIR is not set");
-  return r;
+  return r ? r : KORA_TEST_SOURCE_DIR;
 }
 
 KoraTestRoot::KoraTestRoot(bool withFramework) {

@@ -19,6 +19,7 @@
 #include "Folders.h"
 #include "HostCaps.h"
 #include "Resources.h"
+#include "TableText.h"
 #include "TestRoot.h"
 #include "TwainSession.h"
 #include "UTwHelper.h"
@@ -112,6 +113,26 @@ TEST(PaperSizeTables, HoldTheirCodesAndSizesInOrder) {
   EXPECT_EQ(PaperChecksum(sSupportedSizeTableJap, sPaperSizeTableJap, kNumOfPaperSizesJap), 2252977433u);
   EXPECT_EQ(sSupportedSizeTable[kNumOfPaperSizes - 1], TWSS_NONE);  // the whole glass, last
   EXPECT_EQ(sSupportedSizeTableJap[kNumOfPaperSizesJap - 1], TWSS_NONE);
+
+  // Cell by cell against the text copy.
+  struct Pair {
+    const char* name;
+    const UInt16* codes;
+    const SPaperSize* sizes;
+    UInt32 count;
+  };
+  for (const Pair& p : {Pair{"sSupportedSizeTable", sSupportedSizeTable, sPaperSizeTable, kNumOfPaperSizes},
+                        Pair{"sSupportedSizeTableJap", sSupportedSizeTableJap, sPaperSizeTableJap, kNumOfPaperSizesJap}}) {
+    SCOPED_TRACE(p.name);
+    const KoraTextTable text = KoraReadTextTable("PaperSizes.txt", p.name);
+    ASSERT_EQ(text.rows.size(), p.count);
+    for (UInt32 i = 0; i < p.count; ++i) {
+      ASSERT_EQ(text.rows[i].size(), 3u);
+      EXPECT_EQ(long(p.codes[i]), std::stol(text.rows[i][0])) << "row " << i;
+      EXPECT_EQ(long(p.sizes[i].width), std::stol(text.rows[i][1])) << "row " << i;
+      EXPECT_EQ(long(p.sizes[i].height), std::stol(text.rows[i][2])) << "row " << i;
+    }
+  }
 }
 
 class CapHandlers : public HostSession {
@@ -509,6 +530,21 @@ TEST_F(CapHandlers, FrameEdgesBeyondSixteenBitsKeepTheirSize) {
   EXPECT_EQ(UTwHelper::Fix32ToFloat(f.Left), 0.5f);
   EXPECT_EQ(UTwHelper::Fix32ToFloat(f.Right), 8.25f);
   EXPECT_EQ(UTwHelper::Fix32ToFloat(f.Bottom), 11.5f);
+
+  // A4 (21 by 29.7 cm) at 9600 dpi: 21 / 2.54 x 9600 = 79370.08 and 29.7 / 2.54 x 9600 =
+  // 112251.97 pixels (the host's 29.7 is 29.699997 as a FIX32), both cut to whole pixels.
+  Put(ICAP_UNITS, TWUN_CENTIMETERS);
+  HostCap a4(ICAP_FRAMES, TWON_ONEVALUE, FrameValue(0, 0, 21, 29.7f));
+  ASSERT_EQ(a4.Send(MSG_SET), S);
+  EXPECT_EQ(Edge(0x8019), 79370.0);
+  EXPECT_EQ(Edge(0x8018), 112251.0);
+  f = HostFrame();
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Right), 21.0, 1e-3);
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Bottom), 29.7, 1e-3);
+  Put(ICAP_UNITS, TWUN_INCHES);
+  f = HostFrame();
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Right), 8.2677, 1e-3);
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Bottom), 11.6929, 1e-3);
 }
 
 TEST_F(CapHandlers, ARefusedFrameChangesNothing) {
