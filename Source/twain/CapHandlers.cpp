@@ -359,7 +359,7 @@ void KeepFrameOnGlass(UInt32 resolutionId, SInt32 before) {
   if (before <= 0 || after <= 0 || after == before) return;
   const double scale = double(after) / double(before);
   const bool x = resolutionId == ICAP_XRESOLUTION;
-  for (UInt32 id : x ? std::vector<UInt32>{kCapFrameLeft, kCapFrameRight} : std::vector<UInt32>{kCapFrameTop, kCapFrameBottom})
+  for (UInt32 id : {x ? kCapFrameLeft : kCapFrameTop, x ? kCapFrameRight : kCapFrameBottom})
     SetEdge(id, Edge(id) * scale);
 }
 

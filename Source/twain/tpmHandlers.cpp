@@ -42,6 +42,12 @@ void RaiseForUiLess() {
   if (sIsUiLess && sState == kTwainStateEnabled) sState = kTwainStateTransferReady;
 }
 
+// Whether a transfer triplet would find the source ready; a parameter error is told only
+// then, and before anything moves.
+bool ReadyForTransfer() {
+  return sState == kTwainStateTransferReady || (sIsUiLess && sState == kTwainStateEnabled);
+}
+
 // The capability the host's structure names, in the open session's registry.
 CCapability* HostCapability(char* data) {
   CCapMgr* mgr = CCapMgr::GetCapMgr();
@@ -377,15 +383,13 @@ TW_UINT16 ImageMemXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
   return result;
 }
 
-// A picture asked for while a memory transfer runs would carry on that transfer's image:
-// refused, and the memory transfer goes on.
-bool MemXferUnderWay(const CIop* iop) { return iop->IsMemXferActive(); }
-
 TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
-  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
-  if (MemXferUnderWay(iop)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  // A picture asked for while a memory transfer runs would carry on that transfer's image:
+  // refused, and the memory transfer goes on.
+  if (iop->IsMemXferActive()) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data && ReadyForTransfer()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   iop->DelImagePctTmpFile();
   TW_UINT16 result = sState == kTwainStateTransferReady ? EndOfTransfer(iop->ImageNativeXfer(data)) : WrongState();
@@ -396,8 +400,8 @@ TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsign
 TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
-  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
-  if (MemXferUnderWay(iop)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (iop->IsMemXferActive()) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data && ReadyForTransfer()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
   return EndOfTransfer(iop->ImageFileXfer(data));
