@@ -33,6 +33,7 @@ bool sOpend = false;
 bool sIdentityMade = false;
 bool sSessionOpen = false;  // a MSG_OPENDS of this session succeeded
 TW_IDENTITY sIdentity;
+TW_UINT16 sLoaderCondition = TWCC_SUCCESS;  // of a refusal the loader answered itself
 CFBundleRef sCoreModule = nullptr;
 STPMInterface* sTPMIntf = nullptr;
 
@@ -185,12 +186,24 @@ bool CheckIndentity(TW_IDENTITY& identity) {
 }
 
 static TW_UINT16 Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData) {
-  if (!sOpend && IsTriplet(DG, DAT, MSG, DG_CONTROL, DAT_STATUS, MSG_GET)) {
+  const bool status = IsTriplet(DG, DAT, MSG, DG_CONTROL, DAT_STATUS, MSG_GET);
+  // A refusal the loader made itself is the next status, once, before the framework's.
+  if (status && sLoaderCondition != TWCC_SUCCESS) {
+    if (!pData) return TWRC_FAILURE;
+    reinterpret_cast<TW_STATUS*>(pData)->ConditionCode = sLoaderCondition;
+    sLoaderCondition = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+  }
+  sLoaderCondition = TWCC_SUCCESS;
+  if (!sOpend && status) {
     if (pData) reinterpret_cast<TW_STATUS*>(pData)->ConditionCode = TWCC_MAXCONNECTIONS;
     return TWRC_SUCCESS;
   }
   if (IsTriplet(DG, DAT, MSG, DG_CONTROL, DAT_IDENTITY, MSG_GET)) {
-    if (!pData) return TWRC_FAILURE;
+    if (!pData) {
+      sLoaderCondition = TWCC_BADVALUE;
+      return TWRC_FAILURE;
+    }
     auto* id = reinterpret_cast<TW_IDENTITY*>(pData);
     MakeIdentity(*id);
     sIdentity = *id;

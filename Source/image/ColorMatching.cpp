@@ -18,12 +18,17 @@ constexpr short kScannerProfileItem = 5;
 constexpr short kFilmProfileItem = 7;
 constexpr short kFilmProfileItem2 = 9;
 
-// The file name of a profile from its location.
+// The file name of a profile from its location. Only the name's own bytes are taken and the
+// rest of the field is zero: the record goes to the host, and the bytes after a name are
+// whatever the location's maker left there.
 OSErr CopyFileName(CMProfileRef profile, SCMMProfInfo* record) {
-  CMProfileLocation location;
+  CMProfileLocation location = {};
   UInt32 size = cmCurrentProfileLocationSize;
   if (OSErr err = OSErr(NCMGetProfileLocation(profile, &location, &size))) return err;
-  std::memcpy(record->fileName, location.u.fileLoc.spec.name, kFileNameBytes);
+  const unsigned char* name = location.u.fileLoc.spec.name;
+  const size_t length = std::min(size_t(name[0]) + 1, kFileNameBytes);
+  std::memset(record->fileName, 0, kFileNameBytes);
+  std::memcpy(record->fileName, name, length);
   return noErr;
 }
 

@@ -57,8 +57,10 @@ bool CCapArray::SetItem(TW_CAPABILITY* cap) {
   });
 }
 
-bool CCapArray::GetCurrentItem(TW_CAPABILITY*) { return false; }
-bool CCapArray::GetDefaultItem(TW_CAPABILITY*) { return false; }
+// An array has one value: the current and the default answers are the array itself, never a
+// success without a container.
+bool CCapArray::GetCurrentItem(TW_CAPABILITY* cap) { return GetItem(cap); }
+bool CCapArray::GetDefaultItem(TW_CAPABILITY* cap) { return GetItem(cap); }
 unsigned long CCapArray::GetCurrentValue() const { return 0; }
 void CCapArray::SetCurrentValue(unsigned long) {}
 unsigned long CCapArray::GetDefaultValue() const { return 0; }

@@ -115,9 +115,22 @@ const char* CCapability::HostContainer(const TW_CAPABILITY* cap, UInt64 need) {
 
 bool CCapability::RunCallback(EMsg msg, TW_CAPABILITY* cap) { return mCallback && mCallback(msg, cap, this); }
 
-void CCapability::CheckContainerType(const TW_CAPABILITY* cap, bool accepted) {
+namespace {
+
+bool IsNumber(UInt16 itemType) { return itemType <= TWTY_FIX32; }
+
+}  // namespace
+
+bool CCapability::FitsItemType(UInt16 own, UInt16 host) { return host == own || (IsNumber(own) && IsNumber(host)); }
+
+void CCapability::CheckContainerType(const TW_CAPABILITY* cap, bool accepted) const {
   if (!cap) CTwException::Throw(TWRC_FAILURE, TWCC_BADVALUE);
   if (!accepted) CTwException::Throw(TWRC_CHECKSTATUS, TWCC_CAPBADOPERATION);
+  // Every container opens with its item type. One the value cannot take would be read at the
+  // wrong size and answered back so: refused before anything changes.
+  TW_UINT16 hostType;
+  std::memcpy(&hostType, HostContainer(cap, sizeof hostType), sizeof hostType);
+  if (!FitsItemType(mItemType, hostType)) CTwException::Throw(TWRC_FAILURE, TWCC_BADVALUE);
 }
 
 char* CCapability::NewContainer(TW_CAPABILITY* cap, UInt16 containerType, UInt64 size) {

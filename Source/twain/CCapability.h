@@ -56,6 +56,9 @@ class CCapability {
   void SetApplicationSettingFlag(bool flag) { mAppSetting = flag; }
 
   static UInt32 GetCapSize(UInt16 itemType);
+  // Whether a host's item type fits a value of this type: the same type, or any number (the
+  // integers, TWTY_BOOL and TWTY_FIX32) for a number.
+  static bool FitsItemType(UInt16 own, UInt16 host);
   static UInt32 GetItemValue(UInt32 value, UInt16 itemType);
   // The item's 1, 2 or 4 bytes, once.
   static void CopyItem(UInt32 value, void* destination, UInt16 itemType);
@@ -71,8 +74,9 @@ class CCapability {
 
  protected:
   bool RunCallback(EMsg msg, TW_CAPABILITY* cap);
-  // The SET check of every container: a container type it does not take is refused.
-  static void CheckContainerType(const TW_CAPABILITY* cap, bool accepted);
+  // The SET check of every container: a container type it does not take is refused, and so
+  // is an item type its value does not fit.
+  void CheckContainerType(const TW_CAPABILITY* cap, bool accepted) const;
   // A new cleared handle of `size` bytes stored in the host's structure, locked while filled.
   static char* NewContainer(TW_CAPABILITY* cap, UInt16 containerType, UInt64 size);
   static void EndContainer(TW_CAPABILITY* cap);

@@ -74,6 +74,7 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   CMultiMode* GetMultiMode() const { return mMultiMode; }
   kEProgramState GetState() const { return mProgramState; }
   void SetState(kEProgramState state) { mProgramState = state; }
+  bool IsMemXferActive() const { return mXferActive != 0; }  // an image is part-way to the host
 
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
 

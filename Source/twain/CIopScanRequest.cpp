@@ -164,7 +164,9 @@ short CIop::GetScanParam(SScanParam* param) {
   param->removeDust = IsValidRemoveDust(dust != kDustOff, UInt8(Cap(kCapDescreen)), 0, 0) ? UInt32(dust) : kDustOff;
   param->unsharpMask = Cap(ICAP_PIXELTYPE) != TWPT_BW ? UInt16(Cap(kCapUnsharpMask)) : 0;
   param->colorSetting = UInt32(Cap(kCapColorSetting));
-  param->threshold = UInt16(CCapMgr::GetCapValue(ICAP_THRESHOLD, kAsInteger));
+  // Without user interface the device gets the threshold as the host's question made it.
+  param->threshold = IsRealUIOffScanMode() ? UInt16(mUIOffThreshold)
+                                           : UInt16(CCapMgr::GetCapValue(ICAP_THRESHOLD, kAsInteger));
   param->secondColorMode = Cap(kCapUIOff) ? Cap(kCapColorDocument) != 0 : ColorMode() == kColorModeColorDoc;
   param->negaPosi = Cap(kCapNegaPosi) != 0;
   param->calibEveryScan = Cap(kCapCalibEveryScan) != 0;

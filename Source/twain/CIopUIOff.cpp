@@ -154,11 +154,12 @@ short CIop::SetUIOffScanGamma() {
       if (!mUIOffGamma) Throw_(MemError() != noErr ? MemError() : memFullErr);
       SToneParam param;
       UImage::GetDefaultParam(&param);
-      for (int ch = 0; ch < 4; ++ch) {
-        param.brightness[ch] = mUIOffBrightness & 0xFF;
-        param.contrast[ch] = mUIOffContrast & 0xFF;
-        param.curve[ch] = mUIOffGamma;
-      }
+      // The host's one brightness and contrast act once: on the master entry, which the curve
+      // maker applies after each channel's own; the channels stay neutral.
+      param.brightness[0] = mUIOffBrightness & 0xFF;
+      param.contrast[0] = mUIOffContrast & 0xFF;
+      for (int ch = 0; ch < 4; ++ch) param.curve[ch] = mUIOffGamma;
+      for (int ch = 1; ch < 4; ++ch) param.brightness[ch] = param.contrast[ch] = 128;
       MakeLinearCurve(mUIOffGamma, kCurveEntries);
       SPDBHeader key{kPDBKindId, UInt16(Cap(ICAP_LIGHTPATH)), 0, UInt8(Cap(ICAP_AUTOBRIGHT) & 0xFF), kPDBToneParam};
       void* points = CParamDB::GetDB() ? CParamDB::GetDB()->GetData(key) : nullptr;

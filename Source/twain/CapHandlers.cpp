@@ -1,5 +1,6 @@
 #include "CapHandlers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Resources.h"
 #include "TRect.h"
 #include "UTwHelper.h"
+#include "sCapDesc.h"
 #include "sPaperSizeTable.h"
 
 namespace {
@@ -328,6 +330,38 @@ void AskDevice(UInt32 capId, void* param) {
 }  // namespace
 
 void SetCapModelFacts(const SCapModelFacts* facts) { sFacts = facts ? facts : &kModelFacts; }
+
+bool IsScannableSetting() {
+  const SInt32 x = Resolution(ICAP_XRESOLUTION), y = Resolution(ICAP_YRESOLUTION);
+  for (UInt32 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+    const SInt32 res = id == ICAP_XRESOLUTION ? x : y;
+    for (UInt32 i = 0; i < sNumOfCapDesc; ++i) {
+      if (sCapDesc[i].capID != id || sCapDesc[i].containerType != TWON_RANGE) continue;
+      const UInt32* range = static_cast<const UInt32*>(sCapDesc[i].data);  // maximum, minimum, ...
+      const float maximum = UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(range[0]));
+      const float minimum = UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(range[1]));
+      if (float(res) < minimum || float(res) > maximum) return false;
+    }
+  }
+  // The glass is the paper of no size, in pixels at the resolutions.
+  SInt32 base = sFacts->defaultDPI(kPaperResMode, 0);
+  if (base <= 0) base = kPaperDPI;
+  const SPaperSize glass = PaperOf(TWSS_NONE);
+  const double width = double(glass.width) * x / base, height = double(glass.height) * y / base;
+  const double left = std::max(Edge(kCapFrameLeft), 0.0), right = std::min(Edge(kCapFrameRight), width);
+  const double top = std::max(Edge(kCapFrameTop), 0.0), bottom = std::min(Edge(kCapFrameBottom), height);
+  return right - left >= 1 && bottom - top >= 1;
+}
+
+void KeepFrameOnGlass(UInt32 resolutionId, SInt32 before) {
+  if (resolutionId != ICAP_XRESOLUTION && resolutionId != ICAP_YRESOLUTION) return;
+  const SInt32 after = Resolution(resolutionId);
+  if (before <= 0 || after <= 0 || after == before) return;
+  const double scale = double(after) / double(before);
+  const bool x = resolutionId == ICAP_XRESOLUTION;
+  for (UInt32 id : {x ? kCapFrameLeft : kCapFrameTop, x ? kCapFrameRight : kCapFrameBottom})
+    SetEdge(id, Edge(id) * scale);
+}
 
 bool HandleXferCount(EMsg msg, TW_CAPABILITY*, CCapability* capability) {
   if (msg != kMsgAfterSet) return false;

@@ -51,3 +51,13 @@ struct SCapModelFacts {
   SInt32 (*defaultDPI)(SInt32 mode, SInt32 index);
 };
 void SetCapModelFacts(const SCapModelFacts* facts);
+
+// The frame is kept in pixels at the resolution of the moment. When a host's SET moves a
+// resolution (from `before`, as an integer), the edges along that axis are rescaled so that
+// the frame keeps its place on the glass whatever the order of negotiation.
+void KeepFrameOnGlass(UInt32 resolutionId, SInt32 before);
+
+// Whether the negotiated settings give a scan: both resolutions within the range the driver
+// describes (what the device can scan; a range container stores a host's value as given) and
+// a frame that leaves at least a pixel of the glass. Asked where a scan starts.
+bool IsScannableSetting();

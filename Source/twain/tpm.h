@@ -74,6 +74,8 @@ TW_IDENTITY* GetIdentity();
 void GetAppIdentity(TW_IDENTITY& out);
 short GetAppResRefNum();
 bool IsPermitted(ETwainAskMode question, void* argument);
+// Question 11 answers true for a host of this product name (null: for none, as shipped).
+void SetInvertThresholdHost(const char* productName);
 
 void StartTimer();
 void StopTimer();

@@ -8,6 +8,7 @@
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CTwException.h"
+#include "CapHandlers.h"
 #include "MacMemory.h"
 #include "MacWindows.h"
 #include "PrivateCaps.h"
@@ -39,6 +40,12 @@ bool InState(ETwainState low, ETwainState high) { return sState >= low && sState
 // Without user interface the transfer triplets take an enabled source on to transfer ready.
 void RaiseForUiLess() {
   if (sIsUiLess && sState == kTwainStateEnabled) sState = kTwainStateTransferReady;
+}
+
+// Whether a transfer triplet would find the source ready; a parameter error is told only
+// then, and before anything moves.
+bool ReadyForTransfer() {
+  return sState == kTwainStateTransferReady || (sIsUiLess && sState == kTwainStateEnabled);
 }
 
 // The capability the host's structure names, in the open session's registry.
@@ -165,8 +172,17 @@ TW_UINT16 EnableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned sho
   };
   try {
     ui->ModalUI = 0;
+    const bool wasUiLess = sIsUiLess;
+    const unsigned long uiOff = CCapMgr::GetCapValue(kCapUIOff, -1);
     sIsUiLess = ui->ShowUI == 0;
     CCapMgr::SetCapValue(kCapUIOff, sIsUiLess, -1);
+    // A scan that starts at once is checked before the device is touched: refused, the source
+    // stays open as it was, ready for a better SET.
+    if (!ui->ShowUI && CIop::IsRealUIOffScanMode() && !IsScannableSetting()) {
+      CCapMgr::SetCapValue(kCapUIOff, uiOff, -1);
+      sIsUiLess = wasUiLess;
+      return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+    }
     if (iop->Enable() != noErr) return refuse(TWRC_FAILURE, TWCC_OPERATIONERROR);
     enabled = true;
     sState = kTwainStateEnabled;
@@ -266,8 +282,11 @@ TW_UINT16 CapabilitySet(TW_IDENTITY*, unsigned long, unsigned short, unsigned sh
     if (!IsPermitted(kAskSetOutsideState4, &id)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   }
   return CapabilityCall(data, [](CCapability* c, TW_CAPABILITY* cap) {
+    const bool resolution = cap->Cap == ICAP_XRESOLUTION || cap->Cap == ICAP_YRESOLUTION;
+    const SInt32 before = resolution ? SInt32(CCapMgr::GetCapValue(cap->Cap, TWTY_UINT32)) : 0;
     c->SetItem(cap);
     c->SetApplicationSettingFlag(true);
+    if (resolution) KeepFrameOnGlass(cap->Cap, before);
   });
 }
 
@@ -334,6 +353,7 @@ TW_UINT16 ImageInfoGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned sho
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  if (sIsUiLess && !IsScannableSetting()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
   TW_UINT16 result = iop->GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(data));
@@ -366,6 +386,10 @@ TW_UINT16 ImageMemXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
 TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  // A picture asked for while a memory transfer runs would carry on that transfer's image:
+  // refused, and the memory transfer goes on.
+  if (iop->IsMemXferActive()) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data && ReadyForTransfer()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   iop->DelImagePctTmpFile();
   TW_UINT16 result = sState == kTwainStateTransferReady ? EndOfTransfer(iop->ImageNativeXfer(data)) : WrongState();
@@ -376,6 +400,8 @@ TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsign
 TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (iop->IsMemXferActive()) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data && ReadyForTransfer()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
   return EndOfTransfer(iop->ImageFileXfer(data));
@@ -384,9 +410,10 @@ TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned
 TW_UINT16 PendingGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   CIop* iop = CIop::GetIop();
   if (!iop) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   unsigned short count = 0;
   short error = iop->GetPendingGet(&count);
-  if (data) reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = count;
+  reinterpret_cast<TW_PENDINGXFERS*>(data)->Count = count;
   return error != noErr ? Refuse(TWRC_FAILURE, TWCC_SEQERROR) : TWRC_SUCCESS;
 }
 

@@ -4,6 +4,7 @@
 // field itself, whatever their length byte says.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Gestalt.h"
 #include "TextUtils.h"
@@ -93,11 +94,14 @@ bool Matches(const char* field, const SField& f) {
   return FieldMatches(field, f, f.text) || (f.alternative && FieldMatches(field, f, f.alternative));
 }
 
-bool IsHost(const TW_IDENTITY& id, EHostRow row) {
-  const SHostRow& r = kHosts[row];
+bool IsHost(const TW_IDENTITY& id, const SHostRow& r) {
   return Matches(id.Manufacturer, r.manufacturer) && Matches(id.ProductFamily, r.family) &&
          Matches(id.ProductName, r.product);
 }
+bool IsHost(const TW_IDENTITY& id, EHostRow row) { return IsHost(id, kHosts[row]); }
+
+// No known host inverts the threshold; a test names one by its product to reach that road.
+std::string sInvertThresholdHost;
 
 bool OlderThan103() {
   SInt32 version = 0;
@@ -158,12 +162,15 @@ bool IsPermitted(ETwainAskMode question, void* argument) {
       return IsHost(id, kRowP);
     case kAskInsertResMapBelowApp:
       return IsHost(id, kRowR);
-    case kAskForceEventLoop:
     case kAskInvertThreshold:
+      return !sInvertThresholdHost.empty() && IsHost(id, {kNone, kNone, Is(sInvertThresholdHost.c_str())});
+    case kAskForceEventLoop:
     case kAskUnused12:
       return false;
   }
   return false;
 }
+
+void SetInvertThresholdHost(const char* productName) { sInvertThresholdHost = productName ? productName : ""; }
 
 }  // namespace tpm

@@ -7,6 +7,9 @@
 #include "CoreTestSupport.h"
 #include "DialogAlert.h"
 #include "LWindow.h"
+#include "MacMemory.h"
+#include "Resources.h"
+#include "UResourceMgr.h"
 
 namespace {
 
@@ -74,6 +77,34 @@ TEST(DialogAlert, FlagsDefaultToShownExceptForAlert16000) {
   KoraDialogSetResponder(Respond, &none);
   EXPECT_EQ(DialogAlert(16000, 302, nullptr), kAlertYes);
   EXPECT_EQ(none.turns, 0);
+}
+
+TEST(DialogAlert, AWrittenChoiceIsReadBackWhenTheForkHeldTwoFlagsOfOneId) {
+  FrameworkSession session;
+  FSSpec spec;
+  ASSERT_EQ(GetPrefFileSpec(spec, true), noErr);
+  {
+    StCurResFile saver;
+    ResFileRefNum ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    for (unsigned char flag : {1, 1}) {
+      Handle h = NewHandle(1);
+      **h = char(flag);
+      AddResource(h, kAlertCheckType, 16004, reinterpret_cast<ConstStr255Param>("\0"));
+      ASSERT_EQ(ResError(), noErr);
+      WriteResource(h);
+    }
+    CloseResFile(ref);
+  }
+  SetAlertCheck(0, 16004);
+  EXPECT_EQ(IsAlertCheck(16004), 0);
+  SetAlertCheck(1, 16004);
+  EXPECT_EQ(IsAlertCheck(16004), 1);
+  StCurResFile saver;
+  ResFileRefNum ref = FSpOpenResFile(&spec, fsRdPerm);
+  ASSERT_NE(ref, -1);
+  EXPECT_EQ(Count1Resources(kAlertCheckType), 1);
+  CloseResFile(ref);
 }
 
 TEST(DialogAlert, Dialog304ShowsTheCallersText) {

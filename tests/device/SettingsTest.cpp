@@ -11,6 +11,7 @@
 
 #include "IT_Settings.h"
 #include "SlopeTables.h"
+#include "TableText.h"
 #include "sttNxxxUINI.h"
 
 namespace {
@@ -146,6 +147,69 @@ TEST_F(Settings, RegisterSetsAreTranscribedWithTheirFlags) {
   EXPECT_EQ(IT_GetRegisterSetting("Normal", normal, &size), kITUnknownName);
   size = 317;
   EXPECT_EQ(IT_GetRegisterSetting("Normal Register Setting", normal, &size), kITNoRoom) << "the caller's room holds";
+}
+
+// A register list of the text copy, "01=80 1A–1C=00 ...", one (address, value) a register; a
+// dash joins a run of addresses that share a value.
+std::vector<std::pair<int, int>> RegisterList(const std::string& text) {
+  std::vector<std::pair<int, int>> list;
+  std::string token;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    if (at < text.size() && text[at] != ' ') {
+      token += text[at];
+      continue;
+    }
+    const size_t eq = token.find('=');
+    if (eq != std::string::npos) {
+      const std::string addresses = token.substr(0, eq);
+      const size_t dash = addresses.find_first_of("-\xE2");
+      const int first = std::stoi(addresses.substr(0, dash), nullptr, 16);
+      const int last = dash == std::string::npos
+                           ? first
+                           : std::stoi(addresses.substr(addresses.find_first_of("0123456789ABCDEF", dash)), nullptr, 16);
+      const int value = std::stoi(token.substr(eq + 1), nullptr, 16);
+      for (int a = first; a <= last; ++a) list.push_back({a, value});
+    }
+    token.clear();
+  }
+  return list;
+}
+
+// The addresses whose flag is 0: "Flags: 0 for 0E, 0F and 1B; 1 for all others."
+std::vector<int> UnflaggedAddresses(const std::string& text) {
+  const size_t from = text.find("Flags: 0 for "), to = text.find(';', from);
+  std::string list = text.substr(from + 13, to - from - 13);
+  for (const char* sep : {", ", " and "})
+    for (size_t at; (at = list.find(sep)) != std::string::npos;) list.replace(at, std::strlen(sep), " ");
+  for (size_t at = list.find(' '); at != std::string::npos; at = list.find(' ', at + 4)) list.replace(at, 1, "=00 ");
+  list += "=00";
+  std::vector<int> addresses;
+  for (const auto& reg : RegisterList(list)) addresses.push_back(reg.first);
+  return addresses;
+}
+
+TEST_F(Settings, RegisterSetsAreTheOnesTheirTextCopyPrints) {
+  for (const char* name : {"Normal_Register_Setting", "FastGray_Register_Setting"}) {
+    SCOPED_TRACE(name);
+    std::string text = KoraReadTextLine("RegisterSets.txt", name);
+    const size_t colon = text.find(':'), flags = text.find(". Flags:");
+    ASSERT_NE(flags, std::string::npos);
+    const std::vector<std::pair<int, int>> want = RegisterList(text.substr(colon + 1, flags - colon - 1));
+    const std::vector<int> unflagged = UnflaggedAddresses(text);
+    UInt8 set[432];
+    UInt32 n = sizeof set;
+    ASSERT_EQ(IT_GetRegisterSetting(std::string(name).find("Normal") == 0 ? "Normal Register Setting"
+                                                                          : "FastGray Register Setting",
+                                    set, &n),
+              kITOk);
+    ASSERT_EQ(n, want.size() * 3);
+    for (size_t i = 0; i < want.size(); ++i) {
+      const bool off = std::find(unflagged.begin(), unflagged.end(), want[i].first) != unflagged.end();
+      EXPECT_EQ(std::vector<int>({set[3 * i], set[3 * i + 1], set[3 * i + 2]}),
+                std::vector<int>({want[i].first, want[i].second, off ? 0 : 1}))
+          << "record " << i;
+    }
+  }
 }
 
 TEST_F(Settings, SpeedTablesAreChosenByTheOpenKey) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ScanParameter.h"
+#include "TableText.h"
 #include "TimingTables.h"
 
 namespace {
@@ -33,6 +34,45 @@ TEST(TimingTables, SizesAndChecksumsArePinned) {
       {"OneReadSize", Checksum(OneReadSize), 0x72602c85u},
   };
   for (const Pin& p : pins) EXPECT_EQ(p.sum, p.want) << p.name << std::hex << " 0x" << p.sum;
+}
+
+// Each table against its text copy, cell by cell: row (connection, depth), column the
+// resolution index; the entry sits at (u x 4 + b) x 8 + i.
+template <typename T, size_t N>
+void ExpectLikeItsText(const char* name, const T (&table)[N], size_t columns = 8, size_t stride = 8) {
+  SCOPED_TRACE(name);
+  const KoraTextTable text = KoraReadTextTable("TimingTables.txt", name);
+  ASSERT_TRUE(text.found);
+  ASSERT_EQ(text.rows.size(), 8u);
+  for (const auto& row : text.rows) {
+    ASSERT_EQ(row.size(), columns + 1);
+    const std::vector<long> key = KoraNumbers(row[0]);
+    ASSERT_EQ(key.size(), 2u);
+    const size_t u = size_t(key[0] - 1), b = key[1] == 8 ? 0 : key[1] == 16 ? 1 : key[1] == 24 ? 2 : 3;
+    for (size_t i = 0; i < columns; ++i)
+      EXPECT_EQ(long(table[(u * 4 + b) * stride + i]), std::stol(row[i + 1])) << row[0] << ", column " << i;
+  }
+}
+
+TEST(TimingTables, EveryCellIsTheOneItsTextCopyPrints) {
+  ExpectLikeItsText("LinePeriod38H39H", LinePeriod38H39H);
+  ExpectLikeItsText("Z1MOD60H_62H", Z1MOD60H_62H);
+  ExpectLikeItsText("Z2MOD63H_65H", Z2MOD63H_65H);
+  ExpectLikeItsText("PHFREQ66H", PHFREQ66H);
+  ExpectLikeItsText("MTRPWM67H", MTRPWM67H);
+  ExpectLikeItsText("FASTPWM68H", FASTPWM68H);
+  ExpectLikeItsText("GPIOControlerData", GPIOControlerData);
+  ExpectLikeItsText("ForewardSteps_22H", ForewardSteps_22H);
+  ExpectLikeItsText("BackwardSteps_23H", BackwardSteps_23H);
+  ExpectLikeItsText("TwoTbl_Ope", TwoTbl_Ope);
+  ExpectLikeItsText("CalibModePoint", CalibModePoint);
+  // Written out eight to a row: the eighth is what index 7 reads, the next group's first.
+  ExpectLikeItsText("FASTPWMMOT", FASTPWMMOT, 7, 8);
+  for (size_t r = 0; r < 8; ++r)
+    EXPECT_EQ(FASTPWMMOT[r * 8 + 7], r < 7 ? FASTPWMMOT[(r + 1) * 8] : 0) << "FASTPWMMOT row " << r;
+  const std::vector<long> read = KoraNumbers(KoraReadTextLine("TimingTables.txt", "OneReadSize"));
+  ASSERT_EQ(read.size(), 2u + 16u);  // the two connection numbers, then the sizes
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(long(OneReadSize[i]), read[1 + i + i / 8]) << "OneReadSize " << i;
 }
 
 TEST(TimingTables, LookUpsByConnectionDepthAndResolution) {

@@ -10,6 +10,7 @@
 #include "MacMemory.h"
 #include "Moire.h"
 #include "MoireTables.h"
+#include "TableText.h"
 
 namespace {
 
@@ -171,6 +172,37 @@ TEST(MoireTables, PatternsAreTheTranscribedOnes) {
     EXPECT_EQ(std::memcmp(copy, s_bFilterPattern + p * 169, 169), 0);
   }
   EXPECT_EQ(sum, kPatternChecksum);
+}
+
+// Every weight of every pattern against the text copy: the non-zero block, placed about the
+// centre (row 6, column 6), and zero elsewhere.
+TEST(MoireTables, EveryPatternIsTheOneItsTextCopyPrints) {
+  const KoraTextTable text = KoraReadTextTable("DescreenPatterns.txt", "s_bFilterPattern");
+  ASSERT_EQ(text.rows.size(), 14u);
+  std::vector<std::vector<uint8_t>> want(16, std::vector<uint8_t>(169, 0));
+  for (const auto& row : text.rows) {
+    ASSERT_EQ(row.size(), 6u);
+    const std::vector<long> patterns = KoraNumbers(row[0]), dy = KoraNumbers(row[1]), dx = KoraNumbers(row[2]);
+    const std::vector<long> weights = KoraNumbers(row[5]);
+    ASSERT_EQ(dy.size(), 2u);
+    ASSERT_EQ(dx.size(), 2u);
+    const long w = dx[1] - dx[0] + 1, h = dy[1] - dy[0] + 1;
+    ASSERT_EQ(long(weights.size()), w * h) << row[0];
+    long total = 0, taps = 0;
+    for (long p : patterns)
+      for (long y = 0; y < h; ++y)
+        for (long x = 0; x < w; ++x) {
+          const long v = weights[size_t(y * w + x)];
+          want[size_t(p)][size_t((6 + dy[0] + y) * 13 + 6 + dx[0] + x)] = uint8_t(v);
+          if (p == patterns[0]) total += v, taps += v != 0;
+        }
+    EXPECT_EQ(total, std::stol(row[3])) << "the text's own total, pattern " << row[0];
+    EXPECT_EQ(taps, std::stol(row[4])) << "the text's own taps, pattern " << row[0];
+  }
+  for (int p = 0; p < 16; ++p)
+    for (int i = 0; i < 169; ++i)
+      EXPECT_EQ(s_bFilterPattern[p * 169 + i], want[size_t(p)][size_t(i)])
+          << "pattern " << p << ", row " << i / 13 << ", column " << i % 13;
 }
 
 TEST(MoireTables, ModelTableHoldsTwentyTwoModelsInFourRowSets) {

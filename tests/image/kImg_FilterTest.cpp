@@ -7,6 +7,7 @@
 
 #include "CFilter.h"
 #include "MacMemory.h"
+#include "TableText.h"
 #include "kImg_Filter.h"
 
 namespace {
@@ -98,6 +99,45 @@ Lines Filter(const Lines& in, const FilterParam& kernel, std::vector<unsigned lo
   }
   EXPECT_EQ(got, in.height);
   return out;
+}
+
+// Each entry against the text copy: flags, kind, resolutions and every tap of the kernel
+// ("the same" repeats the kernel above).
+TEST(Filter, KernelTableIsTheOneItsTextCopyPrints) {
+  const KoraTextTable text = KoraReadTextTable("LineFilterKernels.txt", "sFilterParam");
+  ASSERT_EQ(text.rows.size(), size_t(kFilterParamEntries));
+  std::vector<long> taps;
+  long width = 0, height = 0;
+  for (size_t i = 0; i < text.rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto& row = text.rows[i];
+    ASSERT_EQ(row.size(), 7u);
+    const SFilterParamEntry& e = sFilterParam[i];
+    EXPECT_EQ(long(e.enabled), std::stol(row[1]));
+    EXPECT_EQ(long(e.kind), std::stol(row[2]));
+    EXPECT_EQ(long(e.xResolution), std::stol(row[3]));
+    EXPECT_EQ(long(e.yResolution), std::stol(row[4]));
+    if (row[5] != "the same") {
+      const size_t colon = row[5].find(':');
+      ASSERT_NE(colon, std::string::npos);
+      const std::vector<long> size = KoraNumbers(row[5].substr(0, colon));
+      ASSERT_EQ(size.size(), 2u);
+      width = size[0];
+      height = size[1];
+      taps = KoraNumbers(row[5].substr(colon + 1));
+      ASSERT_EQ(taps.size(), size_t(width * height));
+    }
+    EXPECT_EQ(e.kernel.width, width);
+    EXPECT_EQ(e.kernel.height, height);
+    long whole = 0;
+    for (long y = 0; y < 10; ++y)
+      for (long x = 0; x < 10; ++x) {
+        const long want = x < width && y < height ? taps[size_t(y * width + x)] : 0;
+        EXPECT_EQ(e.kernel.coefficient[y][x], want) << "tap " << x << "," << y;
+        whole += want;
+      }
+    EXPECT_EQ(whole, std::stol(row[6])) << "the divisor when whole";
+  }
 }
 
 TEST(Filter, KernelTableHoldsSixDisabledEntries) {

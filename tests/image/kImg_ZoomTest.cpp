@@ -272,9 +272,11 @@ TEST(Zoom, RefusesSendsAndReadsOutOfOrderWithoutChangingAnything) {
   ASSERT_EQ(kImg_ZoomOpen(&z, 3, 2, 3, 2, 8), 0);
   long n = -1;
   EXPECT_EQ(kImg_ZoomRead(z, out.data(), &n), kZoomErrState) << "nothing ready yet";
+  EXPECT_EQ(kImg_ZoomSend(z, nullptr, &n), kZoomErrState) << "no row";
   ASSERT_EQ(kImg_ZoomSend(z, r0.data(), &n), 0);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(kImg_ZoomSend(z, r1.data(), &n), kZoomErrState) << "a row is still ready";
+  EXPECT_EQ(kImg_ZoomRead(z, nullptr, &n), kZoomErrState) << "nowhere to write";
   ASSERT_EQ(kImg_ZoomRead(z, out.data(), &n), 0);
   EXPECT_EQ(out, r0);
   EXPECT_EQ(n, 0);

@@ -45,6 +45,24 @@ TEST(DSEntry, IdentityIsAnsweredWithoutLoadingTheFramework) {
   EXPECT_FALSE(KoraFrameworkLoaded());
 }
 
+TEST(DSEntry, IdentityWithoutAStructureIsABadValueBeforeAndDuringASession) {
+  KoraTestRoot root;
+  KoraDataSourceBundle ds(root.DataSourcePath());
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(ds.Status(), TWCC_BADVALUE);
+  EXPECT_EQ(ds.Status(), TWCC_MAXCONNECTIONS) << "told once";
+  EXPECT_FALSE(KoraFrameworkLoaded());
+
+  TW_IDENTITY open = OpenIdentity(5);
+  ASSERT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(ds.Status(), TWCC_BADVALUE);
+  TW_IDENTITY id{};
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
+  EXPECT_EQ(KoraTwainText(id.ProductName), "Vistrana Kora 60");
+  EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open), TWRC_SUCCESS);
+}
+
 TEST(DSEntry, StatusBeforeASessionIsMaxConnections) {
   KoraTestRoot root;
   KoraDataSourceBundle ds(root.DataSourcePath());

@@ -15,6 +15,7 @@
 #include "CThread.h"
 #include "CoreTestSupport.h"
 #include "Files.h"
+#include "TableText.h"
 #include "MacMemory.h"
 #include "TWAIN/TWAIN.h"
 
@@ -41,6 +42,20 @@ uint32_t TableChecksum() {
 TEST(ScanFlow, TableSizeAndContentArePinned) {
   EXPECT_EQ(sNumOfScanFlow, 23u);
   EXPECT_EQ(TableChecksum(), 0xdee692deu);
+}
+
+TEST(ScanFlow, EveryWordIsTheOneItsTextCopyPrints) {
+  const KoraTextTable text = KoraReadTextTable("ScanFlow.txt", "sScanFlow");
+  ASSERT_EQ(text.rows.size(), size_t(sNumOfScanFlow));
+  static_assert(sizeof(SScanFlow) == 11 * sizeof(uint32_t), "eleven words a row");
+  for (size_t r = 0; r < text.rows.size(); ++r) {
+    ASSERT_EQ(text.rows[r].size(), 12u);
+    EXPECT_EQ(std::stoul(text.rows[r][0]), r + 1);
+    uint32_t words[11];
+    std::memcpy(words, &sScanFlow[r], sizeof words);
+    for (size_t w = 0; w < 11; ++w)
+      EXPECT_EQ(words[w], std::stoul(text.rows[r][w + 1])) << "row " << r + 1 << ", " << text.header[w + 1];
+  }
 }
 
 TEST(ScanFlow, KeysFindTheFirstRowSharingAMaskBit) {

@@ -62,8 +62,7 @@ std::string KoraTestRoot::BuildRoot() {
 
 std::string KoraTestRoot::SourceDir() {
   const char* r = std::getenv("KORA_SOURCE_DIR");
-  if (!r) throw std::runtime_error("KORA_SOURCE_DIR is not set");
-  return r;
+  return r ? r : KORA_TEST_SOURCE_DIR;
 }
 
 KoraTestRoot::KoraTestRoot(bool withFramework) {
@@ -73,7 +72,12 @@ KoraTestRoot::KoraTestRoot(bool withFramework) {
   buf.push_back(0);
   if (!::mkdtemp(buf.data())) throw std::runtime_error("cannot make a temporary root");
   mPath = buf.data();
-  Mirror(BuildRoot(), mPath);
+  // Only what the build lays out: the user domain and the temporary folder start empty, so
+  // nothing a scan left in the build's own root reaches a test or is written through a link.
+  Mirror(BuildRoot() + "/Library", mPath + "/Library");
+  for (const char* dir : {"/User", "/User/Library", "/User/Library/Preferences", "/User/Library/Preferences/Kora 60",
+                          "/tmp"})
+    if (::mkdir((mPath + dir).c_str(), 0755) != 0) throw std::runtime_error("cannot make " + mPath + dir);
   if (!withFramework) RemoveFramework();
   ::setenv("KORA_ROOT", mPath.c_str(), 1);
 }

@@ -1,5 +1,6 @@
-// A fresh system root for one test: a temporary folder into which the built bundles and data
-// are mirrored (real folders, files linked), with KORA_ROOT pointing at it for the test's life.
+// A fresh system root for one test: a temporary folder into which the built bundles and the
+// local domain's data are mirrored (real folders, files linked), with an empty user domain and
+// temporary folder of its own, and KORA_ROOT pointing at it for the test's life.
 #pragma once
 #include <string>
 

@@ -2,6 +2,8 @@
 // refused SET leaves behind (nothing), and the driver settings each SET reaches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -17,6 +19,7 @@
 #include "Folders.h"
 #include "HostCaps.h"
 #include "Resources.h"
+#include "TableText.h"
 #include "TestRoot.h"
 #include "TwainSession.h"
 #include "UTwHelper.h"
@@ -110,6 +113,26 @@ TEST(PaperSizeTables, HoldTheirCodesAndSizesInOrder) {
   EXPECT_EQ(PaperChecksum(sSupportedSizeTableJap, sPaperSizeTableJap, kNumOfPaperSizesJap), 2252977433u);
   EXPECT_EQ(sSupportedSizeTable[kNumOfPaperSizes - 1], TWSS_NONE);  // the whole glass, last
   EXPECT_EQ(sSupportedSizeTableJap[kNumOfPaperSizesJap - 1], TWSS_NONE);
+
+  // Cell by cell against the text copy.
+  struct Pair {
+    const char* name;
+    const UInt16* codes;
+    const SPaperSize* sizes;
+    UInt32 count;
+  };
+  for (const Pair& p : {Pair{"sSupportedSizeTable", sSupportedSizeTable, sPaperSizeTable, kNumOfPaperSizes},
+                        Pair{"sSupportedSizeTableJap", sSupportedSizeTableJap, sPaperSizeTableJap, kNumOfPaperSizesJap}}) {
+    SCOPED_TRACE(p.name);
+    const KoraTextTable text = KoraReadTextTable("PaperSizes.txt", p.name);
+    ASSERT_EQ(text.rows.size(), p.count);
+    for (UInt32 i = 0; i < p.count; ++i) {
+      ASSERT_EQ(text.rows[i].size(), 3u);
+      EXPECT_EQ(long(p.codes[i]), std::stol(text.rows[i][0])) << "row " << i;
+      EXPECT_EQ(long(p.sizes[i].width), std::stol(text.rows[i][1])) << "row " << i;
+      EXPECT_EQ(long(p.sizes[i].height), std::stol(text.rows[i][2])) << "row " << i;
+    }
+  }
 }
 
 class CapHandlers : public HostSession {
@@ -507,6 +530,21 @@ TEST_F(CapHandlers, FrameEdgesBeyondSixteenBitsKeepTheirSize) {
   EXPECT_EQ(UTwHelper::Fix32ToFloat(f.Left), 0.5f);
   EXPECT_EQ(UTwHelper::Fix32ToFloat(f.Right), 8.25f);
   EXPECT_EQ(UTwHelper::Fix32ToFloat(f.Bottom), 11.5f);
+
+  // A4 (21 by 29.7 cm) at 9600 dpi: 21 / 2.54 x 9600 = 79370.08 and 29.7 / 2.54 x 9600 =
+  // 112251.97 pixels (the host's 29.7 is 29.699997 as a FIX32), both cut to whole pixels.
+  Put(ICAP_UNITS, TWUN_CENTIMETERS);
+  HostCap a4(ICAP_FRAMES, TWON_ONEVALUE, FrameValue(0, 0, 21, 29.7f));
+  ASSERT_EQ(a4.Send(MSG_SET), S);
+  EXPECT_EQ(Edge(0x8019), 79370.0);
+  EXPECT_EQ(Edge(0x8018), 112251.0);
+  f = HostFrame();
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Right), 21.0, 1e-3);
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Bottom), 29.7, 1e-3);
+  Put(ICAP_UNITS, TWUN_INCHES);
+  f = HostFrame();
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Right), 8.2677, 1e-3);
+  EXPECT_NEAR(UTwHelper::Fix32ToFloat(f.Bottom), 11.6929, 1e-3);
 }
 
 TEST_F(CapHandlers, ARefusedFrameChangesNothing) {
@@ -596,6 +634,77 @@ TEST_F(CapHandlersSession, HostVisibleCapabilitiesFollowEverySet) {
   const unsigned char* got = reinterpret_cast<const unsigned char*>(*name.handle() + offsetof(TW_ONEVALUE, Item));
   auto text = [](const unsigned char* p) { return std::string(p + 1, p + 1 + p[0]); };
   EXPECT_EQ(text(got), text(system.fileName));
+}
+
+// TWAIN fixes no order of negotiation and keeps the frame in the host's units: a frame set
+// before the resolution and one set after it cover the same area of the glass.
+TEST_F(CapHandlersSession, TheFrameKeepsItsPlaceOnTheGlassWhateverTheOrderOfNegotiation) {
+  for (bool frameFirst : {true, false}) {
+    SCOPED_TRACE(frameFirst ? "frame, then resolution" : "resolution, then frame");
+    Start();
+    ASSERT_EQ(Open(), S);
+    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), S);
+    auto setFrame = [] {
+      HostCap frame(ICAP_FRAMES, TWON_ONEVALUE, FrameValue(1, 1, 3, 2));
+      return frame.Send(MSG_SET);
+    };
+    if (frameFirst) {
+      ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(300)), S);
+      ASSERT_EQ(SetOne(ICAP_YRESOLUTION, TWTY_FIX32, Fix(300)), S);
+      ASSERT_EQ(setFrame(), S);
+    }
+    ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(150)), S);
+    ASSERT_EQ(SetOne(ICAP_YRESOLUTION, TWTY_UINT32, 150), S);  // any number type
+    if (!frameFirst) {
+      ASSERT_EQ(setFrame(), S);
+    }
+
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), S);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Left), 1.0f);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Top), 1.0f);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Right), 3.0f);
+    EXPECT_EQ(UTwHelper::Fix32ToFloat(layout.Frame.Bottom), 2.0f);
+    EXPECT_EQ(Edge(0x8017), 150.0);
+    EXPECT_EQ(Edge(0x8016), 150.0);
+    EXPECT_EQ(Edge(0x8019), 450.0);
+    EXPECT_EQ(Edge(0x8018), 300.0);
+
+    ASSERT_EQ(Enable(true), S);
+    tpm::SetState(kTwainStateTransferReady);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), S);
+    EXPECT_EQ(info.ImageWidth, 300);
+    EXPECT_EQ(info.ImageLength, 150);
+    End();
+  }
+}
+
+// The system profile's name reaches the host as a zeroed record: every answer is the same
+// bytes, zeros after the name.
+TEST_F(CapHandlersSession, TheSystemProfileNameIsAZeroedRecord) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(SetOne(0x83ED, TWTY_UINT16, 0), S);
+  std::vector<std::vector<unsigned char>> answers;
+  for (TW_UINT16 msg : {MSG_GET, MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
+    // The host's own earlier data in the heap and on the stack under the answer.
+    std::vector<unsigned char> noise(4096, 0xA5);
+    volatile unsigned char stack[2048];
+    for (auto& b : stack) b = 0x5A;
+    HostCap name(0x8423);
+    ASSERT_EQ(name.Send(msg), S);
+    ASSERT_EQ(name.Size(), long(offsetof(TW_ONEVALUE, Item) + 256));
+    const unsigned char* item = reinterpret_cast<const unsigned char*>(*name.handle() + offsetof(TW_ONEVALUE, Item));
+    answers.emplace_back(item, item + 256);
+  }
+  const std::vector<unsigned char>& first = answers[0];
+  ASSERT_GT(first[0], 0);
+  EXPECT_EQ(std::string(first.begin() + 1, first.begin() + 1 + first[0]), "sRGB Profile.icc");
+  EXPECT_EQ(std::count(first.begin() + 1 + first[0], first.end(), 0), 255 - first[0]) << "zeros after the name";
+  EXPECT_EQ(answers[1], first);
+  EXPECT_EQ(answers[2], first);
+  EXPECT_EQ(answers[3], first);
 }
 
 OSErr Decline(const AppleEvent*, AppleEvent* reply, SRefCon) {

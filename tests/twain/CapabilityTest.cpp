@@ -82,7 +82,13 @@ TEST_F(CapabilityTriplets, ReadingMessagesAnswerWithTheContainersStructures) {
       {ICAP_XRESOLUTION, MSG_GETCURRENT, TWON_ONEVALUE, TWTY_FIX32, 8, Fix(75)},
       {ICAP_THRESHOLD, MSG_GETDEFAULT, TWON_ONEVALUE, TWTY_FIX32, 8, Fix(72)},
       {ICAP_CUSTHALFTONE, MSG_GET, TWON_ARRAY, TWTY_UINT8, 8 + 7, 7},
+      {ICAP_CUSTHALFTONE, MSG_GETCURRENT, TWON_ARRAY, TWTY_UINT8, 8 + 7, 7},
+      {ICAP_CUSTHALFTONE, MSG_GETDEFAULT, TWON_ARRAY, TWTY_UINT8, 8 + 7, 7},
       {CAP_EXTENDEDCAPS, MSG_GET, TWON_ARRAY, TWTY_UINT16, 8, 0},
+      {CAP_EXTENDEDCAPS, MSG_GETCURRENT, TWON_ARRAY, TWTY_UINT16, 8, 0},
+      {CAP_EXTENDEDCAPS, MSG_GETDEFAULT, TWON_ARRAY, TWTY_UINT16, 8, 0},
+      {CAP_SUPPORTEDCAPS, MSG_GETCURRENT, TWON_ARRAY, TWTY_UINT16, 8 + 66 * 2, 66},
+      {CAP_SUPPORTEDCAPS, MSG_GETDEFAULT, TWON_ARRAY, TWTY_UINT16, 8 + 66 * 2, 66},
       {ICAP_FRAMES, MSG_GET, TWON_ONEVALUE, TWTY_FRAME, 4 + 16, 0},
       {0x8016, MSG_GETCURRENT, TWON_ONEVALUE, TWTY_DOUBLE, 4 + 8, 0},
       {0x8026, MSG_GET, TWON_ONEVALUE, TWTY_FSSPEC, 4 + 70, 0},
@@ -122,11 +128,14 @@ TEST_F(CapabilityTriplets, ListsAreLaidOutAtTheirItemSize) {
   const TW_UINT32 want[5] = {Fix(25), Fix(9600), Fix(1), Fix(75), Fix(75)};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(range.At<TW_UINT32>(4 + 4 * i), want[i]);
 
-  // Reading an array's current or default value fills nothing.
-  HostCap array(ICAP_CUSTHALFTONE, 0x1234);
-  EXPECT_EQ(array.Send(MSG_GETCURRENT), TWRC_SUCCESS);
-  EXPECT_EQ(array.cap.ConType, 0x1234);
-  EXPECT_EQ(array.handle(), nullptr);
+  // An array's current and default values are the array, item for item.
+  for (TW_UINT16 msg : {MSG_GETCURRENT, MSG_GETDEFAULT}) {
+    HostCap array(ICAP_CUSTHALFTONE, 0x1234);
+    ASSERT_EQ(array.Send(msg), TWRC_SUCCESS);
+    ASSERT_NE(array.handle(), nullptr);
+    ASSERT_EQ(array.Size(), halftone.Size());
+    EXPECT_EQ(std::memcmp(*array.handle(), *halftone.handle(), size_t(halftone.Size())), 0);
+  }
 }
 
 TEST_F(CapabilityTriplets, SetsAreTakenOrRefusedWithTheirCodes) {
@@ -189,6 +198,50 @@ TEST_F(CapabilityTriplets, SetsAreTakenOrRefusedWithTheirCodes) {
   }
 }
 
+// An item type the value does not fit would be read and answered at the wrong size: refused,
+// and the value and its type are kept. A number takes any number type, and follows it.
+TEST_F(CapabilityTriplets, ItemTypesThatDoNotFitTheValueAreRefused) {
+  struct Case {
+    TW_UINT16 cap;
+    Handle (*make)();
+    TW_UINT16 conType;
+  };
+  const TW_UINT8 bytes[1024] = {};
+  static const TW_UINT8* zeros;
+  zeros = bytes;
+  const Case cases[] = {
+      {ICAP_XRESOLUTION, [] { return OneValue(0x55, 0); }, TWON_ONEVALUE},
+      {ICAP_XRESOLUTION, [] { return OneValueBytes(TWTY_STR32, zeros, 32); }, TWON_ONEVALUE},
+      {ICAP_XRESOLUTION, [] { return Range(TWTY_FRAME, 0, 0, 0, 0, 0); }, TWON_RANGE},
+      {ICAP_PIXELTYPE, [] { return OneValueBytes(TWTY_STR32, zeros, 32); }, TWON_ONEVALUE},
+      {ICAP_PIXELTYPE, [] { return Enumeration(TWTY_STR255, {}, 0, 0, 1); }, TWON_ENUMERATION},
+      {CAP_XFERCOUNT, [] { return OneValueBytes(TWTY_FRAME, zeros, 16); }, TWON_ONEVALUE},
+      {ICAP_CUSTHALFTONE, [] { return OneValueBytes(TWTY_UNI512, zeros, 8, 8 + 1024); }, TWON_ARRAY},
+      {0x8016, [] { return OneValue(TWTY_UINT32, 5); }, TWON_ONEVALUE},  // a double
+      {0x8026, [] { return OneValueBytes(TWTY_STR32, zeros, 32); }, TWON_ONEVALUE},  // a file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.cap << " container " << c.conType);
+    HostCap before(c.cap);
+    ASSERT_EQ(before.Send(MSG_GET), TWRC_SUCCESS);
+    HostCap h(c.cap, c.conType, c.make());
+    EXPECT_EQ(h.Send(MSG_SET), TWRC_FAILURE);
+    EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+    HostCap after(c.cap);
+    ASSERT_EQ(after.Send(MSG_GET), TWRC_SUCCESS);
+    ASSERT_EQ(after.Size(), before.Size());
+    EXPECT_EQ(std::memcmp(*after.handle(), *before.handle(), size_t(before.Size())), 0);
+    EXPECT_FALSE(CCapMgr::GetAppSettingFlag(c.cap));
+  }
+
+  HostCap integer(ICAP_XRESOLUTION, TWON_ONEVALUE, OneValue(TWTY_UINT32, 300));
+  ASSERT_EQ(integer.Send(MSG_SET), TWRC_SUCCESS);
+  HostCap current(ICAP_XRESOLUTION);
+  ASSERT_EQ(current.Send(MSG_GETCURRENT), TWRC_SUCCESS);
+  EXPECT_EQ(current.ItemType(), TWTY_UINT32);
+  EXPECT_EQ(current.Item(), 300u);
+}
+
 TEST_F(CapabilityTriplets, AnAcceptedListReplacesTheOldOne) {
   HostCap set(ICAP_SUPPORTEDSIZES, TWON_ENUMERATION, Enumeration(TWTY_UINT32, {3, 1, 0}, 2, 1));
   ASSERT_EQ(set.Send(MSG_SET), TWRC_SUCCESS);
@@ -211,19 +264,22 @@ TEST_F(CapabilityTriplets, AnAcceptedListReplacesTheOldOne) {
 }
 
 TEST_F(CapabilityTriplets, LargeItemsCopyAtMostTheirBuffer) {
-  // A host STR32 on a frame: the frame's 16 bytes are taken, the rest is not. (ICAP_FRAMES
-  // itself has a callback that keeps the frame elsewhere; this one has none.)
+  // A frame takes a frame's 16 bytes; a host STR32 on it is refused, the frame kept.
+  // (ICAP_FRAMES itself has a callback that keeps the frame elsewhere; this one has none.)
   constexpr TW_UINT16 kFrame = 0x9114;
   static TW_FRAME zero = {};
   CCapMgr::GetCapMgr()->AddCapability({kFrame, TWON_ONEVALUE, TWTY_FRAME, &zero, 0, nullptr});
   char text[32];
   for (int i = 0; i < 32; ++i) text[i] = char(i + 1);
-  HostCap set(kFrame, TWON_ONEVALUE, OneValueBytes(TWTY_STR32, text, sizeof text));
+  HostCap set(kFrame, TWON_ONEVALUE, OneValueBytes(TWTY_FRAME, text, 16));
   ASSERT_EQ(set.Send(MSG_SET), TWRC_SUCCESS);
+  HostCap wrong(kFrame, TWON_ONEVALUE, OneValueBytes(TWTY_STR32, text + 8, 24, 4 + 32));
+  EXPECT_EQ(wrong.Send(MSG_SET), TWRC_FAILURE);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
   HostCap get(kFrame);
   ASSERT_EQ(get.Send(MSG_GET), TWRC_SUCCESS);
   EXPECT_EQ(get.Size(), 4 + 16);
-  EXPECT_EQ(get.ItemType(), TWTY_STR32);
+  EXPECT_EQ(get.ItemType(), TWTY_FRAME);
   EXPECT_EQ(std::memcmp(*get.handle() + 4, text, 16), 0);
 
   // A read-only string takes its own bytes back and nothing else.

@@ -179,14 +179,60 @@ TEST_F(FileXfer, SixteenBitImagesFailBeforeAnyScan) {
 
 TEST_F(FileXfer, BadRequestsAreRefusedWithoutScanning) {
   Prepare(kGrey8, 20, 10);
-  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr), F);
-  tpm::SetState(kTwainStateTransferReady);
-  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, nullptr), F);
-  tpm::SetState(kTwainStateTransferReady);
+  // No structure is a parameter error: the pending image stays for a correct call.
+  for (TW_UINT16 dat : {DAT_IMAGEFILEXFER, DAT_IMAGENATIVEXFER, DAT_IMAGEFILEXFER}) {
+    SCOPED_TRACE(dat);
+    EXPECT_EQ(Call(DG_IMAGE, dat, MSG_GET, nullptr), F);
+    EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+    EXPECT_EQ(tpm::GetState(), kTwainStateTransferReady);
+  }
+  TW_PENDINGXFERS pending{};
+  EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, nullptr), F);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+  EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), S);
+  EXPECT_NE(pending.Count, 0);
+  EXPECT_EQ(tpm::GetState(), kTwainStateTransferReady);
+  EXPECT_EQ(mWorker->mJobs, 0);
+  ASSERT_EQ(File("after.pct"), DONE);
+  EXPECT_EQ(ReadPict(ReadFile(mRoot.Path("after.pct"))).frame.Width(), 20);
+  Again();
+
   const std::string longName(64, 'n');  // more than an FSSpec's name holds
   EXPECT_EQ(File(longName), F);
   EXPECT_FALSE(Exists(mRoot.Path(longName.substr(0, 63))));
-  EXPECT_EQ(mWorker->mJobs, 0);
+  EXPECT_EQ(mWorker->mJobs, 1);
+}
+
+// A picture asked for part-way through a memory transfer would carry that transfer's image
+// on into the picture: refused, and the memory transfer goes on unharmed.
+TEST_F(FileXfer, APictureAskedForDuringAMemoryTransferIsASequenceError) {
+  Prepare(kGrey8, 40, 30);
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), S);
+  std::vector<uint8_t> image(40 * 30), buffer(40 * 4);
+  auto step = [&] {
+    TW_IMAGEMEMXFER xfer{};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = TW_UINT32(buffer.size());
+    xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+    TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+    if (rc == S || rc == DONE) std::memcpy(image.data() + xfer.YOffset * 40, buffer.data(), xfer.BytesWritten);
+    return rc;
+  };
+  ASSERT_EQ(step(), S);
+  EXPECT_EQ(File("during.pct"), F);
+  EXPECT_EQ(HostStatus(), TWCC_SEQERROR);
+  std::vector<uint8_t> native;
+  EXPECT_EQ(Native(native), F);
+  EXPECT_EQ(HostStatus(), TWCC_SEQERROR);
+  EXPECT_FALSE(Exists(mRoot.Path("during.pct")));
+  EXPECT_EQ(tpm::GetState(), kTwainStateTransferReady);
+  TW_UINT16 rc = S;
+  for (int n = 0; n < 100 && rc == S; ++n) rc = step();
+  ASSERT_EQ(rc, DONE);
+  for (unsigned y = 0; y < 30; ++y)
+    for (unsigned x = 0; x < 40; ++x) ASSERT_EQ(image[y * 40 + x], Pattern(y, x)) << x << "," << y;
+  EXPECT_EQ(mWorker->mJobs, 1);
 }
 
 TEST_F(FileXfer, AFullDiskOrADeviceFailureFailsTheTransferAndLeavesNoPicture) {

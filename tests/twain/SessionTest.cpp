@@ -83,7 +83,8 @@ const SRow kTable[] = {
   {"IMAGELAYOUT RESET", kLayoutReset,         {{F,SEQ,3}, {S,0,4},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGEMEMXFER GET", kMemXfer,              {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,0,9},   {C,SEQ,8}, {F,SEQ,9}}},
   {"IMAGENATIVEXFER GET", kNativeXfer,        {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
-  {"IMAGEFILEXFER GET", kFileXfer,            {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
+  // without a structure: a parameter error that keeps the pending image
+  {"IMAGEFILEXFER GET", kFileXfer,            {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,TWCC_BADVALUE,6}, {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
 };
 
 class StateTable : public Session {

@@ -70,7 +70,25 @@ class Session : public ::testing::Test {
     ds.Id = 3;
     return Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds);
   }
+  // A host that scans at once has negotiated a frame: one that has none yet asks for the top
+  // left inch (an empty frame is refused).
   TW_UINT16 Enable(bool showUI) {
+    if (!showUI && tpm::GetState() == kTwainStateSourceOpen) {
+      TW_IMAGELAYOUT layout{};
+      if (Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout) == TWRC_SUCCESS && layout.Frame.Right.Whole == 0 &&
+          layout.Frame.Right.Frac == 0 && layout.Frame.Bottom.Whole == 0 && layout.Frame.Bottom.Frac == 0) {
+        TW_UINT16 units = TWUN_INCHES;
+        HostCap inches(ICAP_UNITS, TWON_ONEVALUE, OneValue(TWTY_UINT16, units));
+        HostCap before(ICAP_UNITS);
+        before.Send(MSG_GETCURRENT);
+        const TW_UINT16 was = TW_UINT16(before.Item());
+        inches.Send(MSG_SET);
+        layout.Frame.Right.Whole = layout.Frame.Bottom.Whole = 1;
+        Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+        HostCap back(ICAP_UNITS, TWON_ONEVALUE, OneValue(TWTY_UINT16, was));
+        back.Send(MSG_SET);
+      }
+    }
     TW_USERINTERFACE ui = {TW_BOOL(showUI), 1, nullptr};
     return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
   }

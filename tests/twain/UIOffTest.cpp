@@ -8,11 +8,10 @@
 
 #include "CCapMgr.h"
 #include "CIop.h"
-#include "CParamDB.h"
 #include "CScanner.h"
 #include "TwainSession.h"
-#include "UImage.h"
 #include "UTwHelper.h"
+#include "tpm.h"
 
 namespace {
 
@@ -51,21 +50,22 @@ UInt32 AnswerNo(WindowRef, SInt16, void* turns) {
   return FOUR_CHAR(" No ");
 }
 
-// The curve a scan without user interface builds for a brightness and contrast.
-std::vector<unsigned short> ExpectedCurve(UInt32 brightness, UInt32 contrast) {
-  std::vector<unsigned short> curve(65536);
-  MakeLinearCurve(curve.data(), curve.size());
-  SToneParam p;
-  UImage::GetDefaultParam(&p);
-  for (int ch = 0; ch < 4; ++ch) {
-    p.brightness[ch] = brightness;
-    p.contrast[ch] = contrast;
-    p.curve[ch] = curve.data();
-  }
-  SPDBHeader key{kPDBKindId, 0, 0, UInt8(Cap(ICAP_AUTOBRIGHT) & 0xFF), kPDBToneParam};
-  UImage::MakeToneCurve(p, curve.data(), curve.data(), curve.data(), 65536, CParamDB::GetDB()->GetData(key));
-  return curve;
-}
+// Entries of the curve a scan without user interface builds, worked out by hand: the device's
+// brightness b and contrast c (128 neutral) once, by the brightness and contrast formulas of
+// the tone engine, truncated by the identity custom curve, then the default master gamma 1.8
+// as N1 (x / N1)^(1 / 1.8), N1 = 65535. Mid-grey 128 is entry 32896, grey 64 entry 16448;
+// both lie above the shipped bending points' limit (4096), so no bending applies.
+//   b 128, c 128: 32896 -> 44686.7; 16448 -> 30404.6
+//   b 155 (lighter: d = 101, y = N1 - x, x' = N1 - d^2 n y / (16384 n + 256 (d - 128) y)):
+//     32896 -> 39807 -> 49680.7; 16448 -> 23360 -> 36947.4
+//   b 107 (darker; x >= n / 2 moves by (b - 128) n / 256 = -5376; below, b^2 n x / (16384 n +
+//     256 (b - 128) x)): 32896 -> 27520 -> 40469.3; 16448 -> 12525 -> 26133.5
+//   b 155 then c 175 (f(v) = n v (256 - c)^2 / (c^2 n - 1024 (c - 128) v), mirrored above n / 2):
+//     32896 -> 39807.9 -> 51146 -> 57103.3; 16448 -> 23360.6 -> 11378 -> 24775.6
+// Applied twice, b 107 would give 36009 for mid-grey.
+struct CurvePoints {
+  unsigned short midGrey, grey64;
+};
 
 std::vector<unsigned short> UserCurve() {
   unsigned short *r = nullptr, *g = nullptr, *b = nullptr;
@@ -97,22 +97,136 @@ TEST_F(UIOff, AHostThatSetsNothingGetsAReflectiveColourScanWithUnsharpMaskAndAsk
   EXPECT_EQ(KoraDSMMessageAt(1), MSG_CLOSEDSREQ);
 
   ASSERT_EQ(CIop::GetIop()->SetUIOffScanGamma(), 0);
-  EXPECT_EQ(UserCurve(), ExpectedCurve(128, 128));
+  std::vector<unsigned short> curve = UserCurve();
+  ASSERT_EQ(curve.size(), 65536u);
+  EXPECT_EQ(curve[32896], 44686);
+  EXPECT_EQ(curve[16448], 30404);
 }
 
-TEST_F(UIOff, TheDeviceGetsTheInvertedBrightnessWhileTheHostKeepsWhatItSet) {
+TEST_F(UIOff, TheDeviceGetsTheInvertedBrightnessAndContrastOnceWhileTheHostKeepsWhatItSet) {
+  struct Case {
+    double brightness, contrast;  // the host's; below 0 not set
+    CurvePoints want;
+  };
+  const Case cases[] = {
+      {100, -1, {49680, 36947}},  // the device gets 255 - 100 = 155
+      {148, -1, {40469, 26133}},  // 107
+      {100, 80, {57103, 24775}},  // 155 and 175
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "brightness " << c.brightness << " contrast " << c.contrast);
+    Start();
+    ASSERT_EQ(Open(), S);
+    HostCap brightness(ICAP_BRIGHTNESS, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Word(c.brightness)));
+    ASSERT_EQ(brightness.Send(MSG_SET), S);
+    if (c.contrast >= 0) {
+      HostCap contrast(ICAP_CONTRAST, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Word(c.contrast)));
+      ASSERT_EQ(contrast.Send(MSG_SET), S);
+    }
+    for (int enable = 0; enable < 2; ++enable) {
+      SCOPED_TRACE(enable ? "second enable" : "first enable");
+      ASSERT_EQ(Enable(false), S);
+      EXPECT_EQ(HostFix32(ICAP_BRIGHTNESS), c.brightness) << "a GET shows what the host set";
+      ASSERT_EQ(CIop::GetIop()->SetUIOffScanGamma(), 0);
+      std::vector<unsigned short> curve = UserCurve();
+      ASSERT_EQ(curve.size(), 65536u);
+      EXPECT_EQ(curve[32896], c.want.midGrey);
+      EXPECT_EQ(curve[16448], c.want.grey64);
+      ASSERT_EQ(Disable(), S);
+    }
+    End();
+  }
+}
+
+TEST_F(UIOff, TheDeviceGetsTheThresholdAsTheHostsQuestionMakesIt) {
+  struct Case {
+    const char* invertingHost;  // the product that question 11 answers true for
+    UInt16 device;
+  };
+  for (const Case& c : {Case{nullptr, 100}, Case{"session test", 155}}) {
+    SCOPED_TRACE(c.invertingHost ? "inverting host" : "plain host");
+    tpm::SetInvertThresholdHost(c.invertingHost);
+    Start();
+    ASSERT_EQ(Open(), S);
+    HostCap threshold(ICAP_THRESHOLD, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Word(100)));
+    ASSERT_EQ(threshold.Send(MSG_SET), S);
+    ASSERT_EQ(Enable(false), S);
+    SScanParam param;
+    EXPECT_EQ(CIop::GetIop()->GetScanParam(&param), 0);
+    EXPECT_EQ(param.threshold, c.device);
+    EXPECT_EQ(HostFix32(ICAP_THRESHOLD), 100) << "a GET shows what the host set";
+    End();
+    tpm::SetInvertThresholdHost(nullptr);
+  }
+}
+
+// A scan that would describe an empty image or fail in the device is refused where it starts,
+// before the scanner hears of it; the open source takes a better SET and scans.
+TEST_F(UIOff, AResolutionTheDeviceCannotScanOrAFrameOffTheGlassIsRefusedBeforeTheScan) {
+  auto frame = [](float l, float t, float r, float b) {
+    TW_FRAME f = {UTwHelper::FloatToFix32(l), UTwHelper::FloatToFix32(t), UTwHelper::FloatToFix32(r),
+                  UTwHelper::FloatToFix32(b)};
+    return OneValueBytes(TWTY_FRAME, &f, sizeof f);
+  };
+  struct Case {
+    const char* what;
+    TW_UINT16 cap;
+    Handle (*bad)();
+    Handle (*good)();
+  };
+  static decltype(frame)* makeFrame;
+  makeFrame = &frame;
+  const Case cases[] = {
+      {"x resolution 0", ICAP_XRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(0)); },
+       [] { return OneValue(TWTY_FIX32, Fix32Word(75)); }},
+      {"x resolution 99999", ICAP_XRESOLUTION, [] { return OneValue(TWTY_UINT32, 99999); },
+       [] { return OneValue(TWTY_UINT32, 150); }},
+      {"y resolution 24", ICAP_YRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(24)); },
+       [] { return OneValue(TWTY_FIX32, Fix32Word(25)); }},
+      // the glass is 8.5 by 11.69 inches
+      {"frame right of the glass", ICAP_FRAMES, [] { return (*makeFrame)(9, 1, 10, 2); },
+       [] { return (*makeFrame)(8, 1, 9, 2); }},
+      {"frame below the glass", ICAP_FRAMES, [] { return (*makeFrame)(1, 12, 2, 13); },
+       [] { return (*makeFrame)(1, 11, 2, 12); }},
+      {"empty frame", ICAP_FRAMES, [] { return (*makeFrame)(1, 1, 1, 2); },
+       [] { return (*makeFrame)(1, 1, 1.1f, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    ASSERT_EQ(Open(), S);
+    HostCap units(ICAP_UNITS, TWON_ONEVALUE, OneValue(TWTY_UINT16, TWUN_INCHES));
+    ASSERT_EQ(units.Send(MSG_SET), S);
+    HostCap bad(c.cap, TWON_ONEVALUE, c.bad());
+    ASSERT_EQ(bad.Send(MSG_SET), S) << "stored as given";
+    KoraSim::ClearLog();
+    const int messages = KoraDSMMessageCount();
+    EXPECT_EQ(Enable(false), F);
+    EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+    EXPECT_EQ(tpm::GetState(), kTwainStateSourceOpen);
+    EXPECT_TRUE(KoraSim::Log().empty()) << KoraSim::FormatLog();
+    EXPECT_EQ(KoraDSMMessageCount(), messages) << "no transfer announced";
+
+    HostCap good(c.cap, TWON_ONEVALUE, c.good());
+    ASSERT_EQ(good.Send(MSG_SET), S);
+    ASSERT_EQ(Enable(false), S);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), S);
+    EXPECT_GT(info.ImageWidth, 0);
+    EXPECT_GT(info.ImageLength, 0);
+    End();
+  }
+
+  // Settings that went wrong after the enable are refused at the image information.
   Start();
   ASSERT_EQ(Open(), S);
-  HostCap brightness(ICAP_BRIGHTNESS, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Word(100)));
-  ASSERT_EQ(brightness.Send(MSG_SET), S);
-  for (int enable = 0; enable < 2; ++enable) {
-    SCOPED_TRACE(enable ? "second enable" : "first enable");
-    ASSERT_EQ(Enable(false), S);
-    EXPECT_EQ(HostFix32(ICAP_BRIGHTNESS), 100) << "a GET shows what the host set";
-    ASSERT_EQ(CIop::GetIop()->SetUIOffScanGamma(), 0);
-    EXPECT_EQ(UserCurve(), ExpectedCurve(155, 128)) << "the device gets 255 - 100";
-    ASSERT_EQ(Disable(), S);
-  }
+  ASSERT_EQ(Enable(false), S);
+  const ETwainState state = tpm::GetState();
+  CCapMgr::SetCapValue(ICAP_XRESOLUTION, 0, TWTY_UINT32);
+  TW_IMAGEINFO info{};
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), F);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+  EXPECT_EQ(tpm::GetState(), state);
 }
 
 TEST_F(UIOff, AnImageOfAHundredMegabytesAsksFirst) {

@@ -24,9 +24,12 @@ ResFileRefNum OpenForkForWriting(const FSSpec& file, OSType creator, OSType type
   return FSpOpenResFile(&file, fsRdWrPerm);
 }
 
+// Every resource of that type and id goes: a damaged fork may hold several, and the one
+// written next must be the one read back.
 void RemoveExisting(ResType type, short id) {
-  if (Handle old = Get1Resource(type, id)) {
+  while (Handle old = Get1Resource(type, id)) {
     RemoveResource(old);
+    if (ResError() != noErr) return;
     DisposeHandle(old);
   }
 }

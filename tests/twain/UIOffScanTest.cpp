@@ -1,0 +1,54 @@
+// The host program scans a grey patch without user interface: the host's brightness reaches
+// the pixels once.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestRoot.h"
+
+namespace {
+
+bool WriteGreyPatch(const std::string& path, unsigned size, png_byte level) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = size;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<png_byte> pixels(size_t(size) * size, level);
+  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+// The grey level at the centre of a scan, or -1.
+int CentrePixel(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
+  image.format = PNG_FORMAT_GRAY;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+  return pixels[size_t(image.height / 2) * image.width + image.width / 2];
+}
+
+int Scan(const KoraTestRoot& root, const std::string& glass, const std::string& set, const std::string& out) {
+  const std::string command = std::string("'") + KORA_SCAN_EXE + "' --root '" + root.Path() + "' --glass '" + glass +
+                              "' -m grey -r 75 -x 20 -y 20 " + set + " --out '" + out + "' > /dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return -1;
+  return CentrePixel(out);
+}
+
+// Mid-grey on the glass comes out at 179 with brightness and contrast neutral: the curve's
+// gamma 1.8 puts it there from a device level v = 65535 (179 / 255)^1.8, about 34640.
+// The host's brightness 148 is the device's 107, which moves a level above 32768 down by
+// (107 - 128) x 65536 / 256 = 5376: 29264, and 255 (29264 / 65535)^(1 / 1.8) = 163. Applied
+// twice the level would fall to about 23960 and the pixel to 146.
+TEST(UIOffScan, TheHostsBrightnessReachesAScannedGreyPatchOnce) {
+  KoraTestRoot root;
+  const std::string glass = root.Path() + "/grey.png";
+  ASSERT_TRUE(WriteGreyPatch(glass, 400, 128));
+  EXPECT_NEAR(Scan(root, glass, "", root.Path() + "/neutral.png"), 179, 1);
+  EXPECT_NEAR(Scan(root, glass, "--set ICAP_BRIGHTNESS=148", root.Path() + "/darker.png"), 163, 1);
+}
+
+}  // namespace
