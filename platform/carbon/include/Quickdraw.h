@@ -24,6 +24,39 @@ struct Cursor {
   Point hotSpot;
 };
 
+struct Pattern {
+  UInt8 pat[8];
+};
+
+typedef UInt8 Style;
+constexpr Style normal = 0;
+constexpr Style bold = 1;
+constexpr Style italic = 2;
+constexpr Style underline = 4;
+
+struct PenState {
+  Point pnLoc;
+  Point pnSize;
+  SInt16 pnMode;
+  Pattern pnPat;
+};
+
+struct FontInfo {
+  SInt16 ascent;
+  SInt16 descent;
+  SInt16 widMax;
+  SInt16 leading;
+};
+
+typedef SInt16 TruncCode;
+constexpr TruncCode truncEnd = 0;
+constexpr TruncCode truncMiddle = 0x4000;
+
+constexpr SInt16 patCopy = 8;
+constexpr SInt16 patOr = 9;
+constexpr SInt16 patXor = 10;
+constexpr SInt16 patBic = 11;
+
 struct RGBColor {
   UInt16 red;
   UInt16 green;
@@ -201,6 +234,49 @@ KORA_EXPORT void ClosePicture(void);
 KORA_EXPORT void KillPicture(PicHandle picture);
 KORA_EXPORT Rect* QDGetPictureBounds(PicHandle picture, Rect* outRect);
 KORA_EXPORT void StdPutPic(const void* dataPtr, SInt16 byteCount);
+
+// The pen (size, pattern, mode; it hangs below and right of its position), lines and frames.
+// PaintRect fills with the pen's pattern and mode, EraseRect with the back pattern.
+KORA_EXPORT void PenSize(SInt16 width, SInt16 height);
+KORA_EXPORT void PenPat(const Pattern* pat);
+KORA_EXPORT void PenMode(SInt16 mode);
+KORA_EXPORT void PenNormal(void);
+KORA_EXPORT void GetPenState(PenState* state);
+KORA_EXPORT void SetPenState(const PenState* state);
+KORA_EXPORT void GetPen(Point* pt);
+KORA_EXPORT void MoveTo(SInt16 h, SInt16 v);
+KORA_EXPORT void Move(SInt16 dh, SInt16 dv);
+KORA_EXPORT void LineTo(SInt16 h, SInt16 v);
+KORA_EXPORT void Line(SInt16 dh, SInt16 dv);
+KORA_EXPORT void FrameRect(const Rect* r);
+KORA_EXPORT void BackPat(const Pattern* pat);
+KORA_EXPORT void GetBackPat(Pattern* pat);
+KORA_EXPORT Pattern* GetQDGlobalsBlack(Pattern* pat);
+KORA_EXPORT Pattern* GetQDGlobalsWhite(Pattern* pat);
+KORA_EXPORT Pattern* GetQDGlobalsGray(Pattern* pat);
+KORA_EXPORT void GetClipRect(Rect* r);  // the current port's clip
+
+// Text in the one built-in bitmap font: every font and size draws it, 6 pixels a character
+// (7 in bold), 8 above the baseline and 2 below. Text is drawn in the fore colour at the pen,
+// which moves on by the text's width.
+KORA_EXPORT void TextFont(SInt16 font);
+KORA_EXPORT void TextSize(SInt16 size);
+KORA_EXPORT void TextFace(Style face);
+KORA_EXPORT void TextMode(SInt16 mode);
+KORA_EXPORT SInt16 GetPortTextFont(CGrafPtr port);
+KORA_EXPORT SInt16 GetPortTextSize(CGrafPtr port);
+KORA_EXPORT Style GetPortTextFace(CGrafPtr port);
+KORA_EXPORT SInt16 GetPortTextMode(CGrafPtr port);
+KORA_EXPORT void GetFontInfo(FontInfo* info);
+KORA_EXPORT SInt16 CharWidth(SInt16 ch);
+KORA_EXPORT SInt16 StringWidth(ConstStr255Param s);
+KORA_EXPORT SInt16 TextWidth(const void* text, SInt16 firstByte, SInt16 byteCount);
+KORA_EXPORT void DrawChar(SInt16 ch);
+KORA_EXPORT void DrawString(ConstStr255Param s);
+KORA_EXPORT void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
+// Shortens the string to the width with an ellipsis (0xC9) at its end or middle; 1 when it
+// was shortened.
+KORA_EXPORT SInt16 TruncString(SInt16 width, Str255 theString, TruncCode truncWhere);
 
 // Test hooks: the screen's port, a second device to make current, whether the arrow shows,
 // and the ports and offscreens that exist.

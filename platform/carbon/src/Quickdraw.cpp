@@ -239,6 +239,20 @@ RGBColor ReadPixel(const PixMap& m, long x, long y) {
   return TableColour(m.pmTable, m.pixelSize, ReadIndex(m, x, y));
 }
 
+void PutPixel(OpaqueGrafPtr* p, long x, long y, const RGBColor& colour) {
+  const PixMap& m = p->Map();
+  if (!m.baseAddr || x < m.bounds.left || x >= m.bounds.right || y < m.bounds.top || y >= m.bounds.bottom) return;
+  if (x < p->clip.left || x >= p->clip.right || y < p->clip.top || y >= p->clip.bottom) return;
+  if (IsDirect(m)) {
+    WriteDirect(m, x - m.bounds.left, y - m.bounds.top, colour);
+    return;
+  }
+  NearestIndex nearest(m);
+  WriteIndex(m, x - m.bounds.left, y - m.bounds.top, nearest(colour));
+}
+
+OpaqueGrafPtr* Current() { return CurrentPort(); }
+
 }  // namespace kora_qd
 
 extern "C" {
@@ -378,21 +392,38 @@ void GetBackColor(RGBColor* c) {
 
 namespace {
 
+// A pattern's bit at a pixel: patterns are aligned to the port's origin.
+bool PatternBit(const Pattern& pat, long x, long y) { return (pat.pat[y & 7] >> (7 - (x & 7))) & 1; }
+
+// Fills with a pattern: set bits in the fore colour, clear bits in the back colour (the back
+// pattern erases, so its set bits take the fore colour as QuickDraw's do).
 void FillWith(const Rect* r, bool fore) {
   OpaqueGrafPtr* p = CurrentPort();
   if (!p || !r) return;
   const PixMap& m = p->Map();
   if (!m.baseAddr) return;
-  const RGBColor colour = fore ? p->fore : p->back;
+  const Pattern& pat = fore ? p->penPat : p->backPat;
   const Rect area = Intersect(Intersect(*r, m.bounds), p->clip);
-  NearestIndex nearest(m);
-  const UInt32 index = IsDirect(m) ? 0 : nearest(colour);
+  const SInt16 mode = fore ? p->penMode : SInt16(8);
   for (long y = area.top; y < area.bottom; ++y)
     for (long x = area.left; x < area.right; ++x) {
-      if (IsDirect(m))
-        WriteDirect(m, x - m.bounds.left, y - m.bounds.top, colour);
-      else
-        WriteIndex(m, x - m.bounds.left, y - m.bounds.top, index);
+      const bool bit = PatternBit(pat, x, y);
+      switch (mode) {
+        case 9:  // patOr
+          if (bit) kora_qd::PutPixel(p, x, y, p->fore);
+          break;
+        case 10:  // patXor
+          if (bit) {
+            RGBColor c = kora_qd::ReadPixel(m, x - m.bounds.left, y - m.bounds.top);
+            c = {UInt16(~c.red), UInt16(~c.green), UInt16(~c.blue)};
+            kora_qd::PutPixel(p, x, y, c);
+          }
+          break;
+        case 11:  // patBic
+          if (bit) kora_qd::PutPixel(p, x, y, p->back);
+          break;
+        default: kora_qd::PutPixel(p, x, y, bit ? p->fore : p->back);
+      }
     }
 }
 

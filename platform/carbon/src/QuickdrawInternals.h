@@ -34,6 +34,16 @@ struct OpaqueGrafPtr {
   RGBColor back = {65535, 65535, 65535};
   CQDProcs* procs = nullptr;
   kora_qd::Recorder* recorder = nullptr;
+  // The pen, the back pattern and the text settings.
+  Point penLoc = {0, 0};
+  Point penSize = {1, 1};
+  SInt16 penMode = 8;  // patCopy
+  Pattern penPat = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  Pattern backPat = {{0, 0, 0, 0, 0, 0, 0, 0}};
+  SInt16 txFont = 0;
+  SInt16 txSize = 0;
+  Style txFace = 0;
+  SInt16 txMode = 1;  // srcOr
 
   PixMap& Map() { return pixMap ? **pixMap : noPixels; }
 };
@@ -49,5 +59,9 @@ RGBColor ReadPixel(const PixMap& map, long x, long y);
 // The colour of an index of an indexed map (its table, or the standard one).
 RGBColor IndexColour(const PixMap& map, UInt32 index);
 long RowBytesOf(const PixMap& map);
+// Sets one pixel of the port, inside its map and clip; x and y in the port's coordinates.
+void PutPixel(OpaqueGrafPtr* port, long x, long y, const RGBColor& colour);
+// The current port, or null.
+OpaqueGrafPtr* Current();
 
 }  // namespace kora_qd
