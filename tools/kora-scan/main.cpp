@@ -2,7 +2,7 @@
 //
 //   kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]
 //   kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16] [-l MM] [-t MM] [-x MM] [-y MM]
-//             [--glass IMAGE] [--set ID=VALUE]... [--xfer memory|native|file] [--ui SCRIPT]
+//             [--glass IMAGE] [--set ID=VALUE]... [--xfer memory|native|file] [--ui SCRIPT [--shots DIR]]
 //
 // --out scans without the user interface through a memory transfer and writes the image as
 // PNG: resolution (150 dpi), mode (colour), bit depth (8) and the scan area (left, top, width,
@@ -11,7 +11,8 @@
 // or as a picture file: the PICT the source made is written beside the PNG (FILE.pct) and the
 // PNG converted from it. --ui shows the source's user interface instead and plays the user from
 // a script of commands, one a line: scan (the image goes to FILE.png, later ones to FILE-2.png
-// and on), cancel (a scan cancelled at the source's first check) and close.
+// and on), cancel (a scan cancelled at the source's first check), close and the commands of
+// UISession.h; --shots writes the driver's windows as PNG into DIR after each command.
 // With no action it prints the source's identity, then opens and closes it. --set negotiates a
 // capability (by id, 0x1118, or by name, ICAP_XRESOLUTION) to one value after the source is
 // opened, as a host would, and prints the answer. --caps then prints every capability the
@@ -300,14 +301,15 @@ class Host {
   }
 
   // The user-interface road: each image the script scans is written as out (then out-2, ...).
-  bool ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out) {
+  bool ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out,
+                  const std::string& shots) {
     return RunUISession(&mApp, &mSource, script, [&](int n) {
       SReceivedImage image;
       const std::string png = Numbered(out, n, ".png"), pict = Numbered(out, n, ".pct");
       TW_UINT16 rc = TakeImage(xfer, pict, image);
       if (rc == TWRC_XFERDONE && WritePng(png, image)) std::fprintf(stderr, "kora-scan: wrote %s\n", png.c_str());
       return rc;
-    });
+    }, shots);
   }
 
   // FILE.png for the first image, FILE-2.png for the second, with the extension asked for.
@@ -464,7 +466,7 @@ void Usage() {
                "usage: kora-scan [--root DIR] [--identity] [--open-close] [--set ID=VALUE]... [--caps]\n"
                "       kora-scan --out FILE.png [-r DPI] [-m colour|grey|lineart] [-d 8|16]\n"
                "                 [-l MM] [-t MM] [-x MM] [-y MM] [--glass IMAGE] [--set ID=VALUE]...\n"
-               "                 [--xfer memory|native|file] [--ui SCRIPT]\n");
+               "                 [--xfer memory|native|file] [--ui SCRIPT [--shots DIR]]\n");
 }
 
 // What --out scans; unset numbers keep the source's own settings.
@@ -514,6 +516,7 @@ int main(int argc, char** argv) {
   bool identity = false, openClose = false, caps = false;
   std::vector<SSetting> settings;
   SScanRequest scan;
+  std::string shots;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--identity") {
@@ -541,6 +544,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--ui" && i + 1 < argc) {
       scan.script = argv[++i];
+    } else if (a == "--shots" && i + 1 < argc) {
+      shots = argv[++i];
     } else if (a == "--glass" && i + 1 < argc) {
       scan.glass = argv[++i];
     } else if (a == "-m" && i + 1 < argc) {
@@ -593,7 +598,7 @@ int main(int argc, char** argv) {
       ok = ok && host.SetFrameMM(scan.left, scan.top, scan.width, scan.height);
       for (const SSetting& s : settings) ok = ok && host.SetCapability(s.id, s.value);
       if (!scan.script.empty()) {
-        ok = ok && host.ScanWithUI(scan.script, scan.xfer, scan.out);
+        ok = ok && host.ScanWithUI(scan.script, scan.xfer, scan.out, shots);
         ok = host.CloseSource() && ok;
         host.CloseManager();
         return ok ? 0 : 1;

@@ -86,7 +86,8 @@ class LPane : public virtual LAttachable {
   // Asks for a redraw: counted, and the window waits for an update.
   virtual void Refresh();
   long GetRefreshCount() const { return mRefreshes; }
-  // Makes the pane's revealed rectangle the clip of the current port.
+  // Makes what shows of the superview the clip of the current port (a pane may draw around
+  // its frame, as frames of lists and fields do).
   virtual Boolean FocusDraw(LPane* subPane = nullptr);
   virtual void Draw(RgnHandle region = nullptr);
   // Draws now into the current port.

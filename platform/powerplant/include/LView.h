@@ -27,6 +27,8 @@ class LView : public LPane {
   // The deepest visible pane under the port point, the view itself when no subpane is.
   LPane* FindDeepSubPaneContaining(SInt32 h, SInt32 v);
   void Draw(RgnHandle region = nullptr) override;
+  // A view draws inside what shows of itself.
+  Boolean FocusDraw(LPane* subPane = nullptr) override;
   // A click goes to the enabled subpane under it, else to the view itself.
   void Click(SMouseDownEvent& event) override;
   void Show() override;

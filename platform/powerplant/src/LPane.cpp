@@ -151,6 +151,7 @@ void LPane::Refresh() {
 }
 
 Boolean LPane::FocusDraw(LPane*) {
+  if (mSuperView) return mSuperView->FocusDraw(this);
   Rect revealed;
   CalcRevealedRect(revealed);
   ClipRect(&revealed);

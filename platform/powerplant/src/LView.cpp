@@ -117,6 +117,13 @@ void LView::PortToImagePoint(Point port, SPoint32& out) const {
   out = {port.h - origin.h, port.v - origin.v};
 }
 
+Boolean LView::FocusDraw(LPane*) {
+  Rect revealed;
+  CalcRevealedRect(revealed);
+  ClipRect(&revealed);
+  return true;
+}
+
 void LView::InvalPortRect(const Rect* rect) {
   if (mSuperView) mSuperView->InvalPortRect(rect);
 }

@@ -158,6 +158,8 @@ LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstS
   CreateNewWindow(windowClass, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute, &bounds, &mMacWindow);
   if (title) SetWTitle(mMacWindow, title);
   gObjects[mMacWindow] = this;
+  SInt32 layout = id;
+  SetWindowProperty(mMacWindow, kKoraOffscreenCreator, kKoraLayoutIDTag, sizeof layout, &layout);
   const EventTypeSpec types[] = {{kEventClassMouse, kEventMouseDown},
                                  {kEventClassMouse, kEventMouseUp},
                                  {kEventClassWindow, kEventWindowUpdate}};
