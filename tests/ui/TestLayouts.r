@@ -67,3 +67,26 @@ layout 1010 "frames" {
     pane 'capt' 'F4  ' { frame 190 90 225 150 data { text: pstr "None" traits: i16 0 } attach 'FrmA' { data { kind: u32 4 title: u8 0 } } }
   }
 }
+
+# Standard controls of the class library: a radio group, little arrows, a slider and two panels.
+layout 1020 "controls" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Controls"
+    pane 'rgpv' 'Rgrp' {
+      frame 10 10 60 150
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'rdbt' 'Rad1' { frame 0 0 20 140 data { message: type 'Rad1' value: i32 1 min: i32 0 max: i32 1 title: pstr "One" } }
+      pane 'rdbt' 'Rad2' { frame 25 0 45 140 data { message: type 'Rad2' value: i32 0 min: i32 0 max: i32 1 title: pstr "Two" } }
+    }
+    pane 'larr' 'Arro' { frame 10 160 34 176 data { message: type 'Arro' value: i32 5 min: i32 0 max: i32 6 } }
+    pane 'slid' 'Slid' { frame 70 10 90 111 data { message: type 'Slid' value: i32 0 min: i32 0 max: i32 100 } }
+    pane 'mpvw' 'Pnls' {
+      frame 100 10 190 290
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 2 first: i16 1021 second: i16 1003 start: u16 1 }
+    }
+  }
+}
+
+layout 1021 "first panel" {
+  pane 'capt' 'Pnl1' { frame 4 4 20 200 data { text: pstr "First panel" traits: i16 0 } }
+}

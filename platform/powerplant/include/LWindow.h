@@ -79,6 +79,9 @@ class LWindow : public LView, public LCommander {
   // Publishes the panes' frames and states as window properties (KoraPaneState.h).
   void PublishPanes();
 
+  // Builds the objects of a layout into a view of a window (a panel's contents); throws the
+  // layout's error.
+  static void AddLayoutObjects(ResIDT layoutID, LView* view);
   static LWindow* FetchWindowObject(WindowRef window);
   // The frontmost window object made from the layout with this id.
   static LWindow* FindWindowByID(PaneIDT id);

@@ -6,6 +6,7 @@
 #include "LControl.h"
 #include "LDataStream.h"
 #include "LGWorld.h"
+#include "LStdControls.h"
 #include "MacMemory.h"
 #include "Resources.h"
 #include "UDrawingState.h"
@@ -38,7 +39,15 @@ Rect SizeOf(const Rect& bounds) { return {0, 0, SInt16(bounds.bottom - bounds.to
 class LWindowLayout {
  public:
   LWindowLayout(ResIDT id, LCommander* super) : mID(id), mSuper(super) {}
-  ~LWindowLayout() { delete mWindow; }
+  ~LWindowLayout() {
+    if (mOwnsWindow) delete mWindow;
+  }
+  // The objects of a layout put into a view of a window that exists.
+  void AddTo(LWindow* window, LView* view) {
+    mWindow = window;
+    mOwnsWindow = false;
+    ReadResource(mID, view, 0);
+  }
   LWindow* Build() {
     ReadResource(mID, nullptr, 0);
     LWindow* w = mWindow;
@@ -99,6 +108,8 @@ class LWindowLayout {
       ReadObject(in, pane ? inner : nullptr, depth);
     }
     mLastPane = pane;
+    if (auto* group = dynamic_cast<LRadioGroupView*>(pane)) group->AddRadiosOf(group);
+    if (auto* panels = dynamic_cast<LMultiPanelView*>(pane)) panels->CreateFirstPanel();
   }
 
   LWindow* MakeWindow(ClassIDT classID, LStream& data) {
@@ -133,8 +144,16 @@ class LWindowLayout {
   ResIDT mID;
   LCommander* mSuper;
   LWindow* mWindow = nullptr;
+  bool mOwnsWindow = true;
   LPane* mLastPane = nullptr;
 };
+
+void LWindow::AddLayoutObjects(ResIDT layoutID, LView* view) {
+  LWindow* window = view ? FetchWindowObject(view->GetMacWindow()) : nullptr;
+  if (!window) Throw_(paramErr);
+  LWindowLayout(layoutID, nullptr).AddTo(window, view);
+  window->PublishPanes();
+}
 
 LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
   URegistrar::RegisterLibraryClasses();

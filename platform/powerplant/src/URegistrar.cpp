@@ -3,6 +3,7 @@
 #include <map>
 
 #include "LControl.h"
+#include "LStdControls.h"
 #include "LTableView.h"
 #include "LWindow.h"
 
@@ -48,6 +49,11 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LCheckBox::class_ID, &CreatePaneFromStream<LCheckBox>);
   RegisterClass(LProgressBar::class_ID, &CreatePaneFromStream<LProgressBar>);
   RegisterClass(LControlPane::class_ID, &CreatePaneFromStream<LControlPane>);
+  RegisterClass(LRadioButton::class_ID, &CreatePaneFromStream<LRadioButton>);
+  RegisterClass(LRadioGroupView::class_ID, &CreatePaneFromStream<LRadioGroupView>);
+  RegisterClass(LLittleArrows::class_ID, &CreatePaneFromStream<LLittleArrows>);
+  RegisterClass(LSlider::class_ID, &CreatePaneFromStream<LSlider>);
+  RegisterClass(LMultiPanelView::class_ID, &CreatePaneFromStream<LMultiPanelView>);
   RegisterClass(LTableView::class_ID, &CreatePaneFromStream<LTableView>);
   RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
 }
