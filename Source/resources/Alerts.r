@@ -91,23 +91,27 @@ resource 'STR#' 16028 "custom output sizes" {
 }
 
 # Yes-or-no dialogs: movable-modal windows with the question, a check box and the buttons
-# (No cancels, Yes is the default).
+# (No cancels, Yes is the default), which they share.
+layout 300 "yes-or-no buttons" {
+  pane 'cbox' 'Chek' {
+    frame 72 20 90 400
+    data { message: type 'Chek' value: i32 0 min: i32 0 max: i32 1 title: pstr "Do not ask again" }
+  }
+  pane 'push' ' No ' {
+    frame 104 230 124 300
+    data { message: type ' No ' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "No" }
+  }
+  pane 'push' 'Yes ' {
+    frame 104 320 124 400
+    data { message: type 'Yes ' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Yes" }
+  }
+}
+
 layout 301 "large scan question" {
   window 'wind' {
     frame 0 0 140 420 class 4 title ""
     pane 'capt' 'mesg' { frame 16 20 64 400 data { text: pstr "The image will be 100 MB or more. Scanning it may take a long time. Scan anyway?" traits: i16 0 } }
-    pane 'cbox' 'Chek' {
-      frame 72 20 90 400
-      data { message: type 'Chek' value: i32 0 min: i32 0 max: i32 1 title: pstr "Do not ask again" }
-    }
-    pane 'push' ' No ' {
-      frame 104 230 124 300
-      data { message: type ' No ' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "No" }
-    }
-    pane 'push' 'Yes ' {
-      frame 104 320 124 400
-      data { message: type 'Yes ' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Yes" }
-    }
+    include 300
   }
 }
 
@@ -115,18 +119,7 @@ layout 302 "16-bit colour question" {
   window 'wind' {
     frame 0 0 140 420 class 4 title ""
     pane 'capt' 'mesg' { frame 16 20 64 400 data { text: pstr "Scanning in a 16-bit mode makes large images, and not every application can open them. Scan anyway?" traits: i16 0 } }
-    pane 'cbox' 'Chek' {
-      frame 72 20 90 400
-      data { message: type 'Chek' value: i32 0 min: i32 0 max: i32 1 title: pstr "Do not ask again" }
-    }
-    pane 'push' ' No ' {
-      frame 104 230 124 300
-      data { message: type ' No ' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "No" }
-    }
-    pane 'push' 'Yes ' {
-      frame 104 320 124 400
-      data { message: type 'Yes ' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Yes" }
-    }
+    include 300
   }
 }
 
@@ -134,17 +127,6 @@ layout 304 "question with a text" {
   window 'wind' {
     frame 0 0 140 420 class 4 title ""
     pane 'capt' 'reTe' { frame 16 20 64 400 data { text: pstr "" traits: i16 0 } }
-    pane 'cbox' 'Chek' {
-      frame 72 20 90 400
-      data { message: type 'Chek' value: i32 0 min: i32 0 max: i32 1 title: pstr "Do not ask again" }
-    }
-    pane 'push' ' No ' {
-      frame 104 230 124 300
-      data { message: type ' No ' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "No" }
-    }
-    pane 'push' 'Yes ' {
-      frame 104 320 124 400
-      data { message: type 'Yes ' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Yes" }
-    }
+    include 300
   }
 }

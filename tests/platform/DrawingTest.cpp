@@ -129,7 +129,7 @@ TEST(Drawing, ASystemControlIsDrawnAndTrackedByItsLastHandlers) {
 
 class Heard : public LListener {
  public:
-  void ListenToMessage(MessageT m, void*) override { messages.push_back(m); }
+  void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
   std::vector<MessageT> messages;
 };
 

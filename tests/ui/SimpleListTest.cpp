@@ -9,12 +9,6 @@
 
 namespace {
 
-class Heard : public LListener {
- public:
-  void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
-  std::vector<MessageT> messages;
-};
-
 class SimpleList : public UIFixture {
  protected:
   void SetUp() override {

@@ -6,12 +6,6 @@
 
 namespace {
 
-class Heard : public LListener {
- public:
-  void ListenToMessage(MessageT m, void*) override { messages.push_back(m); }
-  std::vector<MessageT> messages;
-};
-
 class StdControls : public UIFixture {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CFrameAttachment.h"
 #include "CLFWindow.h"
@@ -12,6 +13,7 @@
 #include "CarbonEvents.h"
 #include "Files.h"
 #include "LAttachment.h"
+#include "LListener.h"
 #include "LGWorld.h"
 #include "Resources.h"
 #include "TestRoot.h"
@@ -68,4 +70,11 @@ class ClickSpy : public LAttachment {
 
  protected:
   void ExecuteSelf(MessageT, void*) override { ++seen; }
+};
+
+// A listener that keeps the messages it hears.
+class Heard : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
+  std::vector<MessageT> messages;
 };

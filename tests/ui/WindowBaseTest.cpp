@@ -16,12 +16,6 @@
 
 namespace {
 
-class Counter : public LListener {
- public:
-  void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
-  std::vector<MessageT> messages;
-};
-
 WindowRef HostWindow(WindowClass c) {
   WindowRef w = nullptr;
   Rect r = {300, 300, 400, 400};
@@ -154,7 +148,7 @@ TEST_F(DriverWindowClicks, GoThroughTheTopCommandersAttachmentsFirst) {
   ASSERT_NE(window, nullptr);
   window->Show();
   window->Select();
-  Counter listener;
+  Heard listener;
   static_cast<LControl*>(window->FindPaneByID(FOUR_CHAR("Push")))->AddListener(&listener);
 
   auto* veto = new ClickSpy(true);

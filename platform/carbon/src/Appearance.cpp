@@ -43,6 +43,14 @@ void Frame(const Rect& r, int rampIndex) {
 
 Rect Outset(const Rect& r, SInt16 d) { return {SInt16(r.top - d), SInt16(r.left - d), SInt16(r.bottom + d), SInt16(r.right + d)}; }
 
+// A frame one pixel outside the rectangle.
+OSStatus FrameAround(const Rect* bounds, int rampIndex) {
+  if (!bounds) return paramErr;
+  StThemePen pen;
+  Frame(Outset(*bounds, 1), rampIndex);
+  return noErr;
+}
+
 std::string TextOf(CFStringRef s) {
   if (!s) return {};
   std::vector<char> buffer(size_t(CFStringGetLength(s)) * 4 + 1);
@@ -98,10 +106,7 @@ OSStatus DrawThemeGenericWell(const Rect* bounds, ThemeDrawState, Boolean fillCe
 }
 
 OSStatus DrawThemeEditTextFrame(const Rect* bounds, ThemeDrawState state) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  Frame(Outset(*bounds, 1), state == kThemeStateInactive ? 4 : 7);
-  return noErr;
+  return FrameAround(bounds, state == kThemeStateInactive ? 4 : 7);
 }
 
 OSStatus DrawThemePrimaryGroup(const Rect* bounds, ThemeDrawState) {
@@ -114,10 +119,7 @@ OSStatus DrawThemePrimaryGroup(const Rect* bounds, ThemeDrawState) {
 }
 
 OSStatus DrawThemeListBoxFrame(const Rect* bounds, ThemeDrawState state) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  Frame(Outset(*bounds, 1), state == kThemeStateInactive ? 5 : 10);
-  return noErr;
+  return FrameAround(bounds, state == kThemeStateInactive ? 5 : 10);
 }
 
 OSStatus DrawThemeTextBox(CFStringRef text, ThemeFontID, ThemeDrawState state, Boolean wrapToWidth, const Rect* box,

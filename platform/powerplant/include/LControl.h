@@ -136,4 +136,5 @@ class LCheckBox : public LControl {
  protected:
   void HotSpotResult(SInt16) override { SetValue(GetValue() ? 0 : 1); }
   void DrawSelf() override;
+  SInt16 mMarkInset = 3;  // of the mark inside the box when on
 };

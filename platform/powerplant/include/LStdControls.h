@@ -7,17 +7,15 @@
 #include "LControl.h"
 #include "LListener.h"
 
-// On when clicked; its group turns the others off.
-class LRadioButton : public LControl {
+// On when clicked (drawn as a check box with a smaller mark); its group turns the others off.
+class LRadioButton : public LCheckBox {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("rdbt");
-  using LControl::LControl;
   // Layout data after the control's: pstr title.
-  explicit LRadioButton(LStream* stream);
+  explicit LRadioButton(LStream* stream) : LCheckBox(stream) { mMarkInset = 4; }
 
  protected:
   void HotSpotResult(SInt16) override { SetValue(1); }
-  void DrawSelf() override;
 };
 
 // Keeps one of the radio buttons inside it on, and broadcasts the pane id of the one turned on.

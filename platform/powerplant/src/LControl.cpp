@@ -183,7 +183,8 @@ void LCheckBox::DrawSelf() {
   PenNormal();
   FrameRect(&box);
   if (mValue) {
-    Rect mark = {SInt16(box.top + 3), SInt16(box.left + 3), SInt16(box.bottom - 3), SInt16(box.right - 3)};
+    Rect mark = {SInt16(box.top + mMarkInset), SInt16(box.left + mMarkInset), SInt16(box.bottom - mMarkInset),
+                 SInt16(box.right - mMarkInset)};
     PaintRect(&mark);
   }
   Rect title = {f.top, SInt16(f.left + 16), f.bottom, f.right};

@@ -14,27 +14,6 @@ void Ink(UInt8 ramp) {
 
 }  // namespace
 
-LRadioButton::LRadioButton(LStream* stream) : LControl(stream) { stream->ReadPString(mText); }
-
-void LRadioButton::DrawSelf() {
-  StColorPenState pen;
-  Rect f;
-  CalcPortFrameRect(f);
-  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
-  Rect dot = {SInt16(mid - 6), f.left, SInt16(mid + 6), SInt16(f.left + 12)};
-  PenNormal();
-  Ink(IsEnabled() ? 10 : 5);
-  FrameRect(&dot);
-  if (mValue) {
-    Rect on = {SInt16(dot.top + 4), SInt16(dot.left + 4), SInt16(dot.bottom - 4), SInt16(dot.right - 4)};
-    PaintRect(&on);
-  }
-  StTextState text;
-  Ink(IsEnabled() ? 13 : 7);
-  MoveTo(SInt16(f.left + 16), SInt16(mid + 4));
-  DrawString(mText);
-}
-
 void LRadioGroupView::AddRadiosOf(LView* view) {
   for (LPane* p : view->GetSubPanes()) {
     if (auto* radio = dynamic_cast<LRadioButton*>(p)) {
