@@ -106,8 +106,8 @@ class LProgressBar : public LControl {
   void DrawSelf() override;
 };
 
-// A release inside broadcasts the button's message. The default button of a window answers
-// the return and enter keys, the cancel button escape and command-period.
+// A release inside broadcasts the button's message. Its layout may make it the window's
+// default or cancel button (LWindow::GetDefaultButton, GetCancelButton).
 class LPushButton : public LControl {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("push");
