@@ -2,6 +2,7 @@
 // event stand-in.
 #include "LListener.h"
 #include "LStdControls.h"
+#include "UReanimator.h"
 #include "UITestSupport.h"
 
 namespace {
@@ -77,6 +78,22 @@ TEST_F(StdControls, PanelsAreMadeWhenFirstShown) {
   SInt32 one = 1;
   panels->ListenToMessage(FOUR_CHAR("Tabs"), &one);  // linked to a control's value
   EXPECT_EQ(panels->GetCurrentIndex(), 1);
+}
+
+TEST_F(StdControls, AListenerIsLinkedToTheControlsOfItsList) {
+  Heard heard;
+  UReanimator::LinkListenerToControls(&heard, mWindow, 1020);
+  static_cast<LControl*>(mWindow->FindPaneByID(FOUR_CHAR("Arro")))->SetValue(2);
+  static_cast<LControl*>(mWindow->FindPaneByID(FOUR_CHAR("Slid")))->SetValue(9);
+  static_cast<LControl*>(mWindow->FindPaneByID(FOUR_CHAR("Rad2")))->SetValue(1);  // not in the list
+  EXPECT_EQ(heard.messages, (std::vector<MessageT>{FOUR_CHAR("Arro"), FOUR_CHAR("Slid")}));
+}
+
+TEST_F(StdControls, AMalformedLayoutMakesNoWindow) {
+  const long windows = KoraWindowCount();
+  EXPECT_EQ(LWindow::CreateWindow(1030, nullptr), nullptr);
+  EXPECT_EQ(LWindow::CreateWindow(1999, nullptr), nullptr);  // no such layout
+  EXPECT_EQ(KoraWindowCount(), windows);
 }
 
 }  // namespace

@@ -90,3 +90,13 @@ layout 1020 "controls" {
 layout 1021 "first panel" {
   pane 'capt' 'Pnl1' { frame 4 4 20 200 data { text: pstr "First panel" traits: i16 0 } }
 }
+
+# A layout whose caption says it holds more bytes than there are: no window comes of it.
+resource 'PPob' 1030 "malformed" {
+  u16 3 u16 1
+  u8 1 type 'LFwn' u32 22 u32 0 i16 0 i16 0 i16 100 i16 100 u8 1 u8 1 u8 0 i32 0 u16 6 pstr "" u16 1
+  u8 1 type 'capt' u32 999 u32 0
+}
+
+# The controls of layout 1020 that a listener hears.
+resource 'RidL' 1020 "linked controls" { u16 2 type 'Arro' type 'Slid' }
