@@ -278,6 +278,35 @@ KORA_EXPORT void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
 // was shortened.
 KORA_EXPORT SInt16 TruncString(SInt16 width, Str255 theString, TruncCode truncWhere);
 
+// Regions, kept as the set of pixels they cover inside their bounds (a bitmap form). A
+// region's bounds shrink to what it covers; an empty region has empty bounds at (0, 0).
+KORA_EXPORT RgnHandle NewRgn(void);
+KORA_EXPORT void DisposeRgn(RgnHandle rgn);
+KORA_EXPORT void CopyRgn(RgnHandle src, RgnHandle dst);
+KORA_EXPORT void SetEmptyRgn(RgnHandle rgn);
+KORA_EXPORT void RectRgn(RgnHandle rgn, const Rect* r);
+KORA_EXPORT void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
+KORA_EXPORT void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+KORA_EXPORT void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+KORA_EXPORT void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+KORA_EXPORT Boolean EmptyRgn(RgnHandle rgn);
+KORA_EXPORT Boolean PtInRgn(Point pt, RgnHandle rgn);
+KORA_EXPORT Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
+// The set pixels of a 1-bit map (most significant bit first) in the map's coordinates.
+KORA_EXPORT OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
+
+// Copies the source onto the destination through a deep mask of the same size as the source:
+// black mask pixels give the source, white ones keep the destination, greys blend each colour
+// component; only pixels inside maskRgn (destination coordinates) change when it is given.
+KORA_EXPORT void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                              const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, SInt16 mode,
+                              RgnHandle maskRgn);
+
+// Pictures of the resource chain ('PICT'), and their playback into the current port: the
+// CopyBits records of a version 2 picture are drawn, scaled from the frame onto the rectangle.
+KORA_EXPORT PicHandle GetPicture(SInt16 pictureID);
+KORA_EXPORT void DrawPicture(PicHandle picture, const Rect* dstRect);
+
 // Test hooks: the screen's port, a second device to make current, whether the arrow shows,
 // and the ports and offscreens that exist.
 KORA_EXPORT GrafPtr KoraScreenPort(void);

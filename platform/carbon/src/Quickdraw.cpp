@@ -454,6 +454,36 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   DrawBits(ViewOf(srcBits), dst, *srcRect, *dstRect, dst.bounds);
 }
 
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+                  const Rect* maskRect, const Rect* dstRect, SInt16, RgnHandle maskRgn) {
+  if (!srcBits || !maskBits || !dstBits || !srcRect || !maskRect || !dstRect) return;
+  const PixMap src = ViewOf(srcBits), mask = ViewOf(maskBits), dst = ViewOf(dstBits);
+  if (!src.baseAddr || !mask.baseAddr || !dst.baseAddr) return;
+  const long w = std::min(srcRect->right - srcRect->left, dstRect->right - dstRect->left);
+  const long h = std::min(srcRect->bottom - srcRect->top, dstRect->bottom - dstRect->top);
+  NearestIndex nearest(dst);
+  auto inside = [](const PixMap& m, long x, long y) {
+    return x >= m.bounds.left && x < m.bounds.right && y >= m.bounds.top && y < m.bounds.bottom;
+  };
+  auto blend = [](UInt16 s, UInt16 d, UInt16 m) { return UInt16((UInt32(s) * (65535 - m) + UInt32(d) * m) / 65535); };
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) {
+      const long sx = srcRect->left + x, sy = srcRect->top + y;
+      const long mx = maskRect->left + x, my = maskRect->top + y;
+      const long dx = dstRect->left + x, dy = dstRect->top + y;
+      if (!inside(src, sx, sy) || !inside(mask, mx, my) || !inside(dst, dx, dy)) continue;
+      if (maskRgn && !PtInRgn(Point{SInt16(dy), SInt16(dx)}, maskRgn)) continue;
+      const RGBColor s = kora_qd::ReadPixel(src, sx - src.bounds.left, sy - src.bounds.top);
+      const RGBColor m = kora_qd::ReadPixel(mask, mx - mask.bounds.left, my - mask.bounds.top);
+      const RGBColor d = kora_qd::ReadPixel(dst, dx - dst.bounds.left, dy - dst.bounds.top);
+      const RGBColor out = {blend(s.red, d.red, m.red), blend(s.green, d.green, m.green), blend(s.blue, d.blue, m.blue)};
+      if (IsDirect(dst))
+        WriteDirect(dst, dx - dst.bounds.left, dy - dst.bounds.top, out);
+      else
+        WriteIndex(dst, dx - dst.bounds.left, dy - dst.bounds.top, nearest(out));
+    }
+}
+
 void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle) {
   OpaqueGrafPtr* port = CurrentPort();
   if (!port || !srcBits || !srcRect || !dstRect) return;
