@@ -127,6 +127,72 @@ TEST(Drawing, ASystemControlIsDrawnAndTrackedByItsLastHandlers) {
   EXPECT_FALSE(IsValidControlHandle(control));
 }
 
+TEST(Regions, CombineAndKeepDrawingInside) {
+  RgnHandle a = NewRgn(), b = NewRgn(), out = NewRgn();
+  Rect ra = {0, 0, 10, 10}, rb = {5, 5, 15, 15}, bounds;
+  RectRgn(a, &ra);
+  RectRgn(b, &rb);
+  UnionRgn(a, b, out);
+  GetRegionBounds(out, &bounds);
+  EXPECT_EQ(bounds.bottom, 15);
+  EXPECT_FALSE(PtInRgn(Point{2, 12}, out));  // the union of two squares is no square
+  SectRgn(a, b, out);
+  GetRegionBounds(out, &bounds);
+  EXPECT_EQ(bounds.top, 5);
+  EXPECT_EQ(bounds.right, 10);
+  DiffRgn(a, b, out);
+  EXPECT_TRUE(PtInRgn(Point{2, 2}, out));
+  EXPECT_FALSE(PtInRgn(Point{7, 7}, out));
+  OffsetRgn(b, 20, 0);
+  SectRgn(a, b, out);
+  EXPECT_TRUE(EmptyRgn(out));
+
+  // A triangle recorded from lines, then the clip of the drawing.
+  Canvas c(12, 12);
+  OpenRgn();
+  MoveTo(0, 0);
+  LineTo(10, 0);
+  LineTo(0, 10);
+  LineTo(0, 0);
+  CloseRgn(out);
+  EXPECT_EQ(c.Red(5, 0), 255);  // recording draws nothing
+  EXPECT_TRUE(PtInRgn(Point{1, 1}, out));
+  EXPECT_FALSE(PtInRgn(Point{8, 8}, out));
+  SetClip(out);
+  Rect all = {0, 0, 12, 12};
+  PaintRect(&all);
+  EXPECT_EQ(c.Red(1, 1), 0);
+  EXPECT_EQ(c.Red(8, 8), 255);
+  GetClip(a);
+  EXPECT_TRUE(PtInRgn(Point{1, 1}, a));
+  EXPECT_FALSE(PtInRgn(Point{8, 8}, a));
+  ClipRect(&all);
+  DisposeRgn(a);
+  DisposeRgn(b);
+  DisposeRgn(out);
+}
+
+TEST(Regions, AOneBitImageBecomesTheRegionOfItsSetBits) {
+  GWorldPtr bits = nullptr;
+  const Rect r = {0, 0, 4, 9};
+  ASSERT_EQ(NewGWorld(&bits, 1, &r, nullptr, nullptr, 0), noErr);
+  PixMapHandle pm = GetGWorldPixMap(bits);
+  auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+  base[0] = 0x80;                              // (0, 0)
+  base[2 * GetPixRowBytes(pm) + 1] = 0x80;     // (8, 2)
+  RgnHandle rgn = NewRgn();
+  ASSERT_EQ(BitMapToRegion(rgn, GetPortBitMapForCopyBits(bits)), noErr);
+  EXPECT_TRUE(PtInRgn(Point{0, 0}, rgn));
+  EXPECT_TRUE(PtInRgn(Point{2, 8}, rgn));
+  EXPECT_FALSE(PtInRgn(Point{1, 1}, rgn));
+  Rect bounds;
+  GetRegionBounds(rgn, &bounds);
+  EXPECT_EQ(bounds.right, 9);
+  EXPECT_EQ(bounds.bottom, 3);
+  DisposeRgn(rgn);
+  DisposeGWorld(bits);
+}
+
 class Heard : public LListener {
  public:
   void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }

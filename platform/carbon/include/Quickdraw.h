@@ -5,7 +5,8 @@
 //
 // Pixel layouts in memory: 1, 2, 4 and 8 bits indexed through the pixel map's colour table,
 // most significant bits first; 16 bits a big-endian x1-5-5-5 word; 32 bits a spare byte, then
-// red, green and blue. Regions are not kept: clips are rectangles, and CopyBits ignores a mask.
+// red, green and blue. A port's clip is a rectangle or a region; every drawing call and
+// CopyBits keep inside it (CopyBits ignores its own mask region).
 #pragma once
 #include "MacTypes.h"
 
@@ -206,6 +207,8 @@ KORA_EXPORT void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
 KORA_EXPORT CQDProcs* GetPortGrafProcs(CGrafPtr port);
 KORA_EXPORT void SetStdCProcs(CQDProcs* procs);
 KORA_EXPORT void ClipRect(const Rect* r);  // of the current port
+KORA_EXPORT void SetClip(RgnHandle rgn);   // a copy of the region
+KORA_EXPORT void GetClip(RgnHandle rgn);
 KORA_EXPORT void RGBForeColor(const RGBColor* color);
 KORA_EXPORT void RGBBackColor(const RGBColor* color);
 KORA_EXPORT void GetForeColor(RGBColor* color);
@@ -292,6 +295,12 @@ KORA_EXPORT void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
 KORA_EXPORT Boolean EmptyRgn(RgnHandle rgn);
 KORA_EXPORT Boolean PtInRgn(Point pt, RgnHandle rgn);
 KORA_EXPORT Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
+// Between OpenRgn and CloseRgn the lines drawn with LineTo and Line are recorded as the
+// edges of a polygon (drawing nothing); CloseRgn makes the region the edges enclose (even-odd).
+KORA_EXPORT void OpenRgn(void);
+KORA_EXPORT void CloseRgn(RgnHandle dst);
+// The window waits for an update of the region's bounds.
+KORA_EXPORT void InvalWindowRgn(struct OpaqueWindowPtr* window, RgnHandle rgn);
 // The set pixels of a 1-bit map (most significant bit first) in the map's coordinates.
 KORA_EXPORT OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
 

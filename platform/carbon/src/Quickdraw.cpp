@@ -180,7 +180,8 @@ bool SameTables(const PixMap& a, const PixMap& b) {
 }
 
 // Scales srcRect of src onto dstRect of dst (nearest source pixel), inside clip.
-void DrawBits(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect, const Rect& clip) {
+void DrawBits(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect, const Rect& clip,
+              RgnHandle clipRgn = nullptr) {
   if (!src.baseAddr || !dst.baseAddr || !ValidDepth(src.pixelSize) || !ValidDepth(dst.pixelSize)) return;
   const long sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
   const long dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
@@ -198,6 +199,7 @@ void DrawBits(const PixMap& src, const PixMap& dst, const Rect& srcRect, const R
     for (long x = area.left; x < area.right; ++x) {
       const long sx = srcRect.left + (x - dstRect.left) * sw / dw;
       if (sx < src.bounds.left || sx >= src.bounds.right) continue;
+      if (clipRgn && !PtInRgn(Point{SInt16(y), SInt16(x)}, clipRgn)) continue;
       const long sxi = sx - src.bounds.left, dxi = x - dst.bounds.left;
       if (direct) {
         const UInt8* s = reinterpret_cast<const UInt8*>(src.baseAddr) + syi * kora_qd::RowBytesOf(src) +
@@ -242,7 +244,7 @@ RGBColor ReadPixel(const PixMap& m, long x, long y) {
 void PutPixel(OpaqueGrafPtr* p, long x, long y, const RGBColor& colour) {
   const PixMap& m = p->Map();
   if (!m.baseAddr || x < m.bounds.left || x >= m.bounds.right || y < m.bounds.top || y >= m.bounds.bottom) return;
-  if (x < p->clip.left || x >= p->clip.right || y < p->clip.top || y >= p->clip.bottom) return;
+  if (!InClip(p, x, y)) return;
   if (IsDirect(m)) {
     WriteDirect(m, x - m.bounds.left, y - m.bounds.top, colour);
     return;
@@ -252,6 +254,11 @@ void PutPixel(OpaqueGrafPtr* p, long x, long y, const RGBColor& colour) {
 }
 
 OpaqueGrafPtr* Current() { return CurrentPort(); }
+
+bool InClip(const OpaqueGrafPtr* p, long x, long y) {
+  if (x < p->clip.left || x >= p->clip.right || y < p->clip.top || y >= p->clip.bottom) return false;
+  return !p->clipRgn || PtInRgn(Point{SInt16(y), SInt16(x)}, p->clipRgn);
+}
 
 }  // namespace kora_qd
 
@@ -374,7 +381,26 @@ void SetStdCProcs(CQDProcs* procs) {
 }
 
 void ClipRect(const Rect* r) {
-  if (OpaqueGrafPtr* p = CurrentPort(); p && r) p->clip = *r;
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p || !r) return;
+  p->clip = *r;
+  if (p->clipRgn) DisposeRgn(p->clipRgn);
+  p->clipRgn = nullptr;
+}
+
+void SetClip(RgnHandle rgn) {
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p || !rgn) return;
+  if (!p->clipRgn) p->clipRgn = NewRgn();
+  CopyRgn(rgn, p->clipRgn);
+  GetRegionBounds(rgn, &p->clip);
+}
+
+void GetClip(RgnHandle rgn) {
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p || !rgn) return;
+  if (p->clipRgn) CopyRgn(p->clipRgn, rgn);
+  else RectRgn(rgn, &p->clip);
 }
 
 void RGBForeColor(const RGBColor* c) {
@@ -490,7 +516,7 @@ void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SI
   const PixMap src = ViewOf(srcBits);
   if (port->recorder) kora_qd::RecordBits(port, src, *srcRect, *dstRect, mode);
   const PixMap& dst = port->Map();
-  DrawBits(src, dst, *srcRect, *dstRect, port->clip);
+  DrawBits(src, dst, *srcRect, *dstRect, port->clip, port->clipRgn);
 }
 
 Fixed FixRatio(SInt16 numer, SInt16 denom) {

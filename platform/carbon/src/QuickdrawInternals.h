@@ -44,6 +44,15 @@ struct OpaqueGrafPtr {
   SInt16 txSize = 0;
   Style txFace = 0;
   SInt16 txMode = 1;  // srcOr
+  // A clip that is not a rectangle (clip then holds its bounds), owned.
+  RgnHandle clipRgn = nullptr;
+
+  OpaqueGrafPtr() = default;
+  ~OpaqueGrafPtr() {
+    if (clipRgn) DisposeRgn(clipRgn);
+  }
+  OpaqueGrafPtr(const OpaqueGrafPtr&) = delete;
+  OpaqueGrafPtr& operator=(const OpaqueGrafPtr&) = delete;
 
   PixMap& Map() { return pixMap ? **pixMap : noPixels; }
 };
@@ -63,5 +72,14 @@ long RowBytesOf(const PixMap& map);
 void PutPixel(OpaqueGrafPtr* port, long x, long y, const RGBColor& colour);
 // The current port, or null.
 OpaqueGrafPtr* Current();
+// Whether a point of a port lies inside its clip.
+bool InClip(const OpaqueGrafPtr* port, long x, long y);
+// A line drawn while a region is open: its edge, for the region CloseRgn makes.
+void RecordRegionLine(Point from, Point to);
+}  // namespace kora_qd
+
+bool KoraRegionIsOpen();
+
+namespace kora_qd {
 
 }  // namespace kora_qd

@@ -61,8 +61,14 @@ SInt16 WidthOf(const OpaqueGrafPtr* p) { return SInt16(kCell + ((p && (p->txFace
 
 OpaqueGrafPtr* Port() { return kora_qd::Current(); }
 
-// A pen-sized block at each point of the line from the pen to (h, v).
+// A pen-sized block at each point of the line from the pen to (h, v); while a region is
+// open, the line is one of its edges instead.
 void StrokeTo(OpaqueGrafPtr* p, SInt16 h, SInt16 v) {
+  if (KoraRegionIsOpen()) {
+    kora_qd::RecordRegionLine(p->penLoc, Point{v, h});
+    p->penLoc = {v, h};
+    return;
+  }
   long x0 = p->penLoc.h, y0 = p->penLoc.v;
   const long dx = std::abs(h - x0), dy = -std::abs(v - y0);
   const long sx = x0 < h ? 1 : -1, sy = y0 < v ? 1 : -1;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "Quickdraw.h"
+#include "MacWindows.h"
+#include "QuickdrawInternals.h"
 
 struct OpaqueRgnHandle {
   Rect bounds = {0, 0, 0, 0};
@@ -66,9 +67,52 @@ void Combine(RgnHandle a, RgnHandle b, RgnHandle dst, Op op) {
   Fill(dst, Hull(ca.bounds, cb.bounds), [&](long h, long v) { return op(ca.Has(h, v), cb.Has(h, v)); });
 }
 
+// The edges recorded between OpenRgn and CloseRgn.
+bool gOpen = false;
+std::vector<std::pair<Point, Point>> gEdges;
+
 }  // namespace
 
+bool KoraRegionIsOpen() { return gOpen; }
+
+void kora_qd::RecordRegionLine(Point from, Point to) {
+  if (gOpen) gEdges.emplace_back(from, to);
+}
+
 extern "C" {
+
+void OpenRgn(void) {
+  gOpen = true;
+  gEdges.clear();
+}
+
+void CloseRgn(RgnHandle dst) {
+  gOpen = false;
+  if (!dst) return;
+  Rect hull = {0, 0, 0, 0};
+  for (const auto& e : gEdges)
+    for (const Point& p : {e.first, e.second})
+      hull = Hull(hull, Rect{p.v, p.h, SInt16(p.v + 1), SInt16(p.h + 1)});
+  // A pixel is inside when a ray from its centre to the right crosses the edges an odd
+  // number of times.
+  Fill(dst, hull, [](long h, long v) {
+    const double x = h + 0.5, y = v + 0.5;
+    bool inside = false;
+    for (const auto& e : gEdges) {
+      const double y0 = e.first.v, y1 = e.second.v, x0 = e.first.h, x1 = e.second.h;
+      if ((y0 > y) == (y1 > y)) continue;
+      if (x < x0 + (y - y0) * (x1 - x0) / (y1 - y0)) inside = !inside;
+    }
+    return inside;
+  });
+  gEdges.clear();
+}
+
+void InvalWindowRgn(WindowRef window, RgnHandle rgn) {
+  Rect bounds;
+  if (rgn) InvalWindowRect(window, GetRegionBounds(rgn, &bounds));
+}
+
 
 RgnHandle NewRgn(void) { return new OpaqueRgnHandle(); }
 void DisposeRgn(RgnHandle rgn) { delete rgn; }
