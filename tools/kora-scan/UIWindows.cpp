@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "PngWriter.h"
+#include <png.h>
+
+#include <vector>
+
 #include "Quickdraw.h"
 
 WindowRef FindDriverWindow(SInt32 layoutID) {
@@ -52,17 +55,18 @@ bool WriteWindowShot(WindowRef window, const std::string& path) {
   GetPixBounds(pm, &bounds);
   const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
   const long rowBytes = GetPixRowBytes(pm);
-  SReceivedImage image;
-  image.width = uint32_t(bounds.right - bounds.left);
-  image.height = uint32_t(bounds.bottom - bounds.top);
-  image.channels = 3;
-  image.bitsPerSample = 8;
-  image.rowBytes = image.width * 3;
-  image.pixels.resize(size_t(image.rowBytes) * image.height);
-  for (uint32_t y = 0; y < image.height; ++y)
-    for (uint32_t x = 0; x < image.width; ++x)
-      for (int c = 0; c < 3; ++c) image.pixels[size_t(y) * image.rowBytes + x * 3 + c] = base[y * rowBytes + x * 4 + 1 + c];
-  return WritePng(path, image);
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(bounds.right - bounds.left);
+  image.height = png_uint_32(bounds.bottom - bounds.top);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<UInt8> rgb(size_t(image.width) * image.height * 3);
+  for (png_uint_32 y = 0; y < image.height; ++y)
+    for (png_uint_32 x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(size_t(y) * image.width + x) * 3 + c] = base[y * rowBytes + x * 4 + 1 + c];
+  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return true;
+  std::fprintf(stderr, "kora-scan: cannot write %s: %s\n", path.c_str(), image.message);
+  return false;
 }
 
 bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix) {
