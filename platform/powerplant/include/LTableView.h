@@ -19,7 +19,8 @@ class LTableView;
 
 class LTableArrayStorage {
  public:
-  LTableArrayStorage(LTableView* table, UInt32 dataSize) : mTable(table), mDataSize(dataSize) {}
+  // Of a table (the cells are kept here, whatever the table).
+  LTableArrayStorage(LTableView*, UInt32 dataSize) : mDataSize(dataSize) {}
   UInt32 GetDataSize() const { return mDataSize; }
   void InsertRows(UInt32 count, UInt32 afterRow, UInt32 cols, const void* data, UInt32 dataSize);
   void InsertCols(UInt32 count, UInt32 afterCol, UInt32 rows, const void* data, UInt32 dataSize);
@@ -29,7 +30,6 @@ class LTableArrayStorage {
   void GetCellData(const STableCell& cell, UInt32 cols, void* data, UInt32& ioSize) const;
 
  private:
-  LTableView* mTable;
   UInt32 mDataSize;
   std::vector<std::vector<UInt8>> mCells;  // row by row
 };
