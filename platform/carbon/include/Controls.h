@@ -1,7 +1,8 @@
 // Control Manager stand-in: system controls as headless objects of a window, each with a kind,
 // an event target, a value and (popups) a menu. Drawing a control sends it 'cntl' 4 first and
 // tracking sends 'cntl' 51; when no handler takes the event the system does its own part,
-// which here only counts (KoraControlSystemDraws, KoraControlSystemTracks).
+// which here draws a plain grey frame and counts (KoraControlSystemDraws,
+// KoraControlSystemTracks).
 #pragma once
 #include "CarbonEvents.h"
 #include "Menus.h"

@@ -35,13 +35,23 @@ OSStatus Send(ControlRef c, UInt32 kind) {
   return err;
 }
 
-// The system's own drawing and tracking: the last handlers of every control. Tracking
-// redraws the control pressed, as the system does.
+// The system's own drawing (a grey frame round the control in the current port) and
+// tracking: the last handlers of every control. Tracking redraws the control pressed, as the
+// system does.
 OSStatus SystemPart(EventHandlerCallRef, EventRef event, void* data) {
   auto* c = static_cast<ControlRef>(data);
   if (GetEventKind(event) == kEventControlDraw) {
     ++c->systemDraws;
     c->menuAtLastDraw = c->menu;
+    PenState pen;
+    RGBColor fore, grey = {0x8888, 0x8888, 0x8888};
+    GetPenState(&pen);
+    GetForeColor(&fore);
+    PenNormal();
+    RGBForeColor(&grey);
+    FrameRect(&c->bounds);
+    SetPenState(&pen);
+    RGBForeColor(&fore);
     return noErr;
   }
   ++c->systemTracks;
