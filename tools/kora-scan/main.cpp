@@ -575,8 +575,9 @@ int main(int argc, char** argv) {
   if (!scan.script.empty() && scan.out.empty()) scan.out = "scan.png";
   if (!identity && !openClose && !caps && settings.empty() && scan.out.empty()) identity = openClose = true;
   KoraAlertSetEcho(true);
-  if (!scan.glass.empty() && !KoraSim::SetGlass(scan.glass)) {
-    std::fprintf(stderr, "kora-scan: cannot put %s on the glass\n", scan.glass.c_str());
+  std::string why;
+  if (!scan.glass.empty() && !KoraSim::SetGlass(scan.glass, &why)) {
+    std::fprintf(stderr, "kora-scan: cannot put %s on the glass: %s\n", scan.glass.c_str(), why.c_str());
     return 1;
   }
 
