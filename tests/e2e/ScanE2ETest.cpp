@@ -25,7 +25,8 @@ constexpr UInt16 kCapUnsharpMask = 0x8418;
 constexpr UInt16 kCapColorMode = 0x8001;
 
 // The centre of the dark line nearest to `expected` along x (or y), from the mean brightness
-// of each column (row) in a window around it; -1 when the window holds no light paper.
+// of each column (row) in a window around it, as far as it lies below the paper; -1 when the
+// window holds no light paper. A line thinner than a pixel shows as a grey dip.
 double LineCentre(const Image& im, bool alongX, double expected, int reach) {
   const int n = int(alongX ? im.Width() : im.Height()), across = int(alongX ? im.Height() : im.Width());
   std::vector<double> mean(size_t(n), 1.0);
@@ -39,7 +40,7 @@ double LineCentre(const Image& im, bool alongX, double expected, int reach) {
   for (int i = from; i <= to; ++i) lightest = std::max(lightest, mean[size_t(i)]);
   if (lightest < 0.7) return -1;  // no paper around a line: nothing to measure
   for (int i = from; i <= to; ++i) {
-    const double darkness = std::max(0.0, 0.6 - mean[size_t(i)]);
+    const double darkness = std::max(0.0, 0.85 * lightest - mean[size_t(i)]);
     weight += darkness;
     sum += darkness * (i + 0.5);
   }
@@ -111,8 +112,10 @@ TEST_F(EndToEnd, TheTestChartKeepsItsGeometryAtEveryResolutionAndPixelType) {
       EXPECT_EQ(im.Height(), uint32_t(dpi));
       // The line is 3/300 inch wide, centred 1/600 inch after the inch, from the frame's corner.
       const double across = (0.5 + 1.0 / 600) * dpi, down = across;
-      EXPECT_NEAR(LineCentre(im, true, across, dpi / 10 + 2), across, 1.0) << "the inch line across";
-      EXPECT_NEAR(LineCentre(im, false, down, dpi / 10 + 2), down, 1.0) << "the inch line down";
+      // At 75 dpi the line is 3/4 of a pixel: a grey dip, which line art's threshold leaves white.
+      if (dpi == 75 && m.pixelType == TWPT_BW) continue;
+      EXPECT_NEAR(LineCentre(im, true, across, dpi / 20 + 2), across, 1.0) << "the inch line across";
+      EXPECT_NEAR(LineCentre(im, false, down, dpi / 20 + 2), down, 1.0) << "the inch line down";
     }
   }
 }

@@ -20,6 +20,9 @@ class CSimGlass {
   bool UseDefault();
   // Reflectance of 65535 at sensor pixel x and step y, channel 0-2.
   UInt16 Reflectance(UInt8 channel, SInt32 x, SInt32 y) const;
+  // Its mean over sensor pixels [x, x + width) and steps [y, y + height): what a sample of that
+  // footprint sees.
+  UInt16 Mean(UInt8 channel, SInt32 x, UInt32 width, SInt32 y, UInt32 height) const;
 
   CSimStrip strip = CSimStrip::Normal;
 
