@@ -77,6 +77,21 @@ class EndToEnd : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(KoraSim::SetGlass(path, &why)) << why;
   }
+  // One image of a frame in inches, without the sharpening that would move the edges measured.
+  void ScanUnsharpened(TW_UINT16 pixelType, TW_UINT16 bitDepth, int dpi, const double frame[4], Image& im) {
+    Host host;
+    ASSERT_TRUE(host.IsOpen());
+    ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), S);
+    ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, bitDepth), S);
+    ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, dpi), S);
+    ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, dpi), S);
+    ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
+    ASSERT_EQ(host.SetFrame(frame[0], frame[1], frame[2], frame[3]), S);
+    TW_UINT16 rc = 0;
+    host.Enable(&rc);
+    ASSERT_EQ(rc, S);
+    ASSERT_TRUE(host.Transfer(im));
+  }
   KoraTestRoot mRoot;
 };
 
@@ -92,21 +107,10 @@ TEST_F(EndToEnd, TheTestChartKeepsItsGeometryAtEveryResolutionAndPixelType) {
   for (int dpi : {75, 150, 300, 600}) {
     for (const Mode& m : modes) {
       SCOPED_TRACE(std::string(m.what) + " at " + std::to_string(dpi) + " dpi");
-      Host host;
-      ASSERT_TRUE(host.IsOpen());
-      ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, m.pixelType), S);
-      ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, m.bitDepth), S);
-      ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, dpi), S);
-      ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, dpi), S);
-      // Sharpening would move the edges the test measures.
-      ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
       // An inch square around the inch lines at 1 inch.
-      ASSERT_EQ(host.SetFrame(0.5, 0.5, 1.5, 1.5), S);
-      TW_UINT16 rc = 0;
-      host.Enable(&rc);
-      ASSERT_EQ(rc, S);
+      const double frame[4] = {0.5, 0.5, 1.5, 1.5};
       Image im;
-      ASSERT_TRUE(host.Transfer(im));
+      ASSERT_NO_FATAL_FAILURE(ScanUnsharpened(m.pixelType, m.bitDepth, dpi, frame, im));
       EXPECT_EQ(im.info.BitsPerPixel, m.bitsPerPixel);
       EXPECT_EQ(im.Width(), uint32_t(dpi));
       EXPECT_EQ(im.Height(), uint32_t(dpi));
@@ -145,18 +149,9 @@ TEST_F(EndToEnd, SquaresComeBackWhereTheyAreDrawnAtEveryResolution) {
     for (TW_UINT16 type : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_RGB)}) {
       SCOPED_TRACE(std::string(type == TWPT_GRAY ? "grey" : "colour") + " at " + std::to_string(dpi) + " dpi");
       if (dpi == 300 && type == TWPT_GRAY) KoraSim::PowerCycle();  // another first start
-      Host host;
-      ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, type), S);
-      ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, 8), S);
-      ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, dpi), S);
-      ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, dpi), S);
-      ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
-      ASSERT_EQ(host.SetFrame(0, 0, 2, 2), S);
-      TW_UINT16 rc = 0;
-      host.Enable(&rc);
-      ASSERT_EQ(rc, S);
+      const double frame[4] = {0, 0, 2, 2};
       Image im;
-      ASSERT_TRUE(host.Transfer(im));
+      ASSERT_NO_FATAL_FAILURE(ScanUnsharpened(type, 8, dpi, frame, im));
       ASSERT_EQ(im.Width(), uint32_t(2 * dpi));
       ASSERT_EQ(im.Height(), uint32_t(2 * dpi));
       const double scale = double(dpi) / kGlassDPI;
