@@ -31,7 +31,6 @@ namespace {
 constexpr SInt32 kTuningKey = 36;
 constexpr SInt32 kTableKey = 1;
 constexpr SInt32 kSlopeKey = 5;
-constexpr SInt32 kSpeedKey = 37;
 constexpr size_t kListText = 200;
 constexpr size_t kSlopeName = 20;
 

@@ -2,12 +2,16 @@
 # Installs the Debian packages the build needs, when they are missing.
 #   setup-deps.sh          build and test
 #   setup-deps.sh --bench  also the peers the benchmarks compare against
+#   setup-deps.sh --clang  also Clang, for a build with it
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev liblcms2-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev liblcms2-dev
   imagemagick)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libopencv-dev libvips-dev)
-fi
+for option in "$@"; do
+  case "$option" in
+    --bench) packages+=(libopencv-dev libvips-dev) ;;
+    --clang) packages+=(clang) ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -119,21 +119,23 @@ void MakeGammaCurve(double* curve, float gamma, unsigned long n, const KunekuneD
   const double exponent = 1.0 / gamma;
   double limit = 0;
   const uint32_t count = std::min(k.count, kMaxBendingPoints);
+  // A point read from a file can lie beyond 16 bits: held to the top before it becomes a word.
+  auto word = [](double v) { return uint32_t(std::min(std::max(v, 0.0), 65535.0)); };
   // Fewer than two points give no bending limit.
   if (gamma > 1.0f && count >= 2) {
     uint32_t points[2 * kMaxBendingPoints];
     for (uint32_t i = 0; i < count; ++i) {
       points[2 * i] = k.x[i];
-      points[2 * i + 1] = uint32_t(65536.0 * std::pow(k.y[i] / 65536.0, 2.2222 / gamma));
+      points[2 * i + 1] = word(65536.0 * std::pow(k.y[i] / 65536.0, 2.2222 / gamma));
     }
     // The point at the limit lies on the plain gamma curve, so the bend joins it there.
     const uint32_t at = count - 2;
-    points[2 * at + 1] = uint32_t(65536.0 * std::pow(k.x[at] / 65536.0, exponent));
+    points[2 * at + 1] = word(65536.0 * std::pow(k.x[at] / 65536.0, exponent));
     // The points are in 16-bit units; a shorter curve takes them in its own scale, which
     // the table does by its input range (a 256-entry curve would else refuse them all and
-    // read a table left from another curve).
-    limit = k.x[at] * (double(n) / 65536.0);
-    Calc_Tone_Table_Gamma(65536, static_cast<unsigned char>(count), points, n, sSplineTable);
+    // read a table left from another curve). Points the table refuses bend nothing.
+    if (Calc_Tone_Table_Gamma(65536, static_cast<unsigned char>(count), points, n, sSplineTable) == 0)
+      limit = k.x[at] * (double(n) / 65536.0);
   }
   for (unsigned long i = 0; i < n; ++i) {
     const double x = curve[i];

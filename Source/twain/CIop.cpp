@@ -65,11 +65,8 @@ constexpr short kSecondModelList = 16051;
 constexpr short kLanguageList = 17000;
 constexpr short kProfileItem = 5;
 constexpr short kParamDBItem = 6;
-constexpr short kDriverWindowKind = 19999;
-constexpr long kMessageFatal = 1800;
 constexpr size_t kGammaBytes = 0x60000;  // three channels of 65536 16-bit entries
 constexpr unsigned long kGammaEntries = 65536;
-constexpr Size kUIMemoryProbe = 0x100000;
 constexpr EventTimerInterval kIdleInterval = 0.001;
 
 // Private capabilities the controller reads.

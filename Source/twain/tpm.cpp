@@ -34,7 +34,6 @@ TMTask sTimerTask = {};
 namespace {
 
 StBundleRes* sDSBundle = nullptr;
-constexpr TW_UINT16 kNoMessage = 0xFFFF;
 constexpr unsigned long kNotifyScan = FOUR_CHAR("SCAN");
 constexpr unsigned long kNotifyClose = FOUR_CHAR("CLOS");
 constexpr unsigned long kNotifyProgress = FOUR_CHAR("PROG");

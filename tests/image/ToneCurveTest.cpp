@@ -189,6 +189,41 @@ TEST(ToneCurve, BendingPointsBendTheDarkEndUpToTheLimit) {
   for (long i = 1; i < 8192; ++i) ASSERT_GE(r[i], r[i - 1]) << i;
 }
 
+TEST(ToneCurve, BendingPointsAtAndBeyond16BitsStayOnTheCurve) {
+  const double exponent = 1.0 / 1.8f;
+  auto plain = [&](long i) { return uint16_t(65535 * std::pow(i / 65535.0, exponent)); };
+  // The arrays are the custom curves going in: identities, as the default curve takes them.
+  auto curve = [](void* record) {
+    std::vector<uint16_t> r = Identity(65536), g = Identity(65536), b = Identity(65536);
+    UImage::GetDefaultToneCurve(r.data(), g.data(), b.data(), record);
+    return r;
+  };
+  uint32_t good[] = {3, 0, 0, 0, 8192, 4096, 65535, 65535};
+  const std::vector<uint16_t> bent = curve(good);
+  struct Case {
+    const char* what;
+    uint32_t record[8];
+    bool bends;  // else the plain gamma curve
+  } cases[] = {
+      {"a top point above 16 bits", {3, 0, 0, 0, 8192, 4096, 65535, 70000}, true},
+      {"a top point at the largest word", {3, 0, 0, 0, 8192, 4096, 65535, 0xFFFFFFFF}, true},
+      {"a limit above 16 bits", {3, 0, 0, 0, 70000, 4096, 80000, 65535}, false},
+      {"a limit at the largest word", {3, 0, 0, 0, 0xFFFFFFFE, 4096, 0xFFFFFFFF, 0xFFFFFFFF}, false},
+  };
+  for (auto& c : cases) {
+    // Another record first, so that a table the bad one failed to make would show.
+    uint32_t other[] = {3, 0, 0, 0, 16384, 1000, 65535, 65535};
+    curve(other);
+    const std::vector<uint16_t> r = curve(c.record);
+    for (long i = 0; i < 65536; i += 7) {
+      if (c.bends)
+        ASSERT_NEAR(r[i], bent[i], 2) << c.what << " at " << i;
+      else
+        ASSERT_EQ(r[i], plain(i)) << c.what << " at " << i;
+    }
+  }
+}
+
 TEST(ToneCurve, BendingPointsTakeTheScaleOfAShortCurve) {
   uint32_t record[] = {3, 0, 0, 0, 8192, 4096, 65535, 65535};
   NeutralTone wide(65536), narrow(256);

@@ -145,6 +145,35 @@ TEST(MemoryManager, HandlesRecoverFromTheirBlocks) {
   KoraMemSetFailAfter(-1);
 }
 
+TEST(MemoryManager, TemporaryMemoryIsASecondPoolWithItsOwnRefusals) {
+  long live = KoraMemLiveHandles();
+  KoraMemRefuseHandles(true);  // ordinary handles only
+  EXPECT_EQ(NewHandle(16), nullptr);
+  EXPECT_EQ(NewHandleClear(16), nullptr);
+  OSErr err = 1;
+  Handle t = TempNewHandle(16, &err);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(err, noErr);
+  TempHLock(t, &err);
+  EXPECT_EQ(err, noErr);
+  EXPECT_NE(HGetState(t) & 0x80, 0);
+  TempHUnlock(t, &err);
+  EXPECT_EQ(HGetState(t) & 0x80, 0);
+  TempDisposeHandle(t, &err);
+  EXPECT_EQ(err, noErr);
+  KoraMemRefuseHandles(false);
+  KoraMemSetTempFree(15);  // no more than what is free
+  EXPECT_EQ(TempNewHandle(16, &err), nullptr);
+  EXPECT_EQ(err, memFullErr);
+  Handle small = TempNewHandle(15, &err);
+  EXPECT_NE(small, nullptr);
+  TempDisposeHandle(small, &err);
+  KoraMemSetTempFree(Size(512) * 1024 * 1024);
+  TempHLock(nullptr, &err);
+  EXPECT_EQ(err, nilHandleErr);
+  EXPECT_EQ(KoraMemLiveHandles(), live);
+}
+
 TEST(TickClock, VirtualTimeMovesOnlyWhenAdvanced) {
   KoraClockUseVirtual(true);
   UInt32 t0 = TickCount();

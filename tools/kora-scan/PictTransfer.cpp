@@ -31,7 +31,7 @@ std::string Leaf(const std::string& path) {
 
 }  // namespace
 
-TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath) {
+TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath, std::string& error) {
   TW_HANDLE picture = nullptr;
   TW_UINT16 rc = DSM_Entry(app, source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&picture));
   if (rc != TWRC_XFERDONE || !picture) return rc;
@@ -42,18 +42,18 @@ TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::strin
   out.write(*h, GetHandleSize(h));
   DisposeHandle(h);
   if (!out) {
-    std::fprintf(stderr, "kora-scan: cannot write %s\n", pictPath.c_str());
+    error = "cannot write " + pictPath;
     return TWRC_FAILURE;
   }
   return rc;
 }
 
-TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath) {
+TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath, std::string& error) {
   const std::string leaf = Leaf(pictPath);
   SInt16 vRefNum = 0;
   SInt32 dirID = 0;
   if (leaf.empty() || leaf.size() > 255 || KoraDirIDOfPath(Folder(pictPath).c_str(), &vRefNum, &dirID) != noErr) {
-    std::fprintf(stderr, "kora-scan: no folder for %s\n", pictPath.c_str());
+    error = "no folder for " + pictPath;
     return TWRC_FAILURE;
   }
   std::string name = std::string(1, char(leaf.size())) + leaf;  // a length-prefixed name
@@ -66,12 +66,12 @@ TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string&
   return DSM_Entry(app, source, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&setup));
 }
 
-bool PictToImage(const std::string& pictPath, SReceivedImage& image) {
+bool PictToImage(const std::string& pictPath, SReceivedImage& image, std::string& error) {
   std::ifstream in(pictPath, std::ios::binary);
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SPict pict = ReadPict(file);
-  if (!pict.error.empty() || pict.frame.Width() <= 0 || pict.frame.Height() <= 0) {
-    std::fprintf(stderr, "kora-scan: %s is no picture I can read: %s\n", pictPath.c_str(), pict.error.c_str());
+  if (!pict.error.empty()) {
+    error = pictPath + " is no picture I can read: " + pict.error;
     return false;
   }
   image.width = uint32_t(pict.frame.Width());
@@ -80,6 +80,8 @@ bool PictToImage(const std::string& pictPath, SReceivedImage& image) {
   image.bitsPerSample = 8;
   image.rowBytes = image.width * 3;
   image.zeroIsWhite = false;
-  image.pixels = pict.rgb;
+  image.xDpi = pict.hRes / 65536.0;
+  image.yDpi = pict.vRes / 65536.0;
+  image.pixels = std::move(pict.rgb);
   return true;
 }

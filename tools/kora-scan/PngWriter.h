@@ -1,18 +1,18 @@
-// Writes the image a host received as PNG.
+// PNG output through libpng: the resolution as pHYs (dots a metre), the profile as iCCP.
 #pragma once
-#include <cstdint>
-#include <string>
-#include <vector>
+#include <png.h>
 
-struct SReceivedImage {
-  uint32_t width = 0;
-  uint32_t height = 0;
-  uint32_t channels = 0;       // 1 grey or line art, 3 RGB
-  uint32_t bitsPerSample = 0;  // 1, 8 or 16; 16-bit samples in the machine's order
-  uint32_t rowBytes = 0;
-  bool zeroIsWhite = false;    // line art whose set bits are black
-  std::vector<uint8_t> pixels;
+#include "ImageWriter.h"
+
+class CPngWriter : public CImageWriter {
+ public:
+  ~CPngWriter() override;
+  bool Begin(const SImageHeader& header) override;
+  bool WriteRow(const uint8_t* row) override;
+  bool Finish() override;
+
+ private:
+  png_structp mPng = nullptr;
+  png_infop mInfo = nullptr;
+  std::string mPngError = "libpng failed";
 };
-
-// False with a message on stderr when the file cannot be written.
-bool WritePng(const std::string& path, const SReceivedImage& image);

@@ -12,6 +12,9 @@ KORA_EXPORT void SetPtrSize(Ptr p, Size size);
 KORA_EXPORT Handle NewHandle(Size size);
 KORA_EXPORT Handle NewHandleClear(Size size);
 KORA_EXPORT Handle TempNewHandle(Size size, OSErr* err);
+KORA_EXPORT void TempHLock(Handle h, OSErr* err);
+KORA_EXPORT void TempHUnlock(Handle h, OSErr* err);
+KORA_EXPORT void TempDisposeHandle(Handle h, OSErr* err);
 KORA_EXPORT void DisposeHandle(Handle h);
 KORA_EXPORT Size GetHandleSize(Handle h);
 KORA_EXPORT void SetHandleSize(Handle h, Size size);
@@ -33,5 +36,6 @@ KORA_EXPORT void BlockZero(void* dst, Size size);
 // Test hooks: make the next allocations fail, and count live handles.
 KORA_EXPORT void KoraMemSetFailAfter(long allocations);  // -1: never fail
 KORA_EXPORT long KoraMemLiveHandles(void);
-KORA_EXPORT void KoraMemSetTempFree(Size bytes);
+KORA_EXPORT void KoraMemSetTempFree(Size bytes);  // temporary memory larger than this is refused
+KORA_EXPORT void KoraMemRefuseHandles(Boolean refuse);  // ordinary handles only, not temporary ones
 }

@@ -22,6 +22,7 @@ std::unordered_map<const void*, Size> gPtrSizes;
 thread_local OSErr gMemErr = noErr;
 long gFailAfter = -1;
 Size gTempFree = Size(512) * 1024 * 1024;
+bool gRefuseHandles = false;
 
 bool ShouldFail() {
   if (gFailAfter < 0) return false;
@@ -34,6 +35,11 @@ bool ShouldFail() {
 char* AllocBlock(Size size, bool clear) {
   size_t n = size > 0 ? size_t(size) : 1;
   return static_cast<char*>(clear ? std::calloc(1, n) : std::malloc(n));
+}
+
+Handle RefuseHandle() {
+  gMemErr = memFullErr;
+  return nullptr;
 }
 
 MasterRecord* Record(Handle h) { return reinterpret_cast<MasterRecord*>(h); }
@@ -114,13 +120,29 @@ void SetPtrSize(Ptr p, Size size) {
   gMemErr = noErr;
 }
 
-Handle NewHandle(Size size) { return MakeHandle(size, false); }
-Handle NewHandleClear(Size size) { return MakeHandle(size, true); }
+Handle NewHandle(Size size) { return gRefuseHandles ? RefuseHandle() : MakeHandle(size, false); }
+Handle NewHandleClear(Size size) { return gRefuseHandles ? RefuseHandle() : MakeHandle(size, true); }
 
+// Temporary memory is a second pool of the same heap, bounded by what the test hook says is free.
 Handle TempNewHandle(Size size, OSErr* err) {
-  Handle h = MakeHandle(size, false);
+  Handle h = size > gTempFree ? RefuseHandle() : MakeHandle(size, false);
   if (err) *err = h ? noErr : memFullErr;
   return h;
+}
+
+void TempHLock(Handle h, OSErr* err) {
+  HLock(h);
+  if (err) *err = h ? noErr : nilHandleErr;
+}
+
+void TempHUnlock(Handle h, OSErr* err) {
+  HUnlock(h);
+  if (err) *err = h ? noErr : nilHandleErr;
+}
+
+void TempDisposeHandle(Handle h, OSErr* err) {
+  DisposeHandle(h);
+  if (err) *err = h ? noErr : nilHandleErr;
 }
 
 void DisposeHandle(Handle h) {
@@ -228,5 +250,6 @@ long KoraMemLiveHandles(void) {
   return long(gByBlock.size());
 }
 void KoraMemSetTempFree(Size bytes) { gTempFree = bytes; }
+void KoraMemRefuseHandles(Boolean refuse) { gRefuseHandles = refuse != 0; }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // patches, ramps, bar groups of known width and some text, drawn at a given resolution on
 // a US letter page (8.5 x 11.69 inches, the glass).
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "MacTypes.h"
@@ -13,8 +14,14 @@ struct TestChart {
 };
 
 TestChart MakeTestChart(UInt32 dpi);
+// The chart's 5 x 7 glyph of a character (seven rows, bit 4 the leftmost column), or null.
+const UInt8* TestChartGlyph(char c);
 // Writes the chart as an 8-bit sRGB PNG that states its resolution; false on failure.
 bool WriteTestChartPNG(const TestChart& chart, const char* path);
+// Writes rows of pixels as a PNG that states its resolution: 8-bit RGB, or one bit a pixel
+// with a set bit black; false on failure.
+bool WritePngRows(const char* path, UInt32 width, UInt32 height, UInt32 dpi, bool rgb, const UInt8* rows,
+                  size_t rowBytes);
 
 // A glass image as a file holds it: encoded samples, grey or RGB, 8 or 16 bits, and what the
 // file says of their encoding.

@@ -1,0 +1,32 @@
+// Placeholders of the component and section stages: what the frame calls of them, until the
+// stages themselves are built. Each stage takes its functions out of here as it lands.
+#pragma once
+#include <cstdint>
+
+#include "LayoutRecords.h"
+
+// Component stage.
+rectblock* block_circumulate(uint8_t** rows, int width, int height);
+void bgroup_init(void* groupTree, int16_t x0, int16_t y0, int16_t x1, int16_t y1);
+void apply_bin_groups(rectblock* root);
+void assign_bgroups(sectionblock* root);
+void ftable_break_txcel(sectionblock* root);
+void b6_set_text_property(sectionblock* root);
+void finalize_xframe_objects(sectionblock* root);
+int check_tree(sectionblock* root);
+void max_vertical(rectblock* component);
+void add_blk_to_table(rectblock* block, rectblock* parent);
+void add_ntblk_to_table(rectblock* block, rectblock* parent);
+rectblock* first_from_blktable(rectblock* block, rectblock* parent);
+rectblock* firstnt_from_blktable(rectblock* block, rectblock* parent);
+void remove_blk_from_table(rectblock* block, rectblock* parent);
+void remove_ntblk_from_table(rectblock* block, rectblock* parent);
+
+// Section stage.
+// TEST ONLY: a stage that tests install to build the section tree of a drawn page.
+using SectionStageForTests = void (*)(sectionblock* root, rectblock* rootComponent);
+void set_section_stage_for_tests(SectionStageForTests stage);
+void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* outFlag, int mode);
+void clean_dummy_node(sectionblock* section, int mode);
+void check_nt_of_pic(sectionblock* root);
+void sort_y_sec(sectionblock** a, int n);

@@ -1,0 +1,344 @@
+#include "TestPage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "TestChart.h"
+
+namespace {
+
+// Body text: glyphs of 4 units a dot, so 24 units a character and 44 a line.
+constexpr int kDot = 4, kAdvance = 6 * kDot, kLineHeight = 7 * kDot, kLinePitch = 11 * kDot;
+constexpr int kTitleDot = 8;
+
+const char* const kWords[] = {"THE",  "SCAN",  "OF",   "A",     "PAGE",  "SHOWS", "TEXT", "IN",    "LINES",
+                              "AND",  "BLOCKS", "WITH", "GAPS", "THAT",  "READ",  "DOWN", "EACH", "COLUMN",
+                              "FROM", "LEFT",  "TO",   "RIGHT", "UNDER", "ITS",   "HEAD", "LINE"};
+
+class Drawer {
+ public:
+  Drawer(TestPaper paper, int dpi) {
+    mPage.dpi = paper == TestPaper::Glass ? 75 : dpi;
+    if (paper == TestPaper::Glass) {
+      mPage.width = 640;
+      mPage.height = 880;
+    } else if (paper == TestPaper::A4) {
+      mPage.width = int(mPage.dpi * 210 / 25.4);
+      mPage.height = int(mPage.dpi * 297 / 25.4);
+    } else {
+      mPage.width = mPage.dpi * 85 / 10;
+      mPage.height = mPage.dpi * 11;
+    }
+    mPage.rowBytes = (mPage.width + 7) / 8;
+    mPage.bits.assign(size_t(mPage.rowBytes) * mPage.height, 0);
+  }
+  // Units of 1/300 inch to pixels; the page is laid out in units of its own size.
+  int P(int units) const { return int(int64_t(units) * mPage.dpi / 300); }
+  int Dot(int units) const { return std::max(P(units), 1); }
+  int WidthUnits() const { return mPage.width * 300 / mPage.dpi; }
+  int HeightUnits() const { return mPage.height * 300 / mPage.dpi; }
+
+  void Fill(int x0, int y0, int x1, int y1) {
+    for (int y = std::max(y0, 0); y <= std::min(y1, mPage.height - 1); ++y)
+      for (int x = std::max(x0, 0); x <= std::min(x1, mPage.width - 1); ++x)
+        mPage.bits[size_t(y) * mPage.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+  }
+  // One glyph with its top left at pixel (x, y); returns whether it drew anything.
+  void Glyph(int x, int y, int dot, char c) {
+    const UInt8* rows = TestChartGlyph(c);
+    if (!rows) return;
+    for (int r = 0; r < 7; ++r)
+      for (int k = 0; k < 5; ++k)
+        if (rows[r] & (0x10 >> k)) Fill(x + k * dot, y + r * dot, x + (k + 1) * dot - 1, y + (r + 1) * dot - 1);
+  }
+  // A line of text at unit (x, y), in its ink's rectangle.
+  TestPageRect Line(int x, int y, const std::string& s, int dotUnits = kDot) {
+    int dot = Dot(dotUnits), px = P(x), py = P(y);
+    for (size_t i = 0; i < s.size(); ++i) Glyph(px + int(i) * 6 * dot, py, dot, s[i]);
+    return Ink(px, py, px + int(s.size()) * 6 * dot - 1, py + 7 * dot - 1);
+  }
+  // The rectangle of the black pixels inside a box.
+  TestPageRect Ink(int x0, int y0, int x1, int y1) const {
+    TestPageRect r{x1, y1, x0, y0};
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        if (mPage.Black(x, y)) r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x), std::max(r.y1, y)};
+    return r;
+  }
+  // Words filling lines of `width` units; `indent` on the first line, the last one short.
+  std::vector<std::string> Words(int width, int lines, int indent) {
+    std::vector<std::string> out;
+    int chars = width / kAdvance;
+    for (int l = 0; l < lines; ++l) {
+      int room = (l == 0 ? chars - indent : l + 1 == lines ? chars * 3 / 5 : chars);
+      std::string s;
+      for (;;) {
+        std::string w = kWords[mWord % (sizeof kWords / sizeof *kWords)];
+        if (int(s.size() + (s.empty() ? 0 : 1) + w.size()) > room) break;
+        s += (s.empty() ? "" : " ") + w;
+        ++mWord;
+      }
+      out.push_back(s);
+    }
+    return out;
+  }
+  int Add(TestPageBlock b) {
+    mPage.blocks.push_back(std::move(b));
+    return int(mPage.blocks.size()) - 1;
+  }
+  // A paragraph at unit (x, y), `width` units wide; returns the unit y below it.
+  int Paragraph(int x, int y, int width, int lines, int order) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.order = order;
+    std::vector<std::string> text = Words(width, lines, 4);
+    for (size_t l = 0; l < text.size(); ++l)
+      b.lines.push_back(Line(x + (l == 0 ? 4 * kAdvance : 0), y + int(l) * kLinePitch, text[l]));
+    b.rect = Union(b.lines);
+    Add(b);
+    return y + lines * kLinePitch + kLinePitch;
+  }
+  int Title(int x, int y, const std::string& s, int order) {
+    TestPageBlock b;
+    b.kind = "title";
+    b.order = order;
+    b.lines.push_back(Line(x, y, s, kTitleDot));
+    b.rect = b.lines[0];
+    Add(b);
+    return y + 7 * kTitleDot + 2 * kLinePitch;
+  }
+  int Caption(int x, int y, const std::string& s, bool above, int order) {
+    TestPageBlock b;
+    b.kind = "caption";
+    b.order = order;
+    b.captionAbove = above;
+    b.lines.push_back(Line(x, y, s));
+    b.rect = b.lines[0];
+    return Add(b);
+  }
+  // A ruled 3 x 3 table at unit (x, y) with cells of the given size; a word in each cell.
+  int Table(int x, int y, int cellW, int cellH, int order) {
+    TestPageBlock t;
+    t.kind = "table";
+    t.order = order;
+    int thick = 3;
+    for (int i = 0; i <= 3; ++i) {
+      Fill(P(x + i * cellW), P(y), P(x + i * cellW) + Dot(thick) - 1, P(y + 3 * cellH) + Dot(thick) - 1);
+      Fill(P(x), P(y + i * cellH), P(x + 3 * cellW) + Dot(thick) - 1, P(y + i * cellH) + Dot(thick) - 1);
+      t.columnBorders.push_back(P(x + i * cellW) + Dot(thick) / 2);
+      t.rowBorders.push_back(P(y + i * cellH) + Dot(thick) / 2);
+    }
+    t.rect = Ink(P(x), P(y), P(x + 3 * cellW) + Dot(thick) - 1, P(y + 3 * cellH) + Dot(thick) - 1);
+    int table = Add(t);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        TestPageBlock cell;
+        cell.kind = "cell";
+        cell.owner = table;
+        cell.order = order + 1 + 3 * r + c;
+        cell.lines.push_back(Line(x + c * cellW + 3 * kDot, y + r * cellH + (cellH - kLineHeight) / 2,
+                                  kWords[(3 * r + c + 7) % (sizeof kWords / sizeof *kWords)]));
+        cell.rect = cell.lines[0];
+        Add(cell);
+      }
+    return table;
+  }
+  // A dithered halftone block.
+  int Picture(int x, int y, int w, int h, int order) {
+    TestPageBlock b;
+    b.kind = "picture";
+    b.order = order;
+    int px0 = P(x), py0 = P(y), px1 = P(x + w) - 1, py1 = P(y + h) - 1;
+    static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    for (int py = py0; py <= py1; ++py)
+      for (int px = px0; px <= px1; ++px) {
+        int level = 4 + 8 * (px - px0) / std::max(px1 - px0, 1);  // a ramp of grey, dark to the right
+        if (kBayer[py % 4][px % 4] < level) Fill(px, py, px, py);
+      }
+    b.rect = Ink(px0, py0, px1, py1);
+    return Add(b);
+  }
+  int Rule(int x0, int x1, int y) {
+    TestPageBlock b;
+    b.kind = "rule";
+    Fill(P(x0), P(y), P(x1), P(y) + Dot(6) - 1);
+    b.rect = Ink(P(x0), P(y), P(x1), P(y) + Dot(6) - 1);
+    return Add(b);
+  }
+  // Vertical writing: columns of stacked glyphs read from right to left, from unit (x1, y).
+  void VerticalBlock(int x1, int y, int columns, int glyphs, int order) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.vertical = true;
+    b.order = order;
+    for (int c = 0; c < columns; ++c) {
+      int cx = x1 - (c + 1) * (5 * kDot) - c * 5 * kDot;
+      int n = c + 1 == columns ? glyphs * 3 / 5 : glyphs;
+      int dot = Dot(kDot);
+      for (int g = 0; g < n; ++g) Glyph(P(cx), P(y) + g * 9 * dot, dot, kWords[mWord++ % 26][0]);
+      b.lines.push_back(Ink(P(cx), P(y), P(cx) + 5 * dot - 1, P(y) + n * 9 * dot - 1));
+    }
+    b.rect = Union(b.lines);
+    Add(b);
+  }
+  void PageNumber(int n) {
+    TestPageBlock b;
+    b.kind = "number";
+    std::string s = std::to_string(n);
+    int y = HeightUnits() * 9 / 10;
+    b.lines.push_back(Line((WidthUnits() - int(s.size()) * kAdvance) / 2, y, s));
+    b.rect = b.lines[0];
+    Add(b);
+  }
+  static TestPageRect Union(const std::vector<TestPageRect>& rs) {
+    TestPageRect u = rs[0];
+    for (const TestPageRect& r : rs)
+      u = {std::min(u.x0, r.x0), std::min(u.y0, r.y0), std::max(u.x1, r.x1), std::max(u.y1, r.y1)};
+    return u;
+  }
+  TestPage& Page() { return mPage; }
+
+ private:
+  TestPage mPage;
+  size_t mWord = 0;
+};
+
+// The margins and the two columns of a page, in units.
+struct Frame {
+  int left, right, top, gutter, column;
+};
+Frame FrameOf(const Drawer& d) {
+  Frame f;
+  f.left = d.WidthUnits() / 12;
+  f.right = d.WidthUnits() - f.left;
+  f.top = d.HeightUnits() / 14;
+  f.gutter = 120;
+  f.column = (f.right - f.left - f.gutter) / 2;
+  return f;
+}
+
+void DrawColumns(Drawer& d, const Frame& f, int y, int paragraphs, int lines, int& order) {
+  for (int c = 0; c < 2; ++c) {
+    int x = f.left + c * (f.column + f.gutter), yy = y;
+    for (int p = 0; p < paragraphs; ++p) yy = d.Paragraph(x, yy, f.column, lines, order++);
+  }
+}
+
+}  // namespace
+
+TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
+  Drawer d(paper, dpi);
+  Frame f = FrameOf(d);
+  int order = 1, y = f.top, width = f.right - f.left;
+  switch (kind) {
+    case TestPageKind::Columns:
+      y = d.Title(f.left, y, "PAGE LAYOUT", order++);
+      DrawColumns(d, f, y, 3, 5, order);
+      break;
+    case TestPageKind::Table: {
+      y = d.Paragraph(f.left, y, width, 4, order++);
+      int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
+      y += 2 * kLinePitch;
+      int table = d.Table(f.left, y, width / 3 - 10, 3 * kLinePitch, order);
+      d.Page().blocks[size_t(caption)].owner = table;
+      order += 10;
+      y += 9 * kLinePitch + 2 * kLinePitch;
+      d.Paragraph(f.left, y, width, 4, order++);
+      break;
+    }
+    case TestPageKind::Picture: {
+      y = d.Paragraph(f.left, y, f.column, 4, order++);
+      int picture = d.Picture(f.left, y, f.column, f.column * 2 / 3, order++);
+      y += f.column * 2 / 3 + kLinePitch / 2;
+      int caption = d.Caption(f.left, y, "FIG 1 A PICTURE", false, order++);
+      d.Page().blocks[size_t(caption)].owner = picture;
+      y += 2 * kLinePitch;
+      d.Paragraph(f.left, y, f.column, 4, order++);
+      break;
+    }
+    case TestPageKind::Articles:
+      y = d.Title(f.left, y, "FIRST", order++);
+      y = d.Paragraph(f.left, y, width, 5, order++);
+      d.Rule(f.left, f.right, y);
+      y += 2 * kLinePitch;
+      y = d.Title(f.left, y, "SECOND", order++);
+      d.Paragraph(f.left, y, width, 5, order++);
+      break;
+    case TestPageKind::Vertical:
+      d.VerticalBlock(f.right, y, 6, 14, order++);
+      d.VerticalBlock(f.left + width / 2 - 60, y, 6, 14, order++);
+      y += 14 * 9 * kDot + 2 * kLinePitch;
+      d.Paragraph(f.left, y, width, 4, order++);
+      break;
+    case TestPageKind::Combined: {
+      y = d.Title(f.left, y, "PAGE LAYOUT", order++);
+      DrawColumns(d, f, y, 2, 5, order);
+      y += 2 * 6 * kLinePitch;
+      int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
+      y += 2 * kLinePitch;
+      int table = d.Table(f.left, y, f.column / 3, 3 * kLinePitch, order);
+      d.Page().blocks[size_t(caption)].owner = table;
+      order += 10;
+      int px = f.left + f.column + f.gutter;
+      int picture = d.Picture(px, y, f.column, 9 * kLinePitch, order++);
+      int below = d.Caption(px, y + 9 * kLinePitch + kLinePitch / 2, "FIG 1 A PICTURE", false, order++);
+      d.Page().blocks[size_t(below)].owner = picture;
+      break;
+    }
+  }
+  d.PageNumber(1);
+  return d.Page();
+}
+
+bool WriteTestPagePNG(const TestPage& page, const char* path) {
+  return WritePngRows(path, UInt32(page.width), UInt32(page.height), UInt32(page.dpi), false, page.bits.data(),
+                      size_t(page.rowBytes));
+}
+
+std::string DescribeTestPage(const TestPage& page) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "page %d x %d at %d dpi, %zu blocks\n", page.width, page.height, page.dpi,
+                page.blocks.size());
+  std::string out = buf;
+  for (size_t i = 0; i < page.blocks.size(); ++i) {
+    const TestPageBlock& b = page.blocks[i];
+    std::snprintf(buf, sizeof buf, "%zu %s %d,%d-%d,%d %s order %d", i, b.kind.c_str(), b.rect.x0, b.rect.y0,
+                  b.rect.x1, b.rect.y1, b.vertical ? "vertical" : "horizontal", b.order);
+    out += buf;
+    if (b.owner >= 0) out += (b.kind == "caption" ? b.captionAbove ? " caption-above-of " : " caption-of " : " in ") +
+                             std::to_string(b.owner);
+    if (!b.columnBorders.empty()) {
+      out += " ruled columns";
+      for (int c : b.columnBorders) out += " " + std::to_string(c);
+      out += " rows";
+      for (int r : b.rowBorders) out += " " + std::to_string(r);
+    }
+    out += "\n";
+    for (const TestPageRect& l : b.lines) {
+      std::snprintf(buf, sizeof buf, "  line %d,%d-%d,%d\n", l.x0, l.y0, l.x1, l.y1);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
+  static const std::pair<const char*, TestPageKind> kNames[] = {
+      {"columns", TestPageKind::Columns},   {"table", TestPageKind::Table},       {"picture", TestPageKind::Picture},
+      {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined}};
+  for (const auto& n : kNames)
+    if (name == n.first) {
+      *kind = n.second;
+      return true;
+    }
+  return false;
+}
+
+bool ParseTestPaper(const std::string& name, TestPaper* paper) {
+  if (name == "a4") *paper = TestPaper::A4;
+  else if (name == "letter") *paper = TestPaper::Letter;
+  else if (name == "glass") *paper = TestPaper::Glass;
+  else return false;
+  return true;
+}

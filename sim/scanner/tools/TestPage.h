@@ -1,0 +1,48 @@
+// Printed pages for the layout analysis: one-bit pages drawn with the test chart's glyphs,
+// each with a description of what was drawn where.
+//
+// Pages: two columns under a title spanning both; a ruled 3 x 3 table with a caption above
+// it between paragraphs; a halftone picture with a caption below it in a column of text; two
+// articles parted by a rule across the page; two blocks of vertical writing above a
+// paragraph; and one page that combines the title, the columns, the table and the picture.
+// Paragraphs open with an indented line and close with a short one; every page carries a page
+// number centred in its bottom fifth. Lengths are in 1/300 inch, so a page looks the same at
+// every resolution.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TestPageKind { Columns, Table, Picture, Articles, Vertical, Combined };
+enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
+
+struct TestPageRect {
+  int x0, y0, x1, y1;  // inclusive pixels
+};
+
+struct TestPageBlock {
+  std::string kind;  // title, text, caption, cell, table, picture, rule, number
+  TestPageRect rect;
+  std::vector<TestPageRect> lines;
+  bool vertical = false;
+  bool captionAbove = false;  // a caption placed before what it names
+  int owner = -1;             // a caption's or a cell's table or picture
+  int order = 0;              // expected reading order from 1; 0 for none
+  std::vector<int> columnBorders, rowBorders;  // a ruled table's lines (their centres)
+};
+
+struct TestPage {
+  int width = 0, height = 0, dpi = 0, rowBytes = 0;
+  std::vector<uint8_t> bits;  // rows top down, leftmost pixel in the top bit, set = black
+  std::vector<TestPageBlock> blocks;
+  bool Black(int x, int y) const { return bits[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8)); }
+};
+
+TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi);
+// Writes the page as a one-bit PNG stating its resolution; false on failure.
+bool WriteTestPagePNG(const TestPage& page, const char* path);
+// One line a block: its number, kind, rectangle, direction, attributes and expected order,
+// then its line rectangles.
+std::string DescribeTestPage(const TestPage& page);
+bool ParseTestPageKind(const std::string& name, TestPageKind* kind);
+bool ParseTestPaper(const std::string& name, TestPaper* paper);

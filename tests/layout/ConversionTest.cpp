@@ -1,0 +1,221 @@
+// From reduced to full resolution: outlines, redrawing from the page, and drawn pages through
+// the whole frame with a section stage that knows where the page's blocks are.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "AxisConversion.h"
+#include "BlockSelection.h"
+#include "DrawnPage.h"
+#include "TestPage.h"
+#include "TestSectionStage.h"
+#include "Geometry.h"
+#include "LayoutInterface.h"
+#include "PendingStages.h"
+#include "QBX4b.h"
+#include "RecordLists.h"
+#include "bm.h"
+
+namespace {
+
+class Axes : public ::testing::Test {
+ protected:
+  void SetUp() override { bm_init(mWork.data(), mWork.size() * 8); }
+  void TearDown() override { bm_free_allmem(); }
+  // Axis tables for a target at reduction r with the reduced image's origin and size.
+  void Tables(int r, int xorg, int x0, int y0, int x1, int y1, int width, int height) {
+    HSCALE_RATIO = VSCALE_RATIO = uint16_t(r);
+    trect = TargetRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    reduce_image = ReducedImage{uint16_t(xorg), uint16_t(y0), uint16_t(width), uint16_t(height), nullptr};
+    table_for_axis(r, r);
+  }
+
+ private:
+  std::vector<uint64_t> mWork = std::vector<uint64_t>(1 << 14);
+};
+
+TEST_F(Axes, OutlineRunsTakeTheFirstAndLastPixelsTheyStandFor) {
+  Tables(2, 8, 9, 5, 30, 20, 14, 10);
+  uint16_t row0[] = {1, 1, 2, 3}, row1[] = {2, 2, 2, 2, 4, 11};
+  uint16_t* rows[] = {row0, row1};
+  rectblock c{};
+  c.x0 = 2;
+  c.x1 = 13;
+  c.y0 = 1;
+  c.y1 = 2;
+  c.width = 12;
+  c.height = 2;
+  c.rows = rows;
+  outline_conversion(&c);
+  EXPECT_EQ(c.reducedHeight, 2);
+  EXPECT_EQ(c.innerGroups, 2) << "the first band is two rows";
+  // Column 2 stands for 8, 9 (8 lies left of the target), 3 for 10, 11, 4 for 12, 13 and
+  // 11 for 26, 27.
+  EXPECT_EQ(std::vector<uint16_t>(row0, row0 + 4), (std::vector<uint16_t>{1, 1, 9, 11}));
+  EXPECT_EQ(std::vector<uint16_t>(row1, row1 + 6), (std::vector<uint16_t>{2, 2, 9, 9, 12, 27}));
+  EXPECT_EQ(h2_table[14], 30) << "clamped to the target";
+  EXPECT_EQ(v2_table[9], 20);
+}
+
+TEST_F(Axes, ARedrawnPixelAtFourIsSixBySixWithOnlyThePixelsUnderIt) {
+  DrawnPage page(32, 16, 300);
+  page.Fill(12, 5, 15, 5);  // under the reduced pixel (3, 2): columns 12..15, rows 5..8
+  page.Set(13, 8);
+  page.Fill(16, 5, 20, 8);  // beside it
+  page.Set(12, 4);          // above it
+  BSImage image = page.Image();
+  scimg = ScanImage{image.baseAddr, image.rowBytes, 0, image.height, image.resolution};
+  Tables(4, 8, 8, 1, 31, 15, 9, 6);
+  uint16_t run[] = {1, 1, 3, 3};
+  uint16_t* rows[] = {run};
+  const int16_t rect[] = {3, 3, 2, 2};
+  uint8_t** m = bm_cmatrix(6, 6);
+  int width = 0, height = 0;
+  Oimage_map(rows, rect, &width, &height, m);
+  EXPECT_EQ(width, 6);
+  EXPECT_EQ(height, 6);
+  std::vector<std::string> got;
+  for (int y = 0; y < 6; ++y) {
+    std::string s;
+    for (int x = 0; x < 6; ++x) s += m[y][x] ? '#' : '.';
+    got.push_back(s);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"......", ".####.", "......", "......", "..#...", "......"}));
+}
+
+unsigned U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+
+class PrintedPages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QBX4b_setParameter(kBSParamReset, 1);
+    QBX4b_setParameter(kBSParamWorkUnits, 128);
+  }
+  void TearDown() override {
+    set_section_stage_for_tests(nullptr);
+    QBX4b_setParameter(kBSParamReset, 1);
+  }
+  int32_t Analyse(const TestPage& page, const BSRect* target = nullptr, bool label = false, int extra = 0) {
+    InstallSectionStageOf(page, label, extra);
+    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+    return QBX4b_doBlockSelection(&image, target, mOut.data(), int32_t(mOut.size()), 0);
+  }
+  std::vector<uint8_t> mOut = std::vector<uint8_t>(1 << 20);
+};
+
+uint16_t TypeOfBlock(const std::string& kind) {
+  if (kind == "title") return kBSTypeTitle;
+  if (kind == "caption") return kBSTypeCaption;
+  if (kind == "table") return kBSTypeTable;
+  if (kind == "picture") return kBSTypePicture;
+  if (kind == "rule") return kBSTypeHLine;
+  return kBSTypeText;
+}
+
+TEST_F(PrintedPages, EveryBlockComesBackAtItsPlace) {
+  struct Case {
+    TestPageKind kind;
+    int dpi, r;
+    bool insideAByte;
+  } cases[] = {{TestPageKind::Combined, 300, 4, false}, {TestPageKind::Combined, 150, 2, false},
+               {TestPageKind::Articles, 300, 4, true},  {TestPageKind::Vertical, 150, 2, true},
+               {TestPageKind::Table, 150, 2, false},    {TestPageKind::Picture, 300, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind) * 1000 + c.dpi);
+    TestPage page = MakeTestPage(c.kind, TestPaper::A4, c.dpi);
+    BSRect target{c.insideAByte ? 13 : 0, c.insideAByte ? 7 : 0, page.width - 1, page.height - 1};
+    ASSERT_EQ(Analyse(page, &target), kBSOk);
+    int records = int(U16(mOut, 4));
+    for (int i = 0, order = 0; i < records; ++i) {
+      unsigned type = U16(mOut, 16 + 48 * size_t(i) + 10);
+      EXPECT_EQ(U16(mOut, 16 + 48 * size_t(i) + 12), type == kBSTypeRegion || type == kBSTypeGroup ? 0u : unsigned(++order));
+    }
+    for (const TestPageBlock& b : page.blocks) {
+      SCOPED_TRACE(b.kind + " at " + std::to_string(b.rect.x0) + "," + std::to_string(b.rect.y0));
+      bool found = false;
+      for (int i = 1; i < records && !found; ++i) {
+        size_t at = 16 + 48 * size_t(i);
+        int x = int(U16(mOut, at + 2)), y = int(U16(mOut, at + 4));
+        int x1 = x + int(U16(mOut, at + 6)) - 1, y1 = y + int(U16(mOut, at + 8)) - 1;
+        found = U16(mOut, at + 10) == TypeOfBlock(b.kind) && x <= b.rect.x0 && x > b.rect.x0 - c.r &&
+                y <= b.rect.y0 && y > b.rect.y0 - c.r && x1 >= b.rect.x1 && x1 < b.rect.x1 + c.r &&
+                y1 >= b.rect.y1 && y1 < b.rect.y1 + c.r;
+      }
+      EXPECT_TRUE(found);
+    }
+  }
+}
+
+TEST_F(PrintedPages, TheDirectionMeasureDecidesTheVerticalPage) {
+  TestPage page = MakeTestPage(TestPageKind::Vertical, TestPaper::A4, 300);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  ASSERT_EQ(U16(mOut, 4), 1 + page.blocks.size());
+  for (size_t i = 0; i < page.blocks.size(); ++i) {
+    if (page.blocks[i].kind == "number") continue;  // one figure says nothing of its direction
+    EXPECT_EQ(mOut[16 + 48 * (i + 1) + 32 + 5], page.blocks[i].vertical ? 2 : 1) << i;
+  }
+}
+
+TEST_F(PrintedPages, ALabelInsideAPictureIsLeftOutAndAFullOrderTreeEndsOnlyItsAnalysis) {
+  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::Glass, 75);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  unsigned plain = U16(mOut, 4);
+  ASSERT_EQ(Analyse(page, nullptr, true), kBSOk);
+  EXPECT_EQ(U16(mOut, 4), plain) << "the small text in the picture is noise";
+
+  // Six hundred blocks need an order tree larger than a megabyte: the analysis ends while the
+  // records of the reading order are held, and the next one starts afresh.
+  std::vector<uint64_t> work(16 * 65536 / 8);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  InstallSectionStageOf(page, false, 600);
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0, work.data(), 16),
+            kBSNoWorkMemory);
+  InstallSectionStageOf(page);
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0, work.data(), 16), kBSOk);
+  EXPECT_EQ(U16(mOut, 4), plain);
+}
+
+TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
+  QBX4b_setParameter(kBSParamSpecMode, 0x40000);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  // At 75 dpi nothing is reduced: the page is framed by two columns left, one right and a
+  // row above and below, and the first block starts two columns and a row further in.
+  EXPECT_EQ(U16(mOut, 16 + 6), 643u);
+  EXPECT_EQ(U16(mOut, 16 + 8), 882u);
+  EXPECT_EQ(U16(mOut, 64 + 2), unsigned(page.blocks[0].rect.x0 + 2));
+  EXPECT_EQ(U16(mOut, 64 + 4), unsigned(page.blocks[0].rect.y0 + 1));
+
+  QBX4b_setParameter(kBSParamSpecMode, 0x10000);
+  ASSERT_EQ(Analyse(page), kBSOk);
+  EXPECT_EQ(U16(mOut, 4), 1u) << "the components alone, no sections";
+}
+
+uint32_t gSpecSeen = 0;
+void SeeSpecMode(sectionblock*, rectblock*) { gSpecSeen = spm_flag; }
+
+TEST(GroupVariant, ACallersGroupTreeSetsItsBitsForOneAnalysisOnly) {
+  std::vector<uint64_t> work(16 * 65536 / 8);
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  set_section_stage_for_tests(SeeSpecMode);
+  int tree = 0;
+  int32_t error = 0;
+  for (uint32_t before : {0x20u, 0x300020u}) {
+    BSSetSpecMode(before);
+    ASSERT_NE(BlockSelectionWithBGroup(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error, &tree), nullptr);
+    FreeBlockInfo();
+    EXPECT_EQ(gSpecSeen, 0x300020u);
+    EXPECT_EQ(spm_flag, before) << "restored";
+    ASSERT_NE(BlockSelectionWithBGroup(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error, nullptr), nullptr);
+    FreeBlockInfo();
+    EXPECT_EQ(gSpecSeen, 0x20u) << "no tree, no group bits";
+    EXPECT_EQ(spm_flag, before);
+  }
+  set_section_stage_for_tests(nullptr);
+  BSSetSpecMode(0);
+}
+
+}  // namespace
