@@ -238,8 +238,9 @@ int main(int argc, char** argv) {
     options.identity = options.openClose = true;
   // The source's alerts are on the log; the last one also ends a failure's line.
   KoraAlertSetEcho(options.verbose);
-  if (!options.glass.empty() && !KoraSim::SetGlass(options.glass)) {
-    std::fprintf(stderr, "kora-scan: cannot put %s on the glass\n", options.glass.c_str());
+  std::string why;
+  if (!options.glass.empty() && !KoraSim::SetGlass(options.glass, &why)) {
+    std::fprintf(stderr, "kora-scan: cannot put %s on the glass: %s\n", options.glass.c_str(), why.c_str());
     return 1;
   }
 
