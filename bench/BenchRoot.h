@@ -46,10 +46,6 @@ inline double KoraBenchProcessSeconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The counting USB access bundle's totals: simulator nanoseconds, bytes, and the process,
-// simulator and wall times at the last call.
-typedef void (*KoraBenchTotalsProc)(UInt64*, UInt64*, double*, UInt64*, double*);
-
 // The framework bundle of a root made known by its identifier; the caller releases it.
 inline CFBundleRef KoraBenchFrameworkBundle(const std::string& root, const char* framework) {
   const std::string folder = root + framework;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchRoot.h"
+#include "TimedUSBAccess.h"
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CImage.h"
@@ -61,7 +62,7 @@ struct SRun {
   bool ok = false;
 };
 
-SRun Preview(CIop* iop, bool withPicture, KoraBenchTotalsProc totals) {
+SRun Preview(CIop* iop, bool withPicture, KoraBenchBusTotalsProc totals) {
   SRun r;
   CScanner* scanner = iop->GetScanner();
   std::unique_ptr<TimedPicture> picture;
@@ -74,17 +75,16 @@ SRun Preview(CIop* iop, bool withPicture, KoraBenchTotalsProc totals) {
   const TRect<double> area(0, 0, kWidth, kHeight);
   if (!iop->SetUIOffScanFlow(1) || iop->SetScanParameter(true, 75, &area) != 0) return r;
   scanner->SetPreviewImage(picture.get());
-  UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0, lastNanos = 0;
-  double lastProcess = 0, lastWall = 0;
-  totals(&nanos0, &bytes0, &lastProcess, &lastNanos, &lastWall);
+  KoraBenchBus bus0, bus1;
+  totals(&bus0);
   const double start = KoraBenchProcessSeconds();
   scanner->Preview();
   while (scanner->GetPreviewThread()->GetState() != kStoppedThreadState) CThread::Yield(nullptr);
   r.process = KoraBenchProcessSeconds() - start;
-  totals(&nanos1, &bytes1, &lastProcess, &lastNanos, &lastWall);
-  r.simulator = double(nanos1 - nanos0) / 1e9;
-  r.driver = r.process - r.simulator;
-  r.bytes = double(bytes1 - bytes0);
+  totals(&bus1);
+  r.simulator = double(bus1.simNanos - bus0.simNanos) / 1e9;
+  r.driver = r.process - r.simulator - double(bus1.waitNanos - bus0.waitNanos) / 1e9;
+  r.bytes = double(bus1.bytes - bus0.bytes);
   r.picture = picture ? picture->seconds : 0;
   r.ok = scanner->GetScanError() == 0 && scanner->GetPreviewImage(static_cast<CImage**>(nullptr)) == kHeight;
   scanner->SetPreviewImage(nullptr);
@@ -99,7 +99,7 @@ int main() {
   if (root.empty()) return 1;
   setenv("KORA_ROOT", root.c_str(), 1);
   void* bus = dlopen(KORA_BENCH_TIMED_USB, RTLD_NOW);
-  auto totals = bus ? reinterpret_cast<KoraBenchTotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
+  auto totals = bus ? reinterpret_cast<KoraBenchBusTotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
   if (!totals) {
     std::fprintf(stderr, "preview_bench: no counting USB access bundle\n");
     return 1;

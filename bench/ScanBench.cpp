@@ -1,136 +1,202 @@
-// An A4 colour scan at 300 dpi, without filters and with them, against the time USB 2.0
-// (40 MB/s) needs to carry the bytes the scan moves over the bus.
+// What a scan costs the processor, against what its data needs: A4 colour pages through the
+// whole driver at 75 to 600 dpi, the driver's processor time beside the time USB 2.0 (40 MB/s)
+// needs for the bytes the scan moves over the bus, its wall time beside the larger of that and
+// the carriage's travel over the page, and the driver's peak resident memory.
 //
 // The scan runs end to end: the built bundles in a temporary copy of the build's system root,
 // the data source manager stand-in, the simulated scanner behind a USB access bundle that
-// counts the bytes it carries and the processor time spent inside it. For each case: the wall
-// time from MSG_ENABLEDS to the end of the transfer; the driver's processor time (all threads,
-// less the simulator's); and both for the part after the driver's last call to the device (the
-// spooled scan processed in bands, filters included, and handed over). The simulator charges
-// each transfer its simulated bus time, so the wall time up to the last call is about the bus
-// time by construction: what the filters add shows in the part after it. The first scan
-// calibrates and is not measured; the best of the next runs of each case is reported.
+// counts the bytes it carries and the processor time spent inside it. The driver's time is
+// the process's processor time (all threads) over the scan, less the simulator's; the part
+// after the driver's last call to the device (the spooled scan processed in bands and handed
+// over) is shown apart. The first scan of a case may calibrate and is not measured; the best
+// of the next ones is. Processor times, not wall times, carry the ratios that the machine's
+// other work would blur.
 #include <dlfcn.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <functional>
+#include <fstream>
+#include <cstring>
 #include <string>
 
 #include "BenchRoot.h"
+#include "KoraSim.h"
 #include "ScanHost.h"
+#include "TimedUSBAccess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr double kUSBBytesPerSecond = 40e6;
+constexpr UInt16 kCapUnsharpMask = 0x8418;
+constexpr int kRuns = 2;
+
 constexpr UInt16 kCapRemoveDustOnPaper = 0x8416;
 constexpr UInt16 kCapDescreen = 0x8417;
-constexpr UInt16 kCapUnsharpMask = 0x8418;
-
-double WallSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 struct Case {
   const char* name;
-  int runs;
-  std::function<bool(e2e::Host&)> filters;
+  double dpi;
+  TW_UINT16 bitsPerSample;
+  double heightMm;
+  UInt16 filter = 0;  // a filter's capability with its item type and value, 0 for none
+  TW_UINT16 filterType = 0;
+  TW_UINT32 filterValue = 0;
+  bool unsharp = false;
+};
+
+// The half page shows the peak memory does not grow with the page. Descreen and dust removal
+// exclude each other on paper, so each goes with the unsharp mask in a case of its own.
+const Case kCases[] = {
+    {"A4 24-bit 75 dpi", 75, 8, 297},    {"A4 24-bit 150 dpi", 150, 8, 297}, {"A4 24-bit 300 dpi", 300, 8, 297},
+    {"A4 24-bit 600 dpi", 600, 8, 297},  {"A4 48-bit 300 dpi", 300, 16, 297},
+    {"half A4 24-bit 300 dpi", 300, 8, 148.5},
+    {"descreen+unsharp 300dpi", 300, 8, 297, kCapDescreen, TWTY_BOOL, 1, true},
+    {"dust+unsharp 300 dpi", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true},
 };
 
 struct Figures {
-  double wall = -1, driver = 0, afterWall = 0, afterDriver = 0, bytes = 0;
+  double driver = -1, process = 0, sim = 0, waits = 0, after = 0, wall = 0, bytes = 0, travel = 0, peakMB = 0;
+  double transfers = 0;
   uint32_t width = 0, height = 0;
 };
 
-// One scan of the case; false when it fails.
-bool Scan(const Case& c, KoraBenchTotalsProc totals, Figures* f) {
-  e2e::Host host;
-  bool ok = host.IsOpen() && host.Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB) == e2e::S &&
-            host.Set(ICAP_BITDEPTH, TWTY_UINT16, 8) == e2e::S && host.SetFix32(ICAP_XRESOLUTION, 300) == e2e::S &&
-            host.SetFix32(ICAP_YRESOLUTION, 300) == e2e::S && host.SetFrame(0, 0, 210 / 25.4, 297 / 25.4) == e2e::S &&
-            c.filters(host);
-  UInt64 nanos0 = 0, bytes0 = 0, nanos1 = 0, bytes1 = 0, lastNanos = 0;
-  double lastProcess = 0, lastWall = 0;
-  totals(&nanos0, &bytes0, &lastProcess, &lastNanos, &lastWall);
-  const double start = KoraBenchProcessSeconds(), startWall = WallSeconds();
-  TW_UINT16 rc = 0;
-  host.Enable(&rc);
-  e2e::Image image;
-  ok = ok && rc == e2e::S && host.Transfer(image);
-  const double end = KoraBenchProcessSeconds(), endWall = WallSeconds();
-  totals(&nanos1, &bytes1, &lastProcess, &lastNanos, &lastWall);
-  if (!ok) return false;
-  const double sim = double(nanos1 - nanos0) / 1e9;
-  f->wall = endWall - startWall;
-  f->driver = end - start - sim;
-  f->afterWall = endWall - lastWall;
-  f->afterDriver = (end - lastProcess) - double(nanos1 - lastNanos) / 1e9;
-  f->bytes = double(bytes1 - bytes0);
-  f->width = image.Width();
-  f->height = image.Height();
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's resident set, now or at its peak since the last reset, in kB.
+long StatusKB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    long kb = 0;
+    if (key == field && status >> kb) return kb;
+    status.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The time the sensor took for the page: the scan of the most lines since the log was cleared.
+double TravelSeconds() {
+  double longest = 0;
+  for (const KoraSim::ScanRecord& r : KoraSim::Scans())
+    longest = std::max(longest, double(r.lines) * r.microsPerLine / 1e6);
+  return longest;
+}
+
+bool Measure(const Case& c, KoraBenchBusTotalsProc totals, Figures* best) {
+  for (int run = 0; run <= kRuns; ++run) {
+    e2e::Host host;
+    bool ok = host.IsOpen() && host.Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB) == e2e::S &&
+              host.Set(ICAP_BITDEPTH, TWTY_UINT16, c.bitsPerSample) == e2e::S &&
+              host.SetFix32(ICAP_XRESOLUTION, c.dpi) == e2e::S && host.SetFix32(ICAP_YRESOLUTION, c.dpi) == e2e::S &&
+              host.Set(kCapUnsharpMask, TWTY_BOOL, c.unsharp ? 1 : 0) == e2e::S &&
+              (c.filter == 0 || host.Set(c.filter, c.filterType, c.filterValue) == e2e::S) &&
+              host.SetFrame(0, 0, 210 / 25.4, c.heightMm / 25.4) == e2e::S;
+    KoraBenchBus bus0, bus1;
+    KoraSim::ClearLog();
+    totals(&bus0);
+    // What stays between scans (the simulator's glass, the code) is not the scan's.
+    malloc_trim(0);
+    const long base = StatusKB("VmRSS:");
+    ResetPeak();
+    const double start = KoraBenchProcessSeconds(), wallStart = WallSeconds();
+    TW_UINT16 rc = 0;
+    host.Enable(&rc);
+    e2e::Image image;
+    ok = ok && rc == e2e::S && host.Transfer(image);
+    const double wall = WallSeconds() - wallStart;
+    const double process = KoraBenchProcessSeconds() - start;
+    const double end = start + process;
+    totals(&bus1);
+    if (!ok) return false;
+    if (run == 0) continue;
+    Figures f;
+    f.process = process;
+    f.sim = double(bus1.simNanos - bus0.simNanos) / 1e9;
+    f.waits = double(bus1.waitNanos - bus0.waitNanos) / 1e9;
+    f.transfers = double(bus1.transfers - bus0.transfers);
+    f.driver = process - f.sim - f.waits;
+    // What the driver did once it was done with the device.
+    f.after = (end - bus1.lastCallProcess) - double(bus1.simNanos - bus1.lastCallSimNanos) / 1e9;
+    f.wall = wall;
+    f.bytes = double(bus1.bytes - bus0.bytes);
+    f.travel = TravelSeconds();
+    // The host's image is the host's, not the driver's.
+    f.peakMB = (double(StatusKB("VmHWM:") - base) * 1024 - double(image.pixels.size())) / 1e6;
+    f.width = image.Width(), f.height = image.Height();
+    if (best->driver < 0 || f.driver < best->driver) *best = f;
+  }
   return true;
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string root =
       KoraBenchTimedRoot(KORA_BENCH_BUILD_ROOT, "kora-scan-bench", KORA_BENCH_USB_EXECUTABLE, KORA_BENCH_TIMED_USB);
   if (root.empty()) return 1;
   setenv("KORA_ROOT", root.c_str(), 1);
   void* bus = dlopen(KORA_BENCH_TIMED_USB, RTLD_NOW);
-  KoraBenchTotalsProc totals = bus ? reinterpret_cast<KoraBenchTotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
+  auto totals = bus ? reinterpret_cast<KoraBenchBusTotalsProc>(dlsym(bus, "KoraBenchBusTotals")) : nullptr;
   if (!totals) {
     std::fprintf(stderr, "scan_bench: no counting USB access bundle\n");
     return 1;
   }
-  auto on = [](e2e::Host& h, UInt16 id, TW_UINT16 type, TW_UINT32 v) { return h.Set(id, type, v) == e2e::S; };
-  // Descreen and dust removal exclude each other on paper, so each goes with the unsharp mask.
-  // The grain filter has no case: nothing hands its capability's level to the scan yet.
-  const Case cases[] = {
-      {"no filters", 3, [&](e2e::Host& h) { return on(h, kCapUnsharpMask, TWTY_BOOL, 0); }},
-      {"descreen and unsharp mask", 2,
-       [&](e2e::Host& h) { return on(h, kCapDescreen, TWTY_BOOL, 1) && on(h, kCapUnsharpMask, TWTY_BOOL, 1); }},
-      {"dust removal and unsharp mask", 2,
-       [&](e2e::Host& h) {
-         return on(h, kCapRemoveDustOnPaper, TWTY_UINT16, 2) && on(h, kCapUnsharpMask, TWTY_BOOL, 1);
-       }},
-  };
 
-  Figures calibration;
-  if (!Scan(cases[0], totals, &calibration)) {
-    std::fprintf(stderr, "scan_bench: the scan failed\n");
-    return 1;
-  }
-  std::printf("A4 colour scan at 300 dpi: %u x %u pixels, %.1f MB over the bus, which USB 2.0 at 40 MB/s carries "
-              "in %.3f s\n",
-              calibration.width, calibration.height, calibration.bytes / 1e6, calibration.bytes / kUSBBytesPerSecond);
-  std::printf("%-30s %8s %8s %8s %10s %10s %8s\n", "case", "wall s", "bus s", "ratio", "after s", "after cpu",
-              "driver");
-  for (const Case& c : cases) {
-    Figures best;
-    for (int run = 0; run < c.runs; ++run) {
-      Figures f;
-      if (!Scan(c, totals, &f)) {
-        std::fprintf(stderr, "scan_bench: the scan with %s failed\n", c.name);
-        return 1;
-      }
-      if (best.wall < 0 || f.wall < best.wall) best = f;
+  std::printf("A4 colour scans, without filters unless named, best of %d runs a case; processor times in seconds\n", kRuns);
+  std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %6s\n", "case", "pixels", "MB", "xfers",
+              "bus", "travel", "wall", "driver", "waits", "after", "sim", "drv/bus", "+waits", "aft/bus", "wall/", "peak");
+  std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %6s\n", "", "", "", "k", "s", "s", "s",
+              "s", "s", "s", "s", "<=0.1", "/bus", "<=0.05", "<=1.2", "MB");
+  for (const Case& c : kCases) {
+    if (argc > 1 && argv[1][0] != '-' && !std::strstr(c.name, argv[1])) continue;
+    // Each case in a process of its own, so no case's memory is another's peak.
+    Figures f;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(pipeEnds[0]);
+      const bool ok = Measure(c, totals, &f);
+      _exit(ok && write(pipeEnds[1], &f, sizeof f) == ssize_t(sizeof f) ? 0 : 1);
     }
-    const double usb = best.bytes / kUSBBytesPerSecond;
-    std::printf("%-30s %8.3f %8.3f %8.2f %10.3f %10.3f %8.3f\n", c.name, best.wall, usb, best.wall / usb,
-                best.afterWall, best.afterDriver, best.driver);
+    close(pipeEnds[1]);
+    const bool ok = child > 0 && read(pipeEnds[0], &f, sizeof f) == ssize_t(sizeof f);
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    if (!ok || status != 0) {
+      std::fprintf(stderr, "scan_bench: the scan %s failed\n", c.name);
+      fs::remove_all(root);
+      return 1;
+    }
+    const double usb = f.bytes / kUSBBytesPerSecond;
+    char pixels[32];
+    std::snprintf(pixels, sizeof pixels, "%ux%u", f.width, f.height);
+    std::printf("%-23s %9s %6.1f %6.1f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.2f %6.1f\n",
+                c.name, pixels, f.bytes / 1e6, f.transfers / 1e3, usb, f.travel, f.wall, f.driver, f.waits, f.after,
+                f.sim, f.driver / usb, (f.driver + f.waits) / usb, f.after / usb, f.wall / std::max(usb, f.travel),
+                f.peakMB);
+    std::fflush(stdout);
   }
-  std::printf("wall: MSG_ENABLEDS to the end of the transfer; after: from the driver's last call to the device "
-              "(wall, driver processor time); driver: all its processor time less the simulator's; best of the runs\n");
   fs::remove_all(root);
+  std::printf(
+      "bus: USB 2.0 time of the bytes at 40 MB/s; travel: the sensor's time for the page's lines; xfers: transfers\n"
+      "driver: the process less the simulator and less the waits on the bus (the kernel's time putting the thread\n"
+      "to sleep for each transfer and waking it); after: the driver after its last call to the device; wall/: wall\n"
+      "time over the larger of bus and travel; peak: the process's peak resident memory over the scan above its\n"
+      "resident set at the start, less the host's image\n");
   return 0;
 }

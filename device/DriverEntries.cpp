@@ -66,12 +66,11 @@ int Fail(UInt32 code) {
 }
 
 // No wait is ever answered: the entries run one at a time, so the count cannot fall while we
-// spin; the wait only bounds what a caller sees.
+// wait; the wait only bounds what a caller sees.
 bool WaitForIdle() {
-  UInt32 start = TickCount();
-  while (gSysUsed != 0)
-    if (MilliSecondsSince(start) >= kGuardWaitMs) return false;
-  return true;
+  if (gSysUsed == 0) return true;
+  DelayTime(kGuardWaitMs);
+  return gSysUsed == 0;
 }
 
 bool StandardGuard() {

@@ -11,6 +11,7 @@
 #include "MacMemory.h"
 #include "Resources.h"
 #include "ScanCtrl.h"
+#include "TickWait.h"
 #include "UByteOrder.h"
 #include "kNewPtr.h"
 
@@ -70,12 +71,15 @@ UInt32 GetTickCountMs() { return UInt32(UInt64(double(TickCount()) * 16.66)); }
 
 UInt32 MilliSecondsSince(UInt32 startTick) { return TicksToMilliSeconds(TickCount() - startTick); }
 
+UInt32 MilliSecondsToTicks(UInt32 ms) {
+  UInt32 ticks = UInt32(double(ms) / 16.66);
+  while (TicksToMilliSeconds(ticks) < ms) ++ticks;
+  return ticks;
+}
+
 UInt32 DelayTime(UInt32 ms) {
   UInt32 start = TickCount();
-  UInt32 waited = 0;
-  while ((waited = MilliSecondsSince(start)) < ms) {
-  }
-  return waited;
+  return TicksToMilliSeconds(WaitTicksSince(start, MilliSecondsToTicks(ms)));
 }
 
 UInt32 DelayTime16(UInt32 ms) { return DelayTime(ms); }

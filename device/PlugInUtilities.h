@@ -1,4 +1,4 @@
-// The plug-in's small platform layer: busy-wait delays on the tick clock, allocation wrappers,
+// The plug-in's small platform layer: delays on the tick clock, allocation wrappers,
 // counters, byte-order shims, the calibration cache file routines and a few uncalled helpers.
 //
 // Time: the tick clock (60 ticks a second) read as milliseconds = ticks x 16.66, truncated.
@@ -16,7 +16,10 @@
 UInt32 TicksToMilliSeconds(UInt32 ticks);  // saturates at the largest 32-bit value
 UInt32 GetTickCountMs();                   // the clock now, in milliseconds (wraps)
 UInt32 MilliSecondsSince(UInt32 startTick);
-// Busy waits of at least ms milliseconds; the milliseconds waited.
+// The fewest ticks that make at least ms milliseconds.
+UInt32 MilliSecondsToTicks(UInt32 ms);
+// Waits of at least ms milliseconds that do nothing else (they sleep on the tick clock); the
+// milliseconds waited.
 UInt32 DelayTime(UInt32 ms);
 UInt32 DelayTime16(UInt32 ms);
 UInt32 SleepTime(UInt32 ms);

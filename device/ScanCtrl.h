@@ -10,7 +10,7 @@
 //
 // Results: 1 for success and 0 for failure unless a status is named; status operations give 0
 // or a device status code. Scan start and image reads leave their status in gErrorCode.
-// Every wait is a busy loop on the tick clock; waits on the device end after 60 s.
+// Every wait runs on the tick clock and holds the thread; waits on the device end after 60 s.
 #pragma once
 #include "DeviceTypes.h"
 #include "IAFE.h"

@@ -10,6 +10,7 @@
 #include "Gestalt.h"
 #include "LGWorld.h"
 #include "MacMemory.h"
+#include "MaskingRows.h"
 #include "UException.h"
 #include "ValueHelpers.h"
 #include "kImg_Zoom.h"
@@ -436,50 +437,20 @@ unsigned short* UImage::MakeLinearMasking(unsigned short* table) {
   return table;
 }
 
-namespace {
-
-// One depth's masking: M is a constant, so its divisions compile to multiplications, and the
-// quadratic terms are formed only when the masking uses them.
-template <bool kWide>
-void MaskBand(SImageParam* band, const SMasking* masking, int step, int first) {
-  constexpr int64_t M = kWide ? 65535 : 255;
-  const int n = masking->termCount == 3 ? 3 : 9;
-  for (uint32_t y = 0; y < band->height; ++y) {
-    unsigned char* p = band->data + size_t(y) * band->rowBytes + first;
-    for (uint32_t x = 0; x < band->width; ++x, p += step) {
-      const int64_t R = kWide ? Get16(p) : p[0], G = kWide ? Get16(p + 2) : p[1], B = kWide ? Get16(p + 4) : p[2];
-      int64_t terms[9] = {R, G, B};
-      if (n == 9) {
-        terms[3] = R * R / M, terms[4] = G * G / M, terms[5] = B * B / M;
-        terms[6] = R * G / M, terms[7] = G * B / M, terms[8] = B * R / M;
-      }
-      for (int c = 0; c < 3; ++c) {
-        // Summed wide: large coefficients on 16-bit samples would overflow 32 bits.
-        int64_t s = 0;
-        for (int k = 0; k < n; ++k) s += int64_t(masking->coefficient[c][k]) * terms[k];
-        int64_t v = s >> 13;
-        if (v < 0) v = 0;
-        if (v > M) v = M;
-        if (kWide)
-          Put16(p + 2 * c, uint16_t(v));
-        else
-          p[c] = static_cast<unsigned char>(v);
-      }
-    }
-  }
-}
-
-}  // namespace
-
 void UImage::DoMaskingImage(SImageParam* band, const SMasking* masking) {
   if (!band || !band->data || !masking) return;
   const uint32_t bpp = band->bitsPerPixel;
   if (bpp != 24 && bpp != 32 && bpp != 48) return;
   const int step = int(bpp / 8), first = FirstSample(bpp);
-  if (bpp == 48)
-    MaskBand<true>(band, masking, step, first);
-  else
-    MaskBand<false>(band, masking, step, first);
+  double coefficient[3][9];
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 9; ++k) coefficient[c][k] = masking->coefficient[c][k];
+  const bool nine = masking->termCount != 3;
+  const MaskingRowKernels& rows = MaskingRows();
+  for (uint32_t y = 0; y < band->height; ++y) {
+    unsigned char* p = band->data + size_t(y) * band->rowBytes + first;
+    (bpp == 48 ? rows.row16 : rows.row8)(p, band->width, step, coefficient, nine);
+  }
 }
 
 // ---- gamma, tone tables and bit depth ---------------------------------------------------------

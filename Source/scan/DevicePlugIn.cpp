@@ -3,6 +3,7 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "Events.h"
 #include "Folders.h"
+#include "TickWait.h"
 
 PlugInHeaderInterface* gLLDAPI = nullptr;
 CFPlugInRef gPluginRef = nullptr;
@@ -46,11 +47,7 @@ UInt8 Call(Entry entry, Args... args) {
 
 }  // namespace
 
-void PollTicks(UInt32 ticks) {
-  UInt32 start = TickCount();
-  while (TickCount() - start < ticks) {
-  }
-}
+void PollTicks(UInt32 ticks) { WaitTicksSince(TickCount(), ticks); }
 
 std::string MapLocalLibraryPath(const char* path) {
   static const char kLocal[] = "/Library/";

@@ -13,7 +13,7 @@
 // the plug-in answers busy (150) the wrapper asks again every 30 ticks, for at most
 // kBusyRetryBound ticks, then hands 150 to its caller, which shows it: the plug-in's own busy
 // guard answers 150 for as long as the other call or scan stays open, so a longer wait would
-// not clear it. The wait is a poll of the tick count; it never yields, since the plug-in is not
+// not clear it. The wait sleeps on the tick clock; it never yields, since the plug-in is not
 // re-entrant. All state is process-global; at most one plug-in is bound.
 #pragma once
 #include <string>
@@ -61,7 +61,7 @@ void dispatch_function();
 // Releases the interface and the plug-in; 1, also when nothing was bound.
 short unload_library();
 
-// Waits that many ticks by polling the tick count; device waits never yield.
+// Waits that many ticks on the tick clock; device waits never yield.
 void PollTicks(UInt32 ticks);
 
 // "/Library/..." below the local domain's Library folder as this system lays it out; other

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ TEST_F(Clock, DelaysWaitAtLeastTheTimeAskedInWholeTicks) {
   EXPECT_EQ(TicksToMilliSeconds(1), 16u);
   EXPECT_EQ(TicksToMilliSeconds(60), 999u);
   EXPECT_EQ(TicksToMilliSeconds(0xFFFFFFFFu), 0xFFFFFFFFu) << "saturates";
+  // The fewest ticks whose truncated 16.66 ms reach the time.
+  const UInt32 ticksFor[][2] = {{0, 0}, {1, 1}, {16, 1}, {17, 2}, {100, 7}, {999, 60}, {1000, 61}, {60000, 3602}};
+  for (const auto& c : ticksFor) EXPECT_EQ(MilliSecondsToTicks(c[0]), c[1]) << c[0];
 }
 
 // A wait across the wrap of the tick counter neither ends at once nor runs on.
@@ -55,6 +59,28 @@ TEST_F(Clock, AWaitAcrossTheCounterWrapLastsItsTime) {
   EXPECT_GE(spent, 200u);
   EXPECT_LE(spent, 220u);
   EXPECT_LT(TickCount(), 100u) << "the counter did wrap";
+}
+
+// On the real clock a wait sleeps: the thread holds the processor for a small part of it.
+TEST(RealClock, AWaitLastsItsTimeWithoutHoldingTheProcessor) {
+  auto threadNanos = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return SInt64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  auto wallNanos = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return SInt64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  ASSERT_FALSE(KoraClockIsVirtual());
+  const SInt64 cpu0 = threadNanos(), wall0 = wallNanos();
+  const UInt32 waited = DelayTime(200);
+  const SInt64 cpu = threadNanos() - cpu0, wall = wallNanos() - wall0;
+  EXPECT_GE(waited, 200u);
+  EXPECT_GE(wall, 200 * 1000000LL);
+  EXPECT_LT(wall, 600 * 1000000LL);
+  EXPECT_LT(cpu, 20 * 1000000LL);
 }
 
 TEST(Helpers, CountersMemoryAndByteOrder) {

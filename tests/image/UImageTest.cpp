@@ -3,7 +3,9 @@
 // tables, offscreens and the small helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Gestalt.h"
 #include "LGWorld.h"
 #include "MacMemory.h"
+#include "MaskingRows.h"
 #include "TestRoot.h"
 #include "UByteOrder.h"
 #include "UImage.h"
@@ -227,6 +230,72 @@ TEST(UImage, MaskingByMatrix) {
   m.termCount = 3;
   UImage::DoMaskingImage(&b32, &m);
   EXPECT_EQ(xrgb, (std::vector<uint8_t>{77, 255, 0, 0}));
+}
+
+// The masking as integers: sums of the coefficients times the terms, floored and clamped.
+void MaskByIntegers(std::vector<uint8_t>& data, uint32_t bpp, uint32_t width, uint32_t height, uint32_t rowBytes,
+                    const SMasking& m) {
+  const int64_t M = bpp == 48 ? 65535 : 255;
+  const uint32_t step = bpp / 8, first = bpp == 32 ? 1 : 0;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      uint8_t* p = data.data() + size_t(y) * rowBytes + x * step + first;
+      int64_t v[3];
+      for (int c = 0; c < 3; ++c) v[c] = bpp == 48 ? Word(p + 2 * c) : p[c];
+      const int64_t t[9] = {v[0], v[1], v[2], v[0] * v[0] / M, v[1] * v[1] / M, v[2] * v[2] / M,
+                            v[0] * v[1] / M, v[1] * v[2] / M, v[2] * v[0] / M};
+      for (int c = 0; c < 3; ++c) {
+        int64_t s = 0;
+        for (uint32_t k = 0; k < (m.termCount == 3 ? 3u : 9u); ++k) s += int64_t(m.coefficient[c][k]) * t[k];
+        const int64_t out = std::min(M, std::max<int64_t>(0, s >> 13));
+        if (bpp == 48) {
+          const uint16_t w = uint16_t(out);
+          std::memcpy(p + 2 * c, &w, 2);
+        } else {
+          p[c] = uint8_t(out);
+        }
+      }
+    }
+}
+
+// Random pixels with the extremes among them, under matrices from the unit to the largest a
+// parameter record can give, at every depth and both term counts, in rows longer than the
+// kernels' blocks and with padding.
+TEST(UImage, MaskingKernelsMatchTheIntegerSums) {
+  std::mt19937 random(7);
+  const uint32_t width = 600, height = 3;
+  std::vector<const MaskingRowKernels*> kernels = {&kMaskingRowsBase, &MaskingRows()};
+  for (uint32_t bpp : {24u, 32u, 48u})
+    for (uint32_t terms : {3u, 9u})
+      for (int32_t scale : {8192, 8192 * 4, 32767 * 8192}) {
+        SMasking m = {};
+        m.termCount = terms;
+        std::uniform_int_distribution<int32_t> coefficient(-scale, scale);
+        for (auto& row : m.coefficient)
+          for (int32_t& k : row) k = coefficient(random);
+        const uint32_t rowBytes = width * bpp / 8 + 6;
+        std::vector<uint8_t> source(size_t(rowBytes) * height);
+        for (uint8_t& b : source) b = uint8_t(random());
+        for (size_t i = 0; i < 12; ++i) source[i] = i % 2 ? 0xFF : 0x00;
+        std::vector<uint8_t> want = source;
+        MaskByIntegers(want, bpp, width, height, rowBytes, m);
+
+        std::vector<uint8_t> got = source;
+        SImageParam band = Band(bpp, width, height, got, rowBytes);
+        UImage::DoMaskingImage(&band, &m);
+        EXPECT_EQ(got, want) << bpp << " bits, " << terms << " terms, scale " << scale;
+
+        double k[3][9];
+        for (int c = 0; c < 3; ++c)
+          for (int t = 0; t < 9; ++t) k[c][t] = m.coefficient[c][t];
+        for (const MaskingRowKernels* rows : kernels) {
+          got = source;
+          for (uint32_t y = 0; y < height; ++y)
+            (bpp == 48 ? rows->row16 : rows->row8)(got.data() + size_t(y) * rowBytes + (bpp == 32 ? 1 : 0), width,
+                                                    int(bpp / 8), k, terms == 9);
+          EXPECT_EQ(got, want) << bpp << " bits, " << terms << " terms, scale " << scale << ", kernel table";
+        }
+      }
 }
 
 // A database of one masking record in a file of the root's Preferences folder.

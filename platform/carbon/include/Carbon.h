@@ -2,6 +2,7 @@
 #pragma once
 #include "CarbonEvents.h"
 #include "Dialogs.h"
+#include "DriverServices.h"
 #include "Events.h"
 #include "Files.h"
 #include "Folders.h"

@@ -1,5 +1,5 @@
 // Test control of the tick clock. By default TickCount follows a monotonic clock; in virtual
-// mode it moves only when advanced, or by a fixed step on every read so busy waits end.
+// mode it moves only when advanced, or by a fixed step on every read so waits end.
 #pragma once
 #include "MacTypes.h"
 

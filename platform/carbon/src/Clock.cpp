@@ -1,8 +1,10 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "DriverServices.h"
 #include "Events.h"
 #include "Gestalt.h"
 #include "KoraClock.h"
@@ -46,6 +48,13 @@ void KoraClockSetTicks(UInt32 ticks) { gMicros = UInt64(ticks) * 1000000 / 60; }
 void KoraClockAdvanceMicros(UInt64 micros) { gMicros += micros; }
 UInt64 KoraClockMicros(void) { return NowMicros(); }
 void KoraClockSetAutoAdvance(UInt64 microsPerRead) { gAutoStep = microsPerRead; }
+
+OSStatus DelayFor(Duration expirationTime) {
+  if (expirationTime == 0 || gVirtual) return noErr;
+  const UInt64 micros = expirationTime > 0 ? UInt64(expirationTime) * 1000 : UInt64(-SInt64(expirationTime));
+  std::this_thread::sleep_for(std::chrono::microseconds(micros));
+  return noErr;
+}
 
 }  // extern "C"
 

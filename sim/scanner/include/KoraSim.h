@@ -84,6 +84,7 @@ struct ScanRecord {
   UInt32 stepOptical = 1;   // x between samples
   SInt32 firstLineY = 0;    // y of line 0 (row 0)
   UInt32 stepsPerLine = 0;  // 0 when the carriage stood still
+  UInt32 microsPerLine = 0;  // the sensor's time for a line
   bool lampOn = false;
   bool shading = false;
   bool gamma = false;

@@ -28,6 +28,7 @@ void CSimScanEngine::Start(const CSimScanSetup& setup, CSimCarriage& carriage, U
   r.stepOptical = setup.step;
   r.firstLineY = carriage.Position();
   r.stepsPerLine = setup.motion ? setup.stepsPerLine : 0;
+  r.microsPerLine = setup.microsPerLine;
   r.lampOn = setup.optics.lampOn;
   r.shading = setup.shading;
   r.gamma = setup.gamma;
