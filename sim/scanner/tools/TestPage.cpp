@@ -251,10 +251,12 @@ void DrawColumns(Drawer& d, const Frame& f, int y, int paragraphs, int lines, in
   }
 }
 
-// Marks of 8 x 4 units on a grid of 16 x 12, every twentieth twice as tall.
+// Marks of 8 x 4 units on a grid of 16 x 12 from a corner on whole bytes and rows of four at
+// 300 dpi, every twentieth twice as tall.
 void DrawMarks(Drawer& d, const Frame& f, int count) {
   constexpr int kAcross = 120;
-  for (int i = 0; i < count; ++i) d.Mark(f.left + 16 * (i % kAcross), f.top + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
+  int x0 = f.left - f.left % 8, y0 = f.top - f.top % 4;
+  for (int i = 0; i < count; ++i) d.Mark(x0 + 16 * (i % kAcross), y0 + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
 }
 
 }  // namespace
