@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "BlockSelection.h"
 #include "FirstLevel.h"
 #include "LayoutInterface.h"
+#include "PageRecords.h"
 #include "QBX4b.h"
 #include "TestPage.h"
 #include "bm.h"
 
 namespace {
-
-unsigned U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
 
 struct Record {
   int x0, y0, x1, y1;
@@ -34,16 +34,6 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
                  U16(out, at + kBSEntryType)});
   }
   return v;
-}
-
-uint16_t TypeOf(const std::string& kind) {
-  if (kind == "title") return kBSTypeTitle;
-  if (kind == "caption") return kBSTypeCaption;
-  if (kind == "table") return kBSTypeTable;
-  if (kind == "picture") return kBSTypePicture;
-  if (kind == "rule") return kBSTypeHLine;
-  if (kind == "mark") return kBSTypeOther;
-  return kBSTypeText;
 }
 
 // The rows: a page, its resolution, the spec-mode word, the result, and which of its blocks
@@ -66,6 +56,10 @@ const Row kRows[] = {
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, kNoSections},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, kNoSections},
 };
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, spec 0x" << std::hex << row.spec;
+}
 
 class PageTable : public ::testing::TestWithParam<Row> {
  protected:
@@ -97,7 +91,7 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
     int matches = 0;
     for (size_t k = 1; k < records.size(); ++k) {
       const Record& rec = records[k];
-      if (rec.type != TypeOf(b.kind)) continue;
+      if (rec.type != TypeOfBlock(b.kind)) continue;
       for (size_t first = 0; first <= i; ++first)
         for (size_t last = i; last < page.blocks.size(); ++last) {
           TestPageRect u = page.blocks[first].rect;
