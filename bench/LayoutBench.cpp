@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  for (TestPageKind kind : {TestPageKind::Combined, TestPageKind::Dense})
-    std::printf("layout work memory, %s page: %d KB\n", kind == TestPageKind::Dense ? "dense" : "combined",
-                64 * LeastUnits(Page(kind)));
+  for (TestPageKind kind : {TestPageKind::Combined, TestPageKind::Dense}) {
+    int units = LeastUnits(Page(kind));
+    std::printf("layout work memory, %s page: %s%d KB\n", kind == TestPageKind::Dense ? "dense" : "combined",
+                units == 16 ? "at most " : "", 64 * units);
+  }
   return 0;
 }
