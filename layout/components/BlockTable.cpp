@@ -61,23 +61,24 @@ void make_blk_table(rectblock* p) {
   Fill(p->nonTextHead, p, t->nonTextBuckets, t->nonTextBucketCount);
 }
 
+// The head of c's bucket in an array made on first use.
+static rectblock*& HeadFor(rectblock* c, rectblock* p, rectblock**& buckets, uint8_t& count) {
+  if (!buckets) {
+    count = uint8_t(BucketCount(p));
+    buckets = Buckets(count);
+  }
+  return buckets[BucketOf(c, p, count)];
+}
+
 void add_blk_to_table(rectblock* c, rectblock* p) {
   block_table* t = TableOf(p);
-  if (!t->textBuckets) {
-    t->textBucketCount = uint8_t(BucketCount(p));
-    t->textBuckets = Buckets(t->textBucketCount);
-  }
-  rectblock*& head = t->textBuckets[BucketOf(c, p, t->textBucketCount)];
+  rectblock*& head = HeadFor(c, p, t->textBuckets, t->textBucketCount);
   if (!head || TextBefore(c, head)) head = c;
 }
 
 void add_ntblk_to_table(rectblock* c, rectblock* p) {
   block_table* t = TableOf(p);
-  if (!t->nonTextBuckets) {
-    t->nonTextBucketCount = uint8_t(BucketCount(p));
-    t->nonTextBuckets = Buckets(t->nonTextBucketCount);
-  }
-  rectblock*& head = t->nonTextBuckets[BucketOf(c, p, t->nonTextBucketCount)];
+  rectblock*& head = HeadFor(c, p, t->nonTextBuckets, t->nonTextBucketCount);
   if (!head || c->y0 < head->y0) head = c;
 }
 

@@ -15,6 +15,15 @@ bool Black(uint8_t** image, int x, int y) { return image[y][x] & 1; }
 
 size_t BufferEntries() { return 2 * size_t(IMAGE_WIDTH) + 3; }
 
+// A boundary visit's mark: the end flag in the high nibble over the pixel's own low bit; a
+// right end is never turned into a left end, and a passed pixel keeps an end it has.
+void MarkVisit(uint8_t& p, int flag, uint8_t low) {
+  if (flag == kEndRight) p = uint8_t(0x10 | low);
+  else if (flag == kEndLeft && p != (0x10 | low)) p = uint8_t(0x20 | low);
+  else if (flag == kEndBoth) p = uint8_t(0x30 | low);
+  else if (!flag && p == low) p = uint8_t(0x30 | low);
+}
+
 // The black side: a neighbour qualifies by its low bit; passed pixels count toward the
 // contour length.
 struct BlackSide {
@@ -33,13 +42,7 @@ struct BlackSide {
     }
     return false;
   }
-  void Mark(int x, int y, int flag) const {
-    uint8_t& p = image[y][x];
-    if (flag == kEndRight) p = kMarkRightEnd;
-    else if (flag == kEndLeft && p != kMarkRightEnd) p = kMarkLeftEnd;
-    else if (flag == kEndBoth) p = kMarkPassed;
-    else if (p == 1) p = kMarkPassed;
-  }
+  void Mark(int x, int y, int flag) const { MarkVisit(image[y][x], flag, 1); }
   bool Branch(int x, int y, int d) const { return test_one_branch(image, x, y, d); }
   bool Untraced(int x, int y) const { return image[y][x] == 1; }
 };
@@ -49,13 +52,7 @@ struct WhiteSide {
   bool Next(int x, int y, int d, int* dir, int* nx, int* ny, int* flag) const {
     return right_most_zero(image, d, x, y, dir, nx, ny, flag);
   }
-  void Mark(int x, int y, int flag) const {
-    uint8_t& p = image[y][x];
-    if (flag == kEndRight) p = kMarkWhiteRightEnd;
-    else if (flag == kEndLeft && p != kMarkWhiteRightEnd) p = kMarkWhiteLeftEnd;
-    else if (flag == kEndBoth) p = kMarkWhitePassed;
-    else if (p == 0) p = kMarkWhitePassed;
-  }
+  void Mark(int x, int y, int flag) const { MarkVisit(image[y][x], flag, 0); }
   bool Branch(int x, int y, int d) const { return test_zero_branch(image, x, y, d); }
   bool Untraced(int, int) const { return false; }
 };
