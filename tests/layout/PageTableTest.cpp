@@ -41,7 +41,7 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
 struct Row {
   TestPageKind kind;
   int dpi;
-  uint32_t spec;
+  uint32_t specMode;  // the spec-mode word
   int32_t result;
   const char* notYet;  // why the blocks are not expected yet; null when all are
 };
@@ -58,7 +58,7 @@ const Row kRows[] = {
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
-  *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, spec 0x" << std::hex << row.spec;
+  *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, spec-mode word 0x" << std::hex << row.specMode;
 }
 
 class PageTable : public ::testing::TestWithParam<Row> {
@@ -74,7 +74,7 @@ class PageTable : public ::testing::TestWithParam<Row> {
 TEST_P(PageTable, GivesItsResultAndRecords) {
   const Row& row = GetParam();
   TestPage page = MakeTestPage(row.kind, TestPaper::A4, row.dpi);
-  QBX4b_setParameter(kBSParamSpecMode, row.spec);
+  QBX4b_setParameter(kBSParamSpecMode, row.specMode);
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0), row.result);
   if (row.result != kBSOk) return;
@@ -119,7 +119,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table", "picture", "articles", "vertical",
                                        "combined", "blank", "dense", "marks20000", "marks6000"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
-         (info.param.spec ? "_spec" + std::to_string(info.param.spec) : "");
+         (info.param.specMode ? "_specmode" + std::to_string(info.param.specMode) : "");
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
 
