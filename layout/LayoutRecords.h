@@ -167,6 +167,9 @@ struct white {
   int16_t level;
   int16_t subCount;
   white* subAreas;
+  uint16_t sides;         // left, top, right, bottom in four bits each from the top: 1 ruled
+  uint8_t divisionFlags;  // sides made by a separator (1, 2, 4, 8), shrunk by a font size (16 .. 128)
+  uint8_t edgeFlags;      // sides without a border of their own (1 left, 2 top, 4 right, 8 bottom)
 };
 
 struct h_outline {

@@ -1,16 +1,8 @@
-// Placeholders of the component and section stages. The component stage gives a root over the
-// reduced page with nothing under it and the section stage a root section over that; the
-// block table is not kept, so a search in it falls back to the list's tail, from which the
-// insertions walk backwards to the same place the buckets would lead them to.
+// Placeholders of the component and section stages: the section stage gives a root section over
+// the root component.
 #include "PendingStages.h"
 
 #include "bm.h"
-
-rectblock* block_circumulate(uint8_t** /*rows*/, int width, int height) {
-  rectblock* root = bm_block_rect(1);
-  set_rect(root, 0, 0, width - 1, height - 1);
-  return root;
-}
 
 void bgroup_init(void*, int16_t, int16_t, int16_t, int16_t) {}
 void apply_bin_groups(rectblock*) {}
@@ -19,13 +11,6 @@ void ftable_break_txcel(sectionblock*) {}
 void b6_set_text_property(sectionblock*) {}
 void finalize_xframe_objects(sectionblock*) {}
 int check_tree(sectionblock*) { return 1; }
-void max_vertical(rectblock*) {}
-void add_blk_to_table(rectblock*, rectblock*) {}
-void add_ntblk_to_table(rectblock*, rectblock*) {}
-rectblock* first_from_blktable(rectblock*, rectblock* parent) { return parent->textTail; }
-rectblock* firstnt_from_blktable(rectblock*, rectblock* parent) { return parent->nonTextTail; }
-void remove_blk_from_table(rectblock*, rectblock*) {}
-void remove_ntblk_from_table(rectblock*, rectblock*) {}
 
 namespace {
 SectionStageForTests gSectionStageForTests = nullptr;

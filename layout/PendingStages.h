@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "LayoutRecords.h"
+#include "components/BlockTable.h"
+#include "components/ComponentMeasures.h"
+#include "components/FirstLevel.h"
 
 // Component stage.
-rectblock* block_circumulate(uint8_t** rows, int width, int height);
 void bgroup_init(void* groupTree, int16_t x0, int16_t y0, int16_t x1, int16_t y1);
 void apply_bin_groups(rectblock* root);
 void assign_bgroups(sectionblock* root);
@@ -14,13 +16,6 @@ void ftable_break_txcel(sectionblock* root);
 void b6_set_text_property(sectionblock* root);
 void finalize_xframe_objects(sectionblock* root);
 int check_tree(sectionblock* root);
-void max_vertical(rectblock* component);
-void add_blk_to_table(rectblock* block, rectblock* parent);
-void add_ntblk_to_table(rectblock* block, rectblock* parent);
-rectblock* first_from_blktable(rectblock* block, rectblock* parent);
-rectblock* firstnt_from_blktable(rectblock* block, rectblock* parent);
-void remove_blk_from_table(rectblock* block, rectblock* parent);
-void remove_ntblk_from_table(rectblock* block, rectblock* parent);
 
 // Section stage.
 // TEST ONLY: a stage that tests install to build the section tree of a drawn page.

@@ -12,6 +12,7 @@
 #include "TestSectionStage.h"
 #include "Geometry.h"
 #include "LayoutInterface.h"
+#include "PageRecords.h"
 #include "PendingStages.h"
 #include "QBX4b.h"
 #include "RecordLists.h"
@@ -84,8 +85,6 @@ TEST_F(Axes, ARedrawnPixelAtFourIsSixBySixWithOnlyThePixelsUnderIt) {
   EXPECT_EQ(got, (std::vector<std::string>{"......", ".####.", "......", "......", "..#...", "......"}));
 }
 
-unsigned U16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
-
 class PrintedPages : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,15 +102,6 @@ class PrintedPages : public ::testing::Test {
   }
   std::vector<uint8_t> mOut = std::vector<uint8_t>(1 << 20);
 };
-
-uint16_t TypeOfBlock(const std::string& kind) {
-  if (kind == "title") return kBSTypeTitle;
-  if (kind == "caption") return kBSTypeCaption;
-  if (kind == "table") return kBSTypeTable;
-  if (kind == "picture") return kBSTypePicture;
-  if (kind == "rule") return kBSTypeHLine;
-  return kBSTypeText;
-}
 
 TEST_F(PrintedPages, EveryBlockComesBackAtItsPlace) {
   struct Case {

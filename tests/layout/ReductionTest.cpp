@@ -24,16 +24,17 @@ TEST(Reduction, FactorFollowsTheResolutionAndTheSize) {
 }
 
 TEST(Reduction, OnlyAPageBeyondReductionByFourEndsWithNine) {
-  std::vector<uint64_t> work(65536 / 8);
+  // Room for the reduced rows and the component stage's scratch lists of a 5400-pixel side.
+  std::vector<uint64_t> work(2 * 65536 / 8);
   DrawnPage page(21604, 8, 600);
   BSImage image = page.Image();
   BSRect whole{0, 0, 21603, 7};
   int32_t error = 0;
-  EXPECT_EQ(BlockSelection(&image, &whole, 2, 2, 0, work.data(), 65536, &error), nullptr);
+  EXPECT_EQ(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
   EXPECT_EQ(error, kErrResolution);
   EXPECT_EQ(mem1, nullptr) << "the arena is dropped";
   BSRect part{0, 0, 21599, 7};
-  EXPECT_NE(BlockSelection(&image, &part, 2, 2, 0, work.data(), 65536, &error), nullptr);
+  EXPECT_NE(BlockSelection(&image, &part, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
   EXPECT_EQ(error, kErrNothingFound);
   FreeBlockInfo();
 }

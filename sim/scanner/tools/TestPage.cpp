@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "TestChart.h"
 
@@ -10,7 +11,9 @@ namespace {
 
 // Body text: glyphs of 4 units a dot, so 24 units a character and 44 a line.
 constexpr int kDot = 4, kAdvance = 6 * kDot, kLineHeight = 7 * kDot, kLinePitch = 11 * kDot;
-constexpr int kTitleDot = 8;
+constexpr int kTitleDot = 3 * kDot;
+// A caption's distance to what it names, and the least distance to any other text.
+constexpr int kCaptionGap = 8, kCaptionClear = 80;
 
 const char* const kWords[] = {"THE",  "SCAN",  "OF",   "A",     "PAGE",  "SHOWS", "TEXT", "IN",    "LINES",
                               "AND",  "BLOCKS", "WITH", "GAPS", "THAT",  "READ",  "DOWN", "EACH", "COLUMN",
@@ -44,20 +47,30 @@ class Drawer {
       for (int x = std::max(x0, 0); x <= std::min(x1, mPage.width - 1); ++x)
         mPage.bits[size_t(y) * mPage.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
   }
-  // One glyph with its top left at pixel (x, y); returns whether it drew anything.
+  // One glyph with its top left at pixel (x, y); its ink goes to the glyph list.
   void Glyph(int x, int y, int dot, char c) {
     const UInt8* rows = TestChartGlyph(c);
     if (!rows) return;
+    bool any = false;
     for (int r = 0; r < 7; ++r)
       for (int k = 0; k < 5; ++k)
-        if (rows[r] & (0x10 >> k)) Fill(x + k * dot, y + r * dot, x + (k + 1) * dot - 1, y + (r + 1) * dot - 1);
+        if (rows[r] & (0x10 >> k)) {
+          Fill(x + k * dot, y + r * dot, x + (k + 1) * dot - 1, y + (r + 1) * dot - 1);
+          any = true;
+        }
+    if (any) mGlyphs.push_back(Ink(x, y, x + 5 * dot - 1, y + 7 * dot - 1));
   }
-  // A line of text at unit (x, y), in its ink's rectangle.
+  // A line of text at unit (x, y), on the grid of its dots, in its ink's rectangle.
   TestPageRect Line(int x, int y, const std::string& s, int dotUnits = kDot) {
+    x -= x % kDot;
+    y -= y % kDot;
     int dot = Dot(dotUnits), px = P(x), py = P(y);
     for (size_t i = 0; i < s.size(); ++i) Glyph(px + int(i) * 6 * dot, py, dot, s[i]);
     return Ink(px, py, px + int(s.size()) * 6 * dot - 1, py + 7 * dot - 1);
   }
+  // The glyphs drawn since the last call.
+  std::vector<TestPageRect> TakeGlyphs() { return std::exchange(mGlyphs, {}); }
+  int NewGroup() { return ++mGroup; }
   // The rectangle of the black pixels inside a box.
   TestPageRect Ink(int x0, int y0, int x1, int y1) const {
     TestPageRect r{x1, y1, x0, y0};
@@ -84,14 +97,17 @@ class Drawer {
     return out;
   }
   int Add(TestPageBlock b) {
+    if (!b.group) b.group = NewGroup();
+    b.glyphs = TakeGlyphs();
     mPage.blocks.push_back(std::move(b));
     return int(mPage.blocks.size()) - 1;
   }
   // A paragraph at unit (x, y), `width` units wide; returns the unit y below it.
-  int Paragraph(int x, int y, int width, int lines, int order) {
+  int Paragraph(int x, int y, int width, int lines, int order, int group = 0) {
     TestPageBlock b;
     b.kind = "text";
     b.order = order;
+    b.group = group;
     std::vector<std::string> text = Words(width, lines, 4);
     for (size_t l = 0; l < text.size(); ++l)
       b.lines.push_back(Line(x + (l == 0 ? 4 * kAdvance : 0), y + int(l) * kLinePitch, text[l]));
@@ -182,6 +198,14 @@ class Drawer {
     b.rect = Union(b.lines);
     Add(b);
   }
+  // A small mark of w x h units at unit (x, y).
+  void Mark(int x, int y, int w, int h) {
+    TestPageBlock b;
+    b.kind = "mark";
+    Fill(P(x), P(y), P(x + w) - 1, P(y + h) - 1);
+    b.rect = TestPageRect{P(x), P(y), P(x + w) - 1, P(y + h) - 1};
+    Add(b);
+  }
   void PageNumber(int n) {
     TestPageBlock b;
     b.kind = "number";
@@ -202,6 +226,8 @@ class Drawer {
  private:
   TestPage mPage;
   size_t mWord = 0;
+  int mGroup = 0;
+  std::vector<TestPageRect> mGlyphs;
 };
 
 // The margins and the two columns of a page, in units.
@@ -220,9 +246,17 @@ Frame FrameOf(const Drawer& d) {
 
 void DrawColumns(Drawer& d, const Frame& f, int y, int paragraphs, int lines, int& order) {
   for (int c = 0; c < 2; ++c) {
-    int x = f.left + c * (f.column + f.gutter), yy = y;
-    for (int p = 0; p < paragraphs; ++p) yy = d.Paragraph(x, yy, f.column, lines, order++);
+    int x = f.left + c * (f.column + f.gutter), yy = y, group = d.NewGroup();
+    for (int p = 0; p < paragraphs; ++p) yy = d.Paragraph(x, yy, f.column, lines, order++, group);
   }
+}
+
+// Marks of 8 x 4 units on a grid of 16 x 12 from a corner on whole bytes and rows of four at
+// 300 dpi, every twentieth twice as tall.
+void DrawMarks(Drawer& d, const Frame& f, int count) {
+  constexpr int kAcross = 120;
+  int x0 = f.left - f.left % 8, y0 = f.top - f.top % 4;
+  for (int i = 0; i < count; ++i) d.Mark(x0 + 16 * (i % kAcross), y0 + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
 }
 
 }  // namespace
@@ -237,23 +271,23 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       DrawColumns(d, f, y, 3, 5, order);
       break;
     case TestPageKind::Table: {
-      y = d.Paragraph(f.left, y, width, 4, order++);
+      y = d.Paragraph(f.left, y, width, 4, order++) + kCaptionClear - kLinePitch;
       int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
-      y += 2 * kLinePitch;
-      int table = d.Table(f.left, y, width / 3 - 10, 3 * kLinePitch, order);
+      y += kLineHeight + kCaptionGap;
+      int table = d.Table(f.left, y, width / 3 - 10, 4 * kLinePitch, order);
       d.Page().blocks[size_t(caption)].owner = table;
       order += 10;
-      y += 9 * kLinePitch + 2 * kLinePitch;
+      y += 12 * kLinePitch + 2 * kLinePitch;
       d.Paragraph(f.left, y, width, 4, order++);
       break;
     }
     case TestPageKind::Picture: {
       y = d.Paragraph(f.left, y, f.column, 4, order++);
       int picture = d.Picture(f.left, y, f.column, f.column * 2 / 3, order++);
-      y += f.column * 2 / 3 + kLinePitch / 2;
+      y += f.column * 2 / 3 + kCaptionGap;
       int caption = d.Caption(f.left, y, "FIG 1 A PICTURE", false, order++);
       d.Page().blocks[size_t(caption)].owner = picture;
-      y += 2 * kLinePitch;
+      y += kLineHeight + kCaptionClear + kDot;
       d.Paragraph(f.left, y, f.column, 4, order++);
       break;
     }
@@ -274,18 +308,31 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
     case TestPageKind::Combined: {
       y = d.Title(f.left, y, "PAGE LAYOUT", order++);
       DrawColumns(d, f, y, 2, 5, order);
-      y += 2 * 6 * kLinePitch;
+      y += 2 * 6 * kLinePitch - kLinePitch + kCaptionClear;
       int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
-      y += 2 * kLinePitch;
-      int table = d.Table(f.left, y, f.column / 3, 3 * kLinePitch, order);
+      y += kLineHeight + kCaptionGap;
+      int table = d.Table(f.left, y, f.column / 3, 4 * kLinePitch, order);
       d.Page().blocks[size_t(caption)].owner = table;
       order += 10;
       int px = f.left + f.column + f.gutter;
       int picture = d.Picture(px, y, f.column, 9 * kLinePitch, order++);
-      int below = d.Caption(px, y + 9 * kLinePitch + kLinePitch / 2, "FIG 1 A PICTURE", false, order++);
+      int below = d.Caption(px, y + 9 * kLinePitch + kCaptionGap, "FIG 1 A PICTURE", false, order++);
       d.Page().blocks[size_t(below)].owner = picture;
       break;
     }
+    case TestPageKind::Blank:
+      return d.Page();
+    case TestPageKind::Dense: {
+      int group = d.NewGroup(), bottom = d.HeightUnits() - f.top;
+      while (y + 9 * kLinePitch <= bottom) y = d.Paragraph(f.left, y, width, 8, order++, group);
+      return d.Page();
+    }
+    case TestPageKind::Marks20000:
+      DrawMarks(d, f, 20000);
+      return d.Page();
+    case TestPageKind::Marks6000:
+      DrawMarks(d, f, 6000);
+      return d.Page();
   }
   d.PageNumber(1);
   return d.Page();
@@ -303,8 +350,8 @@ std::string DescribeTestPage(const TestPage& page) {
   std::string out = buf;
   for (size_t i = 0; i < page.blocks.size(); ++i) {
     const TestPageBlock& b = page.blocks[i];
-    std::snprintf(buf, sizeof buf, "%zu %s %d,%d-%d,%d %s order %d", i, b.kind.c_str(), b.rect.x0, b.rect.y0,
-                  b.rect.x1, b.rect.y1, b.vertical ? "vertical" : "horizontal", b.order);
+    std::snprintf(buf, sizeof buf, "%zu %s %d,%d-%d,%d %s order %d group %d", i, b.kind.c_str(), b.rect.x0,
+                  b.rect.y0, b.rect.x1, b.rect.y1, b.vertical ? "vertical" : "horizontal", b.order, b.group);
     out += buf;
     if (b.owner >= 0) out += (b.kind == "caption" ? b.captionAbove ? " caption-above-of " : " caption-of " : " in ") +
                              std::to_string(b.owner);
@@ -326,7 +373,9 @@ std::string DescribeTestPage(const TestPage& page) {
 bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
   static const std::pair<const char*, TestPageKind> kNames[] = {
       {"columns", TestPageKind::Columns},   {"table", TestPageKind::Table},       {"picture", TestPageKind::Picture},
-      {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined}};
+      {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
+      {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
+      {"marks-6000", TestPageKind::Marks6000}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

@@ -4,16 +4,20 @@
 // Pages: two columns under a title spanning both; a ruled 3 x 3 table with a caption above
 // it between paragraphs; a halftone picture with a caption below it in a column of text; two
 // articles parted by a rule across the page; two blocks of vertical writing above a
-// paragraph; and one page that combines the title, the columns, the table and the picture.
-// Paragraphs open with an indented line and close with a short one; every page carries a page
-// number centred in its bottom fifth. Lengths are in 1/300 inch, so a page looks the same at
-// every resolution.
+// paragraph; one page that combines the title, the columns, the table and the picture; a
+// blank page; a page full of body text; and pages of separate small marks on a grid.
+// Paragraphs open with an indented line and close with a short one; every page with text
+// carries a page number centred in its bottom fifth. Titles are drawn at three times the body
+// size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
+// from other text. Glyphs sit on a grid of their dots. Blocks that may rightly come out as one
+// (the paragraphs of one column) share a merge group. Lengths are in 1/300 inch, so a page
+// looks the same at every resolution.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-enum class TestPageKind { Columns, Table, Picture, Articles, Vertical, Combined };
+enum class TestPageKind { Columns, Table, Picture, Articles, Vertical, Combined, Blank, Dense, Marks20000, Marks6000 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
 struct TestPageRect {
@@ -21,13 +25,15 @@ struct TestPageRect {
 };
 
 struct TestPageBlock {
-  std::string kind;  // title, text, caption, cell, table, picture, rule, number
+  std::string kind;  // title, text, caption, cell, table, picture, rule, number, mark
   TestPageRect rect;
   std::vector<TestPageRect> lines;
+  std::vector<TestPageRect> glyphs;  // the ink of each glyph drawn
   bool vertical = false;
   bool captionAbove = false;  // a caption placed before what it names
   int owner = -1;             // a caption's or a cell's table or picture
   int order = 0;              // expected reading order from 1; 0 for none
+  int group = 0;              // blocks of one merge group may come out as one record
   std::vector<int> columnBorders, rowBorders;  // a ruled table's lines (their centres)
 };
 

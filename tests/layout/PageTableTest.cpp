@@ -1,0 +1,169 @@
+// The printed pages through the library as the framework calls it, one row a page: the result
+// code and the records, each expected block matched by one record of its type whose rectangle
+// is the union of a run of its merge group, within two reduced pixels an edge.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BlockSelection.h"
+#include "FirstLevel.h"
+#include "LayoutInterface.h"
+#include "PageRecords.h"
+#include "QBX4b.h"
+#include "TestPage.h"
+#include "bm.h"
+
+namespace {
+
+struct Record {
+  int x0, y0, x1, y1;
+  unsigned type;
+};
+
+std::vector<Record> Records(const std::vector<uint8_t>& out) {
+  std::vector<Record> v;
+  for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
+    size_t at = kBSHeaderBytes + kBSEntryBytes * i;
+    int x = int(U16(out, at + kBSEntryX)), y = int(U16(out, at + kBSEntryY));
+    v.push_back({x, y, x + int(U16(out, at + kBSEntryWidth)) - 1, y + int(U16(out, at + kBSEntryHeight)) - 1,
+                 U16(out, at + kBSEntryType)});
+  }
+  return v;
+}
+
+// The rows: a page, its resolution, the spec-mode word, the result, and which of its blocks
+// the stages built so far cannot give yet.
+struct Row {
+  TestPageKind kind;
+  int dpi;
+  uint32_t specMode;  // the spec-mode word
+  int32_t result;
+  const char* notYet;  // why the blocks are not expected yet; null when all are
+};
+const char kNoSections[] = "every block: the section stage is not built, the page comes back alone";
+const Row kRows[] = {
+    {TestPageKind::Columns, 300, 0, kBSOk, kNoSections},   {TestPageKind::Table, 300, 0, kBSOk, kNoSections},
+    {TestPageKind::Picture, 300, 0, kBSOk, kNoSections},   {TestPageKind::Articles, 300, 0, kBSOk, kNoSections},
+    {TestPageKind::Vertical, 300, 0, kBSOk, kNoSections},  {TestPageKind::Combined, 300, 0, kBSOk, kNoSections},
+    {TestPageKind::Blank, 300, 0, kBSOk, kNoSections},     {TestPageKind::Dense, 300, 0, kBSOk, kNoSections},
+    {TestPageKind::Marks6000, 300, 0, kBSOk, kNoSections}, {TestPageKind::Columns, 75, 0, kBSOk, kNoSections},
+    {TestPageKind::Columns, 150, 0, kBSOk, kNoSections},
+    {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, kNoSections},  // more than 15000 components
+    {TestPageKind::Marks20000, 300, 0x8000, kBSOk, kNoSections},
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, spec-mode word 0x" << std::hex << row.specMode;
+}
+
+class PageTable : public ::testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    QBX4b_setParameter(kBSParamReset, 1);
+    QBX4b_setParameter(kBSParamWorkUnits, 128);
+  }
+  void TearDown() override { QBX4b_setParameter(kBSParamReset, 1); }
+  std::vector<uint8_t> mOut = std::vector<uint8_t>(1 << 20);
+};
+
+TEST_P(PageTable, GivesItsResultAndRecords) {
+  const Row& row = GetParam();
+  TestPage page = MakeTestPage(row.kind, TestPaper::A4, row.dpi);
+  QBX4b_setParameter(kBSParamSpecMode, row.specMode);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0), row.result);
+  if (row.result != kBSOk) return;
+  std::vector<Record> records = Records(mOut);
+  ASSERT_GE(records.size(), 1u);
+  EXPECT_EQ(records[0].type, kBSTypeRegion);
+  EXPECT_EQ(records[0].x1 - records[0].x0 + 1, page.width) << "the page first";
+  std::vector<bool> used(records.size(), false);
+  used[0] = true;
+  int r = reduce_image.width ? HSCALE_RATIO : 1, slack = 2 * r;
+  for (size_t i = 0; !row.notYet && i < page.blocks.size(); ++i) {
+    const TestPageBlock& b = page.blocks[i];
+    // A run of the block's merge group starting or ending at it, as one rectangle.
+    int matches = 0;
+    for (size_t k = 1; k < records.size(); ++k) {
+      const Record& rec = records[k];
+      if (rec.type != TypeOfBlock(b.kind)) continue;
+      for (size_t first = 0; first <= i; ++first)
+        for (size_t last = i; last < page.blocks.size(); ++last) {
+          TestPageRect u = page.blocks[first].rect;
+          bool run = true;
+          for (size_t j = first; j <= last && run; ++j) {
+            run = page.blocks[j].group == b.group;
+            const TestPageRect& q = page.blocks[j].rect;
+            u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
+          }
+          if (run && std::abs(rec.x0 - u.x0) <= slack && std::abs(rec.y0 - u.y0) <= slack &&
+              std::abs(rec.x1 - u.x1) <= slack && std::abs(rec.y1 - u.y1) <= slack) {
+            ++matches;
+            used[k] = true;
+            first = i + 1;
+            break;
+          }
+        }
+    }
+    EXPECT_EQ(matches, 1) << "block " << i << " " << b.kind;
+  }
+  for (size_t k = 0; k < records.size(); ++k) EXPECT_TRUE(used[k]) << "record " << k << " matches no block";
+}
+
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+  static const char* const kNames[] = {"columns", "table", "picture", "articles", "vertical",
+                                       "combined", "blank", "dense", "marks20000", "marks6000"};
+  return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
+         (info.param.specMode ? "_specmode" + std::to_string(info.param.specMode) : "");
+}
+INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
+
+TEST(PageMemory, TheDensePageNeedsAtMostHalfTheFrameworksWorkMemory) {
+  TestPage page = MakeTestPage(TestPageKind::Dense, TestPaper::A4, 300);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  std::vector<uint8_t> out(1 << 20);
+  std::vector<uint64_t> work(64 * 65536 / 8);  // 4 MB, both ends together
+  QBX4b_setParameter(kBSParamReset, 1);
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, out.data(), int32_t(out.size()), 0, work.data(), 64), kBSOk);
+
+  TestPage large = MakeTestPage(TestPageKind::Dense, TestPaper::A4, 600);
+  BSImage big{large.bits.data(), large.rowBytes, large.width, large.height, large.dpi, 1};
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&big, nullptr, out.data(), int32_t(out.size()), 0, work.data(), 16),
+            kBSNoWorkMemory);
+  EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, out.data(), int32_t(out.size()), 0, work.data(), 64), kBSOk)
+      << "the next analysis starts afresh";
+}
+
+TEST(PageMarks, KeepingTheLargestLeavesTheThousandTallMarksInCreationOrder) {
+  TestPage page = MakeTestPage(TestPageKind::Marks20000, TestPaper::A4, 300);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  std::vector<TestPageRect> tall;
+  for (const TestPageBlock& b : page.blocks)
+    if (b.rect.y1 - b.rect.y0 > b.rect.x1 - b.rect.x0 - 4) tall.push_back(b.rect);
+  ASSERT_EQ(tall.size(), 1000u);
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  int32_t error = 0;
+  BSSetSpecMode(0x10000 | 0x8000);
+  ASSERT_NE(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
+  BSSetSpecMode(0);
+  EXPECT_EQ(firstblock->textCount + 0, 1000);
+  std::vector<rectblock*> kept;
+  for (rectblock* c = firstblock->textHead; c; c = c->next) kept.push_back(c);
+  for (rectblock* c = firstblock->nonTextHead; c; c = c->next) kept.push_back(c);
+  ASSERT_EQ(kept.size(), 1000u);
+  std::sort(kept.begin(), kept.end(), [](rectblock* a, rectblock* b) { return a->seq < b->seq; });
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i]->seq, i + 1);
+    EXPECT_EQ(kept[i]->y0, tall[i].y0 / 4 + 1) << i;
+    EXPECT_EQ(kept[i]->height, 2) << i;
+  }
+  FreeBlockInfo();
+}
+
+}  // namespace
