@@ -22,15 +22,6 @@ bool Skipped(const Sai* s) {
   }
 }
 
-void Append(Ro** head, Ro** tail, Ro* parent, Ro* node) {
-  node->parent = parent;
-  node->next = nullptr;
-  node->prev = *tail;
-  if (*tail) (*tail)->next = node;
-  else *head = node;
-  *tail = node;
-}
-
 bool HasContent(const Ro* n) { return n->blkHead || n->subHead; }
 
 bool CentreInside(int x0, int y0, int x1, int y1, const Ro* r) {
@@ -182,10 +173,10 @@ Ro* joinBLKSai(Sai* sai, Ro* node, int kind) {
   ocrSai2RoCopy(sai, leaf);
   if (leaf->cwidth < 1) leaf->cwidth = 10;
   if (kind) {
-    Append(&node->subHead, &node->subTail, node, leaf);
+    ocrAppendList(node, RoList::ListC, leaf);
     return leaf;
   }
-  Append(&node->blkHead, &node->blkTail, node, leaf);
+  ocrAppendList(node, RoList::Blocks, leaf);
   if (node->code == kCodeTable) leaf->dir = 0;
   leaf->flags = 0;
   MarkParagraph(leaf, sai->section);
@@ -205,8 +196,7 @@ int joinAllBLK(Sai* sai, Ro* node) {
 
 void joinBLKRO(Ro* node, Ro* target, int kind) {
   ocrDeleteLeaf(node);
-  if (kind) Append(&target->subHead, &target->subTail, target, node);
-  else Append(&target->blkHead, &target->blkTail, target, node);
+  ocrAppendList(target, kind ? RoList::ListC : RoList::Blocks, node);
 }
 
 void moveBLK(Ro* object, int mode) {

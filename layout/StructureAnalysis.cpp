@@ -135,11 +135,7 @@ int setAdditionalSolid(Ro* region, const Ro* a, const Ro* b, int vertical) {
   rule->dir = uint16_t(vertical ? 1 : 0);
   rule->code = vertical ? kCodeVRule : kCodeHRule;
   rule->nodeClass = kClassSeparatorRule;
-  rule->parent = region;
-  rule->prev = region->subTail;
-  if (region->subTail) region->subTail->next = rule;
-  else region->subHead = rule;
-  region->subTail = rule;
+  ocrAppendList(region, RoList::ListC, rule);
   if (ocrJDoc.lineCount >= LineCapacity()) return -1;
   Ro* entry = &ocrJDoc.lines[ocrJDoc.lineCount];
   ocrRoInit(entry);

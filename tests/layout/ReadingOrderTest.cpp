@@ -180,6 +180,19 @@ TEST_F(Front, TextsAreMeasuredForTheirDirectionAndSize) {
   EXPECT_EQ(ocrKumiA(&image, records, 0, 2), kErrOrderDirection);
 }
 
+TEST_F(Front, SeparatorsThatOverflowTheSolidLineTableEndTheReadingOrder) {
+  DrawnPage drawn(1000, 1000, 300);
+  BSImage i = drawn.Image();
+  ScanImage image{i.baseAddr, i.rowBytes, 0, i.height, i.resolution};
+  sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
+  // Blocks that all end on one line, each pair a separator: more pairs than the table holds.
+  for (int k = 0; k < 28; ++k) Text(root, Sec(kKindText, 100 + k, 100, 129 + k, 129))->lines = 3;
+  TargetRect whole{0, 0, 1000, 1000};
+  EXPECT_EQ(ocrRorder(&image, &whole, root, 2, 0), kErrOrderLeaves);
+  EXPECT_EQ(mem1->lowTop, mem1->base);
+  EXPECT_EQ(mem1->highBottom, mem1->end);
+}
+
 TEST_F(Tree, NewNodesTakeTheirChildrenWithTheUnionAndTheVote) {
   Ro* root = ocrMakeLeaf();
   Ro* a = Leaf(root, 0, 0, 99, 9, kCodeText, 1);

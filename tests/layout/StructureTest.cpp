@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "ArticleRegions.h"
-#include "DrawnPage.h"
-#include "HandBuiltTree.h"
 #include "OrderClassSorts.h"
 #include "OrderPredicates.h"
 #include "OrderTreeFixture.h"
 #include "ReadingFlow.h"
-#include "ReadingOrder.h"
 #include "StructureAnalysis.h"
 
 namespace {
@@ -24,6 +21,16 @@ std::vector<Ro*> List(Ro* head) {
   std::vector<Ro*> v;
   for (; head; head = head->next) v.push_back(head);
   return v;
+}
+
+// A node's box with the sizes it implies.
+void ExpectBox(const Ro* n, int x0, int y0, int x1, int y1, const char* what = "") {
+  EXPECT_EQ(n->x0, x0) << what;
+  EXPECT_EQ(n->y0, y0) << what;
+  EXPECT_EQ(n->x1, x1) << what;
+  EXPECT_EQ(n->y1, y1) << what;
+  EXPECT_EQ(n->width, x1 - x0 + 1) << what;
+  EXPECT_EQ(n->height, y1 - y0 + 1) << what;
 }
 
 // Input records of a 1000 x 1000 page, with the solid-line and non-text tables as the front
@@ -162,9 +169,7 @@ TEST_F(InputRecords, ObjectsBecomeBoxesOrSubPages) {
   Ro* cell = t->childHead->blkHead;
   EXPECT_EQ(cell->nodeClass, kClassTableText);
   EXPECT_EQ(cell->dir, 0);
-  EXPECT_EQ(cell->x0, 100);
-  EXPECT_EQ(cell->x1, 380);
-  EXPECT_EQ(cell->y1, 140);
+  ExpectBox(cell, 100, 100, 380, 140);
   EXPECT_EQ(t->blkHead, nullptr);
 
   Ro* p = objects[1];
@@ -267,18 +272,13 @@ class Frames : public Tree {
     d->code = kCodeFrameTable;
     d->dir = dir;
     d->lines = uint16_t(lines);
-    d->parent = region;
-    region->subHead = region->subTail = d;
+    ocrAppendList(region, RoList::ListC, d);
     Ro* inside = Leaf(d, x0, y0, x1, y1, kCodeGroup);
     for (int k = 0; k < texts; ++k) {
       Ro* b = ocrMakeLeaf();
       set_rect(b, x0, y0 + k * 10, x1, y0 + k * 10 + 9);
       b->code = kCodeText;
-      b->parent = inside;
-      b->prev = inside->blkTail;
-      if (inside->blkTail) inside->blkTail->next = b;
-      else inside->blkHead = b;
-      inside->blkTail = b;
+      ocrAppendList(inside, RoList::Blocks, b);
     }
     return d;
   }
@@ -308,8 +308,7 @@ TEST_F(Frames, FrameTablesThatReadWithTheTextBecomeParagraphs) {
       set_rect(t, 100, 300, 899, 379);
       t->code = kCodeText;
       t->cwidth = 20;
-      t->parent = g;
-      g->blkHead = g->blkTail = t;
+      ocrAppendList(g, RoList::Blocks, t);
     }
     Ro* d = Frame(g, 100, 400, c.frameX1, 599, c.frameDir, c.lines, c.texts);
     ocrMoveFrame(root, c.flowFlag);
@@ -340,11 +339,7 @@ class RegionTree : public Tree {
     b->cwidth = 20;
     b->lines = uint16_t(lines);
     b->flags = 0;
-    b->parent = region;
-    b->prev = region->blkTail;
-    if (region->blkTail) region->blkTail->next = b;
-    else region->blkHead = b;
-    region->blkTail = b;
+    ocrAppendList(region, RoList::Blocks, b);
     return b;
   }
   void Rule(int x0, int y0, int x1, int y1, uint16_t dir) {
@@ -433,13 +428,7 @@ TEST_F(RegionTree, ObjectsJoinTheFlowAndRulesStay) {
   Ro* rule = ocrMakeLeaf();
   set_rect(rule, 200, 0, 201, 999);
   rule->code = kCodeVRule;
-  for (Ro* m : {picture, rule}) {
-    m->parent = region;
-    m->prev = region->subTail;
-    if (region->subTail) region->subTail->next = m;
-    else region->subHead = m;
-    region->subTail = m;
-  }
+  for (Ro* m : {picture, rule}) ocrAppendList(region, RoList::ListC, m);
   Leaf(region, 300, 0, 999, 99);
   ocrMoveNonText(root);
   EXPECT_EQ(region->childTail, picture);
@@ -475,11 +464,7 @@ TEST_F(RegionTree, BlocksThatEndTogetherGetASeparator) {
       EXPECT_EQ(r->nodeClass, kClassSeparatorRule);
       EXPECT_EQ(r->code, kCodeHRule);
       EXPECT_EQ(r->dir, 0);
-      EXPECT_EQ(r->x0, 0);
-      EXPECT_EQ(r->x1, 619);
-      EXPECT_EQ(r->y0, 163);
-      EXPECT_EQ(r->y1, 164);
-      EXPECT_EQ(r->height, 2);
+      ExpectBox(r, 0, 163, 619, 164, "two pixels under both");
       EXPECT_EQ(ocrJDoc.lines[0].nodeClass, kClassSeparatorRule);
       EXPECT_EQ(ocrJDoc.lines[0].y0, 163);
     }
@@ -494,10 +479,7 @@ TEST_F(RegionTree, VerticalRegionsGetTheirSeparatorLeftOfBoth) {
   ASSERT_NE(region->subHead, nullptr);
   Ro* r = region->subHead;
   EXPECT_EQ(r->code, kCodeVRule);
-  EXPECT_EQ(r->x0, 698);
-  EXPECT_EQ(r->x1, 699);
-  EXPECT_EQ(r->y0, 0);
-  EXPECT_EQ(r->y1, 619);
+  ExpectBox(r, 698, 0, 699, 619);
 }
 
 TEST_F(RegionTree, ObjectsShrinkToTheirText) {
@@ -508,36 +490,8 @@ TEST_F(RegionTree, ObjectsShrinkToTheirText) {
   Ro* empty = Leaf(root, 10, 10, 49, 49, kCodePicture);
   Leaf(empty, 10, 10, 49, 49, kCodeGroup);
   ASSERT_EQ(modifyNonTextNWS(root), 0);
-  for (Ro* n : {picture, content}) {
-    EXPECT_EQ(n->x0, 100);
-    EXPECT_EQ(n->y0, 150);
-    EXPECT_EQ(n->x1, 599);
-    EXPECT_EQ(n->y1, 399);
-    EXPECT_EQ(n->width, 500);
-    EXPECT_EQ(n->height, 250);
-  }
-  EXPECT_EQ(empty->x0, 10);
-  EXPECT_EQ(empty->x1, 49);
-}
-
-class FrontEnd : public ::testing::Test, protected SectionStore {
- protected:
-  void SetUp() override { bm_init(mWork.data(), mWork.size() * 8); }
-  void TearDown() override { bm_free_allmem(); }
-  std::vector<uint64_t> mWork = std::vector<uint64_t>(1 << 17);
-};
-
-TEST_F(FrontEnd, SeparatorsThatOverflowTheSolidLineTableEndTheReadingOrder) {
-  DrawnPage drawn(1000, 1000, 300);
-  BSImage i = drawn.Image();
-  ScanImage image{i.baseAddr, i.rowBytes, 0, i.height, i.resolution};
-  sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
-  // Blocks that all end on one line, each pair a separator: more pairs than the table holds.
-  for (int k = 0; k < 28; ++k) Text(root, Sec(kKindText, 100 + k, 100, 129 + k, 129))->lines = 3;
-  TargetRect whole{0, 0, 1000, 1000};
-  EXPECT_EQ(ocrRorder(&image, &whole, root, 2, 0), kErrOrderLeaves);
-  EXPECT_EQ(mem1->lowTop, mem1->base);
-  EXPECT_EQ(mem1->highBottom, mem1->end);
+  for (Ro* n : {picture, content}) ExpectBox(n, 100, 150, 599, 399);
+  ExpectBox(empty, 10, 10, 49, 49, "no text: the box stays");
 }
 
 }  // namespace
