@@ -9,4 +9,3 @@ int ocrGetTitleDang(Ro* region);
 int ocrGetHonbunDang(Ro* region);
 int ocrGetDangumi(Ro* region);
 int ocrGetNews(Ro* region);
-int ocrGetPageNum();

@@ -7,6 +7,7 @@
 #include "OrderPredicates.h"
 #include "OrderSort.h"
 #include "OrderTree.h"
+#include "PageNumbers.h"
 #include "PendingStructure.h"
 #include "ReadingFlow.h"
 

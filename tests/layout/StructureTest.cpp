@@ -12,6 +12,7 @@
 #include "OrderClassSorts.h"
 #include "OrderPredicates.h"
 #include "OrderTreeFixture.h"
+#include "PageNumbers.h"
 #include "ReadingFlow.h"
 #include "StructureAnalysis.h"
 
@@ -492,6 +493,52 @@ TEST_F(RegionTree, ObjectsShrinkToTheirText) {
   ASSERT_EQ(modifyNonTextNWS(root), 0);
   for (Ro* n : {picture, content}) ExpectBox(n, 100, 150, 599, 399);
   ExpectBox(empty, 10, 10, 49, 49, "no text: the box stays");
+}
+
+TEST_F(RegionTree, OneLineNumbersOfTheBottomFifthAreReadLast) {
+  TargetRect page{0, 0, 1000, 1000};
+  struct Case {
+    const char* what;
+    int x0, y0, x1, y1;
+    uint16_t dir;
+    bool under;
+    bool number;
+  } cases[] = {
+      {"alone, centred", 480, 900, 519, 919, 0, false, true},
+      {"a block under it", 480, 900, 519, 919, 0, true, false},
+      {"vertical", 490, 850, 509, 949, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    ocrJDoc.rect = &page;
+    Leaf(region, 0, 100, 999, 300)->nodeClass = kClassParagraph;
+    Ro* n = Leaf(region, c.x0, c.y0, c.x1, c.y1, kCodeText, c.dir);
+    n->nodeClass = kClassParagraph;
+    n->lines = 1;
+    if (c.under) Leaf(region, 400, 960, 600, 979)->nodeClass = kClassParagraph;
+    ASSERT_EQ(ocrGetPageNum(), 0) << c.what;
+    ASSERT_EQ(Children(root).size(), c.number ? 2u : 1u) << c.what;
+    if (!c.number) continue;
+    Ro* w = root->childTail;
+    for (uint16_t cls : {kClassPageNumberArticle, kClassPageNumberWrapper, kClassPageNumberColumnSet,
+                         kClassPageNumberGroup, kClassPageNumberParagraph}) {
+      EXPECT_EQ(w->nodeClass, cls) << c.what;
+      ASSERT_EQ(Children(w).size(), 1u) << c.what;
+      w = w->childHead;
+    }
+    EXPECT_EQ(w, n);
+    EXPECT_EQ(n->nodeClass, kClassPageNumberText);
+    EXPECT_EQ(Children(region).size(), 1u) << "the number leaves its region";
+  }
+
+  // Without a second work table the step fails and gives back the one it took.
+  Ro* held[4] = {};
+  for (Ro*& t : held) ASSERT_EQ(ocrSetWork(&t), 0);
+  EXPECT_EQ(ocrGetPageNum(), -1);
+  Ro *last = nullptr, *none = nullptr;
+  EXPECT_EQ(ocrSetWork(&last), 0);
+  EXPECT_EQ(ocrSetWork(&none), -1);
 }
 
 }  // namespace
