@@ -24,14 +24,7 @@ bool gHeld = false;
 void* gBlock = nullptr;
 size_t gBlockBytes = 0;
 
-void AppendChild(Ro* parent, Ro* node) {
-  node->parent = parent;
-  node->next = nullptr;
-  node->prev = parent->childTail;
-  if (parent->childTail) parent->childTail->next = node;
-  else parent->childHead = node;
-  parent->childTail = node;
-}
+void AppendChild(Ro* parent, Ro* node) { ocrAppendList(parent, RoList::Children, node); }
 
 }  // namespace
 
@@ -79,6 +72,17 @@ Ro* ocrMakeLeaf() {
   Ro* node = &ocrJLeafPool[ocrJUsedLeafNo++];
   ocrRoInit(node);
   return node;
+}
+
+void ocrAppendList(Ro* parent, RoList list, Ro* node) {
+  Ro** head = list == RoList::Children ? &parent->childHead : list == RoList::Blocks ? &parent->blkHead : &parent->subHead;
+  Ro** tail = list == RoList::Children ? &parent->childTail : list == RoList::Blocks ? &parent->blkTail : &parent->subTail;
+  node->parent = parent;
+  node->next = nullptr;
+  node->prev = *tail;
+  if (*tail) (*tail)->next = node;
+  else *head = node;
+  *tail = node;
 }
 
 int ocrJoinTree(Ro* parent, Ro** node) {

@@ -28,6 +28,9 @@ int ocrGetMemory();
 void ocrFreeMemory();
 Ro* ocrMakeLeaf();
 int ocrJoinTree(Ro* parent, Ro** node);
+// Appends a node at the tail of one of a parent's lists: its children, blocks or list C.
+enum class RoList { Children, Blocks, ListC };
+void ocrAppendList(Ro* parent, RoList list, Ro* node);
 int ocrAddLeaf(Ro* parent, Ro* copies, int n, uint16_t nodeClass);
 int ocrAddClassLeaf(Ro* parent, uint16_t nodeClass);
 void ocrDeleteLeaf(Ro* node);

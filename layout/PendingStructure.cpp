@@ -1,5 +1,9 @@
-// Placeholder of the reading-order structure analysis: it builds nothing under the page root,
-// so the ordering finds no children and every section keeps the order it came with.
+// Placeholders of the grouping steps: paragraph groups, column sets, body chains and articles
+// are not built yet.
 #include "PendingStructure.h"
 
-int ocrAnalyzeStructure(int /*flowFlag*/) { return 0; }
+int ocrGetSameDangumiGRP(Ro* /*region*/) { return 0; }
+int ocrGetTitleDang(Ro* /*region*/) { return 0; }
+int ocrGetHonbunDang(Ro* /*region*/) { return 0; }
+int ocrGetDangumi(Ro* /*region*/) { return 0; }
+int ocrGetNews(Ro* /*region*/) { return 0; }

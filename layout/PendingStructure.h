@@ -1,4 +1,11 @@
-// Placeholder of the reading-order structure analysis, until it is built.
+// Placeholders of the grouping steps of the structure analysis, until they are built: they
+// build nothing and answer 0, so a region's paragraphs, titles and objects keep the order of
+// the paragraph sort.
 #pragma once
+#include "ReadingOrderRecords.h"
 
-int ocrAnalyzeStructure(int flowFlag);
+int ocrGetSameDangumiGRP(Ro* region);
+int ocrGetTitleDang(Ro* region);
+int ocrGetHonbunDang(Ro* region);
+int ocrGetDangumi(Ro* region);
+int ocrGetNews(Ro* region);

@@ -8,7 +8,7 @@
 #include "OrderPredicates.h"
 #include "OrderSort.h"
 #include "OrderTree.h"
-#include "PendingStructure.h"
+#include "StructureAnalysis.h"
 #include "bm.h"
 
 namespace {

@@ -2,6 +2,7 @@
 // the whole frame with a section stage that knows where the page's blocks are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -103,6 +104,20 @@ class PrintedPages : public ::testing::Test {
   std::vector<uint8_t> mOut = std::vector<uint8_t>(1 << 20);
 };
 
+// The result record of a drawn block: its type, and its box as the reduction by r leaves it.
+int RecordOf(const std::vector<uint8_t>& out, const TestPageBlock& b, int r) {
+  int records = int(U16(out, 4));
+  for (int i = 1; i < records; ++i) {
+    size_t at = 16 + 48 * size_t(i);
+    int x = int(U16(out, at + 2)), y = int(U16(out, at + 4));
+    int x1 = x + int(U16(out, at + 6)) - 1, y1 = y + int(U16(out, at + 8)) - 1;
+    if (U16(out, at + 10) == TypeOfBlock(b.kind) && x <= b.rect.x0 && x > b.rect.x0 - r && y <= b.rect.y0 &&
+        y > b.rect.y0 - r && x1 >= b.rect.x1 && x1 < b.rect.x1 + r && y1 >= b.rect.y1 && y1 < b.rect.y1 + r)
+      return i;
+  }
+  return -1;
+}
+
 TEST_F(PrintedPages, EveryBlockComesBackAtItsPlace) {
   struct Case {
     TestPageKind kind;
@@ -123,16 +138,7 @@ TEST_F(PrintedPages, EveryBlockComesBackAtItsPlace) {
     }
     for (const TestPageBlock& b : page.blocks) {
       SCOPED_TRACE(b.kind + " at " + std::to_string(b.rect.x0) + "," + std::to_string(b.rect.y0));
-      bool found = false;
-      for (int i = 1; i < records && !found; ++i) {
-        size_t at = 16 + 48 * size_t(i);
-        int x = int(U16(mOut, at + 2)), y = int(U16(mOut, at + 4));
-        int x1 = x + int(U16(mOut, at + 6)) - 1, y1 = y + int(U16(mOut, at + 8)) - 1;
-        found = U16(mOut, at + 10) == TypeOfBlock(b.kind) && x <= b.rect.x0 && x > b.rect.x0 - c.r &&
-                y <= b.rect.y0 && y > b.rect.y0 - c.r && x1 >= b.rect.x1 && x1 < b.rect.x1 + c.r &&
-                y1 >= b.rect.y1 && y1 < b.rect.y1 + c.r;
-      }
-      EXPECT_TRUE(found);
+      EXPECT_GT(RecordOf(mOut, b, c.r), 0);
     }
   }
 }
@@ -180,6 +186,41 @@ TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
   QBX4b_setParameter(kBSParamSpecMode, 0x10000);
   ASSERT_EQ(Analyse(page), kBSOk);
   EXPECT_EQ(U16(mOut, 4), 1u) << "the components alone, no sections";
+}
+
+// The records come in reading order: the blocks of each page, ranked by the order they
+// should read in, find their records in that rank.
+TEST_F(PrintedPages, PagesReadInTheirOrder) {
+  struct Case {
+    TestPageKind kind;
+    int columnStyle;
+    bool rowByRow;  // side by side left to right, else the order the page was drawn in
+  } cases[] = {{TestPageKind::Articles, 2, false},
+               {TestPageKind::Table, 2, false},
+               {TestPageKind::Picture, 2, false},
+               {TestPageKind::Columns, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    QBX4b_setParameter(kBSParamColumnStyle, c.columnStyle);
+    TestPage page = MakeTestPage(c.kind, TestPaper::A4, 300);
+    ASSERT_EQ(Analyse(page), kBSOk);
+    std::vector<const TestPageBlock*> ranked;
+    for (const TestPageBlock& b : page.blocks)
+      if (b.kind != "rule") ranked.push_back(&b);
+    // The page number has no order of its own: it is the lowest block, read last.
+    auto rank = [&](const TestPageBlock* b) {
+      if (b->kind == "number") return 1 << 30;
+      return c.rowByRow ? b->rect.y0 * 10000 + b->rect.x0 : b->order;
+    };
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [&](const TestPageBlock* a, const TestPageBlock* b) { return rank(a) < rank(b); });
+    int previous = 0;
+    for (const TestPageBlock* b : ranked) {
+      int record = RecordOf(mOut, *b, 4);
+      EXPECT_GT(record, previous) << b->kind << " at " << b->rect.x0 << "," << b->rect.y0;
+      previous = std::max(previous, record);
+    }
+  }
 }
 
 uint32_t gSpecSeen = 0;

@@ -107,7 +107,7 @@ TEST_F(Front, ThePageAndItsRectangleAreChecked) {
   EXPECT_EQ(oTrectCheck(&image, &wide), 6);
   Text(root, Sec(kKindText, 0, 0, 9, 9, 7));
   EXPECT_EQ(ocrRorder(&image, &whole, root, 2, 0), 0) << "one element is ordered";
-  EXPECT_EQ(root->textHead->order, 7) << "with nothing built, the element keeps its order";
+  EXPECT_EQ(root->textHead->order, 1) << "the one element reads first";
   EXPECT_EQ(mem1->lowTop, mem1->base);
   EXPECT_EQ(mem1->highBottom, mem1->end);
 }
@@ -125,8 +125,8 @@ TEST_F(Front, ASmallLabelInAPictureIsNumberedAsNoise) {
   ASSERT_EQ(ocrRorder(&image, &whole, root, 2, 0), 0);
   EXPECT_EQ(label->order, 20001);
   EXPECT_EQ(other->order, 20002);
-  EXPECT_EQ(root->textHead->order, 4);
-  EXPECT_EQ(picture->order, 5);
+  EXPECT_EQ(root->textHead->order, 1);
+  EXPECT_EQ(picture->order, 2) << "under the text";
   EXPECT_EQ(root->order, 0);
 
   // An analysis that ended while the order tree was held dropped its arena with it: the next
@@ -178,6 +178,19 @@ TEST_F(Front, TextsAreMeasuredForTheirDirectionAndSize) {
   ASSERT_EQ(ocrKumiA(&image, records, 4, 2), 0);
   EXPECT_EQ(records[1].dir, 0) << "measured: horizontal";
   EXPECT_EQ(ocrKumiA(&image, records, 0, 2), kErrOrderDirection);
+}
+
+TEST_F(Front, SeparatorsThatOverflowTheSolidLineTableEndTheReadingOrder) {
+  DrawnPage drawn(1000, 1000, 300);
+  BSImage i = drawn.Image();
+  ScanImage image{i.baseAddr, i.rowBytes, 0, i.height, i.resolution};
+  sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
+  // Blocks that all end on one line, each pair a separator: more pairs than the table holds.
+  for (int k = 0; k < 28; ++k) Text(root, Sec(kKindText, 100 + k, 100, 129 + k, 129))->lines = 3;
+  TargetRect whole{0, 0, 1000, 1000};
+  EXPECT_EQ(ocrRorder(&image, &whole, root, 2, 0), kErrOrderLeaves);
+  EXPECT_EQ(mem1->lowTop, mem1->base);
+  EXPECT_EQ(mem1->highBottom, mem1->end);
 }
 
 TEST_F(Tree, NewNodesTakeTheirChildrenWithTheUnionAndTheVote) {
