@@ -74,7 +74,7 @@ TEST(SizeSquare, LongerSideAtMostOnePointThreeTimesTheShorter) {
   }
 }
 
-class Tree : public ComponentImage {
+class ComponentTree : public ComponentImage {
  protected:
   rectblock* Box(int x0, int y0, int x1, int y1) {
     rectblock* b = bm_block_rect(1);
@@ -88,7 +88,7 @@ class Tree : public ComponentImage {
   }
 };
 
-TEST_F(Tree, TheSmallerX0HeadsABucketOfEqualY0) {
+TEST_F(ComponentTree, TheSmallerX0HeadsABucketOfEqualY0) {
   for (bool smallerFirst : {true, false}) {
     rectblock* p = Box(0, 0, 199, 199);
     rectblock* a = Box(5, 60, 9, 70);
@@ -107,7 +107,7 @@ TEST_F(Tree, TheSmallerX0HeadsABucketOfEqualY0) {
   }
 }
 
-TEST_F(Tree, ComponentsOfDifferentWhiteAreasAreNotNested) {
+TEST_F(ComponentTree, ComponentsOfDifferentWhiteAreasAreNotNested) {
   rectblock* p = Box(0, 0, 99, 99);
   rectblock* outer = Box(10, 10, 50, 50);
   rectblock* inner = Box(20, 20, 30, 30);
@@ -124,7 +124,7 @@ TEST_F(Tree, ComponentsOfDifferentWhiteAreasAreNotNested) {
   EXPECT_EQ(count_block(outer->textHead), 2) << "the copy and the nested one";
 }
 
-TEST_F(Tree, ADotInsideABracketNestsUnderAHeadBlockWhoseCopyKeepsTheOutline) {
+TEST_F(ComponentTree, ADotInsideABracketNestsUnderAHeadBlockWhoseCopyKeepsTheOutline) {
   Image({"######", "#.....", "#..##.", "#..##.", "#.....", "######"});
   rectblock* root = Stage();
   ASSERT_EQ(count_block(root->textHead), 1);
