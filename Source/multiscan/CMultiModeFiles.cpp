@@ -20,6 +20,19 @@ constexpr uint64_t kPiece = 0x40000000;
 
 bool IsReady(const SMFParam& row) { return row.created && row.open; }
 
+// Moves total bytes in pieces the File Manager takes; the first failure ends it.
+template <typename Move>
+OSErr InPieces(uint64_t total, Move move) {
+  for (uint64_t done = 0; done < total;) {
+    SInt32 n = SInt32(total - done < kPiece ? total - done : kPiece);
+    OSErr err = move(done, &n);
+    if (err != noErr) return err;
+    if (n <= 0) return ioErr;
+    done += uint64_t(n);
+  }
+  return noErr;
+}
+
 }  // namespace
 
 SMFParam* CMultiMode::GetFileParam(int32_t type) {
@@ -84,26 +97,14 @@ short CMultiMode::MultiDeleteFile(int32_t type, uint8_t remove) {
 short CMultiMode::MultiWriteFile(int32_t type, uint32_t count, const uint8_t* data) {
   SMFParam* row = GetFileParam(type);
   if (!IsReady(*row)) return kNotOpen;
-  for (uint64_t done = 0; done < count;) {
-    SInt32 n = SInt32(count - done < kPiece ? count - done : kPiece);
-    OSErr err = FSWrite(row->refNum, &n, data + done);
-    if (err != noErr) return err;
-    done += uint64_t(n);
-  }
-  return noErr;
+  return InPieces(count, [&](uint64_t done, SInt32* n) { return FSWrite(row->refNum, n, data + done); });
 }
 
 short CMultiMode::MultiReadFile(int32_t type, uint32_t rows, uint32_t rowBytes, uint8_t* data) {
   SMFParam* row = GetFileParam(type);
   if (!IsReady(*row)) return kNotOpen;
-  const uint64_t total = uint64_t(rows) * rowBytes;
-  for (uint64_t done = 0; done < total;) {
-    SInt32 n = SInt32(total - done < kPiece ? total - done : kPiece);
-    OSErr err = FSRead(row->refNum, &n, data + done);
-    if (err != noErr) return err;
-    done += uint64_t(n);
-  }
-  return noErr;
+  return InPieces(uint64_t(rows) * rowBytes,
+                  [&](uint64_t done, SInt32* n) { return FSRead(row->refNum, n, data + done); });
 }
 
 short CMultiMode::MultiSetFPos(int32_t type, int32_t offset, int16_t mode) {

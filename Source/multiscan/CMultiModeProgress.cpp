@@ -34,7 +34,7 @@ void CMultiMode::MultiCloseProgress() {
 
 void CMultiMode::MultiSetProgress(uint32_t done, uint32_t total, int32_t start, int32_t end) {
   const uint32_t from = start == -1 ? 0 : uint32_t(start);
-  const uint32_t span = end == -1 ? 50 : uint32_t(end - start);
+  const uint32_t span = end == -1 ? 50 : uint32_t(int64_t(end) - start);
   // Nothing to count yet: the start stands.
   const uint32_t percent = total ? uint32_t(uint64_t(done) * span / total) + from : from;
   if (percent != mLastProgress) {

@@ -51,7 +51,7 @@ OSErr ReadValueText(short item, bool localFirst, char (&text)[kTextLength + 1]) 
   if (err == noErr) err = closed;
   if (err == noErr) {
     const size_t n = size_t(size) < kTextLength ? size_t(size) : kTextLength;
-    std::memcpy(text, *whole, n);
+    if (n) std::memcpy(text, *whole, n);
     text[n] = 0;
   }
   if (whole) DisposeHandle(whole);
