@@ -101,9 +101,13 @@ TEST_F(TempFiles, TheSecondDocumentsFileReplacesTheFirstOnes) {
   WriteRows(kMultiFileDocument, kHeight);
   ASSERT_EQ(Mode().MultiDeleteFile(kMultiFileDocument, 0), noErr);
   CMultiModeTestAccess::SetDeskewedReady(Mode(), true);
+  // A second name keeps the first document's file alive once the mode has deleted it.
+  const std::string first = DocumentPath() + " first";
+  ASSERT_EQ(::link(DocumentPath().c_str(), first.c_str()), 0);
 
   ASSERT_EQ(Mode().MultiCreateFile(kMultiFileDocument, 1), noErr);
   EXPECT_EQ(FileSize(DocumentPath()), 0);
+  EXPECT_EQ(FileSize(first), long(kWidth * kHeight));  // deleted, not emptied
   WriteRows(kMultiFileDocument, 2, 5);
   ASSERT_EQ(Mode().MultiDeleteFile(kMultiFileDocument, 0), noErr);
   EXPECT_EQ(FileSize(DocumentPath()), long(2 * kWidth));
