@@ -71,6 +71,6 @@ function(kora_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LINK} kora_testsupport GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KORA_BUILD_ROOT=${KORA_ROOT_DIR};KORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "KORA_BUILD_ROOT=${KORA_ROOT_DIR}"
     TIMEOUT 300)
 endfunction()

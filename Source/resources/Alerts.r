@@ -90,34 +90,43 @@ resource 'STR#' 16028 "custom output sizes" {
   "Replace the output size \"%s\"?"
 }
 
-# Yes-or-no dialogs ('PPob' layouts in the window library's format): window class 4 (movable
-# modal), bounds, title, then the panes: kind, id, frame, message, value, flags (1 default,
-# 2 cancel), text.
-resource 'PPob' 301 "large scan question" {
-  u16 1 u16 4 i16 0 i16 0 i16 140 i16 420 pstr ""
-  u16 4
-  type 'capt' type 'mesg' i16 16 i16 20 i16 64 i16 400 u32 0 i16 0 u8 0
-    pstr "The image will be 100 MB or more. Scanning it may take a long time. Scan anyway?"
-  type 'cbox' type 'Chek' i16 72 i16 20 i16 90 i16 400 type 'Chek' i16 0 u8 0 pstr "Do not ask again"
-  type 'push' type ' No ' i16 104 i16 230 i16 124 i16 300 type ' No ' i16 0 u8 2 pstr "No"
-  type 'push' type 'Yes ' i16 104 i16 320 i16 124 i16 400 type 'Yes ' i16 0 u8 1 pstr "Yes"
+# Yes-or-no dialogs: movable-modal windows with the question, a check box and the buttons
+# (No cancels, Yes is the default), which they share.
+layout 300 "yes-or-no buttons" {
+  pane 'cbox' 'Chek' {
+    frame 72 20 90 400
+    data { message: type 'Chek' value: i32 0 min: i32 0 max: i32 1 title: pstr "Do not ask again" }
+  }
+  pane 'push' ' No ' {
+    frame 104 230 124 300
+    data { message: type ' No ' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "No" }
+  }
+  pane 'push' 'Yes ' {
+    frame 104 320 124 400
+    data { message: type 'Yes ' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Yes" }
+  }
 }
 
-resource 'PPob' 302 "16-bit colour question" {
-  u16 1 u16 4 i16 0 i16 0 i16 140 i16 420 pstr ""
-  u16 4
-  type 'capt' type 'mesg' i16 16 i16 20 i16 64 i16 400 u32 0 i16 0 u8 0
-    pstr "Scanning in a 16-bit mode makes large images, and not every application can open them. Scan anyway?"
-  type 'cbox' type 'Chek' i16 72 i16 20 i16 90 i16 400 type 'Chek' i16 0 u8 0 pstr "Do not ask again"
-  type 'push' type ' No ' i16 104 i16 230 i16 124 i16 300 type ' No ' i16 0 u8 2 pstr "No"
-  type 'push' type 'Yes ' i16 104 i16 320 i16 124 i16 400 type 'Yes ' i16 0 u8 1 pstr "Yes"
+layout 301 "large scan question" {
+  window 'wind' {
+    frame 0 0 140 420 class 4 title ""
+    pane 'capt' 'mesg' { frame 16 20 64 400 data { text: pstr "The image will be 100 MB or more. Scanning it may take a long time. Scan anyway?" traits: i16 0 } }
+    include 300
+  }
 }
 
-resource 'PPob' 304 "question with a text" {
-  u16 1 u16 4 i16 0 i16 0 i16 140 i16 420 pstr ""
-  u16 4
-  type 'capt' type 'reTe' i16 16 i16 20 i16 64 i16 400 u32 0 i16 0 u8 0 pstr ""
-  type 'cbox' type 'Chek' i16 72 i16 20 i16 90 i16 400 type 'Chek' i16 0 u8 0 pstr "Do not ask again"
-  type 'push' type ' No ' i16 104 i16 230 i16 124 i16 300 type ' No ' i16 0 u8 2 pstr "No"
-  type 'push' type 'Yes ' i16 104 i16 320 i16 124 i16 400 type 'Yes ' i16 0 u8 1 pstr "Yes"
+layout 302 "16-bit colour question" {
+  window 'wind' {
+    frame 0 0 140 420 class 4 title ""
+    pane 'capt' 'mesg' { frame 16 20 64 400 data { text: pstr "Scanning in a 16-bit mode makes large images, and not every application can open them. Scan anyway?" traits: i16 0 } }
+    include 300
+  }
+}
+
+layout 304 "question with a text" {
+  window 'wind' {
+    frame 0 0 140 420 class 4 title ""
+    pane 'capt' 'reTe' { frame 16 20 64 400 data { text: pstr "" traits: i16 0 } }
+    include 300
+  }
 }

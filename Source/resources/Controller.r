@@ -9,8 +9,12 @@ resource 'STR#' 17000 "language" { "English" }
 
 # The main window's layout: a document window with its Scan button; the rest of its contents
 # come with the main window proper.
-resource 'PPob' 128 "main window" {
-  u16 2 type 'lfUI' u16 6 i16 40 i16 40 i16 640 i16 900 pstr "Kora 60"
-  u16 1
-  type 'push' type 'Scan' i16 560 i16 760 i16 584 i16 840 type 'Scan' i16 0 u8 1 pstr "Scan"
+layout 128 "main window" {
+  window 'lfUI' {
+    frame 40 40 640 900 class 6 title "Kora 60"
+    pane 'push' 'Scan' {
+      frame 560 760 584 840
+      data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Scan" }
+    }
+  }
 }

@@ -10,10 +10,20 @@ resource 'STR#' 16200 "multiple-document files" { "" "" "Kora 60 Block Threshold
 resource 'STR#' 17050 "multiple-document progress" { "Scanning the glass" "%d documents found: document %d of %d" "Crop %d of %d" }
 
 # The progress window of a run: the panes of the scan's progress window below the text 'MuTx'.
-resource 'PPob' 203 "multiple-document progress window" {
-  u16 2 type 'LFwn' u16 4 i16 200 i16 312 i16 286 i16 712 pstr "Scanning"
-  u16 3
-  type 'capt' type 'MuTx' i16 14 i16 20 i16 30 i16 390 u32 0 i16 0 u8 0 pstr ""
-  type 'prog' type 'Prog' i16 44 i16 20 i16 60 i16 330 u32 0 i16 0 u8 0 pstr ""
-  type 'capt' type 'Perc' i16 44 i16 340 i16 60 i16 390 u32 0 i16 0 u8 0 pstr "0%"
+layout 203 "multiple-document progress window" {
+  window 'LFwn' {
+    frame 200 312 286 712 class 4 title "Scanning"
+    pane 'capt' 'MuTx' {
+      frame 14 20 30 390
+      data { text: pstr "" traits: i16 0 }
+    }
+    pane 'prog' 'Prog' {
+      frame 44 20 60 330
+      data { message: u32 0 value: i32 0 min: i32 0 max: i32 100 }
+    }
+    pane 'capt' 'Perc' {
+      frame 44 340 60 390
+      data { text: pstr "0%" traits: i16 0 }
+    }
+  }
 }

@@ -1,8 +1,15 @@
 # The progress window of scans: a movable-modal driver window with the bar 'Prog' (0 to 100)
 # and the percentage 'Perc'.
-resource 'PPob' 200 "progress window" {
-  u16 2 type 'LFwn' u16 4 i16 200 i16 312 i16 262 i16 712 pstr "Scanning"
-  u16 2
-  type 'prog' type 'Prog' i16 20 i16 20 i16 36 i16 330 u32 0 i16 0 u8 0 pstr ""
-  type 'capt' type 'Perc' i16 20 i16 340 i16 36 i16 390 u32 0 i16 0 u8 0 pstr "0%"
+layout 200 "progress window" {
+  window 'LFwn' {
+    frame 200 312 262 712 class 4 title "Scanning"
+    pane 'prog' 'Prog' {
+      frame 20 20 36 330
+      data { message: u32 0 value: i32 0 min: i32 0 max: i32 100 }
+    }
+    pane 'capt' 'Perc' {
+      frame 20 340 36 390
+      data { text: pstr "0%" traits: i16 0 }
+    }
+  }
 }

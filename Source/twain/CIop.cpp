@@ -5,6 +5,7 @@
 
 #include "CCapMgr.h"
 #include "CCommonRoutine.h"
+#include "CFrameAttachment.h"
 #include "CImage.h"
 #include "CLF77.h"
 #include "CLFEditConfirmAttachment.h"
@@ -16,6 +17,7 @@
 #include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
+#include "CSimpleList.h"
 #include "CThread.h"
 #include "FSSpecItem.h"
 #include "Folders.h"
@@ -202,6 +204,8 @@ void CIop::SetRegisterClass() {
   // The window-layout classes of the settings pages, the widgets and the multiple-photo
   // wizard register here when they exist.
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
+  URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
+  URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
 }
 
 void CIop::SetRegisterUIClass() {

@@ -3,6 +3,7 @@
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CScanFlow.h"
+#include "LControl.h"
 #include "ShowMessage.h"
 
 namespace {
@@ -10,6 +11,22 @@ constexpr CommandT kCmdClose = 4;
 constexpr CommandT kCmdScan = FOUR_CHAR("Scan");
 constexpr UInt32 kCapColorMode = 0x8001;
 }  // namespace
+
+namespace {
+
+void ListenToControls(LView* view, LListener* listener) {
+  for (LPane* p : view->GetSubPanes()) {
+    if (auto* control = dynamic_cast<LControl*>(p)) control->AddListener(listener);
+    if (auto* sub = dynamic_cast<LView*>(p)) ListenToControls(sub, listener);
+  }
+}
+
+}  // namespace
+
+void CLumiformUI::FinishCreate() {
+  CLFWindow::FinishCreate();
+  ListenToControls(this, this);
+}
 
 void CLumiformUI::AttemptClose() {
   CIop::SetUICloseFlag(1);
@@ -24,7 +41,7 @@ void CLumiformUI::ListenToMessage(MessageT message, void* ioParam) {
       return;
     }
   }
-  CLFWindow::ListenToMessage(message, ioParam);
+  ProcessCommand(message, ioParam);
 }
 
 short CLumiformUI::PrepareScan() {

@@ -22,8 +22,8 @@ TEST_F(PlugInScan, AFirstStartFindsTheStripAndScansLandOnTheGlass) {
   const KoraSim::ScanRecord& band = scans.back();
   EXPECT_EQ(band.lines, 50u) << "the start-position band";
   EXPECT_EQ(band.stepsPerLine, 8u) << "300 dpi lines";
-  SInt32 firstBright = 0;  // the band line whose green row first lies on the strip
-  while (KoraSim::GlassValue(1, 0, band.firstLineY + 8 * firstBright + 8 / 3) != KoraSim::kStripValue) ++firstBright;
+  SInt32 firstBright = 0;  // the band line whose green row, seen in its middle, first lies on the strip
+  while (KoraSim::GlassValue(1, 0, band.firstLineY + 8 * firstBright + 8 / 3 + 1) != KoraSim::kStripValue) ++firstBright;
   UInt8 record[16] = {};
   ASSERT_TRUE(KoraSim::PeekMemory(0x10B0 * 32, record, sizeof record));
   EXPECT_STREQ(reinterpret_cast<char*>(record), "RT-51300") << "the backup record's identification";
@@ -31,12 +31,12 @@ TEST_F(PlugInScan, AFirstStartFindsTheStripAndScansLandOnTheGlass) {
   EXPECT_LT(KoraSim::CarriagePosition(), 0) << "home again";
   Calibrate();
 
-  // A scan's top lands on the glass a few steps before its nominal place, the same at every
-  // resolution (the band's own lead-in).
+  // A scan's top lands on the glass where it was asked for, within a line at 600 dpi, the same
+  // at every resolution.
   KoraSim::ClearLog();
   KoraSim::ScanRecord s = ScanAndCompare({"colour 300", 300, 300, 1188, 1200, 1200, 120, 4, 24});
   SInt32 nominal = KoraSim::kGlassOrigin + 2 * 1200;
-  EXPECT_NEAR(s.firstLineY, nominal, 32);
+  EXPECT_NEAR(s.firstLineY, nominal, 4);
   KoraSim::ScanRecord t = ScanAndCompare({"colour 150", 150, 150, 1188, 1200, 1200, 120, 4, 24});
   EXPECT_NEAR(t.firstLineY, s.firstLineY, 4) << "the same top at another resolution";
 }

@@ -12,6 +12,7 @@
 
 #include "KoraSim.h"
 #include "ScanHost.h"
+#include "TestChart.h"
 #include "TestRoot.h"
 
 namespace {
@@ -24,7 +25,8 @@ constexpr UInt16 kCapUnsharpMask = 0x8418;
 constexpr UInt16 kCapColorMode = 0x8001;
 
 // The centre of the dark line nearest to `expected` along x (or y), from the mean brightness
-// of each column (row) in a window around it; -1 when the window holds no light paper.
+// of each column (row) in a window around it, as far as it lies below the paper; -1 when the
+// window holds no light paper. A line thinner than a pixel shows as a grey dip.
 double LineCentre(const Image& im, bool alongX, double expected, int reach) {
   const int n = int(alongX ? im.Width() : im.Height()), across = int(alongX ? im.Height() : im.Width());
   std::vector<double> mean(size_t(n), 1.0);
@@ -38,16 +40,58 @@ double LineCentre(const Image& im, bool alongX, double expected, int reach) {
   for (int i = from; i <= to; ++i) lightest = std::max(lightest, mean[size_t(i)]);
   if (lightest < 0.7) return -1;  // no paper around a line: nothing to measure
   for (int i = from; i <= to; ++i) {
-    const double darkness = std::max(0.0, 0.6 - mean[size_t(i)]);
+    const double darkness = std::max(0.0, 0.85 * lightest - mean[size_t(i)]);
     weight += darkness;
     sum += darkness * (i + 0.5);
   }
   return weight > 0 ? sum / weight : -1;
 }
 
+// Where the brightness along a row (or down a column) crosses halfway between paper and ink
+// within 4 pixels of `expected`, going into the ink or out of it; the boundary between pixels
+// i - 1 and i lies at i. -1 when it does not cross there.
+double Edge(const Image& im, bool alongX, uint32_t at, double expected, bool intoInk) {
+  auto v = [&](int i) { return alongX ? im.Value(uint32_t(i), at) : im.Value(at, uint32_t(i)); };
+  const int n = int(alongX ? im.Width() : im.Height());
+  const int from = std::max(1, int(expected) - 4), to = std::min(n - 1, int(expected) + 4);
+  double paper = 0, ink = 1;
+  for (int i = from - 1; i <= to; ++i) paper = std::max(paper, v(i)), ink = std::min(ink, v(i));
+  const double half = (paper + ink) / 2;
+  for (int i = from; i <= to; ++i) {
+    const double a = v(i - 1), b = v(i);
+    if (intoInk ? a >= half && b < half : a < half && b >= half) return i - 0.5 + (a - half) / (a - b);
+  }
+  return -1;
+}
+
+// IEC 61966-2-1's decoding.
+double FromSRGB(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(KoraSim::UseDefaultGlass()); }
+  // The image written as a PNG file in the test's root and put on the glass.
+  void PutOnGlass(const GlassFile& file, const char* name) {
+    const std::string path = mRoot.Path() + "/" + name;
+    ASSERT_TRUE(WriteGlassPNG(file, path.c_str()));
+    std::string why;
+    ASSERT_TRUE(KoraSim::SetGlass(path, &why)) << why;
+  }
+  // One image of a frame in inches, without the sharpening that would move the edges measured.
+  void ScanUnsharpened(TW_UINT16 pixelType, TW_UINT16 bitDepth, int dpi, const double frame[4], Image& im) {
+    Host host;
+    ASSERT_TRUE(host.IsOpen());
+    ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), S);
+    ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, bitDepth), S);
+    ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, dpi), S);
+    ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, dpi), S);
+    ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
+    ASSERT_EQ(host.SetFrame(frame[0], frame[1], frame[2], frame[3]), S);
+    TW_UINT16 rc = 0;
+    host.Enable(&rc);
+    ASSERT_EQ(rc, S);
+    ASSERT_TRUE(host.Transfer(im));
+  }
   KoraTestRoot mRoot;
 };
 
@@ -63,31 +107,148 @@ TEST_F(EndToEnd, TheTestChartKeepsItsGeometryAtEveryResolutionAndPixelType) {
   for (int dpi : {75, 150, 300, 600}) {
     for (const Mode& m : modes) {
       SCOPED_TRACE(std::string(m.what) + " at " + std::to_string(dpi) + " dpi");
-      Host host;
-      ASSERT_TRUE(host.IsOpen());
-      ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, m.pixelType), S);
-      ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, m.bitDepth), S);
-      ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, dpi), S);
-      ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, dpi), S);
-      // Sharpening would move the edges the test measures.
-      ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
       // An inch square around the inch lines at 1 inch.
-      ASSERT_EQ(host.SetFrame(0.5, 0.5, 1.5, 1.5), S);
-      TW_UINT16 rc = 0;
-      host.Enable(&rc);
-      ASSERT_EQ(rc, S);
+      const double frame[4] = {0.5, 0.5, 1.5, 1.5};
       Image im;
-      ASSERT_TRUE(host.Transfer(im));
+      ASSERT_NO_FATAL_FAILURE(ScanUnsharpened(m.pixelType, m.bitDepth, dpi, frame, im));
       EXPECT_EQ(im.info.BitsPerPixel, m.bitsPerPixel);
       EXPECT_EQ(im.Width(), uint32_t(dpi));
       EXPECT_EQ(im.Height(), uint32_t(dpi));
-      // The line is 3/300 inch wide, centred 1/600 inch after the inch. Down the glass the
-      // image starts where the device began reading, which the simulator reports.
-      const double across = (0.5 + 1.0 / 600) * dpi;
-      const double lineSteps = KoraSim::kGlassOrigin + (1.0 + 1.0 / 600) * KoraSim::kStepsPerInch;
-      const double down = (lineSteps - KoraSim::Scans().back().firstLineY) / KoraSim::kStepsPerInch * dpi;
-      EXPECT_NEAR(LineCentre(im, true, across, dpi / 10 + 2), across, 1.0) << "the inch line across";
-      EXPECT_NEAR(LineCentre(im, false, down, dpi / 10 + 2), down, 1.0) << "the inch line down";
+      // The line is 3/300 inch wide, centred 1/600 inch after the inch, from the frame's corner.
+      const double across = (0.5 + 1.0 / 600) * dpi, down = across;
+      // At 75 dpi the line is 3/4 of a pixel: a grey dip, which line art's threshold leaves white.
+      if (dpi == 75 && m.pixelType == TWPT_BW) continue;
+      EXPECT_NEAR(LineCentre(im, true, across, dpi / 20 + 2), across, 1.0) << "the inch line across";
+      EXPECT_NEAR(LineCentre(im, false, down, dpi / 20 + 2), down, 1.0) << "the inch line down";
+    }
+  }
+}
+
+// Black squares drawn at 600 dpi at known millimetre positions come back where they are drawn
+// and as large, counted from the frame's top-left corner, at every resolution in grey and
+// colour, after a first start (the device just powered up, the strip searched) as after a
+// cached one.
+TEST_F(EndToEnd, SquaresComeBackWhereTheyAreDrawnAtEveryResolution) {
+  struct Square {
+    double left, top, size;  // millimetres
+  };
+  const Square squares[] = {{3.0, 4.0, 6.0}, {17.5, 6.3, 9.1}, {8.2, 21.0, 12.7}, {29.0, 27.5, 15.0}};
+  constexpr UInt32 kGlassDPI = 600, kSide = 2 * kGlassDPI;
+  auto pixel = [](double mm) { return UInt32(std::lround(mm / 25.4 * kGlassDPI)); };
+  GlassFile glass;
+  glass.width = glass.height = kSide;
+  glass.dpi = kGlassDPI;
+  glass.samples.assign(size_t(kSide) * kSide * 3, 255);
+  for (const Square& q : squares)
+    for (UInt32 y = pixel(q.top); y < pixel(q.top) + pixel(q.size); ++y)
+      for (UInt32 x = pixel(q.left); x < pixel(q.left) + pixel(q.size); ++x)
+        for (UInt32 c = 0; c < 3; ++c) glass.samples[(size_t(y) * kSide + x) * 3 + c] = 0;
+  KoraSim::Reset();
+  PutOnGlass(glass, "squares.png");
+  for (int dpi : {75, 150, 300, 600}) {
+    for (TW_UINT16 type : {TW_UINT16(TWPT_GRAY), TW_UINT16(TWPT_RGB)}) {
+      SCOPED_TRACE(std::string(type == TWPT_GRAY ? "grey" : "colour") + " at " + std::to_string(dpi) + " dpi");
+      if (dpi == 300 && type == TWPT_GRAY) KoraSim::PowerCycle();  // another first start
+      const double frame[4] = {0, 0, 2, 2};
+      Image im;
+      ASSERT_NO_FATAL_FAILURE(ScanUnsharpened(type, 8, dpi, frame, im));
+      ASSERT_EQ(im.Width(), uint32_t(2 * dpi));
+      ASSERT_EQ(im.Height(), uint32_t(2 * dpi));
+      const double scale = double(dpi) / kGlassDPI;
+      for (const Square& q : squares) {
+        const double left = pixel(q.left) * scale, top = pixel(q.top) * scale, size = pixel(q.size) * scale;
+        const uint32_t middleX = uint32_t(left + size / 2), middleY = uint32_t(top + size / 2);
+        const double l = Edge(im, true, middleY, left, true), r = Edge(im, true, middleY, left + size, false);
+        const double t = Edge(im, false, middleX, top, true), b = Edge(im, false, middleX, top + size, false);
+        SCOPED_TRACE("the square at " + std::to_string(q.left) + ", " + std::to_string(q.top) + " mm");
+        EXPECT_NEAR(l, left, 1.0) << "left edge";
+        EXPECT_NEAR(t, top, 1.0) << "top edge";
+        EXPECT_NEAR(r - l, size, 1.0) << "width";
+        EXPECT_NEAR(b - t, size, 1.0) << "height";
+      }
+    }
+  }
+}
+
+// The driver's default tone without the user interface, as its definition gives it: a gamma
+// of 1.8, whose dark end below the tone record's bending limit (4096 of 65535) follows the
+// natural cubic spline through the record's points (0, 0), (1024, 2048), (4096, 4096) and
+// (65535, 65535), each point's level taken to the power 2.2222 / 1.8 but the one at the limit
+// put on the gamma curve. Input and output of 1.
+double DefaultTone(double r) {
+  constexpr double kGamma = 1.8, kLimit = 4096;
+  const double x = r * 65535;
+  if (x >= kLimit) return std::pow(r, 1 / kGamma);
+  const double px[4] = {0, 1024, kLimit, 65535};
+  double py[4];
+  const double levels[4] = {0, 2048, 4096, 65535};
+  for (int i = 0; i < 4; ++i) py[i] = 65536 * std::pow(levels[i] / 65536, 2.2222 / kGamma);
+  py[2] = 65536 * std::pow(kLimit / 65536, 1 / kGamma);
+  // Second derivatives m1, m2 of the natural spline (m0 = m3 = 0), from its two inner equations.
+  double h[3], slope[3];
+  for (int i = 0; i < 3; ++i) h[i] = px[i + 1] - px[i], slope[i] = (py[i + 1] - py[i]) / h[i];
+  const double a = 2 * (h[0] + h[1]), b = h[1], d = 2 * (h[1] + h[2]);
+  const double e = 6 * (slope[1] - slope[0]), f = 6 * (slope[2] - slope[1]);
+  const double m[4] = {0, (e * d - b * f) / (a * d - b * b), (a * f - b * e) / (a * d - b * b), 0};
+  const int i = x < px[1] ? 0 : 1;
+  const double t0 = px[i + 1] - x, t1 = x - px[i];
+  const double y = (m[i] * t0 * t0 * t0 + m[i + 1] * t1 * t1 * t1) / (6 * h[i]) + (py[i] / h[i] - m[i] * h[i] / 6) * t0 +
+                   (py[i + 1] / h[i] - m[i + 1] * h[i] / 6) * t1;
+  return y / 65536;
+}
+
+// A grey wedge drawn in sRGB, from white to black in 16 steps, scanned with the defaults of a
+// host without the user interface, comes back as the file encodes it, within what the driver's
+// default tone curve and sRGB's differ by at each step (and 3 levels for the sensor, its
+// shading and rounding). The same reflectances in a linear 16-bit file (gamma 1) scan alike.
+TEST_F(EndToEnd, AGreyWedgeComesBackAsItsFileEncodesIt) {
+  constexpr UInt32 kSteps = 16, kStepWidth = 90, kHeight = 180;  // 300-dpi pixels
+  GlassFile srgb, linear;
+  for (GlassFile* f : {&srgb, &linear}) {
+    f->width = kSteps * kStepWidth;
+    f->height = kHeight;
+    f->dpi = 300;
+    f->channels = 1;
+  }
+  srgb.encoding = GlassFile::Encoding::Unstated;
+  linear.encoding = GlassFile::Encoding::Gamma;
+  linear.gamma = 1.0;
+  linear.bits = 16;
+  for (UInt32 y = 0; y < kHeight; ++y)
+    for (UInt32 x = 0; x < srgb.width; ++x) {
+      const UInt32 level = 255 - 17 * (x / kStepWidth);
+      srgb.samples.push_back(UInt16(level));
+      linear.samples.push_back(UInt16(std::lround(FromSRGB(level / 255.0) * 65535)));
+    }
+  std::vector<double> first;
+  for (const GlassFile* f : {&srgb, &linear}) {
+    SCOPED_TRACE(f == &srgb ? "sRGB" : "linear");
+    PutOnGlass(*f, f == &srgb ? "wedge.png" : "wedge-linear.png");
+    Host host;
+    ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), S);
+    ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, 300), S);
+    ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, 300), S);
+    ASSERT_EQ(host.SetFrame(0, 0, kSteps * kStepWidth / 300.0, kHeight / 300.0), S);
+    TW_UINT16 rc = 0;
+    host.Enable(&rc);
+    ASSERT_EQ(rc, S);
+    Image im;
+    ASSERT_TRUE(host.Transfer(im));
+    ASSERT_EQ(im.Width(), kSteps * kStepWidth);
+    for (UInt32 k = 0; k < kSteps; ++k) {
+      double sum = 0;
+      UInt32 n = 0;
+      for (UInt32 y = kHeight / 4; y < 3 * kHeight / 4; ++y)
+        for (UInt32 x = k * kStepWidth + kStepWidth / 4; x < (k + 1) * kStepWidth - kStepWidth / 4; ++x, ++n)
+          sum += im.Value(x, y) * 255;
+      const double scanned = sum / n, drawn = 255 - 17.0 * k;
+      const double bound = std::fabs(255 * DefaultTone(FromSRGB(drawn / 255)) - drawn) + 3;
+      if (f == &srgb) {
+        first.push_back(scanned);
+        EXPECT_NEAR(scanned, drawn, bound) << "step " << k << ", drawn at " << drawn;
+      } else {
+        EXPECT_NEAR(scanned, first[k], 1.0) << "step " << k;
+      }
     }
   }
 }

@@ -18,7 +18,7 @@ uint16_t ToneEntry(CImage* image, size_t i) {
 }
 
 TEST_F(CImageFiles, TwoImagesKeepTheirOwnCurves) {
-  const Bytes rows = Pattern(4, 2);
+  const Bytes rows = PatternRows(4, 2);
   std::unique_ptr<CImage> a(NewImage(4, 2, rows)), b(NewImage(4, 2, rows));
   EXPECT_EQ(a->GetTemporaryFile().name[0], 13);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(a->GetTemporaryFile().name + 1), 13), "~LFI_0000.tmp");
@@ -60,7 +60,7 @@ TEST_F(CImageFiles, TwoImagesKeepTheirOwnCurves) {
 }
 
 TEST_F(CImageFiles, AFullDiskLosesNoCurvesAndUnwrittenBlocksAreNotRead) {
-  const Bytes rows = Pattern(4, 2);
+  const Bytes rows = PatternRows(4, 2);
   std::unique_ptr<CImage> a(NewImage(4, 2, rows)), b(NewImage(4, 2, rows));
   std::vector<uint16_t> invert = Curves(true), linear = Curves(false);
   KoraFilesSetDiskSpace(0);
@@ -119,7 +119,7 @@ class CImageRecord : public ImageTest {
 
 TEST_F(CImageRecord, ARoundTripRestoresTheImage) {
   const short W = 6, H = 4;
-  const Bytes rows = Pattern(W, H);
+  const Bytes rows = PatternRows(W, H);
   std::unique_ptr<CImage> image(NewImage(W, H, rows, 1));
   uint8_t tone[412];
   for (int i = 0; i < 412; ++i) tone[i] = uint8_t(i * 7);
@@ -198,7 +198,7 @@ TEST_F(CImageRecord, SixteenBitRowsAndColourRestorationOff) {
 }
 
 TEST_F(CImageRecord, DamagedRecordsGiveNoImage) {
-  const Bytes rows = Pattern(4, 3);
+  const Bytes rows = PatternRows(4, 3);
   std::unique_ptr<CImage> image(NewImage(4, 3, rows));
   uint8_t tone[412] = {};
   image->SetToneInfo(tone, 412);
@@ -234,7 +234,7 @@ TEST_F(CImageRecord, DamagedRecordsGiveNoImage) {
 }
 
 TEST_F(CImageRecord, ARestoredPreviewKeepsItsRowsWhenTheDiskIsFull) {
-  const Bytes rows = Pattern(4, 3);
+  const Bytes rows = PatternRows(4, 3);
   std::unique_ptr<CImage> image(NewImage(4, 3, rows));
   std::vector<uint16_t> stad(3 * 65536, 999);
   image->SetSTADGamma(stad.data());

@@ -139,7 +139,7 @@ TEST(CImageSettings, ANewImageAndTheRulesOfItsSettings) {
 TEST(CImageSettings, RawRowsToneRecordAndScopes) {
   FrameworkSession session{true};
   CImage image(Rect{0, 0, 4, 2}, 75, 8, 3, 0, 0, 0);
-  const Bytes rows = Pattern(2, 4);
+  const Bytes rows = PatternRows(2, 4);
   // Rows 1 and 2 given, and rows past the bounds ignored; the others are white.
   EXPECT_EQ(image.SetRawData(1, 9, const_cast<uint8_t*>(rows.data())), 0);
   const uint8_t* raw = image.GetRawImage();
@@ -182,7 +182,7 @@ class CImageRendering : public ImageTest {
 // gamma-1.8 curve and colour matching, or the grey sample against the threshold.
 TEST_F(CImageRendering, EveryPreviewRowRotationAndMirror) {
   const short W = 5, H = 3;
-  const Bytes rows = Pattern(W, H);
+  const Bytes rows = PatternRows(W, H);
   const uint16_t* d16 = UImage::GetDefDegammaCurve16();
   const uint8_t* d8 = UImage::GetDefDegammaCurve8();
   const uint16_t* g18 = UImage::GetSoftGamma18Curve();
@@ -258,7 +258,7 @@ TEST_F(CImageRendering, EveryPreviewRowRotationAndMirror) {
 }
 
 TEST_F(CImageRendering, WithoutBaseGammaTheToneCurvesAloneAndWithoutARowNothing) {
-  const Bytes rows = Pattern(4, 2);
+  const Bytes rows = PatternRows(4, 2);
   std::vector<uint16_t> invert = Curves(true);
   delete CParamDB::GetDB();
   new CParamDB();  // no second base gamma
@@ -292,7 +292,7 @@ struct Window {
 };
 
 TEST_F(CImageRendering, BandsProgressRefreshAndVisibility) {
-  const Bytes rows = Pattern(8, 45);
+  const Bytes rows = PatternRows(8, 45);
   std::unique_ptr<CImage> image(NewImage(8, 45, rows));
   gReports.clear();
   CImage::SetProcessingCallback(Record, nullptr, nullptr, 20);
@@ -325,7 +325,7 @@ TEST_F(CImageRendering, BandsProgressRefreshAndVisibility) {
 }
 
 TEST_F(CImageRendering, WholeImageStagesWaitForACompleteRun) {
-  const Bytes rows = Pattern(8, 45);
+  const Bytes rows = PatternRows(8, 45);
   CImage::SetProcessingCallback(Record, nullptr, nullptr, 20);
   std::unique_ptr<CImage> image(NewImage(8, 45, rows));
   std::vector<uint16_t> linear = Curves(false);
@@ -352,7 +352,7 @@ TEST_F(CImageRendering, WholeImageStagesWaitForACompleteRun) {
 
 TEST_F(CImageRendering, HistogramsAndPixels) {
   const short W = 6, H = 4;
-  const Bytes rows = Pattern(W, H);
+  const Bytes rows = PatternRows(W, H);
   std::vector<uint16_t> linear = Curves(false);
   std::unique_ptr<CImage> image(NewImage(W, H, rows));
   SetToneCurves(image.get(), linear);
@@ -398,7 +398,7 @@ TEST_F(CImageRendering, HistogramsAndPixels) {
 TEST_F(CImageRendering, ColourRestorationMeasuresTheSelection) {
   const short W = 40, H = 30;
   std::vector<uint16_t> linear = Curves(false);
-  const Bytes rows = Pattern(W, H);
+  const Bytes rows = PatternRows(W, H);
   const Bytes finished = Finished(W, H, rows, linear);
   std::unique_ptr<CImage> image = Toned(W, H, rows, linear);
   image->SetSelectInfo(TRect<double>(5, 4, 25, 20));  // left, top, right, bottom
@@ -419,7 +419,7 @@ TEST_F(CImageRendering, ColourRestorationMeasuresTheSelection) {
 TEST_F(CImageRendering, TheUnsharpMaskOverTheFinishedRows) {
   const short W = 32, H = 24;
   std::vector<uint16_t> linear = Curves(false);
-  const Bytes rows = Pattern(W, H);
+  const Bytes rows = PatternRows(W, H);
   const Bytes expected = Finished(W, H, rows, linear);
 
   // The reference: the whole image handed over in one band, then flushed.
@@ -449,7 +449,7 @@ TEST_F(CImageRendering, TheUnsharpMaskOverTheFinishedRows) {
 // The searches that stand in for the multiple-document mode find nothing; the photo search
 // still offers the whole image.
 TEST_F(CImageRendering, WithTheStandInSearchesNothingIsFound) {
-  std::unique_ptr<CImage> image(NewImage(40, 30, Pattern(40, 30)));
+  std::unique_ptr<CImage> image(NewImage(40, 30, PatternRows(40, 30)));
   TArray<SPoly> crops;
   EXPECT_EQ(image->DoBlockSelection(&crops), -20015);
   EXPECT_EQ(crops.GetCount(), 0);

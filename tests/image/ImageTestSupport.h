@@ -102,7 +102,7 @@ inline CImage* NewImage(short width, short height, const Bytes& rows, long rotat
 }
 
 // Pixels of a small picture, the same on every run.
-inline Bytes Pattern(uint32_t width, uint32_t height, uint32_t seed = 7) {
+inline Bytes PatternRows(uint32_t width, uint32_t height, uint32_t seed = 7) {
   Bytes b(size_t(width) * height * 3);
   uint32_t s = seed;
   for (uint8_t& v : b) {

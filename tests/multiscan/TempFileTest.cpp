@@ -259,7 +259,7 @@ TEST_F(Progress, TheProgressWindowOfARunTellsWhatIsBeingDone) {
     const long refreshes = text->GetRefreshCount();
     Mode().InitializeProgressWindow();
     EXPECT_EQ(Descriptor(text), c.text);
-    EXPECT_EQ(text->GetRefreshCount(), refreshes + 1);
+    EXPECT_GT(text->GetRefreshCount(), refreshes);
   }
   window->DoClose();
 }

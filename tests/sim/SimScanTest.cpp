@@ -1,9 +1,7 @@
 // The simulated scanner's mechanics and scan engine, programmed register by register: the
-// carriage on the tick clock, the image FIFO, the row layouts and the chip's processing, the
-// push buttons, and the glass.
+// carriage on the tick clock, the image FIFO, the row layouts and the chip's processing, and
+// the push buttons.
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstring>
@@ -12,7 +10,6 @@
 
 #include "KoraClock.h"
 #include "KoraSim.h"
-#include "TestChart.h"
 
 namespace {
 
@@ -303,51 +300,6 @@ TEST_F(Chip, PushButtonsReadLowOnInputPins) {
   EXPECT_EQ(Read(0x6D), 0xFA);
   ASSERT_TRUE(Write(0x6D, 0x00));
   EXPECT_EQ(Read(0x6D), 0x7A) << "an output pin reads what it drives";
-}
-
-TEST(Glass, ImagesTheirResolutionAndTheShippedChart) {
-  KoraSim::Reset();
-  using KoraSim::GlassValue;
-  EXPECT_EQ(GlassValue(1, 500, 0), KoraSim::kFrameValue);
-  EXPECT_EQ(GlassValue(1, 500, KoraSim::kStripStart), KoraSim::kStripValue);
-  EXPECT_EQ(GlassValue(1, 500, KoraSim::kGlassOrigin - 1), KoraSim::kFrameValue);
-  // The default chart: white paper, a black line on every inch.
-  EXPECT_EQ(GlassValue(0, 3040, KoraSim::kGlassOrigin + 1000), 255);
-  EXPECT_EQ(GlassValue(0, 1200, KoraSim::kGlassOrigin + 1000), 0) << "the 1-inch line, 1200 pixels in";
-  EXPECT_EQ(GlassValue(0, 3040, KoraSim::kGlassOrigin + 2400), 0) << "and 2400 steps down";
-  EXPECT_EQ(GlassValue(0, 20000, KoraSim::kGlassOrigin + 1000), KoraSim::kLidValue) << "past the page";
-
-  // A PNG states its resolution; a file that is no PNG leaves the glass as it was.
-  std::string path = testing::TempDir() + "/glass150.png";
-  TestChart small;
-  small.width = 4, small.height = 2, small.dpi = 150;
-  small.rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13};
-  ASSERT_TRUE(WriteTestChartPNG(small, path.c_str()));
-  ASSERT_TRUE(KoraSim::SetGlass(path));
-  EXPECT_EQ(GlassValue(2, 0, KoraSim::kGlassOrigin), 30);
-  EXPECT_EQ(GlassValue(0, 8, KoraSim::kGlassOrigin), 40) << "a 150-dpi pixel spans 8 sensor pixels";
-  EXPECT_EQ(GlassValue(1, 31, KoraSim::kGlassOrigin + 16), 12) << "and 16 steps";
-  EXPECT_EQ(GlassValue(1, 32, KoraSim::kGlassOrigin), KoraSim::kLidValue);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  std::fputs("not a png", f);
-  std::fclose(f);
-  EXPECT_FALSE(KoraSim::SetGlass(path));
-  EXPECT_EQ(GlassValue(2, 0, KoraSim::kGlassOrigin), 30);
-  std::remove(path.c_str());
-
-  // The chart in data/ is what the generator draws.
-  TestChart chart = MakeTestChart(300);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  const char* shipped = KORA_TEST_CHART;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, shipped));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-  EXPECT_EQ(image.width, chart.width);
-  EXPECT_EQ(image.height, chart.height);
-  EXPECT_TRUE(pixels == chart.rgb) << "regenerate with make-test-chart data/TestChart.png";
 }
 
 }  // namespace

@@ -60,10 +60,8 @@ std::string KoraTestRoot::BuildRoot() {
   return r;
 }
 
-std::string KoraTestRoot::SourceDir() {
-  const char* r = std::getenv("KORA_SOURCE_DIR");
-  return r ? r : KORA_TEST_SOURCE_DIR;
-}
+// Compiled in: a test's environment carries only one variable through the test discovery.
+std::string KoraTestRoot::SourceDir() { return KORA_TEST_SOURCE_DIR; }
 
 KoraTestRoot::KoraTestRoot(bool withFramework) {
   const char* tmp = std::getenv("TMPDIR");

@@ -342,7 +342,7 @@ bool Host::ScanBy(const std::string& xfer, const std::string& pictPath, CImageWr
 }
 
 bool Host::ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out, EImageFormat format,
-                      bool deflate) {
+                      bool deflate, const std::string& shots) {
   const char* extension = format == EImageFormat::kTiff ? ".tif" : format == EImageFormat::kPnm ? ".pnm" : ".png";
   const bool ok = RunUISession(&mApp, &mSource, script, [&](int n) {
     const std::string file = Numbered(out, n, extension), pict = Numbered(out, n, ".pct");
@@ -359,7 +359,7 @@ bool Host::ScanWithUI(const std::string& script, const std::string& xfer, const 
       writer->Discard();
     }
     return rc;
-  });
+  }, shots);
   if (!ok) Failed("the session with the user interface did not go as the script says");
   return ok;
 }

@@ -52,9 +52,10 @@ class Host {
   // for into the writer, whose file is open; the picture transfers keep the picture at pictPath.
   bool ScanBy(const std::string& xfer, const std::string& pictPath, CImageWriter& writer,
               const std::vector<uint8_t>& profile);
-  // The user-interface road: each image the script scans is written as out (then out-2, ...).
+  // The user-interface road: each image the script scans is written as out (then out-2, ...);
+  // with a shots folder the driver's windows are written there after every command.
   bool ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out, EImageFormat format,
-                  bool deflate);
+                  bool deflate, const std::string& shots);
 
   // FILE.png for the first image, FILE-2.png for the second, with the extension asked for.
   static std::string Numbered(const std::string& out, int n, const char* extension);

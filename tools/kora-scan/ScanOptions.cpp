@@ -124,6 +124,8 @@ const std::vector<SOption>& Options() {
        }},
       {nullptr, "--ui", "SCRIPT", "show the source's user interface and play the user from SCRIPT", true,
        [](SScanOptions& o, const std::string& v, std::string&) { return o.script = v, true; }},
+      {nullptr, "--shots", "DIR", "with --ui, write each driver window to DIR/NNN-LAYOUT.png after every command", true,
+       [](SScanOptions& o, const std::string& v, std::string&) { return o.shots = v, true; }},
       {"-n", "--dont-scan", nullptr, "negotiate the settings, print them and do not scan", false,
        Flag(&SScanOptions::dontScan)},
       {"-p", "--progress", nullptr, "show the progress on stderr (also when it is no terminal)", false,

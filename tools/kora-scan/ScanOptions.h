@@ -37,6 +37,7 @@ struct SScanOptions {
   bool deflate = false;  // TIFF only
   std::string xfer = "memory";
   std::string script;  // with the user interface
+  std::string shots;   // where the script's windows are written
   std::string glass;
   double dpi = 150;
   std::string mode = "Color";  // as given; the source's pixel types decide

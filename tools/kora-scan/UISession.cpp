@@ -1,18 +1,31 @@
 #include "UISession.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
+#include <sys/stat.h>
+
+#include "CapNames.h"
 #include "CarbonEvents.h"
+#include "Dialogs.h"
+#include "MacMemory.h"
 #include "TWAIN/DSM.h"
+#include "UIWindows.h"
 
 namespace {
 
-constexpr SInt16 kDriverWindowKind = 19999;
-constexpr PropertyCreator kPaneFrame = FOUR_CHAR("Kpan");
+constexpr SInt32 kMainWindow = 128;
 constexpr OSType kScanButton = FOUR_CHAR("Scan");
 constexpr int kPumpPasses = 2000;
+constexpr int kSettlePasses = 8;
 
 bool gCancelArmed = false;
 void CheckCancel(unsigned char* cancel) {
@@ -21,116 +34,420 @@ void CheckCancel(unsigned char* cancel) {
   gCancelArmed = false;
 }
 
-bool Posted(TW_UINT16 message) {
-  for (long i = 0; i < KoraDSMMessageCount(); ++i)
-    if (KoraDSMMessageAt(i) == message) return true;
-  return false;
+// The next alert's answer, when the script gave one.
+DialogItemIndex gNextAnswer = 0;
+DialogItemIndex AnswerAlert(const KoraAlertRecord* alert, void*) {
+  const DialogItemIndex answer = gNextAnswer ? gNextAnswer : kAlertStdAlertOKButton;
+  gNextAnswer = 0;
+  std::printf("alert %d \"%s\"%s%s -> %d\n", int(alert->type), alert->message, alert->explanation[0] ? " " : "",
+              alert->explanation, int(answer));
+  return answer;
 }
 
-// Runs the loop and hands the source the host's events until the source posts the message.
-bool PumpUntil(TW_IDENTITY* app, TW_IDENTITY* source, TW_UINT16 message) {
-  for (int pass = 0; pass < kPumpPasses; ++pass) {
+class Session {
+ public:
+  Session(TW_IDENTITY* app, TW_IDENTITY* source, const SUITransfer& transfer, const std::string& shots)
+      : mApp(app), mSource(source), mTransfer(transfer), mShots(shots) {}
+
+  bool Closed() const { return mClosed; }
+
+  // One command; false when it failed.
+  bool Run(int line, const std::vector<std::string>& words) {
+    mLine = line;
+    const std::string& command = words[0];
+    KoraDSMClearMessages();
+    if (command == "scan" || command == "cancel") return Scan(command);
+    if (command == "close") return Close();
+    if (command == "click" || command == "drag" || command == "hover") return Mouse(command, words);
+    if (command == "key") return Keys(words);
+    if (command == "type") return Type(words);
+    if (command == "wait" && words.size() == 2) return Wait(std::strtol(words[1].c_str(), nullptr, 0));
+    if (command == "alert" && words.size() == 2) {
+      gNextAnswer = DialogItemIndex(std::strtol(words[1].c_str(), nullptr, 0));
+      return true;
+    }
+    if (command == "cap" && words.size() == 2) return Cap(words[1], nullptr);
+    if (command == "expect" && words.size() == 3) return Cap(words[1], &words[2]);
+    if (command == "pane" && words.size() == 3) return Pane(words[1], words[2]);
+    if (command == "shot" && words.size() == 2) return Shot(words[1]);
+    return Fail("unknown command or wrong arguments: " + command);
+  }
+
+  // After each command: the windows as they now are.
+  bool AfterCommand() {
+    if (mShots.empty()) return true;
+    Pump(kSettlePasses);
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", mLine);
+    return WriteDriverWindowShots(mShots, number);
+  }
+
+ private:
+  bool Fail(const std::string& why) {
+    std::fprintf(stderr, "kora-scan: line %d: %s\n", mLine, why.c_str());
+    return false;
+  }
+
+  bool Posted(TW_UINT16 message) const {
+    for (long i = 0; i < KoraDSMMessageCount(); ++i)
+      if (KoraDSMMessageAt(i) == message) return true;
+    return false;
+  }
+
+  // One pass of the host's loop: its run loop, then the next classic event to the source.
+  TW_UINT16 PumpOnce() {
     RunCurrentEventLoop(0.002);
     EventRecord event;
     WaitNextEvent(everyEvent, &event, 0, nullptr);
     TW_EVENT twEvent = {reinterpret_cast<TW_MEMREF>(&event), MSG_NULL};
-    DSM_Entry(app, source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
-    if (twEvent.TWMessage == message || Posted(message)) return true;
+    DSM_Entry(mApp, mSource, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
+    return twEvent.TWMessage;
   }
-  return false;
-}
 
-// The source's main window: its visible window with the Scan button.
-WindowRef MainWindow() {
-  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+  void Pump(int passes) {
+    for (int pass = 0; pass < passes; ++pass) PumpOnce();
+    for (int pass = 0; pass < kPumpPasses && GetNumEventsInQueue(GetMainEventQueue()); ++pass) PumpOnce();
+  }
+
+  bool PumpUntil(TW_UINT16 message) {
+    for (int pass = 0; pass < kPumpPasses; ++pass)
+      if (PumpOnce() == message || Posted(message)) return true;
+    return false;
+  }
+
+  bool Scan(const std::string& command) {
+    gCancelArmed = command == "cancel";
+    WindowRef main = FindDriverWindow(kMainWindow);
+    Rect button;
+    if (!PaneGlobalFrame(main, kScanButton, button)) return Fail("the source shows no Scan button");
+    KoraPostMouseClick({SInt16((button.top + button.bottom) / 2), SInt16((button.left + button.right) / 2)});
+    if (!PumpUntil(MSG_XFERREADY)) return Fail("no transfer was announced");
+    TW_UINT16 rc = mTransfer(++mImages);
+    std::printf("%s: %s\n", command.c_str(), Result(rc));
+    gCancelArmed = false;
+    TW_PENDINGXFERS pending{};
+    DSM_Entry(mApp, mSource, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
+    return rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
+  }
+
+  bool Close() {
+    WindowRef main = FindDriverWindow(kMainWindow);
+    Rect title;
+    if (!main || GetWindowBounds(main, kWindowTitleBarRgn, &title) != noErr) return Fail("the source shows no main window");
+    KoraPostMouseClick({SInt16((title.top + title.bottom) / 2), SInt16(title.left + 6)});
+    mClosed = PumpUntil(MSG_CLOSEDSREQ);
+    std::printf("close: %s\n", mClosed ? "MSG_CLOSEDSREQ" : "no close request");
+    return mClosed;
+  }
+
+  static const char* Result(TW_UINT16 rc) {
+    switch (rc) {
+      case TWRC_XFERDONE: return "TWRC_XFERDONE";
+      case TWRC_CANCEL: return "TWRC_CANCEL";
+      case TWRC_FAILURE: return "TWRC_FAILURE";
+      default: return "TWRC_?";
+    }
+  }
+
+  // A point of a pane, global; the words from 'at' give x and y, else the centre.
+  bool PanePoint(const std::vector<std::string>& words, size_t at, WindowRef& window, Point& where) {
+    if (words.size() < 3) return Fail("a window and a pane are needed");
+    window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
+    if (!window) return Fail("no window " + words[1] + " shows");
     Rect frame;
-    if (IsWindowVisible(w) && GetWindowKind(w) == kDriverWindowKind &&
-        GetWindowProperty(w, kPaneFrame, kScanButton, sizeof frame, nullptr, &frame) == noErr)
-      return w;
+    if (!PaneGlobalFrame(window, PaneNamed(words[2]), frame)) return Fail("window " + words[1] + " has no pane " + words[2]);
+    where = {SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
+    if (words.size() > at + 1 && IsNumber(words[at]) && IsNumber(words[at + 1]))
+      where = {SInt16(frame.top + std::atoi(words[at + 1].c_str())), SInt16(frame.left + std::atoi(words[at].c_str()))};
+    return true;
   }
-  return nullptr;
-}
 
-bool ClickScan() {
-  WindowRef main = MainWindow();
-  Rect content, button;
-  if (!main || GetWindowBounds(main, kWindowContentRgn, &content) != noErr ||
-      GetWindowProperty(main, kPaneFrame, kScanButton, sizeof button, nullptr, &button) != noErr) {
-    std::fprintf(stderr, "kora-scan: the source shows no Scan button\n");
-    return false;
+  static bool IsNumber(const std::string& w) {
+    char* end = nullptr;
+    std::strtol(w.c_str(), &end, 0);
+    return !w.empty() && *end == 0;
   }
-  Point centre = {SInt16(content.top + (button.top + button.bottom) / 2),
-                  SInt16(content.left + (button.left + button.right) / 2)};
-  return KoraPostMouseClick(centre) == noErr;
-}
 
-bool ClickCloseBox() {
-  WindowRef main = MainWindow();
-  Rect title;
-  if (!main || GetWindowBounds(main, kWindowTitleBarRgn, &title) != noErr) {
-    std::fprintf(stderr, "kora-scan: the source shows no main window\n");
-    return false;
+  bool Modifiers(const std::vector<std::string>& words, size_t from, UInt32& modifiers) {
+    modifiers = 0;
+    for (size_t i = from; i < words.size(); ++i) {
+      if (words[i] == "shift") modifiers |= shiftKey;
+      else if (words[i] == "option") modifiers |= optionKey;
+      else if (words[i] == "control") modifiers |= controlKey;
+      else if (words[i] == "cmd") modifiers |= cmdKey;
+      else return Fail("unknown modifier " + words[i]);
+    }
+    return true;
   }
-  return KoraPostMouseClick({SInt16((title.top + title.bottom) / 2), SInt16(title.left + 6)}) == noErr;
-}
 
-const char* Result(TW_UINT16 rc) {
-  switch (rc) {
-    case TWRC_XFERDONE: return "TWRC_XFERDONE";
-    case TWRC_CANCEL: return "TWRC_CANCEL";
-    case TWRC_FAILURE: return "TWRC_FAILURE";
-    default: return "TWRC_?";
+  bool Mouse(const std::string& command, const std::vector<std::string>& words) {
+    WindowRef window = nullptr;
+    Point from;
+    if (!PanePoint(words, 3, window, from)) return false;
+    size_t rest = words.size() > 4 && IsNumber(words[3]) && IsNumber(words[4]) ? 5 : 3;
+    if (command == "hover") {
+      if (rest != words.size()) return Fail("hover takes a window, a pane and a point");
+      KoraPostMouseMoved(from);
+      Pump(kSettlePasses);
+      return true;
+    }
+    UInt32 modifiers = 0;
+    if (command == "click") {
+      if (!Modifiers(words, rest, modifiers)) return false;
+      KoraSetModifiers(modifiers);
+      KoraSetMouse(from, false);
+      KoraPostMouseButton(kEventMouseDown, from, modifiers);
+      KoraPostMouseButton(kEventMouseUp, from, modifiers);
+      Pump(kSettlePasses);
+      KoraSetModifiers(0);
+      return true;
+    }
+    if (words.size() < 7 || rest != 5 || !IsNumber(words[5]) || !IsNumber(words[6]))
+      return Fail("drag takes a window, a pane and two points");
+    Point to = {SInt16(from.v - std::atoi(words[4].c_str()) + std::atoi(words[6].c_str())),
+                SInt16(from.h - std::atoi(words[3].c_str()) + std::atoi(words[5].c_str()))};
+    rest = 7;
+    long steps = 8;
+    if (words.size() > 7 && IsNumber(words[7])) steps = std::max(1L, std::strtol(words[rest++].c_str(), nullptr, 0));
+    if (!Modifiers(words, rest, modifiers)) return false;
+    std::vector<Point> path;
+    std::vector<Boolean> down;
+    for (long i = 1; i <= steps; ++i) {
+      path.push_back({SInt16(from.v + (to.v - from.v) * i / steps), SInt16(from.h + (to.h - from.h) * i / steps)});
+      down.push_back(true);
+    }
+    path.push_back(to);
+    down.push_back(false);
+    KoraSetModifiers(modifiers);
+    KoraSetMouse(from, true);
+    KoraSetMousePath(path.data(), down.data(), long(path.size()));
+    KoraPostMouseButton(kEventMouseDown, from, modifiers);
+    KoraPostMouseButton(kEventMouseUp, to, modifiers);
+    Pump(kSettlePasses);
+    KoraSetMousePath(nullptr, nullptr, 0);
+    KoraSetMouse(to, false);
+    KoraSetModifiers(0);
+    return true;
   }
+
+  void PressKey(char c, UInt32 keyCode, UInt32 modifiers) {
+    KoraPostRawKey(kEventRawKeyDown, c, keyCode, modifiers);
+    KoraPostRawKey(kEventRawKeyUp, c, keyCode, modifiers);
+    Pump(2);
+  }
+
+  bool Keys(const std::vector<std::string>& words) {
+    struct SKey {
+      const char* name;
+      char c;
+      UInt32 code;
+    };
+    static const SKey kNamed[] = {{"return", 13, 36}, {"enter", 3, 76},  {"tab", 9, 48},    {"escape", 27, 53},
+                                  {"delete", 8, 51},  {"left", 28, 123}, {"right", 29, 124}, {"up", 30, 126},
+                                  {"down", 31, 125}};
+    if (words.size() < 2) return Fail("key takes key names");
+    for (size_t i = 1; i < words.size(); ++i) {
+      std::string name = words[i];
+      UInt32 modifiers = 0;
+      if (name.size() > 4 && name.compare(0, 4, "cmd-") == 0) {
+        modifiers = cmdKey;
+        name = name.substr(4);
+        if (name == "period") name = ".";
+      }
+      const SKey* named = nullptr;
+      for (const SKey& k : kNamed)
+        if (name == k.name) named = &k;
+      if (named) PressKey(named->c, named->code, modifiers);
+      else if (name.size() == 1) PressKey(name[0], 0, modifiers);
+      else return Fail("unknown key " + words[i]);
+    }
+    return true;
+  }
+
+  bool Type(const std::vector<std::string>& words) {
+    if (words.size() != 2) return Fail("type takes one text (quote it when it holds spaces)");
+    for (char c : words[1]) PressKey(c, 0, 0);
+    return true;
+  }
+
+  bool Wait(long ticks) {
+    const UInt32 until = TickCount() + UInt32(std::max(0L, ticks));
+    while (TickCount() < until) PumpOnce();
+    return true;
+  }
+
+  static TW_UINT16 CapabilityID(const std::string& name) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(name.c_str(), &end, 0);
+    if (!name.empty() && *end == 0) return TW_UINT16(n);
+    for (unsigned id = 0; id <= 0xFFFF; ++id)
+      if (name == CapabilityName(TW_UINT16(id))) return TW_UINT16(id);
+    return 0;
+  }
+
+  // The current value as text: numbers, FIX32 as decimals, strings, file items by name.
+  static std::string ItemText(const char* p, TW_UINT16 type) {
+    char text[300];
+    switch (type) {
+      case TWTY_INT8: return std::to_string(int(TW_INT8(p[0])));
+      case TWTY_UINT8: return std::to_string(unsigned(TW_UINT8(p[0])));
+      case TWTY_INT16: {
+        TW_INT16 v;
+        std::memcpy(&v, p, 2);
+        return std::to_string(v);
+      }
+      case TWTY_UINT16:
+      case TWTY_BOOL: {
+        TW_UINT16 v;
+        std::memcpy(&v, p, 2);
+        return std::to_string(v);
+      }
+      case TWTY_INT32: {
+        TW_INT32 v;
+        std::memcpy(&v, p, 4);
+        return std::to_string(v);
+      }
+      case TWTY_UINT32: {
+        TW_UINT32 v;
+        std::memcpy(&v, p, 4);
+        return std::to_string(v);
+      }
+      case TWTY_FIX32: {
+        TW_FIX32 f;
+        std::memcpy(&f, p, sizeof f);
+        std::snprintf(text, sizeof text, "%g", f.Whole + f.Frac / 65536.0);
+        return text;
+      }
+      case TWTY_STR32:
+      case TWTY_STR64:
+      case TWTY_STR128:
+      case TWTY_STR255: return std::string(p + 1, std::min<size_t>(TW_UINT8(p[0]), ItemSize(type) - 1));
+      case 0xFF01: return std::string(p + 7, std::min<size_t>(TW_UINT8(p[6]), 63));  // an FSSpec: its name
+      default: return "?";
+    }
+  }
+
+  bool Cap(const std::string& name, const std::string* expected) {
+    const TW_UINT16 id = CapabilityID(name);
+    if (!id) return Fail("unknown capability " + name);
+    TW_CAPABILITY cap = {id, 0xFFFF, nullptr};
+    if (DSM_Entry(mApp, mSource, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, reinterpret_cast<TW_MEMREF>(&cap)) !=
+        TWRC_SUCCESS)
+      return Fail("the source refuses MSG_GETCURRENT of " + name);
+    Handle h = reinterpret_cast<Handle>(cap.hContainer);
+    std::string value = "?";
+    const long size = h ? long(GetHandleSize(h)) : 0;
+    if (size >= 2) {
+      TW_UINT16 type;
+      std::memcpy(&type, *h, 2);
+      long at = -1;
+      if (cap.ConType == TWON_ONEVALUE) {
+        at = 4;
+      } else if (cap.ConType == TWON_ENUMERATION && size >= 16) {
+        TW_UINT32 current;
+        std::memcpy(&current, *h + 8, 4);
+        at = 16 + long(current) * long(ItemSize(type));
+      }
+      if (at >= 0 && ItemSize(type) && at + long(ItemSize(type)) <= size) value = ItemText(*h + at, type);
+    }
+    if (h) DisposeHandle(h);
+    std::printf("cap 0x%04X %s = %s\n", id, CapabilityName(id), value.c_str());
+    if (!expected || Same(value, *expected)) return true;
+    return Fail("expected " + name + " = " + *expected + ", the host sees " + value);
+  }
+
+  static bool Same(const std::string& seen, const std::string& expected) {
+    if (seen == expected) return true;
+    char* a = nullptr;
+    char* b = nullptr;
+    const double x = std::strtod(seen.c_str(), &a), y = std::strtod(expected.c_str(), &b);
+    return !seen.empty() && !expected.empty() && *a == 0 && *b == 0 && std::fabs(x - y) < 1e-4;
+  }
+
+  bool Pane(const std::string& windowName, const std::string& paneName) {
+    WindowRef window = FindDriverWindow(SInt32(std::strtol(windowName.c_str(), nullptr, 0)));
+    KoraPaneState state;
+    if (!PaneState(window, PaneNamed(paneName), state)) return Fail("no pane " + paneName + " in window " + windowName);
+    std::printf("pane %s %s value %d text \"%.*s\" enabled %d visible %d\n", windowName.c_str(), paneName.c_str(),
+                int(state.value), int(state.text[0]), reinterpret_cast<const char*>(state.text + 1), int(state.enabled),
+                int(state.visible));
+    return true;
+  }
+
+  bool Shot(const std::string& name) {
+    if (mShots.empty()) return true;
+    Pump(kSettlePasses);
+    return WriteDriverWindowShots(mShots, name);
+  }
+
+  TW_IDENTITY* mApp;
+  TW_IDENTITY* mSource;
+  const SUITransfer& mTransfer;
+  std::string mShots;
+  int mLine = 0;
+  int mImages = 0;
+  bool mClosed = false;
+};
+
+// The words of a line; a word in double quotes may hold spaces.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[i]))) {
+      ++i;
+      continue;
+    }
+    if (line[i] == '"') {
+      size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) end = line.size();
+      out.push_back(line.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    }
+    size_t end = i;
+    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+    out.push_back(line.substr(i, end - i));
+    i = end;
+  }
+  return out;
 }
 
 }  // namespace
 
-bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer) {
+bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
+                  const std::string& shotsDir) {
   std::ifstream script(scriptPath);
   if (!script) {
     std::fprintf(stderr, "kora-scan: cannot read the script %s\n", scriptPath.c_str());
     return false;
   }
+  if (!shotsDir.empty() && mkdir(shotsDir.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "kora-scan: cannot make the folder %s\n", shotsDir.c_str());
+    return false;
+  }
   auto checkCancel = &CheckCancel;
   DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, reinterpret_cast<TW_MEMREF>(checkCancel));
+  KoraAlertSetResponder(AnswerAlert, nullptr);
   KoraDSMClearMessages();
   TW_USERINTERFACE ui = {1, 0, nullptr};
   if (DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, reinterpret_cast<TW_MEMREF>(&ui)) !=
       TWRC_SUCCESS) {
     std::fprintf(stderr, "kora-scan: the source did not show its user interface\n");
+    KoraAlertSetResponder(nullptr, nullptr);
     return false;
   }
-  bool ok = true, closed = false;
-  int images = 0;
+  Session session(app, source, transfer, shotsDir);
+  bool ok = true;
   std::string line;
-  for (int number = 1; ok && !closed && std::getline(script, line); ++number) {
-    std::istringstream words(line);
-    std::string command;
-    if (!(words >> command) || command[0] == '#') continue;
-    KoraDSMClearMessages();
-    if (command == "scan" || command == "cancel") {
-      gCancelArmed = command == "cancel";
-      ok = ClickScan() && PumpUntil(app, source, MSG_XFERREADY);
-      if (!ok) {
-        std::fprintf(stderr, "kora-scan: line %d: no transfer was announced\n", number);
-        break;
-      }
-      TW_UINT16 rc = transfer(++images);
-      std::printf("%s: %s\n", command.c_str(), Result(rc));
-      ok = rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
-      gCancelArmed = false;
-      TW_PENDINGXFERS pending{};
-      DSM_Entry(app, source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
-    } else if (command == "close") {
-      closed = ClickCloseBox() && PumpUntil(app, source, MSG_CLOSEDSREQ);
-      std::printf("close: %s\n", closed ? "MSG_CLOSEDSREQ" : "no close request");
-      ok = closed;
-    } else {
-      std::fprintf(stderr, "kora-scan: line %d: unknown command %s\n", number, command.c_str());
-      ok = false;
-    }
+  for (int number = 1; ok && !session.Closed() && std::getline(script, line); ++number) {
+    std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    ok = session.Run(number, words);
+    if (ok && !session.Closed()) ok = session.AfterCommand();
   }
   DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&ui));
   DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, nullptr);
-  return ok && closed;
+  KoraAlertSetResponder(nullptr, nullptr);
+  return ok && session.Closed();
 }

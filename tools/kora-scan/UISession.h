@@ -1,9 +1,24 @@
 // The user-interface road of the host: the source is enabled with its user interface shown and
 // the host pumps the run loop, handing the source its events, while a script plays the user,
-// one command a line (blank lines and lines from # are skipped):
-//   scan    clicks the main window's Scan button; the image the source announces is transferred
-//   cancel  clicks Scan and cancels the transfer at the source's first check
-//   close   clicks the main window's close box; the host disables the source when asked to
+// one command a line (blank lines and lines from # are skipped). Windows are named by their
+// layout id, panes by their four-character id (quoted when it holds a space) or number, and
+// points are relative to the pane (its centre when none is given):
+//   scan                    clicks the main window's Scan button; the announced image is transferred
+//   cancel                  clicks Scan and cancels the transfer at the source's first check
+//   close                   clicks the main window's close box; the host disables the source when asked to
+//   click WIN PANE [x y] [shift|option|control|cmd]...
+//   drag WIN PANE x1 y1 x2 y2 [steps] [shift|option|control|cmd]...
+//   hover WIN PANE [x y]    the pointer moves there without a button and rests
+//   key NAME...             return enter tab escape delete left right up down, cmd-C, cmd-period, C
+//   type TEXT               to the keyboard target
+//   wait TICKS              the ticks pass, the host idling
+//   alert N                 the next alert is answered with button N (every alert is printed)
+//   cap ID                  the capability as MSG_GETCURRENT gives it
+//   expect ID VALUE         the session fails when the capability has another value
+//   pane WIN PANE           the pane's value, text, enabled and visible state
+//   shot NAME               every visible driver window to SHOTS/NAME-LAYOUT.png
+// With a shots folder, every visible driver window is also written after each command as
+// SHOTS/NNN-LAYOUT.png, NNN the script line.
 #pragma once
 #include <functional>
 #include <string>
@@ -14,4 +29,5 @@
 typedef std::function<TW_UINT16(int image)> SUITransfer;
 
 // True when every command did what it says and the source asked to be closed at the end.
-bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer);
+bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
+                  const std::string& shotsDir = std::string());

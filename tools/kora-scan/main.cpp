@@ -3,7 +3,7 @@
 //   kora-scan [--root DIR] [-V] [--identity] [--open-close] [--set ID=VALUE]... [-A]
 //   kora-scan -o FILE [--resolution DPI] [--mode MODE] [--depth BITS] [-l MM] [-t MM] [-x MM]
 //             [-y MM] [--format png|pnm|tiff] [--glass IMAGE] [--set ID=VALUE]...
-//             [--xfer memory|native|file] [--ui SCRIPT] [-n] [-p] [-v]
+//             [--xfer memory|native|file] [--ui SCRIPT [--shots DIR]] [-n] [-p] [-v]
 //
 // -o scans without the user interface and writes the image as PNG, PNM or TIFF with its
 // resolution (and the profile, when the source matched colours to one). Mode, depth,
@@ -191,7 +191,7 @@ bool Scan(Host& host, const SScanOptions& options) {
   bool ok = negotiation.Run();
   if (ok && options.dontScan) negotiation.Print();
   if (ok && !options.dontScan && !options.script.empty()) {
-    ok = host.ScanWithUI(options.script, options.xfer, options.out, options.format, options.deflate);
+    ok = host.ScanWithUI(options.script, options.xfer, options.out, options.format, options.deflate, options.shots);
   } else if (ok && !options.dontScan) {
     std::unique_ptr<CImageWriter> writer = CImageWriter::Make(options.format, options.deflate);
     ok = writer->Create(options.out);
@@ -238,8 +238,9 @@ int main(int argc, char** argv) {
     options.identity = options.openClose = true;
   // The source's alerts are on the log; the last one also ends a failure's line.
   KoraAlertSetEcho(options.verbose);
-  if (!options.glass.empty() && !KoraSim::SetGlass(options.glass)) {
-    std::fprintf(stderr, "kora-scan: cannot put %s on the glass\n", options.glass.c_str());
+  std::string why;
+  if (!options.glass.empty() && !KoraSim::SetGlass(options.glass, &why)) {
+    std::fprintf(stderr, "kora-scan: cannot put %s on the glass: %s\n", options.glass.c_str(), why.c_str());
     return 1;
   }
 

@@ -4,7 +4,8 @@
 // application target when the window's handlers leave them unhandled. The event dispatcher
 // target hands an event to its post target, else to the window it names, else (a mouse
 // button event) to the window under the mouse, else to the application; the run loop
-// dispatches queued events through it. Tests and the host program inject the user's input through the Kora hooks:
+// dispatches queued events through it, then sends a window update ('wind' 1) to every
+// visible window that waits for one. Tests and the host program inject the user's input through the Kora hooks:
 // the events go on the queue and reach the handlers when the run loop dispatches them.
 #pragma once
 #include "Events.h"
@@ -67,6 +68,13 @@ constexpr UInt32 kEventMouseMoved = 5;
 constexpr UInt32 kEventRawKeyDown = 1;
 constexpr UInt32 kEventRawKeyRepeat = 2;
 constexpr UInt32 kEventRawKeyUp = 3;
+constexpr UInt32 kEventClassControl = FOUR_CHAR("cntl");
+constexpr UInt32 kEventWindowUpdate = 1;
+constexpr UInt32 kEventWindowClickDragRgn = 32;
+constexpr UInt32 kEventWindowClickCloseRgn = 35;
+constexpr UInt32 kEventWindowClickZoomRgn = 36;
+constexpr UInt32 kEventControlDraw = 4;
+constexpr UInt32 kEventControlTrack = 51;
 constexpr UInt32 kEventAppActivated = 1;
 constexpr UInt32 kEventAppDeactivated = 2;
 
@@ -83,6 +91,7 @@ constexpr EventParamType typeUInt32 = FOUR_CHAR("magn");
 constexpr EventParamType typeQDPoint = FOUR_CHAR("QDpt");
 constexpr EventParamType typeWindowRef = FOUR_CHAR("wind");
 constexpr EventParamType typeEventTargetRef = FOUR_CHAR("etrg");
+constexpr EventParamType typeControlRef = FOUR_CHAR("ctrl");
 
 constexpr OSStatus eventAlreadyPostedErr = -9860;
 constexpr OSStatus eventParameterNotFoundErr = -9870;
@@ -145,6 +154,10 @@ KORA_EXPORT OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, Even
 KORA_EXPORT OSStatus RunCurrentEventLoop(EventTimeout timeout);
 KORA_EXPORT OSStatus QuitEventLoop(EventLoopRef loop);
 
+// A target of its own for another manager's objects (controls); disposing removes its handlers.
+KORA_EXPORT EventTargetRef KoraNewEventTarget(void);
+KORA_EXPORT void KoraDisposeEventTarget(EventTargetRef target);
+
 // Test hooks: installed handlers and timers.
 KORA_EXPORT long KoraEventHandlersInstalled(void);
 KORA_EXPORT long KoraEventTimersInstalled(void);
@@ -154,6 +167,9 @@ KORA_EXPORT long KoraEventTimersInstalled(void);
 KORA_EXPORT OSStatus KoraPostMouseMoved(Point where);
 KORA_EXPORT OSStatus KoraPostRawKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modifiers);
 KORA_EXPORT OSStatus KoraPostAppActivation(Boolean activated);
+// A mouse down (1) or up (2) at a global point with the modifiers it carries; the mouse is
+// not moved (set it, or give a path, as the test needs).
+KORA_EXPORT OSStatus KoraPostMouseButton(UInt32 kind, Point where, UInt32 modifiers);
 // A click (mouse down, then up) at a global point.
 KORA_EXPORT OSStatus KoraPostMouseClick(Point where);
 }

@@ -55,6 +55,11 @@ KORA_EXPORT void GetMouse(Point* mouseLoc);  // the screen has no offset: global
 KORA_EXPORT void GetGlobalMouse(Point* globalMouse);
 KORA_EXPORT UInt32 GetCurrentKeyModifiers(void);
 KORA_EXPORT Boolean Button(void);
+// While a tracking loop polls: each call takes the next step of the mouse path (moving the
+// mouse and setting the button) and answers whether the button is down; with no path left,
+// the button as it is.
+KORA_EXPORT Boolean StillDown(void);
+KORA_EXPORT Boolean WaitMouseUp(void);
 
 // Test hooks: post a whole record, set the mouse, the button and the modifiers, count the
 // posted events waiting.
@@ -62,4 +67,8 @@ KORA_EXPORT OSErr KoraPostEventRecord(const EventRecord* event);
 KORA_EXPORT void KoraSetMouse(Point where, Boolean buttonDown);
 KORA_EXPORT void KoraSetModifiers(UInt32 modifiers);
 KORA_EXPORT long KoraPostedEventCount(void);
+// A path the mouse follows, one step per StillDown poll: global points and the button's state
+// at each; a new path replaces what is left of the old one.
+KORA_EXPORT void KoraSetMousePath(const Point* points, const Boolean* buttonDown, long count);
+KORA_EXPORT long KoraMousePathLeft(void);
 }

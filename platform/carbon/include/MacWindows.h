@@ -61,6 +61,12 @@ constexpr WindowPartCode inZoomOut = 8;
 constexpr WindowPartCode inProxyIcon = 11;
 constexpr WindowPartCode inToolbarButton = 12;
 
+typedef UInt32 WindowModality;
+constexpr WindowModality kWindowModalityNone = 0;
+constexpr WindowModality kWindowModalitySystemModal = 1;
+constexpr WindowModality kWindowModalityAppModal = 2;
+constexpr WindowModality kWindowModalityWindowModal = 3;
+
 constexpr SInt16 kKoraMenuBarHeight = 22;
 
 constexpr OSStatus errInvalidWindowRef = -5600;
@@ -116,6 +122,9 @@ KORA_EXPORT OSStatus RetainWindowGroup(WindowGroupRef group);
 KORA_EXPORT OSStatus ReleaseWindowGroup(WindowGroupRef group);
 KORA_EXPORT OSStatus ChangeWindowAttributes(WindowRef window, WindowAttributes setThese, WindowAttributes clearThese);
 KORA_EXPORT OSStatus GetWindowAttributes(WindowRef window, WindowAttributes* outAttributes);
+
+KORA_EXPORT OSStatus SetWindowModality(WindowRef window, WindowModality modality, WindowRef parent);
+KORA_EXPORT OSStatus GetWindowModality(WindowRef window, WindowModality* modality, WindowRef* parent);
 
 // Bounds in global coordinates: the content; the structure adds the title bar above it.
 KORA_EXPORT OSStatus GetWindowBounds(WindowRef window, WindowRegionCode region, Rect* globalBounds);

@@ -3,7 +3,19 @@
 #pragma once
 #include "Events.h"
 
+struct OpaqueMenuRef;
+typedef OpaqueMenuRef* MenuRef;
+typedef MenuRef MenuHandle;
+
 extern "C" {
+// Menus as objects with an id and items; a popup control shows one.
+KORA_EXPORT MenuRef NewMenu(SInt16 menuID, ConstStr255Param title);
+KORA_EXPORT void DisposeMenu(MenuRef menu);
+KORA_EXPORT SInt16 GetMenuID(MenuRef menu);
+KORA_EXPORT void AppendMenuItemText(MenuRef menu, ConstStr255Param text);
+KORA_EXPORT UInt16 CountMenuItems(MenuRef menu);
+KORA_EXPORT void GetMenuItemText(MenuRef menu, UInt16 item, Str255 text);
+
 // (menu id << 16) | item of the command key in the event, 0 when none (or not a key event
 // with the command key down).
 KORA_EXPORT UInt32 MenuEvent(const EventRecord* event);

@@ -5,7 +5,8 @@
 //
 // Pixel layouts in memory: 1, 2, 4 and 8 bits indexed through the pixel map's colour table,
 // most significant bits first; 16 bits a big-endian x1-5-5-5 word; 32 bits a spare byte, then
-// red, green and blue. Regions are not kept: clips are rectangles, and CopyBits ignores a mask.
+// red, green and blue. A port's clip is a rectangle or a region; every drawing call and
+// CopyBits keep inside it (CopyBits ignores its own mask region).
 #pragma once
 #include "MacTypes.h"
 
@@ -23,6 +24,39 @@ struct Cursor {
   UInt16 mask[16];
   Point hotSpot;
 };
+
+struct Pattern {
+  UInt8 pat[8];
+};
+
+typedef UInt8 Style;
+constexpr Style normal = 0;
+constexpr Style bold = 1;
+constexpr Style italic = 2;
+constexpr Style underline = 4;
+
+struct PenState {
+  Point pnLoc;
+  Point pnSize;
+  SInt16 pnMode;
+  Pattern pnPat;
+};
+
+struct FontInfo {
+  SInt16 ascent;
+  SInt16 descent;
+  SInt16 widMax;
+  SInt16 leading;
+};
+
+typedef SInt16 TruncCode;
+constexpr TruncCode truncEnd = 0;
+constexpr TruncCode truncMiddle = 0x4000;
+
+constexpr SInt16 patCopy = 8;
+constexpr SInt16 patOr = 9;
+constexpr SInt16 patXor = 10;
+constexpr SInt16 patBic = 11;
 
 struct RGBColor {
   UInt16 red;
@@ -173,6 +207,8 @@ KORA_EXPORT void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
 KORA_EXPORT CQDProcs* GetPortGrafProcs(CGrafPtr port);
 KORA_EXPORT void SetStdCProcs(CQDProcs* procs);
 KORA_EXPORT void ClipRect(const Rect* r);  // of the current port
+KORA_EXPORT void SetClip(RgnHandle rgn);   // a copy of the region
+KORA_EXPORT void GetClip(RgnHandle rgn);
 KORA_EXPORT void RGBForeColor(const RGBColor* color);
 KORA_EXPORT void RGBBackColor(const RGBColor* color);
 KORA_EXPORT void GetForeColor(RGBColor* color);
@@ -201,6 +237,84 @@ KORA_EXPORT void ClosePicture(void);
 KORA_EXPORT void KillPicture(PicHandle picture);
 KORA_EXPORT Rect* QDGetPictureBounds(PicHandle picture, Rect* outRect);
 KORA_EXPORT void StdPutPic(const void* dataPtr, SInt16 byteCount);
+
+// The pen (size, pattern, mode; it hangs below and right of its position), lines and frames.
+// PaintRect fills with the pen's pattern and mode, EraseRect with the back pattern.
+KORA_EXPORT void PenSize(SInt16 width, SInt16 height);
+KORA_EXPORT void PenPat(const Pattern* pat);
+KORA_EXPORT void PenMode(SInt16 mode);
+KORA_EXPORT void PenNormal(void);
+KORA_EXPORT void GetPenState(PenState* state);
+KORA_EXPORT void SetPenState(const PenState* state);
+KORA_EXPORT void GetPen(Point* pt);
+KORA_EXPORT void MoveTo(SInt16 h, SInt16 v);
+KORA_EXPORT void Move(SInt16 dh, SInt16 dv);
+KORA_EXPORT void LineTo(SInt16 h, SInt16 v);
+KORA_EXPORT void Line(SInt16 dh, SInt16 dv);
+KORA_EXPORT void FrameRect(const Rect* r);
+KORA_EXPORT void BackPat(const Pattern* pat);
+KORA_EXPORT void GetBackPat(Pattern* pat);
+KORA_EXPORT Pattern* GetQDGlobalsBlack(Pattern* pat);
+KORA_EXPORT Pattern* GetQDGlobalsWhite(Pattern* pat);
+KORA_EXPORT Pattern* GetQDGlobalsGray(Pattern* pat);
+KORA_EXPORT void GetClipRect(Rect* r);  // the current port's clip
+
+// Text in the one built-in bitmap font: every font and size draws it, 6 pixels a character
+// (7 in bold), 8 above the baseline and 2 below. Text is drawn in the fore colour at the pen,
+// which moves on by the text's width.
+KORA_EXPORT void TextFont(SInt16 font);
+KORA_EXPORT void TextSize(SInt16 size);
+KORA_EXPORT void TextFace(Style face);
+KORA_EXPORT void TextMode(SInt16 mode);
+KORA_EXPORT SInt16 GetPortTextFont(CGrafPtr port);
+KORA_EXPORT SInt16 GetPortTextSize(CGrafPtr port);
+KORA_EXPORT Style GetPortTextFace(CGrafPtr port);
+KORA_EXPORT SInt16 GetPortTextMode(CGrafPtr port);
+KORA_EXPORT void GetFontInfo(FontInfo* info);
+KORA_EXPORT SInt16 CharWidth(SInt16 ch);
+KORA_EXPORT SInt16 StringWidth(ConstStr255Param s);
+KORA_EXPORT SInt16 TextWidth(const void* text, SInt16 firstByte, SInt16 byteCount);
+KORA_EXPORT void DrawChar(SInt16 ch);
+KORA_EXPORT void DrawString(ConstStr255Param s);
+KORA_EXPORT void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
+// Shortens the string to the width with an ellipsis (0xC9) at its end or middle; 1 when it
+// was shortened.
+KORA_EXPORT SInt16 TruncString(SInt16 width, Str255 theString, TruncCode truncWhere);
+
+// Regions, kept as the set of pixels they cover inside their bounds (a bitmap form). A
+// region's bounds shrink to what it covers; an empty region has empty bounds at (0, 0).
+KORA_EXPORT RgnHandle NewRgn(void);
+KORA_EXPORT void DisposeRgn(RgnHandle rgn);
+KORA_EXPORT void CopyRgn(RgnHandle src, RgnHandle dst);
+KORA_EXPORT void SetEmptyRgn(RgnHandle rgn);
+KORA_EXPORT void RectRgn(RgnHandle rgn, const Rect* r);
+KORA_EXPORT void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv);
+KORA_EXPORT void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+KORA_EXPORT void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+KORA_EXPORT void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst);
+KORA_EXPORT Boolean EmptyRgn(RgnHandle rgn);
+KORA_EXPORT Boolean PtInRgn(Point pt, RgnHandle rgn);
+KORA_EXPORT Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
+// Between OpenRgn and CloseRgn the lines drawn with LineTo and Line are recorded as the
+// edges of a polygon (drawing nothing); CloseRgn makes the region the edges enclose (even-odd).
+KORA_EXPORT void OpenRgn(void);
+KORA_EXPORT void CloseRgn(RgnHandle dst);
+// The window waits for an update of the region's bounds.
+KORA_EXPORT void InvalWindowRgn(struct OpaqueWindowPtr* window, RgnHandle rgn);
+// The set pixels of a 1-bit map (most significant bit first) in the map's coordinates.
+KORA_EXPORT OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits);
+
+// Copies the source onto the destination through a deep mask of the same size as the source:
+// black mask pixels give the source, white ones keep the destination, greys blend each colour
+// component; only pixels inside maskRgn (destination coordinates) change when it is given.
+KORA_EXPORT void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits,
+                              const Rect* srcRect, const Rect* maskRect, const Rect* dstRect, SInt16 mode,
+                              RgnHandle maskRgn);
+
+// Pictures of the resource chain ('PICT'), and their playback into the current port: the
+// CopyBits records of a version 2 picture are drawn, scaled from the frame onto the rectangle.
+KORA_EXPORT PicHandle GetPicture(SInt16 pictureID);
+KORA_EXPORT void DrawPicture(PicHandle picture, const Rect* dstRect);
 
 // Test hooks: the screen's port, a second device to make current, whether the arrow shows,
 // and the ports and offscreens that exist.

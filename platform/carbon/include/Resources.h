@@ -59,4 +59,6 @@ KORA_EXPORT void GetIndString(Str255 theString, SInt16 strListID, SInt16 index);
 // The host's own map: InsertResourceFile places maps relative to it.
 KORA_EXPORT void KoraResSetApplicationMap(ResFileRefNum refNum);
 KORA_EXPORT long KoraResOpenMaps(void);
+// How many resources of a type GetResource has found.
+KORA_EXPORT long KoraResourceLoads(ResType type);
 }

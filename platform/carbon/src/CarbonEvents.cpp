@@ -168,6 +168,21 @@ void DispatchQueued() {
   }
 }
 
+// Windows that wait for an update are sent one; the class library's windows draw on it.
+void UpdateWindows() {
+  std::vector<WindowRef> waiting;
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    if (IsWindowVisible(w) && KoraWindowNeedsUpdate(w)) waiting.push_back(w);
+  for (WindowRef w : waiting) {
+    if (!IsValidWindowPtr(w)) continue;
+    EventRef e = nullptr;
+    CreateEvent(nullptr, kEventClassWindow, kEventWindowUpdate, 0, kEventAttributeNone, &e);
+    SetEventParameter(e, kEventParamDirectObject, typeWindowRef, sizeof w, &w);
+    SendEventToEventTarget(e, GetWindowEventTarget(w));
+    ReleaseEvent(e);
+  }
+}
+
 UInt64 NextTimerDue() {
   std::lock_guard<std::recursive_mutex> g(gLock);
   UInt64 next = kParked;
@@ -248,6 +263,15 @@ EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) { return proc; }
 void DisposeEventHandlerUPP(EventHandlerUPP) {}
 
 EventTargetRef GetApplicationEventTarget(void) { return &gAppTarget; }
+
+EventTargetRef KoraNewEventTarget(void) { return new OpaqueEventTargetRef(); }
+
+void KoraDisposeEventTarget(EventTargetRef target) {
+  if (!target) return;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  RemoveHandlersOf(target);
+  delete target;
+}
 
 EventTargetRef GetWindowEventTarget(WindowRef window) {
   if (!IsValidWindowPtr(window)) return nullptr;
@@ -450,6 +474,7 @@ OSStatus RunCurrentEventLoop(EventTimeout timeout) {
     KoraRunTimeTasks();
     FireDueTimers();
     DispatchQueued();
+    UpdateWindows();
     {
       std::lock_guard<std::recursive_mutex> g(gLock);
       if (gQuit) {
@@ -511,6 +536,15 @@ OSStatus KoraPostRawKey(UInt32 kind, char character, UInt32 keyCode, UInt32 modi
   CreateEvent(nullptr, kEventClassKeyboard, kind, 0, kEventAttributeNone, &e);
   SetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, 1, &character);
   SetEventParameter(e, kEventParamKeyCode, typeUInt32, sizeof keyCode, &keyCode);
+  SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  return PostNew(e);
+}
+
+OSStatus KoraPostMouseButton(UInt32 kind, Point where, UInt32 modifiers) {
+  if (kind != kEventMouseDown && kind != kEventMouseUp) return paramErr;
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassMouse, kind, 0, kEventAttributeNone, &e);
+  SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
   SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
   return PostNew(e);
 }

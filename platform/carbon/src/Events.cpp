@@ -12,6 +12,7 @@ std::mutex gLock;
 std::deque<EventRecord> gPosted;
 Point gMouse = {0, 0};
 bool gButtonDown = false;
+std::deque<std::pair<Point, bool>> gPath;
 UInt32 gModifiers = 0;
 
 bool Admits(EventMask mask, EventKind what) { return what < 16 && (mask & (1u << what)); }
@@ -108,6 +109,29 @@ void KoraSetMouse(Point where, Boolean buttonDown) {
   std::lock_guard<std::mutex> g(gLock);
   gMouse = where;
   gButtonDown = buttonDown != 0;
+}
+
+Boolean StillDown(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  if (!gPath.empty()) {
+    gMouse = gPath.front().first;
+    gButtonDown = gPath.front().second;
+    gPath.pop_front();
+  }
+  return gButtonDown;
+}
+
+Boolean WaitMouseUp(void) { return StillDown(); }
+
+void KoraSetMousePath(const Point* points, const Boolean* buttonDown, long count) {
+  std::lock_guard<std::mutex> g(gLock);
+  gPath.clear();
+  for (long i = 0; points && buttonDown && i < count; ++i) gPath.emplace_back(points[i], buttonDown[i] != 0);
+}
+
+long KoraMousePathLeft(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return long(gPath.size());
 }
 
 void KoraSetModifiers(UInt32 modifiers) {

@@ -6,9 +6,12 @@
 // always); the end record closes it. All words are big-endian.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "MacMemory.h"
+#include "PictReader.h"
 #include "QuickdrawInternals.h"
+#include "Resources.h"
 
 namespace {
 
@@ -347,6 +350,37 @@ void StdPutPic(const void* dataPtr, SInt16 byteCount) {
   if (!port || !port->recorder || !dataPtr || byteCount <= 0) return;
   const UInt8* p = static_cast<const UInt8*>(dataPtr);
   port->recorder->kept.insert(port->recorder->kept.end(), p, p + byteCount);
+}
+
+}  // extern "C"
+
+// ---- playback
+
+extern "C" {
+
+PicHandle GetPicture(SInt16 pictureID) { return reinterpret_cast<PicHandle>(GetResource(FOUR_CHAR("PICT"), pictureID)); }
+
+void DrawPicture(PicHandle picture, const Rect* dstRect) {
+  if (!picture || !*picture || !dstRect) return;
+  // The reader takes a picture file: its 512-byte header, then the picture.
+  const auto* bytes = reinterpret_cast<const UInt8*>(*picture);
+  std::vector<uint8_t> file(512, 0);
+  file.insert(file.end(), bytes, bytes + GetHandleSize(reinterpret_cast<Handle>(picture)));
+  const SPict pict = ReadPict(file);
+  if (!pict.error.empty() || pict.frame.Width() <= 0 || pict.frame.Height() <= 0) return;
+  const Rect frame = {0, 0, SInt16(pict.frame.Height()), SInt16(pict.frame.Width())};
+  GWorldPtr world = nullptr;
+  if (NewGWorld(&world, 32, &frame, nullptr, nullptr, 0) != noErr) return;
+  PixMapHandle pm = GetGWorldPixMap(world);
+  auto* base = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm));
+  const long rowBytes = GetPixRowBytes(pm);
+  for (int y = 0; y < pict.frame.Height(); ++y)
+    for (int x = 0; x < pict.frame.Width(); ++x)
+      for (int c = 0; c < 3; ++c)
+        base[y * rowBytes + x * 4 + 1 + c] = pict.rgb[(size_t(y) * size_t(pict.frame.Width()) + size_t(x)) * 3 + size_t(c)];
+  GrafPtr port = CurrentPort();
+  if (port) CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &frame, dstRect, srcCopy, nullptr);
+  DisposeGWorld(world);
 }
 
 }  // extern "C"

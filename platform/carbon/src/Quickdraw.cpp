@@ -180,7 +180,8 @@ bool SameTables(const PixMap& a, const PixMap& b) {
 }
 
 // Scales srcRect of src onto dstRect of dst (nearest source pixel), inside clip.
-void DrawBits(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect, const Rect& clip) {
+void DrawBits(const PixMap& src, const PixMap& dst, const Rect& srcRect, const Rect& dstRect, const Rect& clip,
+              RgnHandle clipRgn = nullptr) {
   if (!src.baseAddr || !dst.baseAddr || !ValidDepth(src.pixelSize) || !ValidDepth(dst.pixelSize)) return;
   const long sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
   const long dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
@@ -198,6 +199,7 @@ void DrawBits(const PixMap& src, const PixMap& dst, const Rect& srcRect, const R
     for (long x = area.left; x < area.right; ++x) {
       const long sx = srcRect.left + (x - dstRect.left) * sw / dw;
       if (sx < src.bounds.left || sx >= src.bounds.right) continue;
+      if (clipRgn && !PtInRgn(Point{SInt16(y), SInt16(x)}, clipRgn)) continue;
       const long sxi = sx - src.bounds.left, dxi = x - dst.bounds.left;
       if (direct) {
         const UInt8* s = reinterpret_cast<const UInt8*>(src.baseAddr) + syi * kora_qd::RowBytesOf(src) +
@@ -237,6 +239,25 @@ RGBColor ReadPixel(const PixMap& m, long x, long y) {
     return {widen((w >> 10) & 31), widen((w >> 5) & 31), widen(w & 31)};
   }
   return TableColour(m.pmTable, m.pixelSize, ReadIndex(m, x, y));
+}
+
+void PutPixel(OpaqueGrafPtr* p, long x, long y, const RGBColor& colour) {
+  const PixMap& m = p->Map();
+  if (!m.baseAddr || x < m.bounds.left || x >= m.bounds.right || y < m.bounds.top || y >= m.bounds.bottom) return;
+  if (!InClip(p, x, y)) return;
+  if (IsDirect(m)) {
+    WriteDirect(m, x - m.bounds.left, y - m.bounds.top, colour);
+    return;
+  }
+  NearestIndex nearest(m);
+  WriteIndex(m, x - m.bounds.left, y - m.bounds.top, nearest(colour));
+}
+
+OpaqueGrafPtr* Current() { return CurrentPort(); }
+
+bool InClip(const OpaqueGrafPtr* p, long x, long y) {
+  if (x < p->clip.left || x >= p->clip.right || y < p->clip.top || y >= p->clip.bottom) return false;
+  return !p->clipRgn || PtInRgn(Point{SInt16(y), SInt16(x)}, p->clipRgn);
 }
 
 }  // namespace kora_qd
@@ -360,7 +381,26 @@ void SetStdCProcs(CQDProcs* procs) {
 }
 
 void ClipRect(const Rect* r) {
-  if (OpaqueGrafPtr* p = CurrentPort(); p && r) p->clip = *r;
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p || !r) return;
+  p->clip = *r;
+  if (p->clipRgn) DisposeRgn(p->clipRgn);
+  p->clipRgn = nullptr;
+}
+
+void SetClip(RgnHandle rgn) {
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p || !rgn) return;
+  if (!p->clipRgn) p->clipRgn = NewRgn();
+  CopyRgn(rgn, p->clipRgn);
+  GetRegionBounds(rgn, &p->clip);
+}
+
+void GetClip(RgnHandle rgn) {
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p || !rgn) return;
+  if (p->clipRgn) CopyRgn(p->clipRgn, rgn);
+  else RectRgn(rgn, &p->clip);
 }
 
 void RGBForeColor(const RGBColor* c) {
@@ -378,21 +418,38 @@ void GetBackColor(RGBColor* c) {
 
 namespace {
 
+// A pattern's bit at a pixel: patterns are aligned to the port's origin.
+bool PatternBit(const Pattern& pat, long x, long y) { return (pat.pat[y & 7] >> (7 - (x & 7))) & 1; }
+
+// Fills with a pattern: set bits in the fore colour, clear bits in the back colour (the back
+// pattern erases, so its set bits take the fore colour as QuickDraw's do).
 void FillWith(const Rect* r, bool fore) {
   OpaqueGrafPtr* p = CurrentPort();
   if (!p || !r) return;
   const PixMap& m = p->Map();
   if (!m.baseAddr) return;
-  const RGBColor colour = fore ? p->fore : p->back;
+  const Pattern& pat = fore ? p->penPat : p->backPat;
   const Rect area = Intersect(Intersect(*r, m.bounds), p->clip);
-  NearestIndex nearest(m);
-  const UInt32 index = IsDirect(m) ? 0 : nearest(colour);
+  const SInt16 mode = fore ? p->penMode : SInt16(8);
   for (long y = area.top; y < area.bottom; ++y)
     for (long x = area.left; x < area.right; ++x) {
-      if (IsDirect(m))
-        WriteDirect(m, x - m.bounds.left, y - m.bounds.top, colour);
-      else
-        WriteIndex(m, x - m.bounds.left, y - m.bounds.top, index);
+      const bool bit = PatternBit(pat, x, y);
+      switch (mode) {
+        case 9:  // patOr
+          if (bit) kora_qd::PutPixel(p, x, y, p->fore);
+          break;
+        case 10:  // patXor
+          if (bit) {
+            RGBColor c = kora_qd::ReadPixel(m, x - m.bounds.left, y - m.bounds.top);
+            c = {UInt16(~c.red), UInt16(~c.green), UInt16(~c.blue)};
+            kora_qd::PutPixel(p, x, y, c);
+          }
+          break;
+        case 11:  // patBic
+          if (bit) kora_qd::PutPixel(p, x, y, p->back);
+          break;
+        default: kora_qd::PutPixel(p, x, y, bit ? p->fore : p->back);
+      }
     }
 }
 
@@ -423,13 +480,43 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   DrawBits(ViewOf(srcBits), dst, *srcRect, *dstRect, dst.bounds);
 }
 
+void CopyDeepMask(const BitMap* srcBits, const BitMap* maskBits, const BitMap* dstBits, const Rect* srcRect,
+                  const Rect* maskRect, const Rect* dstRect, SInt16, RgnHandle maskRgn) {
+  if (!srcBits || !maskBits || !dstBits || !srcRect || !maskRect || !dstRect) return;
+  const PixMap src = ViewOf(srcBits), mask = ViewOf(maskBits), dst = ViewOf(dstBits);
+  if (!src.baseAddr || !mask.baseAddr || !dst.baseAddr) return;
+  const long w = std::min(srcRect->right - srcRect->left, dstRect->right - dstRect->left);
+  const long h = std::min(srcRect->bottom - srcRect->top, dstRect->bottom - dstRect->top);
+  NearestIndex nearest(dst);
+  auto inside = [](const PixMap& m, long x, long y) {
+    return x >= m.bounds.left && x < m.bounds.right && y >= m.bounds.top && y < m.bounds.bottom;
+  };
+  auto blend = [](UInt16 s, UInt16 d, UInt16 m) { return UInt16((UInt32(s) * (65535 - m) + UInt32(d) * m) / 65535); };
+  for (long y = 0; y < h; ++y)
+    for (long x = 0; x < w; ++x) {
+      const long sx = srcRect->left + x, sy = srcRect->top + y;
+      const long mx = maskRect->left + x, my = maskRect->top + y;
+      const long dx = dstRect->left + x, dy = dstRect->top + y;
+      if (!inside(src, sx, sy) || !inside(mask, mx, my) || !inside(dst, dx, dy)) continue;
+      if (maskRgn && !PtInRgn(Point{SInt16(dy), SInt16(dx)}, maskRgn)) continue;
+      const RGBColor s = kora_qd::ReadPixel(src, sx - src.bounds.left, sy - src.bounds.top);
+      const RGBColor m = kora_qd::ReadPixel(mask, mx - mask.bounds.left, my - mask.bounds.top);
+      const RGBColor d = kora_qd::ReadPixel(dst, dx - dst.bounds.left, dy - dst.bounds.top);
+      const RGBColor out = {blend(s.red, d.red, m.red), blend(s.green, d.green, m.green), blend(s.blue, d.blue, m.blue)};
+      if (IsDirect(dst))
+        WriteDirect(dst, dx - dst.bounds.left, dy - dst.bounds.top, out);
+      else
+        WriteIndex(dst, dx - dst.bounds.left, dy - dst.bounds.top, nearest(out));
+    }
+}
+
 void StdBits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle) {
   OpaqueGrafPtr* port = CurrentPort();
   if (!port || !srcBits || !srcRect || !dstRect) return;
   const PixMap src = ViewOf(srcBits);
   if (port->recorder) kora_qd::RecordBits(port, src, *srcRect, *dstRect, mode);
   const PixMap& dst = port->Map();
-  DrawBits(src, dst, *srcRect, *dstRect, port->clip);
+  DrawBits(src, dst, *srcRect, *dstRect, port->clip, port->clipRgn);
 }
 
 Fixed FixRatio(SInt16 numer, SInt16 denom) {

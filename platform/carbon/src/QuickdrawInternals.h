@@ -34,6 +34,25 @@ struct OpaqueGrafPtr {
   RGBColor back = {65535, 65535, 65535};
   CQDProcs* procs = nullptr;
   kora_qd::Recorder* recorder = nullptr;
+  // The pen, the back pattern and the text settings.
+  Point penLoc = {0, 0};
+  Point penSize = {1, 1};
+  SInt16 penMode = 8;  // patCopy
+  Pattern penPat = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+  Pattern backPat = {{0, 0, 0, 0, 0, 0, 0, 0}};
+  SInt16 txFont = 0;
+  SInt16 txSize = 0;
+  Style txFace = 0;
+  SInt16 txMode = 1;  // srcOr
+  // A clip that is not a rectangle (clip then holds its bounds), owned.
+  RgnHandle clipRgn = nullptr;
+
+  OpaqueGrafPtr() = default;
+  ~OpaqueGrafPtr() {
+    if (clipRgn) DisposeRgn(clipRgn);
+  }
+  OpaqueGrafPtr(const OpaqueGrafPtr&) = delete;
+  OpaqueGrafPtr& operator=(const OpaqueGrafPtr&) = delete;
 
   PixMap& Map() { return pixMap ? **pixMap : noPixels; }
 };
@@ -49,5 +68,18 @@ RGBColor ReadPixel(const PixMap& map, long x, long y);
 // The colour of an index of an indexed map (its table, or the standard one).
 RGBColor IndexColour(const PixMap& map, UInt32 index);
 long RowBytesOf(const PixMap& map);
+// Sets one pixel of the port, inside its map and clip; x and y in the port's coordinates.
+void PutPixel(OpaqueGrafPtr* port, long x, long y, const RGBColor& colour);
+// The current port, or null.
+OpaqueGrafPtr* Current();
+// Whether a point of a port lies inside its clip.
+bool InClip(const OpaqueGrafPtr* port, long x, long y);
+// A line drawn while a region is open: its edge, for the region CloseRgn makes.
+void RecordRegionLine(Point from, Point to);
+}  // namespace kora_qd
+
+bool KoraRegionIsOpen();
+
+namespace kora_qd {
 
 }  // namespace kora_qd

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,6 +137,10 @@ ResFileRefNum OpenMap(const std::string& path, bool dataFork, SInt8 permission) 
   return ref;
 }
 
+}  // namespace
+
+namespace {
+std::map<ResType, long> gLoads;  // resources GetResource found, by type
 }  // namespace
 
 extern "C" {
@@ -305,8 +310,12 @@ static Handle Search(ResType type, bool oneDeep, const std::function<bool(const 
 }
 
 Handle GetResource(ResType type, ResID id) {
-  return Search(type, false, [id](const Entry& e) { return e.res.id == id; });
+  Handle h = Search(type, false, [id](const Entry& e) { return e.res.id == id; });
+  if (h) ++gLoads[type];
+  return h;
 }
+
+long KoraResourceLoads(ResType type) { return gLoads[type]; }
 
 Handle Get1Resource(ResType type, ResID id) {
   return Search(type, true, [id](const Entry& e) { return e.res.id == id; });

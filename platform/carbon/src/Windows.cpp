@@ -34,6 +34,8 @@ struct OpaqueWindowPtr {
   bool visible = false;
   bool hilited = false;
   SInt16 kind = 0;
+  WindowModality modality = kWindowModalityNone;
+  WindowRef modalParent = nullptr;
   long refCon = 0;
   Str255 title = {0};
   OpaqueGrafPtr port;
@@ -555,6 +557,26 @@ WindowRef KoraWindowOfMessage(UInt32 message) {
 long KoraWindowCount(void) {
   std::lock_guard<std::recursive_mutex> g(gLock);
   return long(gWindows.size());
+}
+
+}  // extern "C"
+
+extern "C" {
+
+OSStatus SetWindowModality(WindowRef window, WindowModality modality, WindowRef parent) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  if (!Known(window)) return errInvalidWindowRef;
+  window->modality = modality;
+  window->modalParent = parent;
+  return noErr;
+}
+
+OSStatus GetWindowModality(WindowRef window, WindowModality* modality, WindowRef* parent) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  if (!Known(window)) return errInvalidWindowRef;
+  if (modality) *modality = window->modality;
+  if (parent) *parent = window->modalParent;
+  return noErr;
 }
 
 }  // extern "C"

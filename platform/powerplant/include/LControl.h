@@ -1,7 +1,46 @@
-// Controls broadcast their value message when their value changes or they are clicked.
+// Controls broadcast their value message when their value changes or they are clicked. A
+// click is tracked: the hot spot follows the mouse (HotSpotAction, one StillDown poll at a
+// time) until the button goes up (DoneTracking), and a release inside ends in HotSpotResult.
+// A control may draw through an implementation (LControlImp); one that stands on a system
+// control hands it out with GetMacControl.
 #pragma once
+#include "Controls.h"
 #include "LBroadcaster.h"
 #include "LPane.h"
+
+class LControl;
+
+class LControlImp {
+ public:
+  explicit LControlImp(LControl* pane) : mControlPane(pane) {}
+  virtual ~LControlImp() = default;
+  LControlImp(const LControlImp&) = delete;
+  LControlImp& operator=(const LControlImp&) = delete;
+  // The system control the implementation draws with, null when it draws itself.
+  virtual ControlRef GetMacControl() const { return nullptr; }
+  virtual void DrawSelf() {}
+  virtual void SetValue(SInt32) {}
+  LControl* GetControlPane() const { return mControlPane; }
+
+ protected:
+  LControl* mControlPane;
+};
+
+// An implementation over a system control of a kind, made when the pane first asks for it in
+// a window, and drawn by Draw1Control.
+class LAMControlImp : public LControlImp {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("appr");
+  LAMControlImp(LControl* pane, OSType kind) : LControlImp(pane), mKind(kind) {}
+  ~LAMControlImp() override;
+  ControlRef GetMacControl() const override;
+  void DrawSelf() override;
+  void SetValue(SInt32 value) override;
+
+ private:
+  OSType mKind;
+  mutable ControlRef mControl = nullptr;
+};
 
 class LControl : public LPane, public LBroadcaster {
  public:
@@ -9,47 +48,93 @@ class LControl : public LPane, public LBroadcaster {
       : LPane(id, frame), mValueMessage(valueMessage) {
     mValue = value;
   }
+  // Layout data after the pane's: u32 value message, i32 value, i32 minimum, i32 maximum.
+  explicit LControl(LStream* stream);
+  ~LControl() override;
+
   MessageT GetValueMessage() const { return mValueMessage; }
+  void SetValueMessage(MessageT message) { mValueMessage = message; }
   SInt32 GetMinValue() const { return mMinValue; }
   SInt32 GetMaxValue() const { return mMaxValue; }
-  void SetMinValue(SInt32 value) { mMinValue = value; }
-  void SetMaxValue(SInt32 value) { mMaxValue = value; }
-  void SetValue(SInt32 value) override {
-    if (value == mValue) return;
-    mValue = value;
-    BroadcastValueMessage();
-  }
+  virtual void SetMinValue(SInt32 value) { mMinValue = value; }
+  virtual void SetMaxValue(SInt32 value) { mMaxValue = value; }
+  void SetValue(SInt32 value) override;
   void BroadcastValueMessage() {
     if (mValueMessage != msg_Nothing) BroadcastMessage(mValueMessage, &mValue);
   }
+  LControlImp* GetControlImp() const { return mControlImp; }
+  // Takes the implementation (owned).
+  void SetControlImp(LControlImp* imp);
+  void SimulateHotSpotClick(SInt16 hotSpot) override;
 
  protected:
-  MessageT mValueMessage;
+  void ClickSelf(const SMouseDownEvent& event) override;
+  void DrawSelf() override;
+  virtual SInt16 FindHotSpot(Point) const { return 1; }
+  virtual Boolean PointInHotSpot(Point where, SInt16) const { return PointIsInFrame(where.h, where.v); }
+  // Follows the mouse until the button goes up; true when it went up inside.
+  virtual Boolean TrackHotSpot(SInt16 hotSpot, Point where, SInt16 modifiers);
+  virtual void HotSpotAction(SInt16, Boolean, Boolean) {}
+  virtual void DoneTracking(SInt16, Boolean) {}
+  virtual void HotSpotResult(SInt16) {}
+
+  MessageT mValueMessage = msg_Nothing;
   SInt32 mMinValue = 0;
   SInt32 mMaxValue = 100;
+  LControlImp* mControlImp = nullptr;
+  bool mPushed = false;  // while tracked with the mouse inside
+};
+
+// A control pane drawn by its implementation, the class id of which its layout names.
+class LControlPane : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("cpan");
+  // Layout data after the control's: u32 implementation class id, u32 system control kind.
+  explicit LControlPane(LStream* stream);
+
+ protected:
+  void ClickSelf(const SMouseDownEvent& event) override;
 };
 
 // A bar filled in the fore colour from the left in proportion to its value.
 class LProgressBar : public LControl {
  public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("prog");
   using LControl::LControl;
-  void Draw() override;
+
+ protected:
+  void DrawSelf() override;
 };
 
-// A click broadcasts the button's message.
+// A release inside broadcasts the button's message. Its layout may make it the window's
+// default or cancel button (LWindow::GetDefaultButton, GetCancelButton).
 class LPushButton : public LControl {
  public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("push");
   using LControl::LControl;
-  void SimulateHotSpotClick(SInt16) override {
-    if (IsEnabled()) BroadcastValueMessage();
-  }
+  // Layout data after the control's: u8 kind (1 default, 2 cancel), pstr title.
+  explicit LPushButton(LStream* stream);
+  bool IsDefaultButton() const { return mKind & 1; }
+  bool IsCancelButton() const { return mKind & 2; }
+
+ protected:
+  void HotSpotResult(SInt16) override { BroadcastValueMessage(); }
+  void DrawSelf() override;
+
+ private:
+  UInt8 mKind = 0;
 };
 
-// A click turns the box on or off.
+// A release inside turns the box on or off.
 class LCheckBox : public LControl {
  public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("cbox");
   using LControl::LControl;
-  void SimulateHotSpotClick(SInt16) override {
-    if (IsEnabled()) SetValue(GetValue() ? 0 : 1);
-  }
+  // Layout data after the control's: pstr title.
+  explicit LCheckBox(LStream* stream);
+
+ protected:
+  void HotSpotResult(SInt16) override { SetValue(GetValue() ? 0 : 1); }
+  void DrawSelf() override;
+  SInt16 mMarkInset = 3;  // of the mark inside the box when on
 };

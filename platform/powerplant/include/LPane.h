@@ -1,77 +1,134 @@
-// Panes, the visual elements of the class library, headless: a pane keeps its id, frame,
-// text, value and state, and counts the refreshes asked of it instead of drawing.
+// Panes, the visual elements of the class library, headless. A pane keeps its id, frame (in
+// its superview's image: the superview's top left, less its scroll position), text, value,
+// user constant and bindings, and its visible, enabled and active states, each of which holds
+// only while its superview's does. Port coordinates are the window's content; local
+// coordinates are the same as port coordinates here (nothing moves a port's origin).
+// Drawing goes into the current port: Draw offers message 811 with the port frame to the
+// pane's attachments, then draws the pane itself (DrawSelf) unless one of them said not to.
 #pragma once
 #include <vector>
 
-#include "LCommander.h"
+#include "Events.h"
+#include "LAttachable.h"
 #include "PP_Types.h"
+#include "Quickdraw.h"
 
+class LStream;
 class LView;
+struct OpaqueWindowPtr;
 
-class LPane {
+constexpr MessageT msg_DrawOrPrint = 811;  // attachments before a pane draws: the port frame
+constexpr MessageT msg_Click = 810;        // attachments before a click: the event record
+constexpr MessageT msg_KeyPress = 814;     // attachments before a key press: the event record
+
+// What every object of a layout carries.
+struct SPaneInfo {
+  PaneIDT paneID = 0;
+  Rect frame = {};
+  bool visible = true;
+  bool enabled = true;
+  UInt8 bindings = 0;  // 1 left, 2 top, 4 right, 8 bottom
+  SInt32 userCon = 0;
+};
+
+struct SMouseDownEvent {
+  EventRecord macEvent;
+  Point wherePort;
+  Point whereLocal;
+  Boolean delaySelect;
+};
+
+class LPane : public virtual LAttachable {
  public:
   explicit LPane(PaneIDT id = 0, const Rect& frame = Rect{});
-  virtual ~LPane();
+  explicit LPane(const SPaneInfo& info);
+  // The common pane data of a layout object: u32 id, i16 top left bottom right, u8 visible,
+  // u8 enabled, u8 bindings, i32 user constant.
+  explicit LPane(LStream* stream);
+  ~LPane() override;
   LPane(const LPane&) = delete;
   LPane& operator=(const LPane&) = delete;
 
   PaneIDT GetPaneID() const { return mPaneID; }
+  void SetPaneID(PaneIDT id) { mPaneID = id; }
   const Rect& GetFrame() const { return mFrame; }
+  void CalcPortFrameRect(Rect& outRect) const;
+  void CalcLocalFrameRect(Rect& outRect) const { CalcPortFrameRect(outRect); }
+  // The part of the port frame that the superviews let show.
+  void CalcRevealedRect(Rect& outRect) const;
+  void GetRevealedRect(Rect& outRect) const { CalcRevealedRect(outRect); }
+  virtual void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh);
+  virtual void MoveBy(SInt32 dh, SInt32 dv, Boolean refresh);
+  Boolean PointIsInFrame(SInt32 h, SInt32 v) const;
+  void GlobalToPortPoint(Point& io) const;
+  void PortToGlobalPoint(Point& io) const;
+  static void PortToLocalPoint(Point&) {}
+  static void LocalToPortPoint(Point&) {}
+  UInt8 GetFrameBinding() const { return mBindings; }
+  SInt32 GetUserCon() const { return mUserCon; }
+  void SetUserCon(SInt32 userCon) { mUserCon = userCon; }
+
   virtual void SetDescriptor(ConstStr255Param text);
   virtual StringPtr GetDescriptor(Str255 out) const;
   virtual SInt32 GetValue() const { return mValue; }
   virtual void SetValue(SInt32 value) { mValue = value; }
-  virtual void Show() { mVisible = true; }
-  virtual void Hide() { mVisible = false; }
-  bool IsVisible() const { return mVisible; }
-  void Enable() { mEnabled = true; }
-  void Disable() { mEnabled = false; }
-  bool IsEnabled() const { return mEnabled; }
-  virtual void Refresh() { ++mRefreshes; }
-  // Draws the pane into the current port (most panes draw nothing).
-  virtual void Draw() {}
+
+  virtual void Show();
+  virtual void Hide();
+  bool IsVisible() const;
+  virtual void Enable();
+  virtual void Disable();
+  bool IsEnabled() const;
+  virtual void Activate();
+  virtual void Deactivate();
+  virtual bool IsActive() const;
+
+  // Asks for a redraw: counted, and the window waits for an update.
+  virtual void Refresh();
   long GetRefreshCount() const { return mRefreshes; }
+  // Makes what shows of the superview the clip of the current port (a pane may draw around
+  // its frame, as frames of lists and fields do).
+  virtual Boolean FocusDraw(LPane* subPane = nullptr);
+  virtual void Draw(RgnHandle region = nullptr);
+  // Draws now into the current port.
+  void UpdatePort() { Draw(nullptr); }
+
   virtual LPane* FindPaneByID(PaneIDT id) { return id == mPaneID ? this : nullptr; }
-  // A click on the pane's hot spot, as the user would make it.
+  // The mouse went down in the pane: ClickSelf while the pane is enabled.
+  virtual void Click(SMouseDownEvent& event);
+  // A click on the pane's hot spot as the user would make it (controls).
   virtual void SimulateHotSpotClick(SInt16) {}
   LView* GetSuperView() const { return mSuperView; }
+  virtual void PutInside(LView* view);
+  // The system window the pane lies in, null outside a window.
+  virtual OpaqueWindowPtr* GetMacWindow() const;
 
  protected:
   friend class LView;
+  // Offers 811 to the attachments and draws the pane, clipped to what shows of it.
+  void DrawPane();
+  virtual void DrawSelf() {}
+  virtual void ClickSelf(const SMouseDownEvent&) {}
+  virtual void ShowSelf() {}
+  virtual void HideSelf() {}
+  virtual void EnableSelf() {}
+  virtual void DisableSelf() {}
+  virtual void ActivateSelf() {}
+  virtual void DeactivateSelf() {}
+
   PaneIDT mPaneID;
   Rect mFrame;
   Str255 mText = {0};
   SInt32 mValue = 0;
+  SInt32 mUserCon = 0;
+  UInt8 mBindings = 0;
   bool mVisible = true;
   bool mEnabled = true;
+  bool mActive = true;
   long mRefreshes = 0;
   LView* mSuperView = nullptr;
 };
 
-// A pane that holds other panes and owns them.
-class LView : public LPane {
- public:
-  using LPane::LPane;
-  ~LView() override;
-  void AddSubPane(LPane* pane);
-  const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
-  LPane* FindPaneByID(PaneIDT id) override;
-  // Draws the visible subpanes in order.
-  void Draw() override;
-
- private:
-  std::vector<LPane*> mSubPanes;
-};
-
-class LStaticText : public LPane {
- public:
-  using LPane::LPane;
-};
-
-// An editable text field: a commander of its own (outside the window's chain) that takes the
-// keys typed while it is the target.
-class LEditText : public LPane, public LCommander {
- public:
-  explicit LEditText(PaneIDT id = 0, const Rect& frame = Rect{}) : LPane(id, frame), LCommander(nullptr) {}
-  Boolean ProcessKeyPress(const EventRecord& event) override;
-};
+#include "LView.h"
+#include "LStaticText.h"
+#include "LEditText.h"

@@ -25,4 +25,19 @@ class LStream {
   virtual ExceptionCode GetBytes(void* buffer, SInt32& ioByteCount) = 0;
   void WriteBlock(const void* buffer, SInt32 byteCount);
   void ReadBlock(void* buffer, SInt32 byteCount);
+
+  // Big-endian numbers, as layouts hold them; a short stream throws eofErr.
+  LStream& operator>>(UInt8& v) { v = UInt8(ReadBE(1)); return *this; }
+  LStream& operator>>(SInt8& v) { v = SInt8(ReadBE(1)); return *this; }
+  LStream& operator>>(bool& v) { v = ReadBE(1) != 0; return *this; }
+  LStream& operator>>(UInt16& v) { v = UInt16(ReadBE(2)); return *this; }
+  LStream& operator>>(SInt16& v) { v = SInt16(ReadBE(2)); return *this; }
+  LStream& operator>>(UInt32& v) { v = UInt32(ReadBE(4)); return *this; }
+  LStream& operator>>(SInt32& v) { v = SInt32(ReadBE(4)); return *this; }
+  LStream& operator>>(Rect& r);
+  // A length byte and its text.
+  void ReadPString(Str255 out);
+
+ private:
+  UInt32 ReadBE(int bytes);
 };

@@ -1,24 +1,29 @@
 // Windows of the class library, headless, on the Window Manager stand-in. A window is built
-// from a window layout ('PPob' resource, our own format):
-//   u16 1, u16 window class, i16 top left bottom right, pstr title, u16 pane count, then per
-//   pane: type kind ('capt' text, 'push' button, 'cbox' check box, 'prog' progress bar from
-//   0 to 100, 'edit' text field), type pane id, i16 top left bottom right, type value message,
-//   i16 value, u8 flags (1 default button, 2 cancel button), pstr text.
-// Version 2 puts a type class id after the version: the window object is made by the creator
-// registered for it (URegistrar), else it is a plain LWindow.
+// from a window layout ('PPob' resource, our own format, written with rescomp's layout syntax):
+//   u16 3, u16 object count, objects. An object is u8 kind, then
+//   1 pane:       type class id, u32 length, the class's stream data (the common pane data,
+//                 then the class's own, big-endian), u16 child count, the children;
+//   2 attachment: type class id, u32 length, the class's data; it attaches to its parent;
+//   3 include:    i16 layout id: that layout's objects go where the include stands.
+// The first object of a window's layout is the window: a class registered as a window (else
+// a plain LWindow) with the common pane data (its frame the content's global bounds, its user
+// constant), then u16 window class, pstr title.
 //
-// A window draws into an offscreen of its own size (UpdatePort), which tests read back. The
-// frame of each pane of a layout (in the window's content) is the system window's property
-// 'Kpan' with the pane id as its tag, so that a host program can click it.
+// The standard handler of every window takes mouse downs and ups and updates from the Carbon
+// event stand-in: a mouse down sends 'wind' 35, 36 or 32 for the close box, zoom box and drag
+// region to the window's target first, and what is left unhandled reaches ClickInGoAway or,
+// in the content, ClickInContent (the pane under the mouse gets the click). An update draws
+// the window into an offscreen of its own size (UpdatePort), which tests and hosts read back.
 #pragma once
 #include "CarbonEvents.h"
+#include "KoraPaneState.h"
 #include "LCommander.h"
 #include "LPane.h"
 #include "MacWindows.h"
+#include "URegistrar.h"
 
 class LGWorld;
 class LWindow;
-
 
 // What a layout says of its window.
 struct SWindowInfo {
@@ -26,14 +31,7 @@ struct SWindowInfo {
   WindowClass windowClass;
   Rect bounds;
   Str255 title;
-};
-
-class URegistrar {
- public:
-  typedef LWindow* (*WindowCreator)(const SWindowInfo& info, LCommander* super);
-  URegistrar() = delete;
-  static void RegisterClass(ClassIDT id, WindowCreator creator);
-  static WindowCreator Find(ClassIDT id);
+  SInt32 userCon;
 };
 
 // The class library's window attributes, from the window class.
@@ -47,42 +45,59 @@ class LWindow : public LView, public LCommander {
   // malformed.
   static LWindow* CreateWindow(ResIDT layoutID, LCommander* super);
   LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title, LCommander* super);
-  explicit LWindow(const SWindowInfo& info, LCommander* super)
-      : LWindow(info.id, info.windowClass, info.bounds, info.title, super) {}
+  explicit LWindow(const SWindowInfo& info, LCommander* super);
   ~LWindow() override;
 
-  WindowRef GetMacWindow() const { return mMacWindow; }
+  WindowRef GetMacWindow() const override { return mMacWindow; }
   void Show() override;
   void Hide() override;
   void Select();
-  virtual void Activate();
-  virtual void Deactivate();
-  bool IsActive() const;
+  void Activate() override;
+  void Deactivate() override;
+  bool IsActive() const override;
   bool HasAttribute(UInt32 attribute) const { return (mAttributes & attribute) != 0; }
   virtual void DoClose() { delete this; }
   // The close box was clicked: the window closes.
   virtual void AttemptClose() { DoClose(); }
   // Called once the layout's panes are in place.
   virtual void FinishCreate() {}
-  // A mouse down at a global point: the enabled pane under it is clicked, the close box closes.
-  virtual Boolean ClickAt(Point where);
+  // A click in the content: the enabled pane under it gets it.
+  virtual void ClickInContent(const EventRecord& event);
+  // A click in the close box: tracked, and the window asked to close on a release inside.
+  virtual void ClickInGoAway(const EventRecord& event);
+  // Sets the cursor for the mouse in the content (the arrow).
+  virtual void AdjustContentMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn);
   // Draws the window's panes into its offscreen at once.
   virtual void UpdatePort();
+  void InvalPortRect(const Rect* rect) override;
+  bool SubPanesShow() const override { return true; }
   // The window's pixels as last drawn (null before the first UpdatePort).
   LGWorld* GetOffscreen() const { return mOffscreen; }
   long GetDrawCount() const { return mDrawCount; }
   PaneIDT GetDefaultButton() const { return mDefaultButton; }
   PaneIDT GetCancelButton() const { return mCancelButton; }
+  // Publishes the panes' frames and states as window properties (KoraPaneState.h).
+  void PublishPanes();
 
+  // Builds the objects of a layout into a view of a window (a panel's contents); throws the
+  // layout's error.
+  static void AddLayoutObjects(ResIDT layoutID, LView* view);
   static LWindow* FetchWindowObject(WindowRef window);
   // The frontmost window object made from the layout with this id.
   static LWindow* FindWindowByID(PaneIDT id);
 
+ protected:
+  void ShowSelf() override {}
+  void HideSelf() override {}
+
  private:
-  static OSStatus MouseDown(EventHandlerCallRef call, EventRef event, void* self);
+  friend class LWindowLayout;
+  static OSStatus StandardHandler(EventHandlerCallRef call, EventRef event, void* self);
+  OSStatus HandleMouseDownStandard(EventRef event);
+  OSStatus SendWindowClick(UInt32 kind, EventRef mouseEvent);
 
   WindowRef mMacWindow = nullptr;
-  EventHandlerRef mClickHandler = nullptr;
+  EventHandlerRef mStandardHandler = nullptr;
   UInt32 mAttributes = 0;
   LGWorld* mOffscreen = nullptr;
   long mDrawCount = 0;

@@ -1,6 +1,8 @@
 // The class library's desktop: the windows of the class library as a whole.
 #pragma once
 
+class LWindow;
+
 class UDesktop {
  public:
   UDesktop() = delete;
@@ -8,4 +10,6 @@ class UDesktop {
   static void Deactivate();
   // Activates the front window object that is not modal again.
   static void Activate();
+  // The frontmost visible modal window object, null when there is none.
+  static LWindow* FetchTopModal();
 };

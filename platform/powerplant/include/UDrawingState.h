@@ -29,3 +29,90 @@ class StGDeviceSaver {
  private:
   GDHandle mSaved;
 };
+
+// Saves and restores the pen, the fore and back colours and the back pattern of the current port.
+class StColorPenState {
+ public:
+  StColorPenState() {
+    GetPenState(&mPen);
+    GetForeColor(&mFore);
+    GetBackColor(&mBack);
+    GetBackPat(&mBackPat);
+  }
+  ~StColorPenState() {
+    SetPenState(&mPen);
+    RGBForeColor(&mFore);
+    RGBBackColor(&mBack);
+    BackPat(&mBackPat);
+  }
+  StColorPenState(const StColorPenState&) = delete;
+  StColorPenState& operator=(const StColorPenState&) = delete;
+  static void Normalize() {
+    PenNormal();
+    RGBColor black = {0, 0, 0}, white = {0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    Pattern p;
+    BackPat(GetQDGlobalsWhite(&p));
+  }
+
+ private:
+  PenState mPen;
+  RGBColor mFore, mBack;
+  Pattern mBackPat;
+};
+
+// Saves and restores the current port's clip (a rectangle here).
+class StClipRgnState {
+ public:
+  StClipRgnState() { GetClipRect(&mClip); }
+  explicit StClipRgnState(const Rect& clip) {
+    GetClipRect(&mClip);
+    ClipRect(&clip);
+  }
+  ~StClipRgnState() { ClipRect(&mClip); }
+  StClipRgnState(const StClipRgnState&) = delete;
+  StClipRgnState& operator=(const StClipRgnState&) = delete;
+
+ private:
+  Rect mClip;
+};
+
+// Saves and restores the current port's font, size, style and text mode.
+class StTextState {
+ public:
+  StTextState() {
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    mFont = GetPortTextFont(port);
+    mSize = GetPortTextSize(port);
+    mFace = GetPortTextFace(port);
+    mMode = GetPortTextMode(port);
+  }
+  ~StTextState() {
+    TextFont(mFont);
+    TextSize(mSize);
+    TextFace(mFace);
+    TextMode(mMode);
+  }
+  StTextState(const StTextState&) = delete;
+  StTextState& operator=(const StTextState&) = delete;
+
+ private:
+  SInt16 mFont, mSize, mMode;
+  Style mFace;
+};
+
+// Everything of the port that drawing code changes: pen, colours, clip and text.
+class StColorPortState {
+ public:
+  explicit StColorPortState(GrafPtr port = nullptr) : mPort(port) {}
+  StColorPortState(const StColorPortState&) = delete;
+  StColorPortState& operator=(const StColorPortState&) = delete;
+
+ private:
+  StGrafPortSaver mPort;
+  StColorPenState mPen;
+  StClipRgnState mClip;
+  StTextState mText;
+};

@@ -1,9 +1,122 @@
 #include "LControl.h"
 
-#include "Quickdraw.h"
+#include "LStream.h"
+#include "URegistrar.h"
+#include "UTextTraits.h"
+#include "UGAColorRamp.h"
+#include "UDrawingState.h"
 
-void LProgressBar::Draw() {
-  const Rect& f = mFrame;
+// ---- implementations
+
+LAMControlImp::~LAMControlImp() {
+  if (mControl) DisposeControl(mControl);
+}
+
+ControlRef LAMControlImp::GetMacControl() const {
+  if (mControl) return mControl;
+  WindowRef window = mControlPane->GetMacWindow();
+  if (!window) return nullptr;
+  Rect frame;
+  mControlPane->CalcPortFrameRect(frame);
+  mControl = KoraNewControl(window, mKind, &frame);
+  SetControl32BitValue(mControl, mControlPane->GetValue());
+  return mControl;
+}
+
+void LAMControlImp::DrawSelf() {
+  if (ControlRef c = GetMacControl()) Draw1Control(c);
+}
+
+void LAMControlImp::SetValue(SInt32 value) {
+  if (mControl) SetControl32BitValue(mControl, value);
+}
+
+// ---- the control
+
+LControl::LControl(LStream* stream) : LPane(stream) {
+  UInt32 message = 0;
+  *stream >> message >> mValue >> mMinValue >> mMaxValue;
+  mValueMessage = MessageT(message);
+}
+
+LControl::~LControl() { delete mControlImp; }
+
+void LControl::SetControlImp(LControlImp* imp) {
+  delete mControlImp;
+  mControlImp = imp;
+}
+
+void LControl::SetValue(SInt32 value) {
+  if (value == mValue) return;
+  mValue = value;
+  if (mControlImp) mControlImp->SetValue(value);
+  Refresh();
+  BroadcastValueMessage();
+}
+
+void LControl::DrawSelf() {
+  if (mControlImp) mControlImp->DrawSelf();
+}
+
+void LControl::ClickSelf(const SMouseDownEvent& event) {
+  const SInt16 hotSpot = FindHotSpot(event.whereLocal);
+  if (hotSpot <= 0) return;
+  if (TrackHotSpot(hotSpot, event.whereLocal, SInt16(event.macEvent.modifiers))) HotSpotResult(hotSpot);
+}
+
+Boolean LControl::TrackHotSpot(SInt16 hotSpot, Point where, SInt16) {
+  bool inside = PointInHotSpot(where, hotSpot);
+  mPushed = inside;
+  HotSpotAction(hotSpot, inside, false);
+  while (StillDown()) {
+    Point mouse;
+    GetMouse(&mouse);
+    GlobalToPortPoint(mouse);
+    const bool wasInside = inside;
+    inside = PointInHotSpot(mouse, hotSpot);
+    mPushed = inside;
+    HotSpotAction(hotSpot, inside, wasInside);
+  }
+  Point up;
+  GetMouse(&up);
+  GlobalToPortPoint(up);
+  inside = PointInHotSpot(up, hotSpot);
+  mPushed = false;
+  DoneTracking(hotSpot, inside);
+  Refresh();
+  return inside;
+}
+
+void LControl::SimulateHotSpotClick(SInt16 hotSpot) {
+  if (!IsEnabled()) return;
+  if (hotSpot <= 0) hotSpot = 1;
+  HotSpotAction(hotSpot, true, false);
+  HotSpotAction(hotSpot, false, true);
+  DoneTracking(hotSpot, true);
+  HotSpotResult(hotSpot);
+}
+
+LControlPane::LControlPane(LStream* stream) : LControl(stream) {
+  UInt32 impID = 0, kind = 0;
+  *stream >> impID >> kind;
+  if (URegistrar::ControlImpCreator creator = URegistrar::FindControlImp(impID))
+    SetControlImp(creator(this, kind));
+}
+
+void LControlPane::ClickSelf(const SMouseDownEvent& event) {
+  ControlRef control = mControlImp ? mControlImp->GetMacControl() : nullptr;
+  if (!control) {
+    LControl::ClickSelf(event);
+    return;
+  }
+  if (HandleControlClick(control, event.macEvent.where, event.macEvent.modifiers, nullptr)) HotSpotResult(1);
+}
+
+// ---- standard controls
+
+void LProgressBar::DrawSelf() {
+  Rect f;
+  CalcPortFrameRect(f);
   SInt32 span = mMaxValue - mMinValue;
   SInt32 value = mValue < mMinValue ? mMinValue : mValue > mMaxValue ? mMaxValue : mValue;
   long width = span > 0 ? long(f.right - f.left) * (value - mMinValue) / span : 0;
@@ -11,4 +124,73 @@ void LProgressBar::Draw() {
   Rect rest = {f.top, SInt16(f.left + width), f.bottom, f.right};
   PaintRect(&filled);
   EraseRect(&rest);
+}
+
+LPushButton::LPushButton(LStream* stream) : LControl(stream) {
+  *stream >> mKind;
+  stream->ReadPString(mText);
+}
+
+namespace {
+
+// A title centred in the frame, in the system font.
+void DrawTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
+  StTextState text;
+  UTextTraits::SetPortTextTraits(ResIDT(0));
+  RGBColor colour = UGAColorRamp::GetColor(enabled ? 13 : 7);
+  RGBForeColor(&colour);
+  FontInfo info;
+  GetFontInfo(&info);
+  const SInt16 width = StringWidth(title);
+  MoveTo(SInt16(frame.left + (frame.right - frame.left - width) / 2),
+         SInt16(frame.bottom - (frame.bottom - frame.top - info.ascent - info.descent) / 2 - info.descent));
+  DrawString(title);
+}
+
+}  // namespace
+
+void LPushButton::DrawSelf() {
+  StColorPenState pen;
+  Rect f;
+  CalcPortFrameRect(f);
+  RGBColor face = UGAColorRamp::GetColor(mPushed ? 6 : 2);
+  RGBForeColor(&face);
+  PaintRect(&f);
+  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
+  RGBForeColor(&edge);
+  PenNormal();
+  FrameRect(&f);
+  if (IsDefaultButton()) {
+    Rect inner = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
+    FrameRect(&inner);
+  }
+  DrawTitle(mText, f, IsEnabled());
+}
+
+LCheckBox::LCheckBox(LStream* stream) : LControl(stream) { stream->ReadPString(mText); }
+
+void LCheckBox::DrawSelf() {
+  StColorPenState pen;
+  Rect f;
+  CalcPortFrameRect(f);
+  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
+  Rect box = {SInt16(mid - 6), f.left, SInt16(mid + 6), SInt16(f.left + 12)};
+  RGBColor white = UGAColorRamp::GetColor(0);
+  RGBForeColor(&white);
+  PaintRect(&box);
+  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
+  RGBForeColor(&edge);
+  PenNormal();
+  FrameRect(&box);
+  if (mValue) {
+    Rect mark = {SInt16(box.top + mMarkInset), SInt16(box.left + mMarkInset), SInt16(box.bottom - mMarkInset),
+                 SInt16(box.right - mMarkInset)};
+    PaintRect(&mark);
+  }
+  Rect title = {f.top, SInt16(f.left + 16), f.bottom, f.right};
+  StTextState text;
+  RGBColor ink = UGAColorRamp::GetColor(IsEnabled() ? 13 : 7);
+  RGBForeColor(&ink);
+  MoveTo(title.left, SInt16(mid + 4));
+  DrawString(mText);
 }

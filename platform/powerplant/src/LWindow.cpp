@@ -1,26 +1,24 @@
 #include "LWindow.h"
 
-#include <algorithm>
 #include <map>
 
+#include "LAttachment.h"
 #include "LControl.h"
+#include "LDataStream.h"
 #include "LGWorld.h"
-#include "UDrawingState.h"
+#include "LStdControls.h"
 #include "MacMemory.h"
 #include "Resources.h"
+#include "UDrawingState.h"
 
 namespace {
 
 constexpr ResType kLayoutType = FOUR_CHAR("PPob");
-constexpr UInt32 kKindText = FOUR_CHAR("capt");
-constexpr UInt32 kKindButton = FOUR_CHAR("push");
-constexpr UInt32 kKindCheckBox = FOUR_CHAR("cbox");
-constexpr UInt32 kKindProgress = FOUR_CHAR("prog");
-constexpr UInt32 kKindEdit = FOUR_CHAR("edit");
-constexpr PropertyCreator kPaneFrameCreator = FOUR_CHAR("Kpan");
+constexpr UInt16 kLayoutVersion = 3;
+constexpr UInt8 kObjectPane = 1, kObjectAttachment = 2, kObjectInclude = 3;
+constexpr int kMostIncludeDepth = 8;
 
 std::map<WindowRef, LWindow*> gObjects;
-std::map<ClassIDT, URegistrar::WindowCreator> gCreators;
 
 UInt32 AttributesOf(WindowClass c) {
   switch (c) {
@@ -33,190 +31,267 @@ UInt32 AttributesOf(WindowClass c) {
   }
 }
 
-// A bounds-checked reader of a layout; once a read fails every later one fails too.
-class Layout {
- public:
-  Layout(const UInt8* p, size_t n) : mP(p), mN(n) {}
-  bool Ok() const { return mOk; }
-  UInt32 Get(size_t bytes) {
-    if (!mOk || mN - mAt < bytes) {
-      mOk = false;
-      return 0;
-    }
-    UInt32 v = 0;
-    for (size_t i = 0; i < bytes; ++i) v = v << 8 | mP[mAt++];
-    return v;
-  }
-  Rect GetRect() {
-    Rect r;
-    r.top = SInt16(Get(2));
-    r.left = SInt16(Get(2));
-    r.bottom = SInt16(Get(2));
-    r.right = SInt16(Get(2));
-    return r;
-  }
-  void GetText(Str255 out) {
-    size_t n = Get(1);
-    out[0] = 0;
-    if (!mOk || mN - mAt < n) {
-      mOk = false;
-      return;
-    }
-    out[0] = UInt8(n);
-    std::copy(mP + mAt, mP + mAt + n, out + 1);
-    mAt += n;
-  }
-
- private:
-  const UInt8* mP;
-  size_t mN;
-  size_t mAt = 0;
-  bool mOk = true;
-};
+Rect SizeOf(const Rect& bounds) { return {0, 0, SInt16(bounds.bottom - bounds.top), SInt16(bounds.right - bounds.left)}; }
 
 }  // namespace
 
-void URegistrar::RegisterClass(ClassIDT id, WindowCreator creator) { gCreators[id] = creator; }
+// Reads the objects of a layout into a window; throws when the layout is malformed.
+class LWindowLayout {
+ public:
+  LWindowLayout(ResIDT id, LCommander* super) : mID(id), mSuper(super) {}
+  ~LWindowLayout() {
+    if (mOwnsWindow) delete mWindow;
+  }
+  // The objects of a layout put into a view of a window that exists.
+  void AddTo(LWindow* window, LView* view) {
+    mWindow = window;
+    mOwnsWindow = false;
+    ReadResource(mID, view, 0);
+  }
+  LWindow* Build() {
+    ReadResource(mID, nullptr, 0);
+    LWindow* w = mWindow;
+    mWindow = nullptr;
+    return w;
+  }
 
-URegistrar::WindowCreator URegistrar::Find(ClassIDT id) {
-  auto it = gCreators.find(id);
-  return it == gCreators.end() ? nullptr : it->second;
+ private:
+  void ReadResource(ResIDT id, LView* parent, int depth) {
+    if (depth > kMostIncludeDepth) Throw_(paramErr);
+    Handle h = GetResource(kLayoutType, id);
+    if (!h) Throw_(resNotFound);
+    LDataStream in(*h, SInt32(GetHandleSize(h)));
+    ReleaseResource(h);
+    UInt16 version = 0, count = 0;
+    in >> version >> count;
+    if (version != kLayoutVersion) Throw_(paramErr);
+    for (UInt16 i = 0; i < count; ++i) ReadObject(in, parent, depth);
+  }
+
+  void ReadObject(LStream& in, LView* parent, int depth) {
+    UInt8 kind = 0;
+    in >> kind;
+    if (kind == kObjectInclude) {
+      SInt16 id = 0;
+      in >> id;
+      ReadResource(id, parent ? parent : mWindow, depth + 1);
+      return;
+    }
+    if (kind != kObjectPane && kind != kObjectAttachment) Throw_(paramErr);
+    UInt32 classID = 0, length = 0;
+    in >> classID >> length;
+    if (length > UInt32(in.GetLength() - in.GetMarker())) Throw_(eofErr);
+    std::vector<UInt8> data(length);
+    in.ReadBlock(data.data(), SInt32(length));
+    LDataStream classData(data.data(), SInt32(length));
+    if (kind == kObjectAttachment) {
+      URegistrar::AttachmentCreator create = URegistrar::FindAttachment(classID);
+      LAttachment* a = create ? create(&classData) : nullptr;
+      if (a && mLastPane) mLastPane->AddAttachment(a);
+      else delete a;
+      return;
+    }
+    LPane* pane = nullptr;
+    if (!mWindow) {
+      pane = mWindow = MakeWindow(classID, classData);
+    } else if (URegistrar::PaneCreator create = URegistrar::FindPane(classID)) {
+      pane = create(&classData);
+      (parent ? parent : mWindow)->AddSubPane(pane);
+      Adopt(pane);
+    }
+    UInt16 children = 0;
+    in >> children;
+    auto* view = dynamic_cast<LView*>(pane);
+    LView* inner = view ? view : parent;
+    for (UInt16 i = 0; i < children; ++i) {
+      mLastPane = pane;  // attachments among the children attach to this object
+      ReadObject(in, pane ? inner : nullptr, depth);
+    }
+    mLastPane = pane;
+    if (auto* group = dynamic_cast<LRadioGroupView*>(pane)) group->AddRadiosOf(group);
+    if (auto* panels = dynamic_cast<LMultiPanelView*>(pane)) panels->CreateFirstPanel();
+  }
+
+  LWindow* MakeWindow(ClassIDT classID, LStream& data) {
+    SPaneInfo pane;
+    UInt32 id = 0;
+    UInt8 visible, enabled;
+    data >> id >> pane.frame >> visible >> enabled >> pane.bindings >> pane.userCon;
+    SWindowInfo info = {};
+    info.id = mID;
+    UInt16 windowClass = 0;
+    data >> windowClass;
+    info.windowClass = windowClass;
+    data.ReadPString(info.title);
+    info.bounds = pane.frame;
+    info.userCon = pane.userCon;
+    URegistrar::WindowCreator creator = URegistrar::Find(classID);
+    LWindow* w = creator ? creator(info, mSuper) : new LWindow(info, mSuper);
+    if (!w) Throw_(memFullErr);
+    return w;
+  }
+
+  // Commanders of the layout answer to the window; default and cancel buttons are noted.
+  void Adopt(LPane* pane) {
+    if (auto* commander = dynamic_cast<LCommander*>(pane); commander && !commander->GetSuperCommander())
+      commander->SetSuperCommander(mWindow);
+    if (auto* button = dynamic_cast<LPushButton*>(pane)) {
+      if (button->IsDefaultButton()) mWindow->mDefaultButton = button->GetPaneID();
+      if (button->IsCancelButton()) mWindow->mCancelButton = button->GetPaneID();
+    }
+  }
+
+  ResIDT mID;
+  LCommander* mSuper;
+  LWindow* mWindow = nullptr;
+  bool mOwnsWindow = true;
+  LPane* mLastPane = nullptr;
+};
+
+void LWindow::AddLayoutObjects(ResIDT layoutID, LView* view) {
+  LWindow* window = view ? FetchWindowObject(view->GetMacWindow()) : nullptr;
+  if (!window) Throw_(paramErr);
+  LWindowLayout(layoutID, nullptr).AddTo(window, view);
+  window->PublishPanes();
 }
 
 LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
-  Handle h = GetResource(kLayoutType, layoutID);
-  if (!h) return nullptr;
-  Layout in(reinterpret_cast<const UInt8*>(*h), size_t(GetHandleSize(h)));
-  UInt32 version = in.Get(2);
-  ClassIDT classID = version == 2 ? in.Get(4) : 0;
-  if (version != 1 && version != 2) {
-    ReleaseResource(h);
+  URegistrar::RegisterLibraryClasses();
+  LWindow* w = nullptr;
+  try {
+    LWindowLayout layout(layoutID, super);
+    w = layout.Build();
+  } catch (const LException&) {
     return nullptr;
   }
-  SWindowInfo info = {};
-  info.id = layoutID;
-  info.windowClass = in.Get(2);
-  info.bounds = in.GetRect();
-  in.GetText(info.title);
-  size_t count = in.Get(2);
-  if (!in.Ok()) {
-    ReleaseResource(h);
-    return nullptr;
-  }
-  URegistrar::WindowCreator creator = classID ? URegistrar::Find(classID) : nullptr;
-  LWindow* w = creator ? creator(info, super) : new LWindow(info, super);
-  if (!w) {
-    ReleaseResource(h);
-    return nullptr;
-  }
-  for (size_t i = 0; i < count && in.Ok(); ++i) {
-    UInt32 kind = in.Get(4);
-    PaneIDT id = PaneIDT(in.Get(4));
-    Rect frame = in.GetRect();
-    MessageT message = MessageT(in.Get(4));
-    SInt32 value = SInt16(in.Get(2));
-    UInt32 flags = in.Get(1);
-    Str255 text;
-    in.GetText(text);
-    if (!in.Ok()) break;
-    LPane* pane = nullptr;
-    if (kind == kKindButton) pane = new LPushButton(id, frame, message, value);
-    else if (kind == kKindCheckBox) pane = new LCheckBox(id, frame, message, value);
-    else if (kind == kKindText) pane = new LStaticText(id, frame);
-    else if (kind == kKindProgress) pane = new LProgressBar(id, frame, message, value);
-    else if (kind == kKindEdit) pane = new LEditText(id, frame);
-    if (!pane) continue;  // a kind this library does not know is left out
-    pane->SetDescriptor(text);
-    w->AddSubPane(pane);
-    // Where the pane lies, for a host program that clicks it.
-    SetWindowProperty(w->GetMacWindow(), kPaneFrameCreator, OSType(id), sizeof frame, &frame);
-    if (flags & 1) w->mDefaultButton = id;
-    if (flags & 2) w->mCancelButton = id;
-  }
-  ReleaseResource(h);
-  if (!in.Ok()) {
-    delete w;
-    return nullptr;
-  }
+  if (!w) return nullptr;
+  w->PublishPanes();
   w->FinishCreate();
   return w;
 }
 
-LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title,
-                 LCommander* super)
-    : LView(id, bounds), LCommander(super) {
+LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title, LCommander* super)
+    : LView(id, SizeOf(bounds)), LCommander(super) {
   mVisible = false;
   mAttributes = AttributesOf(windowClass);
   CreateNewWindow(windowClass, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute, &bounds, &mMacWindow);
   if (title) SetWTitle(mMacWindow, title);
   gObjects[mMacWindow] = this;
-  EventTypeSpec down = {kEventClassMouse, kEventMouseDown};
-  InstallEventHandler(GetWindowEventTarget(mMacWindow), MouseDown, 1, &down, this, &mClickHandler);
+  SInt32 layout = id;
+  SetWindowProperty(mMacWindow, kKoraOffscreenCreator, kKoraLayoutIDTag, sizeof layout, &layout);
+  const EventTypeSpec types[] = {{kEventClassMouse, kEventMouseDown},
+                                 {kEventClassMouse, kEventMouseUp},
+                                 {kEventClassWindow, kEventWindowUpdate}};
+  InstallEventHandler(GetWindowEventTarget(mMacWindow), StandardHandler, 3, types, this, &mStandardHandler);
 }
 
-OSStatus LWindow::MouseDown(EventHandlerCallRef, EventRef event, void* self) {
-  Point where;
-  if (GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where) !=
-      noErr)
-    return eventNotHandledErr;
-  return static_cast<LWindow*>(self)->ClickAt(where) ? OSStatus(noErr) : eventNotHandledErr;
-}
-
-namespace {
-
-LPane* PaneAt(LView* view, Point local) {
-  for (LPane* p : view->GetSubPanes()) {
-    if (!p->IsVisible()) continue;
-    if (auto* sub = dynamic_cast<LView*>(p))
-      if (LPane* inner = PaneAt(sub, local)) return inner;
-    const Rect& f = p->GetFrame();
-    if (local.h >= f.left && local.h < f.right && local.v >= f.top && local.v < f.bottom) return p;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-Boolean LWindow::ClickAt(Point where) {
-  WindowRef hit = nullptr;
-  WindowPartCode part = FindWindow(where, &hit);
-  if (hit != mMacWindow) return false;
-  if (part == inGoAway) {
-    AttemptClose();  // may delete the window
-    return true;
-  }
-  if (part != inContent) return false;
-  Rect content;
-  GetWindowBounds(mMacWindow, kWindowContentRgn, &content);
-  Point local = {SInt16(where.v - content.top), SInt16(where.h - content.left)};
-  LPane* pane = PaneAt(this, local);
-  if (pane && pane->IsEnabled()) pane->SimulateHotSpotClick(0);
-  return true;
+LWindow::LWindow(const SWindowInfo& info, LCommander* super)
+    : LWindow(info.id, info.windowClass, info.bounds, info.title, super) {
+  mUserCon = info.userCon;
 }
 
 LWindow::~LWindow() {
-  if (mClickHandler) RemoveEventHandler(mClickHandler);
+  if (mStandardHandler) RemoveEventHandler(mStandardHandler);
   gObjects.erase(mMacWindow);
   delete mOffscreen;
   DisposeWindow(mMacWindow);
 }
 
+OSStatus LWindow::StandardHandler(EventHandlerCallRef, EventRef event, void* self) {
+  auto* window = static_cast<LWindow*>(self);
+  if (GetEventClass(event) == kEventClassWindow) {
+    BeginUpdate(window->mMacWindow);
+    window->UpdatePort();
+    EndUpdate(window->mMacWindow);
+    return noErr;
+  }
+  if (GetEventKind(event) == kEventMouseUp) return noErr;
+  return window->HandleMouseDownStandard(event);
+}
+
+OSStatus LWindow::SendWindowClick(UInt32 kind, EventRef mouseEvent) {
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassWindow, kind, 0, kEventAttributeNone, &e);
+  SetEventParameter(e, kEventParamDirectObject, typeWindowRef, sizeof mMacWindow, &mMacWindow);
+  Point where;
+  if (GetEventParameter(mouseEvent, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where) ==
+      noErr)
+    SetEventParameter(e, kEventParamMouseLocation, typeQDPoint, sizeof where, &where);
+  UInt32 modifiers = 0;
+  if (GetEventParameter(mouseEvent, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof modifiers, nullptr,
+                        &modifiers) == noErr)
+    SetEventParameter(e, kEventParamKeyModifiers, typeUInt32, sizeof modifiers, &modifiers);
+  OSStatus err = SendEventToEventTarget(e, GetWindowEventTarget(mMacWindow));
+  ReleaseEvent(e);
+  return err;
+}
+
+OSStatus LWindow::HandleMouseDownStandard(EventRef event) {
+  EventRecord record;
+  if (!ConvertEventRefToEventRecord(event, &record)) return eventNotHandledErr;
+  WindowRef hit = nullptr;
+  const WindowPartCode part = FindWindow(record.where, &hit);
+  if (hit != mMacWindow) return eventNotHandledErr;
+  switch (part) {
+    case inGoAway:
+      if (SendWindowClick(kEventWindowClickCloseRgn, event) == eventNotHandledErr) ClickInGoAway(record);
+      return noErr;  // the window may be gone
+    case inZoomIn:
+    case inZoomOut: SendWindowClick(kEventWindowClickZoomRgn, event); return noErr;
+    case inDrag: SendWindowClick(kEventWindowClickDragRgn, event); return noErr;
+    case inContent: ClickInContent(record); return noErr;
+    default: return eventNotHandledErr;
+  }
+}
+
+void LWindow::ClickInContent(const EventRecord& event) {
+  SMouseDownEvent down = {};
+  down.macEvent = event;
+  down.wherePort = event.where;
+  GlobalToPortPoint(down.wherePort);
+  down.whereLocal = down.wherePort;
+  Click(down);
+}
+
+void LWindow::ClickInGoAway(const EventRecord&) {
+  while (StillDown()) {
+  }
+  Point up;
+  GetMouse(&up);
+  WindowRef hit = nullptr;
+  if (FindWindow(up, &hit) == inGoAway && hit == mMacWindow) AttemptClose();  // may delete the window
+}
+
+void LWindow::AdjustContentMouse(Point, const EventRecord&, RgnHandle) { InitCursor(); }
+
 void LWindow::Activate() {
   ActivateWindow(mMacWindow, true);
+  LView::Activate();
   if (!IsOnDuty()) RestoreTarget();
 }
 
 void LWindow::Deactivate() {
   ActivateWindow(mMacWindow, false);
+  LView::Deactivate();
   if (IsOnDuty()) SwitchTarget(GetSuperCommander());
 }
 
 bool LWindow::IsActive() const { return IsWindowActive(mMacWindow); }
 
+void LWindow::InvalPortRect(const Rect* rect) { InvalWindowRect(mMacWindow, rect); }
+
 void LWindow::UpdatePort() {
   Rect bounds = {};
   GetWindowBounds(mMacWindow, kWindowContentRgn, &bounds);
-  Rect local = {0, 0, SInt16(bounds.bottom - bounds.top), SInt16(bounds.right - bounds.left)};
+  Rect local = SizeOf(bounds);
+  if (mOffscreen) {
+    Rect had;
+    mOffscreen->GetBounds(had);
+    if (had.right != local.right || had.bottom != local.bottom) {
+      delete mOffscreen;
+      mOffscreen = nullptr;
+    }
+  }
   if (!mOffscreen) {
     RGBColor white = {65535, 65535, 65535};
     try {
@@ -224,17 +299,53 @@ void LWindow::UpdatePort() {
     } catch (const LException&) {
       return;  // nothing to draw into: the window stays as it was
     }
+    GWorldPtr world = mOffscreen->GetMacGWorld();
+    SetWindowProperty(mMacWindow, kKoraOffscreenCreator, kKoraOffscreenTag, sizeof world, &world);
   }
   if (!mOffscreen->BeginDrawing()) return;
-  EraseRect(&local);
-  Draw();
+  {
+    StColorPenState pen;
+    StColorPenState::Normalize();
+    StTextState text;
+    ClipRect(&local);
+    EraseRect(&local);
+    Draw();
+    ClipRect(&local);
+  }
   mOffscreen->EndDrawing();
   ++mDrawCount;
+  PublishPanes();
+}
+
+namespace {
+
+void Publish(WindowRef window, LPane* pane) {
+  if (pane->GetPaneID() != 0) {
+    Rect frame;
+    pane->CalcPortFrameRect(frame);
+    SetWindowProperty(window, kKoraPaneFrameCreator, OSType(pane->GetPaneID()), sizeof frame, &frame);
+    KoraPaneState state = {};
+    state.value = pane->GetValue();
+    state.enabled = pane->IsEnabled();
+    state.visible = pane->IsVisible();
+    state.active = pane->IsActive();
+    pane->GetDescriptor(state.text);
+    SetWindowProperty(window, kKoraPaneStateCreator, OSType(pane->GetPaneID()), sizeof state, &state);
+  }
+  if (auto* view = dynamic_cast<LView*>(pane))
+    for (LPane* sub : view->GetSubPanes()) Publish(window, sub);
+}
+
+}  // namespace
+
+void LWindow::PublishPanes() {
+  for (LPane* sub : GetSubPanes()) Publish(mMacWindow, sub);
 }
 
 void LWindow::Show() {
   LView::Show();
   ShowWindow(mMacWindow);
+  InvalWindowRect(mMacWindow, nullptr);
 }
 
 void LWindow::Hide() {

@@ -15,3 +15,11 @@ void UDesktop::Activate() {
     return;
   }
 }
+
+LWindow* UDesktop::FetchTopModal() {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    LWindow* object = LWindow::FetchWindowObject(w);
+    if (object && IsWindowVisible(w) && object->HasAttribute(windAttr_Modal)) return object;
+  }
+  return nullptr;
+}

@@ -5,8 +5,9 @@
 //
 // Tests set the device's parameters and fault knobs here and read its transaction log. The
 // simulator is deterministic: nothing depends on the real time or on chance beyond the seed.
-// Each transfer takes simulated time: when the tick clock is virtual the simulator advances it,
-// so the driver's time-outs run out in milliseconds of real time.
+// Each transfer takes simulated time, and the device's mechanics run on that time alone; when
+// the tick clock is virtual the simulator advances it, so the driver's time-outs run out in
+// milliseconds of real time.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,12 +26,24 @@ constexpr UInt32 kForever = 0xFFFFFFFFu;
 // where the carriage leaves the home sensor. Along y lie the home zone (y < 0, the carriage
 // rests at kHomeStop), a dark frame, the white calibration strip, the frame again and, from
 // kGlassOrigin on, the document on the glass.
+//
+// The document's top edge lies where the plug-in's own arithmetic puts a scan's top of 0: 566
+// steps past the boundary it finds, plus the 2-step feed before a scan's first line. It counts
+// the boundary from the first line of its start-position band, which begins 30 steps after the
+// carriage stopped off the home sensor (that scan's 2-step feed and 28-step ramp), to the
+// first band line whose green row sees the strip, 3 steps into the line; the band's 8-step
+// lines round the carriage's stop and the strip's edge away, and the document's edge takes the
+// middle of that rounding. The strip starts where the carriage's usual stop, 6 or 7 steps past
+// the release edge, falls in the middle of a band line.
 constexpr UInt32 kStepsPerInch = 2400;
 constexpr UInt32 kOpticalDPI = 1200;
 constexpr SInt32 kHomeStop = -100;
-constexpr SInt32 kStripStart = 96;
+constexpr SInt32 kStripStart = 99;
 constexpr SInt32 kStripLength = 450;
-constexpr SInt32 kGlassOrigin = kStripStart + 566;
+constexpr SInt32 kStartPositionSteps = 566;
+constexpr SInt32 kBoundaryLeadIn = 30 + 3 - 2;  // steps the boundary misses, less a scan's first feed
+constexpr SInt32 kBandLine = 8;
+constexpr SInt32 kGlassOrigin = kStripStart + kStartPositionSteps - kBoundaryLeadIn + kBandLine / 2;
 constexpr SInt32 kTravel = 28064 + 400;  // forward moves stop here
 constexpr UInt8 kFrameValue = 8;         // reflectance of the dark frame, of 255
 constexpr UInt8 kStripValue = 255;
@@ -142,13 +155,17 @@ KORA_EXPORT void ClearFaults();
 // ---- The outside world ---------------------------------------------------------------------
 // Push buttons on 6Dh bits 0-3 (active low on the wire); a set bit is a button held down.
 KORA_EXPORT void PressButtons(UInt8 mask);
-// The document on the glass: a PNG (resolution from its pHYs chunk, else kDefaultGlassDPI), or
-// an RGB image given here. The default is the test chart shipped in data/. False when the file
-// cannot be read (the glass is left as it was).
-KORA_EXPORT bool SetGlass(const std::string& pngPath);
+// The document on the glass: a PNG (resolution from its pHYs chunk, else kDefaultGlassDPI),
+// its values decoded to reflectance by its ICC profile, sRGB or gamma chunk, else as sRGB; or
+// an RGB image of reflectances (of 255, linear) given here. The default is the test chart
+// shipped in data/. False, and why, when the file cannot be read or is larger than the glass
+// at 1200 dpi (the glass is left as it was).
+KORA_EXPORT bool SetGlass(const std::string& pngPath, std::string* why = nullptr);
 KORA_EXPORT void SetGlassImage(UInt32 width, UInt32 height, UInt32 dpi, const std::vector<UInt8>& rgb);
 KORA_EXPORT bool UseDefaultGlass();
-// The reflectance (of 255) the sensor sees at (x, y) in channel 0 red, 1 green, 2 blue.
+// The reflectance the sensor sees at (x, y) in channel 0 red, 1 green, 2 blue: of 65535, and
+// rounded to 255.
+KORA_EXPORT UInt16 GlassReflectance(UInt8 channel, SInt32 x, SInt32 y);
 KORA_EXPORT UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y);
 // The raw 16-bit sample of a spot of that reflectance under the current registers (lamp,
 // exposure, line period, front end), before shading and gamma: seen by the optical pixels

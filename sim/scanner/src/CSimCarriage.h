@@ -1,4 +1,4 @@
-// The carriage, its stepper motor and the home sensor. A move runs on the tick clock: slowly
+// The carriage, its stepper motor and the home sensor. A move runs on the device's time: slowly
 // for its first steps (the motor starts gently, so the home sensor's release is met within a
 // few steps of where the driver stops it), then at full speed. Backward it stops at the home
 // stop inside the home sensor's zone, forward at the end of travel; clearing the motor power

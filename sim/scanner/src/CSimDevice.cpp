@@ -17,7 +17,7 @@ void CSimDevice::Reset(const KoraSim::Params& params) {
   mParams = params;
   mFaults.Clear();
   mLog.Clear();
-  mController.Tick(KoraClockMicros());
+  mController.Tick(Now());
   mController.Reset();
   mController.Sensor().Seed(params.seed);
   mController.SetConnection(params.connection);
@@ -35,8 +35,14 @@ bool CSimDevice::Known(SScannerContext* context) const {
   return false;
 }
 
-void CSimDevice::Spend(UInt64 micros) const {
+UInt64 CSimDevice::Now() {
+  if (KoraClockIsVirtual()) mDeviceMicros = KoraClockMicros();
+  return mDeviceMicros;
+}
+
+void CSimDevice::Spend(UInt64 micros) {
   if (KoraClockIsVirtual()) KoraClockAdvanceMicros(micros);
+  else mDeviceMicros += micros;
 }
 
 UInt64 CSimDevice::BulkMicros(UInt32 bytes) const {
@@ -91,7 +97,7 @@ SInt32 CSimDevice::Command(SScannerContext* context, CommandBlock* block) {
   t.index = block->wIndex;
   t.length = block->wLength;
   if (!Reachable(context, t) || mFaults.failCommand.Next()) return 1;
-  mController.Tick(KoraClockMicros());
+  mController.Tick(Now());
   t.ok = mController.Command(*block, t);
   return t.ok ? 0 : 1;
 }
@@ -109,7 +115,7 @@ SInt32 CSimDevice::Read(SScannerContext* context, UInt8* buffer, UInt32* length)
     return 1;
   }
   UInt32 limit = mFaults.shortRead.Next() ? mFaults.shortReadBytes : KoraSim::kForever;
-  mController.Tick(KoraClockMicros());
+  mController.Tick(Now());
   t.ok = mController.BulkRead(buffer, length, limit, t);
   return t.ok ? 0 : 1;
 }
@@ -119,7 +125,7 @@ SInt32 CSimDevice::Write(SScannerContext* context, const UInt8* buffer, UInt32 l
   Spend(BulkMicros(length));
   t.asked = length;
   if (!Reachable(context, t) || mFaults.failWrite.Next()) return 1;
-  mController.Tick(KoraClockMicros());
+  mController.Tick(Now());
   t.ok = mController.BulkWrite(buffer, length, t);
   return t.ok ? 0 : 1;
 }

@@ -1,42 +1,12 @@
 #include "CSimGlass.h"
 
-#include <png.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 
 #include "KoraSim.h"
 
 namespace {
-
-UInt32 BigEndian32(const UInt8* p) { return UInt32(p[0]) << 24 | UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3]; }
-
-// The resolution a PNG states in its pHYs chunk (pixels per metre), 0 when it states none.
-UInt32 StatedDPI(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  UInt8 head[8];
-  UInt32 dpi = 0;
-  if (std::fread(head, 1, 8, f) == 8) {
-    for (;;) {
-      UInt8 chunk[8];
-      if (std::fread(chunk, 1, 8, f) != 8) break;
-      UInt32 length = BigEndian32(chunk);
-      if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) break;
-      if (std::memcmp(chunk + 4, "pHYs", 4) == 0 && length == 9) {
-        UInt8 body[9];
-        if (std::fread(body, 1, 9, f) == 9 && body[8] == 1)
-          dpi = UInt32((double(BigEndian32(body)) * 0.0254) + 0.5);
-        break;
-      }
-      if (std::fseek(f, long(length) + 4, SEEK_CUR) != 0) break;
-    }
-  }
-  std::fclose(f);
-  return dpi;
-}
 
 std::string DefaultGlassPath() {
   if (const char* env = std::getenv("KORA_SIM_GLASS")) return env;
@@ -47,29 +17,12 @@ std::string DefaultGlassPath() {
 #endif
 }
 
+constexpr UInt16 Of255(UInt8 v) { return UInt16(v * 257); }
+
 }  // namespace
 
-std::shared_ptr<const CSimImage> CSimGlass::ReadPNG(const std::string& path) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return nullptr;
-  image.format = PNG_FORMAT_RGB;
-  auto out = std::make_shared<CSimImage>();
-  out->width = image.width;
-  out->height = image.height;
-  out->rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return nullptr;
-  }
-  UInt32 dpi = StatedDPI(path);
-  out->dpi = dpi ? dpi : KoraSim::kDefaultGlassDPI;
-  return out;
-}
-
-bool CSimGlass::Load(const std::string& path) {
-  auto image = ReadPNG(path);
+bool CSimGlass::Load(const std::string& path, std::string* why) {
+  auto image = CSimGlassPNG::Read(path, why);
   if (!image) return false;
   mImage = std::move(image);
   return true;
@@ -79,24 +32,60 @@ bool CSimGlass::UseDefault() {
   static std::mutex lock;
   static std::shared_ptr<const CSimImage> chart;
   std::lock_guard<std::mutex> guard(lock);
-  if (!chart) chart = ReadPNG(DefaultGlassPath());
+  if (!chart) chart = CSimGlassPNG::Read(DefaultGlassPath(), nullptr);
   mImage = chart;
   return chart != nullptr;
 }
 
-UInt8 CSimGlass::Value(UInt8 channel, SInt32 x, SInt32 y) const {
+UInt16 CSimGlass::Reflectance(UInt8 channel, SInt32 x, SInt32 y) const {
   using namespace KoraSim;
   if (strip == CSimStrip::Missing && y >= 0 && y < kGlassOrigin)
-    return x % kHousingRibPitch < kHousingRibWidth ? kHousingRibValue : kHousingValue;
-  if (y < kStripStart) return kFrameValue;
+    return Of255(x % kHousingRibPitch < kHousingRibWidth ? kHousingRibValue : kHousingValue);
+  if (y < kStripStart) return Of255(kFrameValue);
   if (y < kStripStart + kStripLength) {
     bool stain = strip == CSimStrip::Stained && x >= kStainFrom && x < kStainFrom + kStainWidth;
-    return stain ? kStainValue : kStripValue;
+    return Of255(stain ? kStainValue : kStripValue);
   }
-  if (y < kGlassOrigin) return kFrameValue;
-  if (!mImage || x < 0 || channel > 2) return kLidValue;
+  if (y < kGlassOrigin) return Of255(kFrameValue);
+  if (!mImage || x < 0 || channel > 2) return Of255(kLidValue);
   UInt64 col = UInt64(x) * mImage->dpi / kOpticalDPI;
   UInt64 row = UInt64(y - kGlassOrigin) * mImage->dpi / kStepsPerInch;
-  if (col >= mImage->width || row >= mImage->height) return kLidValue;
+  if (col >= mImage->width || row >= mImage->height) return Of255(kLidValue);
   return mImage->rgb[(row * mImage->width + col) * 3 + channel];
+}
+
+// The document's part is weighed exactly, by how much of each of its pixels the footprint
+// covers (lengths scaled by the image's resolution, so they are whole numbers); before the
+// document the strip and the frame change only along the glass, and a step's value across the
+// footprint is taken from its middle.
+UInt16 CSimGlass::Mean(UInt8 channel, SInt32 x, UInt32 width, SInt32 y, UInt32 height) const {
+  using namespace KoraSim;
+  if (width == 0) width = 1;
+  if (height == 0) height = 1;
+  const UInt64 dpi = mImage ? mImage->dpi : kOpticalDPI;
+  const SInt64 end = SInt64(y) + height;
+  UInt64 sum = 0, weight = 0;
+  for (SInt64 at = y; at < end && at < kGlassOrigin; ++at) {
+    const UInt64 w = UInt64(width) * dpi * dpi;
+    sum += Reflectance(channel, x + SInt32(width / 2), SInt32(at)) * w;
+    weight += w;
+  }
+  const SInt64 from = std::max<SInt64>(y, kGlassOrigin);
+  if (from < end) {
+    const SInt64 y0 = (from - kGlassOrigin) * SInt64(dpi), y1 = (end - kGlassOrigin) * SInt64(dpi);
+    const SInt64 x0 = SInt64(x) * SInt64(dpi), x1 = (SInt64(x) + width) * SInt64(dpi);
+    const SInt64 cellX = kOpticalDPI, cellY = kStepsPerInch;
+    auto down = [](SInt64 a, SInt64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    for (SInt64 row = y0 / cellY; row * cellY < y1; ++row) {
+      const SInt64 oy = std::min(y1, (row + 1) * cellY) - std::max(y0, row * cellY);
+      for (SInt64 col = down(x0, cellX); col * cellX < x1; ++col) {
+        const SInt64 ox = std::min(x1, (col + 1) * cellX) - std::max(x0, col * cellX);
+        const bool inside = mImage && channel < 3 && col >= 0 && col < SInt64(mImage->width) && row < SInt64(mImage->height);
+        const UInt64 v = inside ? mImage->rgb[(UInt64(row) * mImage->width + UInt64(col)) * 3 + channel] : Of255(kLidValue);
+        sum += v * UInt64(ox) * UInt64(oy);
+        weight += UInt64(ox) * UInt64(oy);
+      }
+    }
+  }
+  return UInt16((sum + weight / 2) / weight);
 }

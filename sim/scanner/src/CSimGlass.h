@@ -1,17 +1,12 @@
 // What lies under the sensor: the dark frame and white strip near home and the document on the
-// glass, an RGB image placed with its top-left corner at (0, kGlassOrigin). Images are shared
-// and never changed once made, so the default chart is read once per process.
+// glass, an RGB image of linear reflectance placed with its top-left corner at (0, kGlassOrigin).
+// Images are shared and never changed once made, so the default chart is read once per process.
 #pragma once
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "CSimGlassPNG.h"
 #include "MacTypes.h"
-
-struct CSimImage {
-  UInt32 width = 0, height = 0, dpi = 0;
-  std::vector<UInt8> rgb;
-};
 
 // The calibration strip as it is, or stained across part of its width, or gone: then the bare
 // housing shows from the home sensor to the glass, a grey with darker ribs.
@@ -19,14 +14,15 @@ enum class CSimStrip : UInt8 { Normal, Stained, Missing };
 
 class CSimGlass {
  public:
-  // False when the file is not a readable PNG.
-  bool Load(const std::string& path);
+  // False, and why, when the file is not a PNG the glass takes; the glass is left as it was.
+  bool Load(const std::string& path, std::string* why);
   void Set(std::shared_ptr<const CSimImage> image) { mImage = std::move(image); }
   bool UseDefault();
-  // Reflectance of 255 at sensor pixel x and step y, channel 0-2.
-  UInt8 Value(UInt8 channel, SInt32 x, SInt32 y) const;
-
-  static std::shared_ptr<const CSimImage> ReadPNG(const std::string& path);
+  // Reflectance of 65535 at sensor pixel x and step y, channel 0-2.
+  UInt16 Reflectance(UInt8 channel, SInt32 x, SInt32 y) const;
+  // Its mean over sensor pixels [x, x + width) and steps [y, y + height): what a sample of that
+  // footprint sees.
+  UInt16 Mean(UInt8 channel, SInt32 x, UInt32 width, SInt32 y, UInt32 height) const;
 
   CSimStrip strip = CSimStrip::Normal;
 

@@ -23,5 +23,6 @@ struct CSimOptics {
 
   // channel 0 red, 1 green, 2 blue; a sample over optical pixels [x, x + width), or the
   // nominal pixel at CSimSensor::kNominal.
-  UInt16 Sample(UInt8 channel, UInt8 reflectance, SInt32 x = CSimSensor::kNominal, UInt32 width = 1) const;
+  // Reflectance of 65535.
+  UInt16 Sample(UInt8 channel, UInt16 reflectance, SInt32 x = CSimSensor::kNominal, UInt32 width = 1) const;
 };

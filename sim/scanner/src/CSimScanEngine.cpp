@@ -83,8 +83,11 @@ bool CSimScanEngine::Read(UInt8* out, UInt32 n, CSimCarriage& carriage, const CS
   return true;
 }
 
+// The sample sees the mean of its footprint: the step of sensor pixels across, and along the
+// glass what its row passes over in a line.
 UInt16 CSimScanEngine::Sample16(UInt8 channel, SInt32 x, SInt32 y, const CSimGlass& glass) const {
-  UInt16 raw = mSetup.optics.Sample(channel, glass.Value(channel, x, y), x, mSetup.step);
+  const UInt32 travel = mRecord.stepsPerLine / mSetup.rowsPerLine;
+  UInt16 raw = mSetup.optics.Sample(channel, glass.Mean(channel, x, mSetup.step, y, travel), x, mSetup.step);
   return mSetup.shading ? Shade(channel, x, raw) : raw;
 }
 

@@ -52,30 +52,33 @@ void ClearFaults() {
 }
 
 void PressButtons(UInt8 mask) { Held().device.Controller().PressButtons(mask); }
-bool SetGlass(const std::string& path) { return Held().device.Controller().Glass().Load(path); }
+bool SetGlass(const std::string& path, std::string* why) { return Held().device.Controller().Glass().Load(path, why); }
 void SetGlassImage(UInt32 width, UInt32 height, UInt32 dpi, const std::vector<UInt8>& rgb) {
   auto image = std::make_shared<CSimImage>();
   image->width = width;
   image->height = height;
   image->dpi = dpi ? dpi : kDefaultGlassDPI;
-  image->rgb = rgb;
-  image->rgb.resize(size_t(width) * height * 3, kLidValue);
+  image->rgb.assign(size_t(width) * height * 3, UInt16(kLidValue * 257));
+  for (size_t i = 0; i < rgb.size() && i < image->rgb.size(); ++i) image->rgb[i] = UInt16(rgb[i] * 257);
   Held().device.Controller().Glass().Set(image);
 }
 bool UseDefaultGlass() { return Held().device.Controller().Glass().UseDefault(); }
-UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y) { return Held().device.Controller().Glass().Value(channel, x, y); }
+UInt16 GlassReflectance(UInt8 channel, SInt32 x, SInt32 y) {
+  return Held().device.Controller().Glass().Reflectance(channel, x, y);
+}
+UInt8 GlassValue(UInt8 channel, SInt32 x, SInt32 y) { return UInt8((GlassReflectance(channel, x, y) + 128) / 257); }
 UInt16 SensorValue(UInt8 channel, UInt8 reflectance, SInt32 x, UInt32 width) {
-  return Held().device.Controller().Optics().Sample(channel, reflectance, x, width);
+  return Held().device.Controller().Optics().Sample(channel, UInt16(reflectance * 257), x, width);
 }
 UInt16 ScanSample(UInt8 channel, SInt32 x, SInt32 y) { return Held().device.Controller().ScanSample(channel, x, y); }
 SInt32 CarriagePosition() {
   Held h;
-  h.device.Controller().Tick(KoraClockMicros());
+  h.device.Controller().Tick(h.device.Now());
   return h.device.Controller().Carriage().Position();
 }
 bool CarriageMoving() {
   Held h;
-  h.device.Controller().Tick(KoraClockMicros());
+  h.device.Controller().Tick(h.device.Now());
   return h.device.Controller().Carriage().Moving();
 }
 std::vector<ScanRecord> Scans() { return Held().device.Controller().Scans(); }

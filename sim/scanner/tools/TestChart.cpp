@@ -134,30 +134,72 @@ const UInt8* TestChartGlyph(char c) {
   return nullptr;
 }
 
-bool WriteTestChartPNG(const TestChart& chart, const char* path) {
-  return WritePngRows(path, chart.width, chart.height, chart.dpi, true, chart.rgb.data(), size_t(chart.width) * 3);
-}
+namespace {
 
-bool WritePngRows(const char* path, UInt32 width, UInt32 height, UInt32 dpi, bool rgb, const UInt8* rows,
-                  size_t rowBytes) {
+// The one PNG writer: rows as the file holds them, the resolution and what the file says of
+// its samples' encoding.
+bool WritePNG(const char* path, UInt32 width, UInt32 height, UInt32 dpi, int bits, int colourType, bool interlaced,
+              const GlassFile* encoding, const UInt8* rows, size_t rowBytes) {
   std::FILE* f = std::fopen(path, "wb");
   if (!f) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
+  volatile bool ok = png && info;  // kept across libpng's jump back
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, rgb ? 8 : 1, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, bits, colourType, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_uint_32 ppm = png_uint_32(dpi / 0.0254 + 0.5);
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    switch (encoding ? encoding->encoding : GlassFile::Encoding::Unstated) {
+      case GlassFile::Encoding::SRGB: png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL); break;
+      case GlassFile::Encoding::Gamma: png_set_gAMA(png, info, encoding->gamma); break;
+      case GlassFile::Encoding::Profile:
+        png_set_iCCP(png, info, "glass", PNG_COMPRESSION_TYPE_BASE, encoding->profile.data(),
+                     png_uint_32(encoding->profile.size()));
+        break;
+      case GlassFile::Encoding::Unstated: break;
+    }
     png_set_compression_level(png, 9);
     png_write_info(png, info);
-    if (!rgb) png_set_invert_mono(png);  // grey 0 is black in a PNG
-    for (UInt32 y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows + size_t(y) * rowBytes));
+    if (bits == 1) png_set_invert_mono(png);  // grey 0 is black in a PNG
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+      for (UInt32 y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rows + size_t(y) * rowBytes));
     png_write_end(png, nullptr);
   }
   if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
   return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool WriteTestChartPNG(const TestChart& chart, const char* path) {
+  GlassFile sRGB;  // the chart is drawn in sRGB's values, as an image usually is
+  return WritePNG(path, chart.width, chart.height, chart.dpi, 8, PNG_COLOR_TYPE_RGB, false, &sRGB, chart.rgb.data(),
+                  size_t(chart.width) * 3);
+}
+
+bool WritePngRows(const char* path, UInt32 width, UInt32 height, UInt32 dpi, bool rgb, const UInt8* rows,
+                  size_t rowBytes) {
+  return WritePNG(path, width, height, dpi, rgb ? 8 : 1, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, false,
+                  nullptr, rows, rowBytes);
+}
+
+bool WriteGlassPNG(const GlassFile& file, const char* path) {
+  const size_t rowSamples = size_t(file.width) * file.channels, rowBytes = rowSamples * (file.bits / 8);
+  if (file.samples.size() < rowSamples * file.height || (file.bits != 8 && file.bits != 16)) return false;
+  std::vector<UInt8> image(rowBytes * file.height);
+  for (size_t i = 0; i < rowSamples * file.height; ++i) {
+    if (file.bits == 8) {
+      image[i] = UInt8(file.samples[i]);
+    } else {
+      image[2 * i] = UInt8(file.samples[i] >> 8);
+      image[2 * i + 1] = UInt8(file.samples[i]);
+    }
+  }
+  return WritePNG(path, file.width, file.height, file.dpi, file.bits,
+                  file.channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, file.interlaced, &file, image.data(),
+                  rowBytes);
 }

@@ -1,0 +1,52 @@
+// Control Manager stand-in: system controls as headless objects of a window, each with a kind,
+// an event target, a value and (popups) a menu. Drawing a control sends it 'cntl' 4 first and
+// tracking sends 'cntl' 51; when no handler takes the event the system does its own part,
+// which here draws a plain grey frame and counts (KoraControlSystemDraws,
+// KoraControlSystemTracks).
+#pragma once
+#include "CarbonEvents.h"
+#include "Menus.h"
+
+struct OpaqueControlRef;
+typedef OpaqueControlRef* ControlRef;
+typedef ControlRef ControlHandle;
+typedef SInt16 ControlPartCode;
+
+struct ControlKind {
+  OSType signature;
+  OSType kind;
+};
+
+constexpr OSType kControlKindSignatureApple = FOUR_CHAR("appl");
+constexpr OSType kControlKindPushButton = FOUR_CHAR("push");
+constexpr OSType kControlKindCheckBox = FOUR_CHAR("cbox");
+constexpr OSType kControlKindPopupButton = FOUR_CHAR("popb");
+constexpr OSType kControlKindTabs = FOUR_CHAR("tabs");
+
+constexpr OSStatus errUnknownControl = -30584;
+
+extern "C" {
+// A control of the kind in the window (there is no creation call per kind here).
+KORA_EXPORT ControlRef KoraNewControl(WindowRef owner, OSType kind, const Rect* bounds);
+KORA_EXPORT void DisposeControl(ControlRef control);
+KORA_EXPORT Boolean IsValidControlHandle(ControlRef control);
+KORA_EXPORT WindowRef GetControlOwner(ControlRef control);
+KORA_EXPORT EventTargetRef GetControlEventTarget(ControlRef control);
+KORA_EXPORT OSStatus GetControlKind(ControlRef control, ControlKind* outKind);
+KORA_EXPORT Rect* GetControlBounds(ControlRef control, Rect* bounds);
+KORA_EXPORT SInt32 GetControl32BitValue(ControlRef control);
+KORA_EXPORT void SetControl32BitValue(ControlRef control, SInt32 value);
+KORA_EXPORT MenuRef GetControlPopupMenuHandle(ControlRef control);
+KORA_EXPORT void SetControlPopupMenuHandle(ControlRef control, MenuRef menu);
+// Sends 'cntl' 4; unhandled, the system draws the control.
+KORA_EXPORT void Draw1Control(ControlRef control);
+// Sends 'cntl' 51; unhandled, the system tracks the control (the part clicked is answered).
+KORA_EXPORT ControlPartCode HandleControlClick(ControlRef control, Point where, EventModifiers modifiers,
+                                              void* actionProc);
+
+// Test hooks: how often the system itself drew or tracked the control, and the popup menu it
+// held when it last drew.
+KORA_EXPORT long KoraControlSystemDraws(ControlRef control);
+KORA_EXPORT long KoraControlSystemTracks(ControlRef control);
+KORA_EXPORT MenuRef KoraControlMenuAtLastDraw(ControlRef control);
+}

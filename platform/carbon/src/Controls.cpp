@@ -1,0 +1,123 @@
+#include "Controls.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+struct OpaqueControlRef {
+  WindowRef owner;
+  OSType kind;
+  Rect bounds;
+  EventTargetRef target;
+  SInt32 value = 0;
+  MenuRef menu = nullptr;
+  long systemDraws = 0;
+  long systemTracks = 0;
+  MenuRef menuAtLastDraw = nullptr;
+};
+
+namespace {
+
+std::mutex gLock;
+std::vector<ControlRef> gControls;
+
+bool Known(ControlRef c) {
+  std::lock_guard<std::mutex> g(gLock);
+  return c && std::find(gControls.begin(), gControls.end(), c) != gControls.end();
+}
+
+OSStatus Send(ControlRef c, UInt32 kind) {
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassControl, kind, 0, kEventAttributeNone, &e);
+  SetEventParameter(e, kEventParamDirectObject, typeControlRef, sizeof c, &c);
+  OSStatus err = SendEventToEventTarget(e, c->target);
+  ReleaseEvent(e);
+  return err;
+}
+
+// The system's own drawing (a grey frame round the control in the current port) and
+// tracking: the last handlers of every control. Tracking redraws the control pressed, as the
+// system does.
+OSStatus SystemPart(EventHandlerCallRef, EventRef event, void* data) {
+  auto* c = static_cast<ControlRef>(data);
+  if (GetEventKind(event) == kEventControlDraw) {
+    ++c->systemDraws;
+    c->menuAtLastDraw = c->menu;
+    PenState pen;
+    RGBColor fore, grey = {0x8888, 0x8888, 0x8888};
+    GetPenState(&pen);
+    GetForeColor(&fore);
+    PenNormal();
+    RGBForeColor(&grey);
+    FrameRect(&c->bounds);
+    SetPenState(&pen);
+    RGBForeColor(&fore);
+    return noErr;
+  }
+  ++c->systemTracks;
+  Draw1Control(c);
+  return noErr;
+}
+
+}  // namespace
+
+extern "C" {
+
+ControlRef KoraNewControl(WindowRef owner, OSType kind, const Rect* bounds) {
+  auto* c = new OpaqueControlRef{owner, kind, bounds ? *bounds : Rect{}, KoraNewEventTarget()};
+  const EventTypeSpec types[] = {{kEventClassControl, kEventControlDraw}, {kEventClassControl, kEventControlTrack}};
+  InstallEventHandler(c->target, SystemPart, 2, types, c, nullptr);
+  std::lock_guard<std::mutex> g(gLock);
+  gControls.push_back(c);
+  return c;
+}
+
+void DisposeControl(ControlRef control) {
+  if (!Known(control)) return;
+  {
+    std::lock_guard<std::mutex> g(gLock);
+    gControls.erase(std::find(gControls.begin(), gControls.end(), control));
+  }
+  KoraDisposeEventTarget(control->target);
+  delete control;
+}
+
+Boolean IsValidControlHandle(ControlRef control) { return Known(control); }
+WindowRef GetControlOwner(ControlRef control) { return Known(control) ? control->owner : nullptr; }
+EventTargetRef GetControlEventTarget(ControlRef control) { return Known(control) ? control->target : nullptr; }
+
+OSStatus GetControlKind(ControlRef control, ControlKind* outKind) {
+  if (!Known(control)) return errUnknownControl;
+  if (outKind) *outKind = {kControlKindSignatureApple, control->kind};
+  return noErr;
+}
+
+Rect* GetControlBounds(ControlRef control, Rect* bounds) {
+  if (bounds) *bounds = Known(control) ? control->bounds : Rect{};
+  return bounds;
+}
+
+SInt32 GetControl32BitValue(ControlRef control) { return Known(control) ? control->value : 0; }
+void SetControl32BitValue(ControlRef control, SInt32 value) {
+  if (Known(control)) control->value = value;
+}
+MenuRef GetControlPopupMenuHandle(ControlRef control) { return Known(control) ? control->menu : nullptr; }
+void SetControlPopupMenuHandle(ControlRef control, MenuRef menu) {
+  if (Known(control)) control->menu = menu;
+}
+
+void Draw1Control(ControlRef control) {
+  if (Known(control)) Send(control, kEventControlDraw);
+}
+
+ControlPartCode HandleControlClick(ControlRef control, Point, EventModifiers, void*) {
+  if (!Known(control)) return 0;
+  Send(control, kEventControlTrack);
+  return 1;
+}
+
+long KoraControlSystemDraws(ControlRef control) { return Known(control) ? control->systemDraws : 0; }
+long KoraControlSystemTracks(ControlRef control) { return Known(control) ? control->systemTracks : 0; }
+MenuRef KoraControlMenuAtLastDraw(ControlRef control) { return Known(control) ? control->menuAtLastDraw : nullptr; }
+
+}  // extern "C"

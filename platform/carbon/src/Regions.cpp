@@ -1,0 +1,157 @@
+// Regions as pixel sets: bounds and one byte a pixel inside them. The driver's regions are
+// small (tab shapes, masks of parts), so set operations pixel by pixel are cheap enough.
+#include <algorithm>
+#include <vector>
+
+#include "MacWindows.h"
+#include "QuickdrawInternals.h"
+
+struct OpaqueRgnHandle {
+  Rect bounds = {0, 0, 0, 0};
+  std::vector<UInt8> in;  // row by row over bounds
+
+  long Width() const { return bounds.right - bounds.left; }
+  bool Has(long h, long v) const {
+    if (h < bounds.left || h >= bounds.right || v < bounds.top || v >= bounds.bottom) return false;
+    return in[size_t(v - bounds.top) * size_t(Width()) + size_t(h - bounds.left)] != 0;
+  }
+};
+
+namespace {
+
+// Sets a region to the pixels of a rectangle the predicate admits, then shrinks its bounds.
+template <class Pred>
+void Fill(RgnHandle rgn, const Rect& area, Pred covered) {
+  Rect r = area;
+  std::vector<UInt8> in;
+  if (r.right > r.left && r.bottom > r.top) {
+    in.assign(size_t(r.bottom - r.top) * size_t(r.right - r.left), 0);
+    for (long v = r.top; v < r.bottom; ++v)
+      for (long h = r.left; h < r.right; ++h)
+        in[size_t(v - r.top) * size_t(r.right - r.left) + size_t(h - r.left)] = covered(h, v) ? 1 : 0;
+  }
+  // Shrink to what is covered.
+  long top = r.bottom, left = r.right, bottom = r.top, right = r.left;
+  for (long v = r.top; v < r.bottom; ++v)
+    for (long h = r.left; h < r.right; ++h)
+      if (in[size_t(v - r.top) * size_t(r.right - r.left) + size_t(h - r.left)]) {
+        top = std::min(top, v);
+        left = std::min(left, h);
+        bottom = std::max(bottom, v + 1);
+        right = std::max(right, h + 1);
+      }
+  if (bottom <= top) {
+    rgn->bounds = {0, 0, 0, 0};
+    rgn->in.clear();
+    return;
+  }
+  rgn->bounds = {SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
+  rgn->in.assign(size_t(bottom - top) * size_t(right - left), 0);
+  for (long v = top; v < bottom; ++v)
+    for (long h = left; h < right; ++h)
+      rgn->in[size_t(v - top) * size_t(right - left) + size_t(h - left)] =
+          in[size_t(v - r.top) * size_t(r.right - r.left) + size_t(h - r.left)];
+}
+
+Rect Hull(const Rect& a, const Rect& b) {
+  if (a.right <= a.left || a.bottom <= a.top) return b;
+  if (b.right <= b.left || b.bottom <= b.top) return a;
+  return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
+}
+
+// Set operations through a copy, so the destination may be one of the operands.
+template <class Op>
+void Combine(RgnHandle a, RgnHandle b, RgnHandle dst, Op op) {
+  if (!a || !b || !dst) return;
+  OpaqueRgnHandle ca = *a, cb = *b;
+  Fill(dst, Hull(ca.bounds, cb.bounds), [&](long h, long v) { return op(ca.Has(h, v), cb.Has(h, v)); });
+}
+
+// The edges recorded between OpenRgn and CloseRgn.
+bool gOpen = false;
+std::vector<std::pair<Point, Point>> gEdges;
+
+}  // namespace
+
+bool KoraRegionIsOpen() { return gOpen; }
+
+void kora_qd::RecordRegionLine(Point from, Point to) {
+  if (gOpen) gEdges.emplace_back(from, to);
+}
+
+extern "C" {
+
+void OpenRgn(void) {
+  gOpen = true;
+  gEdges.clear();
+}
+
+void CloseRgn(RgnHandle dst) {
+  gOpen = false;
+  if (!dst) return;
+  Rect hull = {0, 0, 0, 0};
+  for (const auto& e : gEdges)
+    for (const Point& p : {e.first, e.second})
+      hull = Hull(hull, Rect{p.v, p.h, SInt16(p.v + 1), SInt16(p.h + 1)});
+  // A pixel is inside when a ray from its centre to the right crosses the edges an odd
+  // number of times.
+  Fill(dst, hull, [](long h, long v) {
+    const double x = h + 0.5, y = v + 0.5;
+    bool inside = false;
+    for (const auto& e : gEdges) {
+      const double y0 = e.first.v, y1 = e.second.v, x0 = e.first.h, x1 = e.second.h;
+      if ((y0 > y) == (y1 > y)) continue;
+      if (x < x0 + (y - y0) * (x1 - x0) / (y1 - y0)) inside = !inside;
+    }
+    return inside;
+  });
+  gEdges.clear();
+}
+
+void InvalWindowRgn(WindowRef window, RgnHandle rgn) {
+  Rect bounds;
+  if (rgn) InvalWindowRect(window, GetRegionBounds(rgn, &bounds));
+}
+
+
+RgnHandle NewRgn(void) { return new OpaqueRgnHandle(); }
+void DisposeRgn(RgnHandle rgn) { delete rgn; }
+void CopyRgn(RgnHandle src, RgnHandle dst) {
+  if (src && dst && src != dst) *dst = *src;
+}
+void SetEmptyRgn(RgnHandle rgn) {
+  if (rgn) *rgn = OpaqueRgnHandle();
+}
+void RectRgn(RgnHandle rgn, const Rect* r) {
+  if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
+}
+void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
+  if (!rgn || EmptyRgn(rgn)) return;
+  Rect& b = rgn->bounds;
+  b = {SInt16(b.top + dv), SInt16(b.left + dh), SInt16(b.bottom + dv), SInt16(b.right + dh)};
+}
+void UnionRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { Combine(a, b, dst, [](bool x, bool y) { return x || y; }); }
+void SectRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { Combine(a, b, dst, [](bool x, bool y) { return x && y; }); }
+void DiffRgn(RgnHandle a, RgnHandle b, RgnHandle dst) { Combine(a, b, dst, [](bool x, bool y) { return x && !y; }); }
+Boolean EmptyRgn(RgnHandle rgn) { return !rgn || rgn->in.empty(); }
+Boolean PtInRgn(Point pt, RgnHandle rgn) { return rgn && rgn->Has(pt.h, pt.v); }
+Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds) {
+  if (bounds) *bounds = rgn ? rgn->bounds : Rect{0, 0, 0, 0};
+  return bounds;
+}
+
+OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits) {
+  if (!rgn || !bits || !bits->baseAddr) return paramErr;
+  // A 1-bit pixel map (an offscreen's) serves as well as a bitmap.
+  if ((bits->rowBytes & 0x8000) && reinterpret_cast<const PixMap*>(bits)->pixelSize != 1) return paramErr;
+  const long rowBytes = bits->rowBytes & 0x3FFF;
+  const Rect& b = bits->bounds;
+  const auto* base = reinterpret_cast<const UInt8*>(bits->baseAddr);
+  Fill(rgn, b, [&](long h, long v) {
+    const long x = h - b.left, y = v - b.top;
+    return (base[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+  });
+  return noErr;
+}
+
+}  // extern "C"

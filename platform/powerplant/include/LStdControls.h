@@ -1,0 +1,88 @@
+// More of the class library's standard controls, drawn as plain shapes: radio buttons and the
+// group that keeps one of them on, little arrows, a slider, and a view of panels that shows one
+// at a time.
+#pragma once
+#include <vector>
+
+#include "LControl.h"
+#include "LListener.h"
+
+// On when clicked (drawn as a check box with a smaller mark); its group turns the others off.
+class LRadioButton : public LCheckBox {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("rdbt");
+  // Layout data after the control's: pstr title.
+  explicit LRadioButton(LStream* stream) : LCheckBox(stream) { mMarkInset = 4; }
+
+ protected:
+  void HotSpotResult(SInt16) override { SetValue(1); }
+};
+
+// Keeps one of the radio buttons inside it on, and broadcasts the pane id of the one turned on.
+class LRadioGroupView : public LView, public LListener, public LBroadcaster {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("rgpv");
+  explicit LRadioGroupView(LStream* stream) : LView(stream) {}
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  // Links the buttons inside (after the layout put them there).
+  void AddRadiosOf(LView* view);
+  PaneIDT GetCurrentRadioID() const { return mCurrent; }
+  void SetCurrentRadioID(PaneIDT id);
+
+ private:
+  PaneIDT mCurrent = 0;
+};
+
+// Two hot spots: 1 the upper arrow adds one, 2 the lower takes one, within the limits, once
+// when pressed and again on every poll the mouse stays inside.
+class LLittleArrows : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("larr");
+  using LControl::LControl;
+  explicit LLittleArrows(LStream* stream) : LControl(stream) {}
+
+ protected:
+  SInt16 FindHotSpot(Point where) const override;
+  Boolean PointInHotSpot(Point where, SInt16 hotSpot) const override { return FindHotSpot(where) == hotSpot; }
+  void HotSpotAction(SInt16 hotSpot, Boolean inside, Boolean wasInside) override;
+  void DrawSelf() override;
+};
+
+// The value follows the mouse across the frame, from the minimum at the left to the maximum.
+class LSlider : public LControl {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("slid");
+  using LControl::LControl;
+  explicit LSlider(LStream* stream) : LControl(stream) {}
+
+ protected:
+  Boolean PointInHotSpot(Point, SInt16) const override { return true; }
+  Boolean TrackHotSpot(SInt16 hotSpot, Point where, SInt16 modifiers) override;
+  void DrawSelf() override;
+
+ private:
+  void FollowMouse(Point where);
+};
+
+// Panels, each made from a layout the first time it is shown; one shows at a time. Listening
+// to a control, it shows the panel of the control's value.
+class LMultiPanelView : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("mpvw");
+  // Layout data after the view's: u16 panel count, i16 layout id of each, u16 first panel.
+  explicit LMultiPanelView(LStream* stream);
+  UInt16 GetPanelCount() const { return UInt16(mLayouts.size()); }
+  UInt16 GetCurrentIndex() const { return mCurrent; }
+  LView* GetPanel(UInt16 index) const { return index >= 1 && index <= mPanels.size() ? mPanels[index - 1] : nullptr; }
+  // Shows panel index (from 1), making it when needed; false for an index out of range.
+  bool SwitchToPanel(UInt16 index, Boolean refresh = true);
+  // Shows the first panel, once the view is in its window.
+  void CreateFirstPanel();
+  void ListenToMessage(MessageT message, void* ioParam) override;
+
+ private:
+  std::vector<ResIDT> mLayouts;
+  std::vector<LView*> mPanels;
+  UInt16 mCurrent = 0;
+  UInt16 mFirst = 1;
+};

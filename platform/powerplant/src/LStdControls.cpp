@@ -1,0 +1,149 @@
+#include "LStdControls.h"
+
+#include "LStream.h"
+#include "LWindow.h"
+#include "UDrawingState.h"
+#include "UGAColorRamp.h"
+
+namespace {
+
+void Ink(UInt8 ramp) {
+  RGBColor c = UGAColorRamp::GetColor(ramp);
+  RGBForeColor(&c);
+}
+
+}  // namespace
+
+void LRadioGroupView::AddRadiosOf(LView* view) {
+  for (LPane* p : view->GetSubPanes()) {
+    if (auto* radio = dynamic_cast<LRadioButton*>(p)) {
+      radio->AddListener(this);
+      if (radio->GetValue()) mCurrent = radio->GetPaneID();
+    } else if (auto* sub = dynamic_cast<LView*>(p)) {
+      AddRadiosOf(sub);
+    }
+  }
+}
+
+void LRadioGroupView::SetCurrentRadioID(PaneIDT id) {
+  if (auto* radio = dynamic_cast<LControl*>(FindPaneByID(id))) radio->SetValue(1);
+}
+
+void LRadioGroupView::ListenToMessage(MessageT, void* ioParam) {
+  auto* value = static_cast<SInt32*>(ioParam);
+  if (!value || *value == 0) return;
+  PaneIDT turnedOn = 0;
+  for (LPane* p : GetSubPanes()) {
+    auto* radio = dynamic_cast<LRadioButton*>(p);
+    if (!radio || radio->GetValue() == 0) continue;
+    if (radio->GetPaneID() != mCurrent) turnedOn = radio->GetPaneID();
+  }
+  if (!turnedOn) return;
+  const PaneIDT old = mCurrent;
+  mCurrent = turnedOn;
+  if (auto* previous = dynamic_cast<LControl*>(FindPaneByID(old))) previous->SetValue(0);
+  BroadcastMessage(mCurrent, this);
+}
+
+SInt16 LLittleArrows::FindHotSpot(Point where) const {
+  if (!PointIsInFrame(where.h, where.v)) return 0;
+  Rect f;
+  CalcPortFrameRect(f);
+  return where.v < (f.top + f.bottom) / 2 ? 1 : 2;
+}
+
+void LLittleArrows::HotSpotAction(SInt16 hotSpot, Boolean inside, Boolean) {
+  mPushed = inside;
+  if (!inside) return;
+  const SInt32 next = mValue + (hotSpot == 1 ? 1 : -1);
+  if (next >= mMinValue && next <= mMaxValue) SetValue(next);
+}
+
+void LLittleArrows::DrawSelf() {
+  StColorPenState pen;
+  Rect f;
+  CalcPortFrameRect(f);
+  PenNormal();
+  Ink(IsEnabled() ? 10 : 5);
+  FrameRect(&f);
+  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
+  MoveTo(f.left, mid);
+  LineTo(SInt16(f.right - 1), mid);
+}
+
+Boolean LSlider::TrackHotSpot(SInt16, Point where, SInt16) {
+  FollowMouse(where);
+  while (StillDown()) {
+    Point mouse;
+    GetMouse(&mouse);
+    GlobalToPortPoint(mouse);
+    FollowMouse(mouse);
+  }
+  Point up;
+  GetMouse(&up);
+  GlobalToPortPoint(up);
+  FollowMouse(up);
+  return false;  // the value told its listeners as it moved
+}
+
+void LSlider::FollowMouse(Point where) {
+  Rect f;
+  CalcPortFrameRect(f);
+  const SInt32 width = f.right - f.left - 1;
+  if (width <= 0) return;
+  SInt32 x = where.h - f.left;
+  x = x < 0 ? 0 : x > width ? width : x;
+  SetValue(mMinValue + SInt32((SInt64(mMaxValue - mMinValue) * x + width / 2) / width));
+}
+
+void LSlider::DrawSelf() {
+  StColorPenState pen;
+  Rect f;
+  CalcPortFrameRect(f);
+  PenNormal();
+  Ink(IsEnabled() ? 8 : 4);
+  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
+  MoveTo(f.left, mid);
+  LineTo(SInt16(f.right - 1), mid);
+  const SInt32 span = mMaxValue - mMinValue;
+  const SInt16 x = SInt16(f.left + (span > 0 ? SInt32(SInt64(f.right - f.left - 1) * (mValue - mMinValue) / span) : 0));
+  Rect thumb = {SInt16(mid - 5), SInt16(x - 3), SInt16(mid + 5), SInt16(x + 4)};
+  Ink(IsEnabled() ? 10 : 5);
+  PaintRect(&thumb);
+}
+
+LMultiPanelView::LMultiPanelView(LStream* stream) : LView(stream) {
+  UInt16 count = 0;
+  *stream >> count;
+  for (UInt16 i = 0; i < count; ++i) {
+    SInt16 id = 0;
+    *stream >> id;
+    mLayouts.push_back(id);
+  }
+  *stream >> mFirst;
+  mPanels.assign(mLayouts.size(), nullptr);
+}
+
+bool LMultiPanelView::SwitchToPanel(UInt16 index, Boolean refresh) {
+  if (index < 1 || index > mLayouts.size()) return false;
+  if (index == mCurrent) return true;
+  LView*& panel = mPanels[index - 1];
+  if (!panel) {
+    panel = new LView(PaneIDT(0), Rect{0, 0, SInt16(mFrame.bottom - mFrame.top), SInt16(mFrame.right - mFrame.left)});
+    AddSubPane(panel);
+    LWindow::AddLayoutObjects(mLayouts[index - 1], panel);
+  }
+  if (LView* shown = GetPanel(mCurrent)) shown->Hide();
+  panel->Show();
+  mCurrent = index;
+  if (refresh) Refresh();
+  return true;
+}
+
+void LMultiPanelView::CreateFirstPanel() {
+  if (!mCurrent) SwitchToPanel(mFirst, false);
+}
+
+void LMultiPanelView::ListenToMessage(MessageT, void* ioParam) {
+  if (auto* value = static_cast<SInt32*>(ioParam); value && *value > 0) SwitchToPanel(UInt16(*value));
+}

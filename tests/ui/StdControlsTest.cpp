@@ -1,0 +1,99 @@
+// The class library's standard controls from a test layout, clicked and dragged through the
+// event stand-in.
+#include "LListener.h"
+#include "LStdControls.h"
+#include "UReanimator.h"
+#include "UITestSupport.h"
+
+namespace {
+
+class StdControls : public UIFixture {
+ protected:
+  void SetUp() override {
+    UIFixture::SetUp();
+    mWindow = LWindow::CreateWindow(1020, &mTop);
+    ASSERT_NE(mWindow, nullptr);
+    mWindow->Show();
+    mWindow->Select();
+  }
+  void TearDown() override {
+    delete mWindow;
+    UIFixture::TearDown();
+  }
+  SInt32 ValueOf(const char (&id)[5]) { return mWindow->FindPaneByID(FOUR_CHAR(id))->GetValue(); }
+
+  TopCommander mTop;
+  LWindow* mWindow = nullptr;
+};
+
+TEST_F(StdControls, ARadioGroupKeepsOneButtonOn) {
+  auto* group = static_cast<LRadioGroupView*>(mWindow->FindPaneByID(FOUR_CHAR("Rgrp")));
+  Heard heard;
+  group->AddListener(&heard);
+  EXPECT_EQ(group->GetCurrentRadioID(), FOUR_CHAR("Rad1"));
+  ClickPane(mWindow, FOUR_CHAR("Rad2"));
+  EXPECT_EQ(ValueOf("Rad2"), 1);
+  EXPECT_EQ(ValueOf("Rad1"), 0);
+  EXPECT_EQ(heard.messages, std::vector<MessageT>{FOUR_CHAR("Rad2")});
+  ClickPane(mWindow, FOUR_CHAR("Rad2"));  // on already: nothing new
+  EXPECT_EQ(heard.messages.size(), 1u);
+}
+
+TEST_F(StdControls, LittleArrowsStepWithinTheLimitsAndASliderFollowsTheMouse) {
+  ClickPane(mWindow, FOUR_CHAR("Arro"), 8, 3);  // the upper arrow: 5 to 6, the maximum
+  EXPECT_EQ(ValueOf("Arro"), 6);
+  ClickPane(mWindow, FOUR_CHAR("Arro"), 8, 3);
+  EXPECT_EQ(ValueOf("Arro"), 6);
+  ClickPane(mWindow, FOUR_CHAR("Arro"), 8, 20);
+  EXPECT_EQ(ValueOf("Arro"), 5);
+
+  LPane* slider = mWindow->FindPaneByID(FOUR_CHAR("Slid"));
+  Rect f;
+  slider->CalcPortFrameRect(f);
+  Point from = {SInt16(f.top + 10), SInt16(f.left + 10)}, to = {SInt16(f.top + 10), SInt16(f.left + 50)};
+  slider->PortToGlobalPoint(from);
+  slider->PortToGlobalPoint(to);
+  const Point path[] = {from, to, to};
+  const Boolean down[] = {true, true, false};
+  KoraSetMousePath(path, down, 3);
+  KoraSetMouse(from, true);
+  KoraPostMouseButton(kEventMouseDown, from, 0);
+  RunCurrentEventLoop(0);
+  EXPECT_EQ(ValueOf("Slid"), 50);  // 50 of 100 pixels
+  KoraSetMouse(to, false);
+}
+
+TEST_F(StdControls, PanelsAreMadeWhenFirstShown) {
+  auto* panels = static_cast<LMultiPanelView*>(mWindow->FindPaneByID(FOUR_CHAR("Pnls")));
+  EXPECT_EQ(panels->GetPanelCount(), 2);
+  EXPECT_EQ(panels->GetCurrentIndex(), 1);
+  EXPECT_NE(mWindow->FindPaneByID(FOUR_CHAR("Pnl1")), nullptr);
+  EXPECT_EQ(mWindow->FindPaneByID(FOUR_CHAR("Chek")), nullptr);
+  EXPECT_TRUE(panels->SwitchToPanel(2));
+  LPane* box = mWindow->FindPaneByID(FOUR_CHAR("Chek"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->IsVisible());
+  EXPECT_FALSE(mWindow->FindPaneByID(FOUR_CHAR("Pnl1"))->IsVisible());
+  EXPECT_FALSE(panels->SwitchToPanel(3));
+  SInt32 one = 1;
+  panels->ListenToMessage(FOUR_CHAR("Tabs"), &one);  // linked to a control's value
+  EXPECT_EQ(panels->GetCurrentIndex(), 1);
+}
+
+TEST_F(StdControls, AListenerIsLinkedToTheControlsOfItsList) {
+  Heard heard;
+  UReanimator::LinkListenerToControls(&heard, mWindow, 1020);
+  static_cast<LControl*>(mWindow->FindPaneByID(FOUR_CHAR("Arro")))->SetValue(2);
+  static_cast<LControl*>(mWindow->FindPaneByID(FOUR_CHAR("Slid")))->SetValue(9);
+  static_cast<LControl*>(mWindow->FindPaneByID(FOUR_CHAR("Rad2")))->SetValue(1);  // not in the list
+  EXPECT_EQ(heard.messages, (std::vector<MessageT>{FOUR_CHAR("Arro"), FOUR_CHAR("Slid")}));
+}
+
+TEST_F(StdControls, AMalformedLayoutMakesNoWindow) {
+  const long windows = KoraWindowCount();
+  EXPECT_EQ(LWindow::CreateWindow(1030, nullptr), nullptr);
+  EXPECT_EQ(LWindow::CreateWindow(1999, nullptr), nullptr);  // no such layout
+  EXPECT_EQ(KoraWindowCount(), windows);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+# Layouts of the user-interface tests.
+
+resource 'Txtr' 1000 "centred" {
+  size: i16 12 style: i16 0 just: i16 1 mode: i16 1 red: u16 0 green: u16 0 blue: u16 0 font: pstr "Kora"
+}
+
+# A regular driver window with a list, a push button and a system tab control.
+layout 1000 "regular window" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Regular" user 0
+    pane 'kLst' 'List' {
+      frame 10 10 74 110
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 8 unitV: i32 16 rowHeight: i16 16 traits: i16 0 }
+    }
+    pane 'push' 'Push' {
+      frame 150 200 170 280
+      data { message: type 'Push' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Push" }
+    }
+    pane 'cpan' 'Tabs' {
+      frame 90 10 130 200
+      data { message: type 'Tabs' value: i32 1 min: i32 1 max: i32 3 imp: type 'appr' kind: type 'tabs' }
+    }
+    pane 'view' 'Grup' {
+      frame 140 10 190 190
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      include 1003
+    }
+  }
+}
+
+# The same tab control in a window whose user constant asks the class library to draw it.
+layout 1002 "window drawing its tabs" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Drawn tabs" user 1
+    pane 'cpan' 'Tabs' {
+      frame 90 10 130 200
+      data { message: type 'Tabs' value: i32 1 min: i32 1 max: i32 3 imp: type 'appr' kind: type 'tabs' }
+    }
+  }
+}
+
+# Panes kept in a layout of their own, included by the regular window.
+layout 1003 "included panes" {
+  pane 'cbox' 'Chek' {
+    frame 4 4 20 170
+    data { message: type 'Chek' value: i32 0 min: i32 0 max: i32 1 title: pstr "Included" }
+  }
+}
+
+layout 1001 "floating window" {
+  window 'LFwn' { frame 100 450 200 600 class 5 title "Floating" }
+}
+
+# Captions framed by each kind, with and without their title.
+layout 1010 "frames" {
+  window 'LFwn' {
+    frame 100 100 340 260 class 6 title "Frames"
+    pane 'capt' 'F0t ' { frame 10 10 50 80 data { text: pstr "Well title" traits: i16 0 } attach 'FrmA' { data { kind: u32 0 title: u8 1 } } }
+    pane 'capt' 'F0  ' { frame 10 90 50 150 data { text: pstr "Well" traits: i16 0 } attach 'FrmA' { data { kind: u32 0 title: u8 0 } } }
+    pane 'capt' 'F1t ' { frame 55 10 95 80 data { text: pstr "Edit" traits: i16 1000 } attach 'FrmA' { data { kind: u32 1 title: u8 1 } } }
+    pane 'capt' 'F1  ' { frame 55 90 95 150 data { text: pstr "Edit" traits: i16 0 } attach 'FrmA' { data { kind: u32 1 title: u8 0 } } }
+    pane 'capt' 'F2t ' { frame 100 10 140 80 data { text: pstr "Group" traits: i16 0 } attach 'FrmA' { data { kind: u32 2 title: u8 1 } } }
+    pane 'capt' 'F2  ' { frame 100 90 140 150 data { text: pstr "Group" traits: i16 0 } attach 'FrmA' { data { kind: u32 2 title: u8 0 } } }
+    pane 'capt' 'F3t ' { frame 145 10 185 80 data { text: pstr "List box" traits: i16 0 } attach 'FrmA' { data { kind: u32 3 title: u8 1 } } }
+    pane 'capt' 'F3  ' { frame 145 90 185 150 data { text: pstr "List" traits: i16 0 } attach 'FrmA' { data { kind: u32 3 title: u8 0 } } }
+    pane 'capt' 'F4t ' { frame 190 10 225 80 data { text: pstr "Title only" traits: i16 0 } attach 'FrmA' { data { kind: u32 4 title: u8 1 } } }
+    pane 'capt' 'F4  ' { frame 190 90 225 150 data { text: pstr "None" traits: i16 0 } attach 'FrmA' { data { kind: u32 4 title: u8 0 } } }
+  }
+}
+
+# Standard controls of the class library: a radio group, little arrows, a slider and two panels.
+layout 1020 "controls" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Controls"
+    pane 'rgpv' 'Rgrp' {
+      frame 10 10 60 150
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'rdbt' 'Rad1' { frame 0 0 20 140 data { message: type 'Rad1' value: i32 1 min: i32 0 max: i32 1 title: pstr "One" } }
+      pane 'rdbt' 'Rad2' { frame 25 0 45 140 data { message: type 'Rad2' value: i32 0 min: i32 0 max: i32 1 title: pstr "Two" } }
+    }
+    pane 'larr' 'Arro' { frame 10 160 34 176 data { message: type 'Arro' value: i32 5 min: i32 0 max: i32 6 } }
+    pane 'slid' 'Slid' { frame 70 10 90 111 data { message: type 'Slid' value: i32 0 min: i32 0 max: i32 100 } }
+    pane 'mpvw' 'Pnls' {
+      frame 100 10 190 290
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 2 first: i16 1021 second: i16 1003 start: u16 1 }
+    }
+  }
+}
+
+layout 1021 "first panel" {
+  pane 'capt' 'Pnl1' { frame 4 4 20 200 data { text: pstr "First panel" traits: i16 0 } }
+}
+
+# A layout whose caption says it holds more bytes than there are: no window comes of it.
+resource 'PPob' 1030 "malformed" {
+  u16 3 u16 1
+  u8 1 type 'LFwn' u32 22 u32 0 i16 0 i16 0 i16 100 i16 100 u8 1 u8 1 u8 0 i32 0 u16 6 pstr "" u16 1
+  u8 1 type 'capt' u32 999 u32 0
+}
+
+# The controls of layout 1020 that a listener hears.
+resource 'RidL' 1020 "linked controls" { u16 2 type 'Arro' type 'Slid' }

@@ -1,0 +1,80 @@
+// What the user-interface tests share: the test layouts' resource file, the driver's layout
+// classes registered, a top commander whose attachments may veto clicks, and clicks and
+// pumps through the event stand-in.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CFrameAttachment.h"
+#include "CLFWindow.h"
+#include "CSimpleList.h"
+#include "CarbonEvents.h"
+#include "Files.h"
+#include "LAttachment.h"
+#include "LListener.h"
+#include "LGWorld.h"
+#include "Resources.h"
+#include "TestRoot.h"
+
+class UIFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Rect screen = {0, 0, 768, 1024};
+    KoraSetScreenBounds(&screen);
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_UI_TEST_RSRC), &ref, nullptr), noErr);
+    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mRes), noErr);
+    URegistrar::RegisterLibraryClasses();
+    URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
+    URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
+    URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
+    CLFWindow::Initialize();
+    FlushEventQueue(GetMainEventQueue());
+  }
+  void TearDown() override {
+    CLFWindow::Terminate();
+    if (mRes != -1) CloseResFile(mRes);
+    LCommander::SetTopCommander(nullptr);
+    LCommander::ForceTargetSwitch(nullptr);
+  }
+
+  // A click (down and up) at a point of a pane, dispatched at once.
+  static void ClickPane(LWindow* window, PaneIDT id, SInt16 dh = -1, SInt16 dv = -1) {
+    LPane* pane = window->FindPaneByID(id);
+    ASSERT_NE(pane, nullptr);
+    Rect f;
+    pane->CalcPortFrameRect(f);
+    Point p = {SInt16(dv < 0 ? (f.top + f.bottom) / 2 : f.top + dv), SInt16(dh < 0 ? (f.left + f.right) / 2 : f.left + dh)};
+    pane->PortToGlobalPoint(p);
+    KoraPostMouseClick(p);
+    RunCurrentEventLoop(0);
+  }
+
+  ResFileRefNum mRes = -1;
+};
+
+// A commander at the top of the chain, as the controller is.
+class TopCommander : public LCommander {
+ public:
+  TopCommander() { SetTopCommander(this); }
+  ~TopCommander() override { SetTopCommander(nullptr); }
+};
+
+// An attachment for the click message that counts and may veto.
+class ClickSpy : public LAttachment {
+ public:
+  explicit ClickSpy(bool veto) : LAttachment(msg_Click, !veto) {}
+  int seen = 0;
+
+ protected:
+  void ExecuteSelf(MessageT, void*) override { ++seen; }
+};
+
+// A listener that keeps the messages it hears.
+class Heard : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
+  std::vector<MessageT> messages;
+};

@@ -1,0 +1,79 @@
+#include "UIWindows.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <png.h>
+
+#include <vector>
+
+#include "Quickdraw.h"
+
+WindowRef FindDriverWindow(SInt32 layoutID) {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    if (IsWindowVisible(w) && GetWindowKind(w) == kDriverWindowKind && LayoutOf(w) == layoutID) return w;
+  return nullptr;
+}
+
+SInt32 LayoutOf(WindowRef window) {
+  SInt32 id = 0;
+  if (GetWindowProperty(window, kKoraOffscreenCreator, kKoraLayoutIDTag, sizeof id, nullptr, &id) != noErr) return 0;
+  return id;
+}
+
+OSType PaneNamed(const std::string& name) {
+  if (name.size() == 4)
+    return OSType(UInt8(name[0])) << 24 | OSType(UInt8(name[1])) << 16 | OSType(UInt8(name[2])) << 8 | UInt8(name[3]);
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(name.c_str(), &end, 0);
+  return !name.empty() && *end == 0 ? OSType(n) : 0;
+}
+
+bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame) {
+  Rect content;
+  if (!window || GetWindowBounds(window, kWindowContentRgn, &content) != noErr ||
+      GetWindowProperty(window, kKoraPaneFrameCreator, pane, sizeof frame, nullptr, &frame) != noErr)
+    return false;
+  frame = {SInt16(frame.top + content.top), SInt16(frame.left + content.left), SInt16(frame.bottom + content.top),
+           SInt16(frame.right + content.left)};
+  return true;
+}
+
+bool PaneState(WindowRef window, OSType pane, KoraPaneState& state) {
+  return window && GetWindowProperty(window, kKoraPaneStateCreator, pane, sizeof state, nullptr, &state) == noErr;
+}
+
+bool WriteWindowShot(WindowRef window, const std::string& path) {
+  GWorldPtr world = nullptr;
+  if (GetWindowProperty(window, kKoraOffscreenCreator, kKoraOffscreenTag, sizeof world, nullptr, &world) != noErr ||
+      !world) {
+    std::fprintf(stderr, "kora-scan: window %d has not been drawn\n", int(LayoutOf(window)));
+    return false;
+  }
+  PixMapHandle pm = GetGWorldPixMap(world);
+  Rect bounds;
+  GetPixBounds(pm, &bounds);
+  const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+  const long rowBytes = GetPixRowBytes(pm);
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(bounds.right - bounds.left);
+  image.height = png_uint_32(bounds.bottom - bounds.top);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<UInt8> rgb(size_t(image.width) * image.height * 3);
+  for (png_uint_32 y = 0; y < image.height; ++y)
+    for (png_uint_32 x = 0; x < image.width; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(size_t(y) * image.width + x) * 3 + c] = base[y * rowBytes + x * 4 + 1 + c];
+  if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return true;
+  std::fprintf(stderr, "kora-scan: cannot write %s: %s\n", path.c_str(), image.message);
+  return false;
+}
+
+bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix) {
+  bool ok = true;
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    if (!IsWindowVisible(w) || GetWindowKind(w) != kDriverWindowKind) continue;
+    ok = WriteWindowShot(w, dir + "/" + prefix + "-" + std::to_string(LayoutOf(w)) + ".png") && ok;
+  }
+  return ok;
+}

@@ -1,0 +1,23 @@
+// What the host sees of the source's windows through the Window Manager: the driver windows
+// (window kind 19999) by their layout id, their panes by id with the frames and states the
+// class library publishes, and their offscreen pixels as PNG.
+#pragma once
+#include <string>
+
+#include "KoraPaneState.h"
+#include "MacWindows.h"
+
+constexpr SInt16 kDriverWindowKind = 19999;
+
+// The frontmost visible driver window made from the layout, null when none shows.
+WindowRef FindDriverWindow(SInt32 layoutID);
+SInt32 LayoutOf(WindowRef window);
+// A pane named by its four-character id or its number; 0 when the name is neither.
+OSType PaneNamed(const std::string& name);
+// The pane's frame in global coordinates; false when the window publishes no such pane.
+bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame);
+bool PaneState(WindowRef window, OSType pane, KoraPaneState& state);
+// Writes the window's offscreen as an RGB PNG; false (with a message) when it has none.
+bool WriteWindowShot(WindowRef window, const std::string& path);
+// Every visible driver window to DIR/PREFIX-LAYOUT.png; false when one could not be written.
+bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix);
