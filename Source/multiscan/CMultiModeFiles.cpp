@@ -1,7 +1,7 @@
 // The two temporary image files of a run, in the temporary folder, and their reading back. A
 // file is created once a run (a new document's file replaces the last one's), appended to in
 // blocks of rows and read whole or in the scan thread's blocks. The File Manager moves at most
-// 2 GB a call, so large reads and writes go in pieces.
+// 2 GB a call, so large reads and writes go in chunks.
 #include <climits>
 
 #include "CCapMgr.h"
@@ -16,15 +16,15 @@ namespace {
 
 constexpr OSType kUnknownType = FOUR_CHAR("????");
 constexpr OSErr kNotOpen = -1;
-constexpr uint64_t kPiece = 0x40000000;
+constexpr uint64_t kChunk = 0x40000000;
 
 bool IsReady(const SMFParam& row) { return row.created && row.open; }
 
-// Moves total bytes in pieces the File Manager takes; the first failure ends it.
+// Moves total bytes in chunks the File Manager takes; the first failure ends it.
 template <typename Move>
-OSErr InPieces(uint64_t total, Move move) {
+OSErr InChunks(uint64_t total, Move move) {
   for (uint64_t done = 0; done < total;) {
-    SInt32 n = SInt32(total - done < kPiece ? total - done : kPiece);
+    SInt32 n = SInt32(total - done < kChunk ? total - done : kChunk);
     OSErr err = move(done, &n);
     if (err != noErr) return err;
     if (n <= 0) return ioErr;
@@ -97,13 +97,13 @@ short CMultiMode::MultiDeleteFile(int32_t type, uint8_t remove) {
 short CMultiMode::MultiWriteFile(int32_t type, uint32_t count, const uint8_t* data) {
   SMFParam* row = GetFileParam(type);
   if (!IsReady(*row)) return kNotOpen;
-  return InPieces(count, [&](uint64_t done, SInt32* n) { return FSWrite(row->refNum, n, data + done); });
+  return InChunks(count, [&](uint64_t done, SInt32* n) { return FSWrite(row->refNum, n, data + done); });
 }
 
 short CMultiMode::MultiReadFile(int32_t type, uint32_t rows, uint32_t rowBytes, uint8_t* data) {
   SMFParam* row = GetFileParam(type);
   if (!IsReady(*row)) return kNotOpen;
-  return InPieces(uint64_t(rows) * rowBytes,
+  return InChunks(uint64_t(rows) * rowBytes,
                   [&](uint64_t done, SInt32* n) { return FSRead(row->refNum, n, data + done); });
 }
 
