@@ -38,17 +38,19 @@ int Scan(const KoraTestRoot& root, const std::string& glass, const std::string& 
   return CentrePixel(out);
 }
 
-// Mid-grey on the glass comes out at 179 with brightness and contrast neutral: the curve's
-// gamma 1.8 puts it there from a device level v = 65535 (179 / 255)^1.8, about 34640.
-// The host's brightness 148 is the device's 107, which moves a level above 32768 down by
-// (107 - 128) x 65536 / 256 = 5376: 29264, and 255 (29264 / 65535)^(1 / 1.8) = 163. Applied
-// twice the level would fall to about 23960 and the pixel to 146.
+// Mid-grey on the glass (128, sRGB: reflectance 0.216) comes out at 112 with brightness and
+// contrast neutral: the curve's gamma 1.8 puts it there from a device level
+// v = 65535 (112 / 255)^1.8, about 14900 (the shading's white lies a little above the strip's,
+// so the level is some 5 % above 0.216 x 65535). The host's brightness 148 is the device's 107,
+// which bends a level below 32768 to 107^2 x 65536 v / (16384 x 65536 - 256 x 21 v): 11254,
+// and 255 (11254 / 65535)^(1 / 1.8) = 96. Applied twice the level would fall to about 8334 and
+// the pixel to 81.
 TEST(UIOffScan, TheHostsBrightnessReachesAScannedGreyPatchOnce) {
   KoraTestRoot root;
   const std::string glass = root.Path() + "/grey.png";
   ASSERT_TRUE(WriteGreyPatch(glass, 400, 128));
-  EXPECT_NEAR(Scan(root, glass, "", root.Path() + "/neutral.png"), 179, 1);
-  EXPECT_NEAR(Scan(root, glass, "--set ICAP_BRIGHTNESS=148", root.Path() + "/darker.png"), 163, 1);
+  EXPECT_NEAR(Scan(root, glass, "", root.Path() + "/neutral.png"), 112, 1);
+  EXPECT_NEAR(Scan(root, glass, "--set ICAP_BRIGHTNESS=148", root.Path() + "/darker.png"), 96, 1);
 }
 
 }  // namespace
