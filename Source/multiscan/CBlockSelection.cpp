@@ -1,7 +1,5 @@
 #include "CBlockSelection.h"
 
-#include <cstring>
-
 #include "CMultiCropThread.h"
 
 // Nothing is analysed here, so the border flags and the unifying choice go unused.
@@ -18,10 +16,3 @@ void CBlockSelection::GetBlockArea(TArray<Rect>* blocks) {
     if (mBlocks.FetchItemAt(i, r)) blocks->AddItem(r);
   }
 }
-
-short GetFileThreshold(STHRESHOLD_DATA& record) {
-  std::memset(&record, 0, sizeof record);
-  return 0;
-}
-
-void Create_GammaThreshold(STHRESHOLD_DATA&, double) {}

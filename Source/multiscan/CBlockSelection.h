@@ -6,6 +6,7 @@
 
 #include "MacTypes.h"
 #include "TArray.h"
+#include "ThresholdFiles.h"
 
 struct SBlockSelectionParam {
   uint32_t colorMode;  // 1 grey 8, 2 grey 16, 3 colour 24, 5 colour 48
@@ -18,13 +19,6 @@ struct SBlockSelectionParam {
   uint8_t threshold;    // of the binarisation
   uint8_t gammaApplied;  // the page was scanned through the gamma-1.8 curve
 };
-
-// The block selection's threshold record: byte 3 the binarisation threshold, byte 7 the one
-// after a positive card-or-photo test, byte 10 that test's own threshold.
-struct STHRESHOLD_DATA {
-  uint8_t bytes[12];
-};
-static_assert(sizeof(STHRESHOLD_DATA) == 12, "the threshold record is twelve bytes");
 
 class CBlockSelection {
  public:
@@ -42,8 +36,3 @@ class CBlockSelection {
  private:
   TArray<Rect> mBlocks;
 };
-
-// The threshold record of the threshold files; 0 or an error code.
-short GetFileThreshold(STHRESHOLD_DATA& record);
-// Raises bytes 2 to 10 of the record through the gamma on a 0 to 255 scale.
-void Create_GammaThreshold(STHRESHOLD_DATA& record, double gamma);

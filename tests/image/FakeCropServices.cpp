@@ -41,6 +41,12 @@ short GetFileThreshold(STHRESHOLD_DATA& record) {
   return 0;
 }
 
+// The multiple-document mode's check of its files reads the binarisation file beside them.
+short GetBinalizeData(SBinalizeThrData& data) {
+  data = SBinalizeThrData{};
+  return 0;
+}
+
 // Marks the record as raised: one more on each byte it raises.
 void Create_GammaThreshold(STHRESHOLD_DATA& record, double gamma) {
   ++gFakeCrop.gammaRaises;

@@ -80,6 +80,24 @@ TEST(FileManager, FullDiskFailsTheWrite) {
   FSClose(ref);
 }
 
+TEST(FileManager, ADataForkHasOneWriterAndASecondOpenForWritingGetsItsPath) {
+  KoraTestRoot root;
+  Folder f = Prefs();
+  FSSpec spec;
+  FSMakeFSSpec(f.v, f.d, P("shared"), &spec);
+  ASSERT_EQ(FSpCreate(&spec, 0, 0, smRoman), noErr);
+  SInt16 writer, again = 0, reader;
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &writer), noErr);
+  EXPECT_EQ(FSpOpenDF(&spec, fsWrPerm, &again), opWrErr);
+  EXPECT_EQ(again, writer);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &reader), noErr);  // readers are many
+  EXPECT_NE(reader, writer);
+  FSClose(reader);
+  FSClose(writer);
+  ASSERT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &writer), noErr);  // the first writer is gone
+  FSClose(writer);
+}
+
 TEST(ResourceManager, ResourcesSurviveAReopenAndStringListsRead) {
   KoraTestRoot root;
   Folder f = Prefs();

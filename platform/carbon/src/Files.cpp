@@ -159,6 +159,15 @@ OSErr OpenFork(const FSSpec* spec, SInt8 permission, SInt16* refNum, bool rsrc) 
   if (IsDirectory(path)) return fnfErr;
   bool write = permission == fsWrPerm || permission == fsRdWrPerm || permission == fsRdWrShPerm ||
                permission == fsCurPerm;
+  // A data fork has one writer: a second open for writing gets the first's path and opWrErr.
+  if (!rsrc && (permission == fsWrPerm || permission == fsRdWrPerm)) {
+    for (const auto& [ref, f] : gOpen) {
+      if (f.base == 0 && f.write && f.path == path) {
+        *refNum = ref;
+        return opWrErr;
+      }
+    }
+  }
   std::string target = path;
   if (rsrc) {
     if (write && !EnsureCompanion(path, nullptr)) return ioErr;

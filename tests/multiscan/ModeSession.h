@@ -1,0 +1,90 @@
+// What the tests of the multiple-document object share: an enabled session with its user
+// interface, whose controller made the object, a way into the state a run would have set, and
+// the files of the system root as paths.
+#pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CCommonRoutine.h"
+#include "CIop.h"
+#include "CMultiMode.h"
+#include "StCurResAndSetLFResFile.h"
+#include "TwainSession.h"
+
+struct CMultiModeTestAccess {
+  static void SetScanSize(CMultiMode& m, UInt32 w, UInt32 h) { m.mScanWidth = w, m.mScanHeight = h; }
+  static void SetDocumentSize(CMultiMode& m, UInt32 w, UInt32 h) { m.mDocumentWidth = w, m.mDocumentHeight = h; }
+  static void SetDeskewedReady(CMultiMode& m, bool ready) { m.mDeskewedReady = ready; }
+  static void SetCropScan(CMultiMode& m, bool crop) { m.mCropScan = crop; }
+  static void SetCurrent(CMultiMode& m, UInt32 n) { m.mCurrentNum = n; }
+  static void SetPolygons(CMultiMode& m, unsigned n) {
+    m.mPolygons.RemoveAllItemsAfter(0);
+    for (unsigned i = 0; i < n; ++i) m.mPolygons.AddItem(SPoly{});
+  }
+  static const unsigned char* Pixels(const CMultiMode& m) { return m.mPixelBuffer; }
+};
+
+class ModeSession : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    Bring(kTwainStateEnabled);
+    ASSERT_NE(CIop::GetIop(), nullptr);
+    mMode = CIop::GetIop()->GetMultiMode();
+    ASSERT_NE(mMode, nullptr);
+    mResources = std::make_unique<StCurResAndSetLFResFile>();  // as inside a triplet
+  }
+  void TearDown() override {
+    mResources.reset();
+    Session::TearDown();
+  }
+  CMultiMode& Mode() { return *mMode; }
+
+  CMultiMode* mMode = nullptr;
+  std::unique_ptr<StCurResAndSetLFResFile> mResources;
+};
+
+inline std::string DirPath(short v, SInt32 d) {
+  char path[1024] = {};
+  KoraPathOfDir(v, d, path, sizeof path);
+  return path;
+}
+
+inline std::string TempFolderPath() {
+  short v;
+  SInt32 d;
+  return kFindTempFolder(&v, &d) == noErr ? DirPath(v, d) : "";
+}
+
+inline std::string DriverFolder(bool localFirst) {
+  short v;
+  SInt32 d;
+  return kFindPrefDriverFolder(&v, &d, localFirst) == noErr ? DirPath(v, d) : "";
+}
+
+inline bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+inline long FileSize(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? long(st.st_size) : -1;
+}
+
+// Writes a file of the test's root; a file mirrored from the build's root is a link, which goes
+// first so that nothing is written through it.
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  ::unlink(path.c_str());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ItemText(short list, short index) {
+  Str255 s;
+  GetIndString(s, list, index);
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
