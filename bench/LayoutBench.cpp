@@ -1,11 +1,14 @@
 // The whole layout analysis of the generator's A4 pages at 300 dpi, with the framework's
-// parameters (defaults, 8 MB of work memory, a 1 MB result buffer), one analysis a run; and
-// the least work memory each page needs, found by halving on the caller-memory entry in
-// units of 64 KB (the arena's both ends together).
+// parameters (defaults, 8 MB of work memory, a 1 MB result buffer), one analysis a run, beside
+// Leptonica's page segmentation (`pixGetRegionsBinary`: halftone, text-line and text-block
+// masks) of the same bits in the same run; and the least work memory each page needs, found
+// by halving on the caller-memory entry in units of 64 KB (the arena's both ends together).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
+
+#include <leptonica/allheaders.h>
 
 #include "QBX4b.h"
 #include "TestPage.h"
@@ -32,6 +35,35 @@ void Analyse(benchmark::State& state, TestPageKind kind) {
   state.SetItemsProcessed(int64_t(state.iterations()) * page.width * page.height);
 }
 
+// The page as Leptonica's 1-bit image: 32-bit words, the leftmost pixel in the top bit, set is
+// black, as the page's own rows.
+PIX* LeptonicaPage(const TestPage& page) {
+  PIX* pix = pixCreate(page.width, page.height, 1);
+  l_uint32* data = pixGetData(pix);
+  const int wpl = pixGetWpl(pix);
+  for (int y = 0; y < page.height; ++y) {
+    const uint8_t* row = page.bits.data() + size_t(y) * page.rowBytes;
+    l_uint32* line = data + size_t(y) * wpl;
+    for (int i = 0; i < page.rowBytes; ++i) line[i / 4] |= l_uint32(row[i]) << (24 - 8 * (i % 4));
+  }
+  pixSetResolution(pix, page.dpi, page.dpi);
+  return pix;
+}
+
+void Leptonica(benchmark::State& state, TestPageKind kind) {
+  PIX* pix = LeptonicaPage(Page(kind));
+  setMsgSeverity(L_SEVERITY_NONE);
+  for (auto _ : state) {
+    PIX *halftone = nullptr, *lines = nullptr, *blocks = nullptr;
+    if (pixGetRegionsBinary(pix, &halftone, &lines, &blocks, nullptr) != 0) state.SkipWithError("segmentation failed");
+    pixDestroy(&halftone);
+    pixDestroy(&lines);
+    pixDestroy(&blocks);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * pixGetWidth(pix) * pixGetHeight(pix));
+  pixDestroy(&pix);
+}
+
 // The least units of 64 KB with which the page is analysed.
 int LeastUnits(const TestPage& page) {
   BSImage image = Image(page);
@@ -51,6 +83,8 @@ int LeastUnits(const TestPage& page) {
 
 BENCHMARK_CAPTURE(Analyse, combined, TestPageKind::Combined)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Analyse, dense, TestPageKind::Dense)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Leptonica, combined, TestPageKind::Combined)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Leptonica, dense, TestPageKind::Dense)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
