@@ -166,7 +166,9 @@ int Rotate(MC_IMAGE_INFO* src, P* srcPixels, MC_IMAGE_INFO* dst, P** dstPixels, 
   if (!out) return kMCFailure;
 
   const int stepX = int(ux / ratio), stepY = int(uy / ratio);
-  int sX = 4096 * c[0].x - (ux - uy) * margin.x, sY = 4096 * c[0].y - (uy + ux) * margin.y;
+  // The margin before the first corner is margin.x destination pixels along the top side, as
+  // the width counts it, and margin.y rows outwards across it.
+  int sX = 4096 * c[0].x - stepX * margin.x + uy * margin.y, sY = 4096 * c[0].y - stepY * margin.x - ux * margin.y;
   P* row = out;
   for (long y = 0; y < height; ++y, row += width) {
     int qx = sX, qy = sY;
