@@ -8,6 +8,8 @@
 #include <cmath>
 #include <string>
 
+#include <png.h>
+
 #include "CropFixture.h"
 #include "kNewPtr.h"
 
@@ -134,6 +136,45 @@ TEST(Deskew, PhotosFoundAt75DpiComeOutUprightAndTrimmedAt600By300Dpi) {
       EXPECT_LT(diff / (double(r.width) * r.height * 3), 12.0);
       kDisposePtr(reinterpret_cast<char*>(r.pixels));
     }
+  param = MC_PARAM{};
+}
+
+// The shipped glass: its three photos, found at 75 dpi, cut from the 300-dpi image.
+TEST(Deskew, TheThreePhotosOfTheShippedGlassComeOutUprightAndTrimmed) {
+  CropRoot root;
+  ASSERT_TRUE(root.ResourcesOpen());
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  const std::string path = std::string(KORA_DATA_DIR "/PhotoGlass.png");
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str())) << path;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<UInt8> rgb(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr));
+  Image source;
+  source.pixels = ThroughGamma(rgb, mc::kScannerGamma);
+  source.info = SMCImageInfo{3, png.width, png.height, png.width * 3, 300, 300, 0, 0, nullptr};
+
+  Image prescan = mc::AsImage(mc::AsScanned(MakePhotoGlass(ShippedPhotoGlass(75)), 24), 75, 75);
+  TArray<SPoly> polygons;
+  ASSERT_EQ(CMultiCropThread::DoSearchOnImage(Bind(prescan), kCropEach, &polygons, nullptr), 0);
+  ASSERT_EQ(polygons.GetCount(), 3);
+  // In the raster order of their first pixels: the upright photo, the one at +7 degrees, the
+  // one at -12 degrees lying on its long side.
+  const uint32_t sizes[3][2] = {{900, 1200}, {900, 1200}, {1200, 900}};
+  for (ArrayIndexT k = 1; k <= 3; ++k) {
+    SCOPED_TRACE("photo " + std::to_string(k));
+    SPoly poly;
+    polygons.FetchItemAt(k, poly);
+    SMCImageInfo r{};
+    ASSERT_EQ(CMultiCropThread::DoAdjustImage(poly, Bind(source), r, 1), 0);
+    // Within three work pixels (4 pixels each here): the search's corners on this glass lie up
+    // to a work pixel and a half off the photos' at each end of a side.
+    EXPECT_NEAR(double(r.width), sizes[k - 1][0], 12);
+    EXPECT_NEAR(double(r.height), sizes[k - 1][1], 12);
+    const uint8_t* ring = r.pixels + size_t(0.15 * 300) * r.rowBytes + size_t(0.15 * 300) * 3;
+    EXPECT_TRUE(ring[0] > ring[1] + 80 && ring[2] > ring[1] + 60) << "the marker top-left";
+    kDisposePtr(reinterpret_cast<char*>(r.pixels));
+  }
   param = MC_PARAM{};
 }
 
