@@ -29,6 +29,7 @@ namespace {
 constexpr int kOutside = 128;
 // Corners further out than this would overflow the 32-bit fixed-point walk.
 constexpr double kMaxCorner = 1 << 17;
+constexpr int64_t kMaxDistance = 1 << 17;
 
 template <class P>
 P* At(MC_IMAGE_INFO* info, P* pixels, int x, int y) {
@@ -242,7 +243,10 @@ template <class P>
 int Trimming(MC_IMAGE_INFO* info, P** pixels, MC_PARAM* p, int flags) {
   if (!info || !pixels || !*pixels || !p || p->BasisResolution <= 0) return kMCFailure;
   const int rx = info->xResolution / p->BasisResolution, ry = info->yResolution / p->BasisResolution;
-  auto scaled = [&](int32_t d) { return MC_POINT{rx * d, ry * d}; };
+  // Distances past any image's size reach as far as its size would; held there, the sums of
+  // sides and distances stay in 32 bits whatever the file says.
+  auto limited = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -kMaxDistance, kMaxDistance)); };
+  auto scaled = [&](int32_t d) { return MC_POINT{limited(int64_t(rx) * d), limited(int64_t(ry) * d)}; };
   MC_RECT r{0, 0, info->width - 1, info->height - 1};
   Snakes(info, *pixels, &r, MC_POINT{0, 0}, scaled(p->Trimming_range), scaled(p->Trimming_adjust), p->MaxDiff,
          p->WhiteTh);

@@ -4,6 +4,7 @@
 // the halving, and the empty results of a degenerate quadrilateral or an inverted rectangle.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -187,6 +188,21 @@ TEST(Trimming, AnInvertedRectangleLeavesAnEmptyImageAndNoBlock) {
   EXPECT_EQ(block, nullptr);
   EXPECT_TRUE(info.width == 0 || info.height == 0);
   EXPECT_EQ(KoraMemLiveHandles(), live - 1) << "the old block is released, no new one made";
+}
+
+TEST(Trimming, DistancesFromTheFileBeyondAnyImageStayInsideIt) {
+  TrimmingParam();
+  param.BasisResolution = 1;  // every distance times 75
+  param.Trimming_range = INT32_MAX, param.Trimming_adjust = INT32_MIN;
+  param.Trimming_white_range = INT32_MAX, param.Trimming_inner_range = INT32_MIN;
+  std::vector<Pixel8> src = Framed(200, [](int d) { return uint8_t(d < 3 ? 150 : d < 10 ? 250 : 60); });
+  MC_IMAGE_INFO info = Info(200, 200, 8);
+  Pixel8* block = reinterpret_cast<Pixel8*>(kNewPtr(long(src.size())));
+  std::copy(src.begin(), src.end(), block);
+  ASSERT_EQ(Trimming<Pixel8>(&info, &block, &param, 1), 0);
+  EXPECT_LE(info.width, 200);
+  EXPECT_LE(info.height, 200);
+  kDisposePtr(reinterpret_cast<char*>(block));
 }
 
 TEST(Trimming, AZeroWidthFrameStripGivesNoFrame) {

@@ -78,9 +78,18 @@ class CropThread : public ::testing::Test {
     }
     log += 'm';
   }
+  // A new thread heard by the listener, run through the whole series of the polygons.
+  CMultiCropThread* RunSeries(const TArray<SPoly>& series, unsigned char copyOnly = 0) {
+    auto* thread = new CMultiCropThread(&scanner, kThreadOptions, 0x10000);
+    thread->AddListener(&listener);
+    thread->SetAdjustImageParam(Bind(glass), series, 1, 0, 0, copyOnly);
+    RunUntilStopped(thread);
+    return thread;
+  }
 
   CropRoot root;
   TestScanner scanner;
+  Listener listener{&log, &scanner};
   Image glass;
   TArray<SPoly> polygons;
   std::string log;
@@ -88,11 +97,7 @@ class CropThread : public ::testing::Test {
 };
 
 TEST_F(CropThread, BroadcastsEachPhotoAndYieldsOnlyBeforeAPhotoOnce30TicksHavePassed) {
-  auto* thread = new CMultiCropThread(&scanner, kThreadOptions, 0x10000);
-  Listener listener(&log, &scanner);
-  thread->AddListener(&listener);
-  thread->SetAdjustImageParam(Bind(glass), polygons, 1, 0, 0, 0);  // 0 and 0: the whole array
-  RunUntilStopped(thread);
+  CMultiCropThread* thread = RunSeries(polygons);  // first and last 0: the whole array
   // A yield before the first photo; 20 ticks a photo make the next one due before the third.
   EXPECT_EQ(log, "mmbbmbm");
   ASSERT_EQ(listener.sizes.size(), 3u);
@@ -120,40 +125,28 @@ TEST_F(CropThread, BroadcastsEachPhotoAndYieldsOnlyBeforeAPhotoOnce30TicksHavePa
 }
 
 TEST_F(CropThread, ACancelSetDuringTheFirstBroadcastEndsTheSeriesAndStaysInTheScanner) {
-  auto* thread = new CMultiCropThread(&scanner, kThreadOptions, 0x10000);
-  Listener listener(&log, &scanner);
   listener.cancelAfter = 1;
-  thread->AddListener(&listener);
-  thread->SetAdjustImageParam(Bind(glass), polygons, 1, 0, 0, 0);
-  RunUntilStopped(thread);
+  CMultiCropThread* thread = RunSeries(polygons);
   EXPECT_EQ(listener.sizes.size(), 1u);
   EXPECT_EQ(scanner.GetScanError(), -128);
   thread->DeleteThread();
 }
 
 TEST_F(CropThread, AnAdjustmentErrorEndsTheSeriesAndIsHandedToTheScanner) {
-  auto* thread = new CMultiCropThread(&scanner, kThreadOptions, 0x10000);
-  Listener listener(&log, &scanner);
-  thread->AddListener(&listener);
   SPoly point{};
   polygons.InsertItemsAt(1, 2, point);  // a polygon of nothing second
-  thread->SetAdjustImageParam(Bind(glass), polygons, 1, 0, 0, 0);
-  RunUntilStopped(thread);
+  CMultiCropThread* thread = RunSeries(polygons);
   EXPECT_EQ(listener.sizes.size(), 1u);
   EXPECT_EQ(scanner.GetScanError(), -20005);
   thread->DeleteThread();
 }
 
 TEST_F(CropThread, CopyOnlyCopiesTheClampedBounds) {
-  auto* thread = new CMultiCropThread(&scanner, kThreadOptions, 0x10000);
-  Listener listener(&log, &scanner);
-  thread->AddListener(&listener);
   TArray<SPoly> boxes;
   SPoly box{};
   box.bounds = TRect<double>(600, 10, 700, 30);  // reaches past the glass's 638 columns
   boxes.AddItem(box);
-  thread->SetAdjustImageParam(Bind(glass), boxes, 1, 0, 0, 1);
-  RunUntilStopped(thread);
+  CMultiCropThread* thread = RunSeries(boxes, 1);
   ASSERT_EQ(listener.sizes.size(), 1u);
   EXPECT_EQ(listener.sizes[0], std::make_pair(uint32_t(glass.info.width - 600), 20u));
   unsigned long want = 0;
@@ -168,10 +161,7 @@ TEST_F(CropThread, DeletedWhileSuspendedItFreesEverything) {
   thread->SetAdjustImageParam(Bind(glass), polygons, 1, 0, 0, 0);
   EXPECT_EQ(thread->GetState(), kStoppedThreadState);
   EXPECT_EQ(thread->DeleteThread(), noErr);  // never run
-  auto* ran = new CMultiCropThread(&scanner, kThreadOptions, 0x10000);
-  ran->SetAdjustImageParam(Bind(glass), polygons, 1, 0, 0, 0);
-  RunUntilStopped(ran);
-  EXPECT_EQ(ran->DeleteThread(), noErr);
+  EXPECT_EQ(RunSeries(polygons)->DeleteThread(), noErr);
 }
 
 }  // namespace
