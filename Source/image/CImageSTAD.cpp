@@ -199,7 +199,7 @@ unsigned char* CImage::MakeStadImageInfo(short resolution, TRect<double>* area, 
       SMCImageInfo adjusted{};
       if (CMultiCropThread::DoAdjustImage(poly, source, adjusted, 1) == 0 && adjusted.pixels) {
         kDisposePtr(reinterpret_cast<char*>(band.data));
-        band = SImageParam{adjusted.colorMode == 1 ? 8u : 24u, adjusted.width, adjusted.height, adjusted.rowBytes,
+        band = SImageParam{mode == 1 ? 8u : 24u, adjusted.width, adjusted.height, adjusted.rowBytes,
                            adjusted.pixels};
       } else {
         kDisposePtr(reinterpret_cast<char*>(adjusted.pixels));  // the undeskewed area goes on

@@ -1,11 +1,280 @@
 #include "CMultiCropThread.h"
 
-short CMultiCropThread::DoSearchOnImage(const SMCImageInfo&, EGetCropMode, TArray<SPoly>*, unsigned long* found) {
-  if (found) *found = 0;
-  return kErrNothingFound;
+#include <algorithm>
+#include <cmath>
+
+#include "CCommonRoutine.h"
+#include "CScanner.h"
+#include "CocoaBridge.h"
+#include "EColorMode.h"
+#include "Events.h"
+#include "Files.h"
+#include "MC_AdjustImage.h"
+#include "MC_Param.h"
+#include "MC_Search.h"
+#include "MacMemory.h"
+#include "StCurResAndSetLFResFile.h"
+#include "TextUtils.h"
+#include "ThresholdFiles.h"
+#include "UImage.h"
+#include "ValueHelpers.h"
+#include "kNewPtr.h"
+
+namespace {
+
+constexpr uint32_t kYieldTicks = 30;
+constexpr ArrayIndexT kMaxPolygonsWithOverall = 11;
+constexpr ArrayIndexT kMaxPolygons = 10;
+constexpr short kFileNotFound = fnfErr;
+
+uint32_t SamplesPerPixel(uint32_t mode) { return IsColorMode(EColorMode(mode)) ? 3 : 1; }
+uint32_t BytesPerSample(uint32_t mode) { return Is16bitMode(EColorMode(mode)) ? 2 : 1; }
+uint32_t BytesPerPixel(uint32_t mode) { return SamplesPerPixel(mode) * BytesPerSample(mode); }
+
+// The codes of the detection and the parameter file as the callers know them.
+short AsDriverError(int code) {
+  if (code == kMCFailure) return memFullErr;
+  if (code == 1 || code == kMCParamOutOfRange) return kFileNotFound;
+  return short(code);
 }
 
-short CMultiCropThread::DoAdjustImage(SPoly&, const SMCImageInfo&, SMCImageInfo& result, uint8_t) {
+// The parameter file of the driver folder, local domain first, read into param.
+short ReadParamFile() {
+  short volume = 0;
+  SInt32 directory = 0;
+  OSErr err = kFindPrefDriverFolder(&volume, &directory, true);
+  if (err != noErr) return err;
+  Str255 name{};
+  {
+    StCurResAndSetLFResFile resources;
+    GetIndString(name, kMultiFileNamesList, kMultiCropFileItem);
+  }
+  if (name[0] == 0) return kFileNotFound;
+  FSSpec spec{};
+  err = FSMakeFSSpec(volume, directory, name, &spec);
+  if (err != noErr) return err;
+  return AsDriverError(MC_Initialize(&spec));
+}
+
+// The image as the detection's 16-bit record describes it; -50 when it does not fit there or
+// its rows are too short for its pixels.
+short Describe(const SMCImageInfo& image, MC_IMAGE_INFO* info) {
+  const uint64_t bytes = BytesPerPixel(image.colorMode);
+  if (!image.pixels || image.width == 0 || image.height == 0) return paramErr;
+  if (image.width > 65535 || image.height > 65535 || image.rowBytes > 65535 || image.xResolution > 65535 ||
+      image.yResolution > 65535)
+    return paramErr;
+  if (uint64_t(image.rowBytes) < image.width * bytes) return paramErr;
+  *info = MC_IMAGE_INFO{};
+  info->width = uint16_t(image.width);
+  info->height = uint16_t(image.height);
+  info->xResolution = uint16_t(image.xResolution);
+  info->yResolution = uint16_t(image.yResolution);
+  info->rowBytes = uint16_t(image.rowBytes);
+  info->bitsPerPixel = uint16_t(bytes * 8);
+  info->xOrigin = uint16_t(image.xOrigin);
+  info->yOrigin = uint16_t(image.yOrigin);
+  return noErr;
+}
+
+bool FitsResolutions(const SMCImageInfo& image) {
+  return param.BasisResolution > 0 && uint32_t(param.BasisResolution) <= image.xResolution &&
+         uint32_t(param.BasisResolution) <= image.yResolution;
+}
+
+short MemoryError() {
+  const OSErr err = MemError();
+  return err ? err : memFullErr;
+}
+
+}  // namespace
+
+CMultiCropThread::CMultiCropThread(CScanner* scanner, unsigned long options, unsigned long stackSize)
+    : CThread(options, stackSize), mScanner(scanner) {}
+
+CMultiCropThread::~CMultiCropThread() { ReleaseResult(); }
+
+void CMultiCropThread::ReleaseResult() {
+  kDisposePtr(reinterpret_cast<char*>(mResult.pixels));
+  mResult.pixels = nullptr;
+}
+
+void CMultiCropThread::SetAdjustImageParam(const SMCImageInfo& source, const TArray<SPoly>& polygons,
+                                           unsigned char whiteFrame, long first, long last, unsigned char copyOnly) {
+  mSource = source;
+  mPolygons = polygons;
+  mWhiteFrame = whiteFrame;
+  mFirst = uint32_t(first == 0 ? 1 : first);
+  mLast = uint32_t(last == 0 ? mPolygons.GetCount() : last);
+  mCopyOnly = copyOnly;
+}
+
+void* CMultiCropThread::Run() {
+  for (;;) {
+    void* pool = AutoreleasePool();
+    short err = noErr;
+    UInt32 nextYield = 0;
+    for (uint32_t i = mFirst; i <= mLast; ++i) {
+      err = mScanner ? mScanner->GetScanError() : noErr;
+      if (err != noErr) break;
+      if (TickCount() > nextYield) {
+        Yield(nullptr);
+        nextYield = TickCount() + kYieldTicks;
+      }
+      StCurResAndSetLFResFile resources;
+      ReleaseResult();
+      SPoly polygon{};
+      if (!mPolygons.FetchItemAt(ArrayIndexT(i), polygon)) break;  // a series past the array ends with it
+      err = mCopyOnly ? DoAdjustImageSelf(polygon, mSource, mResult)
+                      : DoAdjustImage(polygon, mSource, mResult, mWhiteFrame);
+      if (err != noErr) break;
+      BroadcastMessage(msg_MultiCropDone, &mResult);
+    }
+    ReleaseResult();
+    if (mScanner) mScanner->SetScanError(err);
+    ReleasePool(pool);
+    Suspend();
+  }
+}
+
+short CMultiCropThread::DoSearchOnImage(const SMCImageInfo& image, EGetCropMode mode, TArray<SPoly>* crops,
+                                        unsigned long* found) {
+  if (!crops) return paramErr;
+  short err = ReadParamFile();
+  if (err != noErr) return err;
+  crops->RemoveAllItemsAfter(0);
+  if (found) *found = 0;
+  if (Is16bitMode(EColorMode(image.colorMode))) return paramErr;
+  MC_IMAGE_INFO info{};
+  err = Describe(image, &info);
+  if (err != noErr) return err;
+
+  MC_SEARCH_RESULT result{};
+  const int code = MC_SearchOnImage(&info, image.pixels, &result);
+  if (code != 0) return AsDriverError(code);
+  if (result.count < 2) return kErrNothingFound;
+  if (mode & kCropOverall) {
+    if (result.count == 2) result.info[0] = result.info[1];
+    SPoly overall;
+    Picinfo2Poly(&result.info[0], &overall);
+    if (result.count > 2) {
+      const TRect<double>& b = overall.bounds;
+      overall.corners[0] = b.TopLeft(), overall.corners[1] = b.BottomLeft();
+      overall.corners[2] = b.BottomRight(), overall.corners[3] = b.TopRight();
+    }
+    crops->AddItem(overall);
+  }
+  if (mode & kCropEach) {
+    for (int i = 1; i < result.count; ++i) {
+      SPoly poly;
+      Picinfo2Poly(&result.info[i], &poly);
+      crops->AddItem(poly);
+    }
+  }
+  if (crops->GetCount() == 0) return kErrNothingFound;
+  crops->RemoveAllItemsAfter((mode & kCropOverall) ? kMaxPolygonsWithOverall : kMaxPolygons);
+  if (found) *found = result.count - 1;
+  return noErr;
+}
+
+short CMultiCropThread::DoAdjustImage(SPoly& area, const SMCImageInfo& source, SMCImageInfo& result, uint8_t flag) {
+  SPoly poly = area;
+  result = SMCImageInfo{};
+  MC_IMAGE_INFO info{};
+  short err = Describe(source, &info);
+  if (err != noErr) return err;
+  if (info.bitsPerPixel != 8 && info.bitsPerPixel != 24) return kMCUnsupportedDepth;
+  // A crop from a kept preview can come before any search has read the file.
+  if (param.BasisResolution == 0 && (err = ReadParamFile()) != noErr) return err;
+  if (!FitsResolutions(source)) return kFileNotFound;
+  // The corners are BasisResolution pixels; so must the origin be.
+  const double basis = param.BasisResolution;
+  const double x = ConvertRes_<double>(source.xOrigin, source.xResolution, basis);
+  const double y = ConvertRes_<double>(source.yOrigin, source.yResolution, basis);
+  if (x > 65535 || y > 65535) return paramErr;
+  info.xOrigin = uint16_t(x), info.yOrigin = uint16_t(y);
+
+  const TRect<double>& b = poly.bounds;
+  for (TPoint<double>& c : poly.corners) {
+    c.h = std::min(std::max(c.h, b.left), b.right);
+    c.v = std::min(std::max(c.v, b.top), b.bottom);
+  }
+  MC_PICTURE_INFO photo{};
+  Poly2Picinfo(&poly, &photo);
+
+  MC_IMAGE_INFO adjusted{};
+  void* block = nullptr;
+  const int code = MC_AdjustImage(&info, source.pixels, &photo, &adjusted, &block, flag ? 1 : 0);
+  if (code == 0 && (adjusted.width == 0 || adjusted.height == 0)) {
+    kDisposePtr(static_cast<char*>(block));
+    return kErrEmptyAdjustedImage;
+  }
+  if (!block) return MemoryError();
+  if (code != 0) {
+    kDisposePtr(static_cast<char*>(block));  // a failed step leaves the block of the step before
+    return AsDriverError(code);
+  }
+  result.pixels = static_cast<unsigned char*>(block);
+  result.width = adjusted.width;
+  result.height = adjusted.height;
+  result.xResolution = adjusted.xResolution;
+  result.yResolution = adjusted.yResolution;
+  result.rowBytes = adjusted.width * BytesPerPixel(source.colorMode);
+  return noErr;
+}
+
+short CMultiCropThread::DoAdjustImageSelf(const SPoly& polygon, const SMCImageInfo& source, SMCImageInfo& result) {
+  result = source;
   result.pixels = nullptr;
-  return kErrEmptyAdjustedImage;
+  const uint64_t bytes = BytesPerPixel(source.colorMode);
+  if (!source.pixels || uint64_t(source.rowBytes) < source.width * bytes) return paramErr;
+  // The bounds clamped into the source: nothing is read outside it.
+  const TRect<double>& b = polygon.bounds;
+  auto clamp = [](double edge, double origin, double size) {
+    return std::min(std::max(std::trunc(edge) - origin, 0.0), size);
+  };
+  const double x0 = clamp(b.left, source.xOrigin, source.width), x1 = clamp(b.right, source.xOrigin, source.width);
+  const double y0 = clamp(b.top, source.yOrigin, source.height), y1 = clamp(b.bottom, source.yOrigin, source.height);
+  if (x1 <= x0 || y1 <= y0) {
+    result.width = result.height = result.rowBytes = 0;
+    return kErrEmptyAdjustedImage;
+  }
+  result.width = uint32_t(x1 - x0);
+  result.height = uint32_t(y1 - y0);
+  result.rowBytes = uint32_t(result.width * bytes);
+  unsigned char* out = reinterpret_cast<unsigned char*>(kNewPtr(long(uint64_t(result.rowBytes) * result.height)));
+  if (!out) return MemoryError();
+  const size_t left = size_t(x0) * bytes, top = size_t(y0);
+  for (uint32_t row = 0; row < result.height; ++row)
+    std::copy_n(source.pixels + (top + row) * source.rowBytes + left, result.rowBytes, out + size_t(row) * result.rowBytes);
+  result.pixels = out;
+  return noErr;
+}
+
+void CMultiCropThread::Picinfo2Poly(const MC_PICTURE_INFO* info, SPoly* poly) {
+  if (!info || !poly) return;
+  poly->bounds.top = info->y0, poly->bounds.left = info->x0;
+  poly->bounds.bottom = info->y1, poly->bounds.right = info->x1;
+  for (int i = 0; i < 4; ++i) poly->corners[i].SetPoint(info->corner[i].x, info->corner[i].y);
+}
+
+void CMultiCropThread::Poly2Picinfo(const SPoly* poly, MC_PICTURE_INFO* info) {
+  if (!poly || !info) return;
+  info->x0 = EdgeCast_<int32_t>(poly->bounds.left), info->y0 = EdgeCast_<int32_t>(poly->bounds.top);
+  info->x1 = EdgeCast_<int32_t>(poly->bounds.right), info->y1 = EdgeCast_<int32_t>(poly->bounds.bottom);
+  for (int i = 0; i < 4; ++i) info->corner[i] = MC_POINT{EdgeCast_<int32_t>(poly->corners[i].h), EdgeCast_<int32_t>(poly->corners[i].v)};
+}
+
+void CMultiCropThread::SetRect2Point(SPoly& poly) {
+  const TRect<double>& b = poly.bounds;
+  poly.corners[0] = b.TopLeft(), poly.corners[1] = b.TopRight();
+  poly.corners[2] = b.BottomRight(), poly.corners[3] = b.BottomLeft();
+}
+
+void CMultiCropThread::CalculateChangeRes(double fromRes, const SPoly& source, double toRes, SPoly& result) {
+  const SPoly in = source;
+  GetContrastBounds<double>(long(fromRes), in.bounds, long(toRes), result.bounds);
+  for (int i = 0; i < 4; ++i)
+    result.corners[i].SetPoint(ConvertRes_<double>(in.corners[i].h, fromRes, toRes),
+                               ConvertRes_<double>(in.corners[i].v, fromRes, toRes));
 }
