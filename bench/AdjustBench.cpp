@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.h"
 #include "Files.h"
 #include "MC_AdjustImage.h"
 #include "MC_Param.h"
@@ -104,28 +105,17 @@ void OpenCV(benchmark::State& state, const Photo& (*photo)()) {
   }
 }
 
-class Summary : public benchmark::ConsoleReporter {
+class Summary : public KoraTimeReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || run.run_type == Run::RT_Iteration) mMillis[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nDeskew and trimming, milliseconds a photo (goal for kora at 300 dpi: under 50)\n");
     std::printf("%-8s %8s %8s %7s\n", "photo", "kora", "opencv", "ratio");
     for (const char* name : {"300 dpi", "600 dpi"}) {
-      const double ours = mMillis[std::string(name) + "/kora"], theirs = mMillis[std::string(name) + "/opencv"];
+      const double ours = Time(std::string(name) + "/kora"), theirs = Time(std::string(name) + "/opencv");
       std::printf("%-8s %8.2f %8.2f %7.2f\n", name, ours, theirs, theirs > 0 ? ours / theirs : 0);
     }
   }
-
- private:
-  std::map<std::string, double> mMillis;
 };
 
 }  // namespace

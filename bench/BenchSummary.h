@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,4 +46,28 @@ class KoraSummaryReporter : public benchmark::ConsoleReporter {
  private:
   std::string mTitle;
   std::map<std::string, std::map<std::string, double>> mRates;
+};
+
+// A console reporter that keeps each run's real time by its name ("case/peer"), in the
+// benchmark's unit (the median of the repetitions when there are several), for a table of
+// times that a subclass prints at the end.
+class KoraTimeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.function_name;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (median || (run.run_type == Run::RT_Iteration && !mMedian.count(name))) mTimes[name] = run.GetAdjustedRealTime();
+      if (median) mMedian.insert(name);
+    }
+  }
+
+ protected:
+  double Time(const std::string& name) { return mTimes[name]; }
+
+ private:
+  std::map<std::string, double> mTimes;
+  std::set<std::string> mMedian;
 };

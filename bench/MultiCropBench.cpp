@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.h"
 #include "Files.h"
 #include "MC_Param.h"
 #include "MC_Search.h"
@@ -135,19 +136,8 @@ void Search(benchmark::State& state, const Glass& (*glass)()) {
   for (auto _ : state) benchmark::DoNotOptimize(Finder(g));
 }
 
-class Summary : public benchmark::ConsoleReporter {
+class Summary : public KoraTimeReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions, the median stands for the case.
-    for (const auto& run : runs) {
-      if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (median || (run.run_type == Run::RT_Iteration && !mMedian.count(run.run_name.function_name)))
-        mMillis[run.run_name.function_name] = run.GetAdjustedRealTime();
-      if (median) mMedian.insert(run.run_name.function_name);
-    }
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nPhoto search, milliseconds a search (goal for kora: under 50)\n");
@@ -157,16 +147,12 @@ class Summary : public benchmark::ConsoleReporter {
       const Glass& (*glass)();
     } glasses[] = {{"three photos", ShippedGlass}, {"ten photos", TenPhotoGlass}};
     for (const auto& g : glasses) {
-      const double ours = mMillis[std::string(g.name) + "/kora"], theirs = mMillis[std::string(g.name) + "/opencv"];
+      const double ours = Time(std::string(g.name) + "/kora"), theirs = Time(std::string(g.name) + "/opencv");
       std::printf("%-14s %8.2f %8.2f %7.2f   kora %s, opencv %s\n", g.name, ours, theirs, theirs > 0 ? ours / theirs : 0,
                   WithinTolerance(g.glass(), Ours(g.glass())) ? "yes" : "no",
                   WithinTolerance(g.glass(), OpenCV(g.glass())) ? "yes" : "no");
     }
   }
-
- private:
-  std::map<std::string, double> mMillis;
-  std::set<std::string> mMedian;
 };
 
 }  // namespace
