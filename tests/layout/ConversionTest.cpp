@@ -194,11 +194,13 @@ TEST_F(PrintedPages, PagesReadInTheirOrder) {
   struct Case {
     TestPageKind kind;
     int columnStyle;
-    bool rowByRow;  // side by side left to right, else the order the page was drawn in
-  } cases[] = {{TestPageKind::Articles, 2, false},
-               {TestPageKind::Table, 2, false},
-               {TestPageKind::Picture, 2, false},
-               {TestPageKind::Columns, 1, true}};
+    bool rowByRow;   // side by side left to right, else the order the page was drawn in
+    bool cellsDown;  // a table's cells down each column, else row by row
+  } cases[] = {{TestPageKind::Articles, 2, false, false},
+               // Most of its one-word cells measure vertical, so the frame's text reads down each column.
+               {TestPageKind::Table, 2, false, true},
+               {TestPageKind::Picture, 2, false, false},
+               {TestPageKind::Columns, 1, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
     QBX4b_setParameter(kBSParamColumnStyle, c.columnStyle);
@@ -210,6 +212,10 @@ TEST_F(PrintedPages, PagesReadInTheirOrder) {
     // The page number has no order of its own: it is the lowest block, read last.
     auto rank = [&](const TestPageBlock* b) {
       if (b->kind == "number") return 1 << 30;
+      if (c.cellsDown && b->kind == "cell") {
+        int k = b->order - page.blocks[size_t(b->owner)].order - 1;  // 3 * row + column
+        return b->order - k + 3 * (k % 3) + k / 3;
+      }
       return c.rowByRow ? b->rect.y0 * 10000 + b->rect.x0 : b->order;
     };
     std::stable_sort(ranked.begin(), ranked.end(),
