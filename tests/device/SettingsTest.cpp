@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,55 @@ TEST_F(Settings, SpeedTablesAreChosenByTheOpenKey) {
   EXPECT_EQ(h, 3329469713u) << "pin";
 }
 
+// Each speed table list against its text copy, pair by pair. A cell that names another cell
+// ("same as line art", "as speed 1 but ...", "speed 1's nine pairs, then ...") is built from
+// the cell it names.
+TEST_F(Settings, SpeedTablesAreTheOnesTheirTextCopyPrints) {
+  const KoraTextTable text = KoraReadTextTable("SensorRegisters.txt", "speed tables");
+  ASSERT_TRUE(text.found);
+  ASSERT_EQ(text.rows.size(), kSpeedTables);
+  using Pairs = std::vector<std::pair<int, int>>;
+  std::function<Pairs(size_t, size_t)> pairs = [&](size_t speed, size_t column) -> Pairs {
+    const std::string& cell = text.rows.at(speed).at(column);
+    if (cell.rfind("same as line art", 0) == 0) return pairs(speed, 1);
+    const size_t named = cell.rfind("as speed ", 0) == 0 ? 9 : cell.rfind("speed ", 0) == 0 ? 6 : std::string::npos;
+    if (named == std::string::npos) return RegisterList(cell);
+    Pairs list = pairs(size_t(std::stoi(cell.substr(named))) - 1, column);
+    if (cell.find("nine pairs") != std::string::npos) EXPECT_EQ(list.size(), 9u) << cell;
+    const size_t but = cell.find(" but "), then = cell.find(" then ");
+    if (then != std::string::npos) {
+      const Pairs more = RegisterList(cell.substr(then));
+      list.insert(list.end(), more.begin(), more.end());
+    }
+    if (but != std::string::npos)
+      for (const auto& change : RegisterList(cell.substr(but))) {
+        auto at = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == change.first; });
+        EXPECT_NE(at, list.end()) << cell << ": no address " << change.first;
+        if (at != list.end()) at->second = change.second;
+      }
+    return list;
+  };
+  for (size_t speed = 0; speed < kSpeedTables; ++speed) {
+    const sttSpdTable_frm& t = sttNxxxUINI.SpeedTable[speed];
+    const std::pair<const UInt8*, std::pair<size_t, size_t>> lists[4] = {
+        {t.AFE_Line_Art_Setting.bytes, {t.AFE_Line_Art_Setting.count, t.AFE_Line_Art_Setting.kCapacity}},
+        {t.AFE_Color_Setting.bytes, {t.AFE_Color_Setting.count, t.AFE_Color_Setting.kCapacity}},
+        {t.CCD_Color_Setting.bytes, {t.CCD_Color_Setting.count, t.CCD_Color_Setting.kCapacity}},
+        {t.CCD_Line_Art_Setting.bytes, {t.CCD_Line_Art_Setting.count, t.CCD_Line_Art_Setting.kCapacity}},
+    };
+    for (size_t column = 0; column < 4; ++column) {
+      SCOPED_TRACE("speed " + std::to_string(speed + 1) + ", " + text.header[column + 1]);
+      const Pairs want = pairs(speed, column + 1);
+      const UInt8* bytes = lists[column].first;
+      const size_t count = lists[column].second.first, capacity = lists[column].second.second;
+      ASSERT_EQ(count, want.size() * 2);
+      for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(std::make_pair(int(bytes[2 * i]), int(bytes[2 * i + 1])), want[i]) << "pair " << i;
+      for (size_t i = count; i < capacity; ++i) EXPECT_EQ(bytes[i], 0) << "byte " << i << " past the list";
+    }
+  }
+}
+
 TEST_F(Settings, ListAndTextGettersHonourTheCallersRoom) {
   char text[32];
   std::memset(text, '#', sizeof text);
@@ -442,6 +492,90 @@ TEST_F(Settings, SpecialAndChipsetSlopesRefuseSlotsPastTheirTables) {
   }
   const SlopeTableEntry* sis = structSiSchipSlopeTableData();
   for (size_t i = 21; i < kSiSchipSlopeTableEntries; ++i) EXPECT_EQ(sis[i].count, 0u) << "empty entry " << i;
+}
+
+// A slope entry against its cell: "n×v", "n: a→b by s", "n: a→b §" (the straight line,
+// expanded here), or "n: a→b ≈", stored word by word and checked by its ends and the steps
+// the stored-ramp table gives for it.
+void ExpectLikeItsCell(const SlopeTableEntry& e, const std::string& cell, const KoraTextTable& stored) {
+  SCOPED_TRACE(cell);
+  const std::vector<long> v = KoraNumbers(cell);
+  const std::vector<UInt16> got(e.words, e.words + e.count);
+  if (cell.find("\xC3\x97") != std::string::npos) {  // ×
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(got, Flat(size_t(v[0]), UInt16(v[1])));
+    return;
+  }
+  const bool by = cell.find(" by ") != std::string::npos;
+  ASSERT_EQ(v.size(), by ? 4u : 3u);
+  ASSERT_EQ(got.size(), size_t(v[0]));
+  if (by) {
+    EXPECT_EQ(v[1] - (v[0] - 1) * v[3], v[2]) << "the printed ends and step";
+    EXPECT_EQ(got, By(size_t(v[0]), UInt16(v[1]), UInt16(v[3])));
+  } else if (cell.find("\xC2\xA7") != std::string::npos) {  // §
+    EXPECT_EQ(got, Line(size_t(v[0]), double(v[1]), double(v[2])));
+  } else {
+    ASSERT_NE(cell.find("\xE2\x89\x88"), std::string::npos);  // ≈
+    EXPECT_EQ(got.front(), v[1]);
+    EXPECT_EQ(got.back(), v[2]);
+    auto row = std::find_if(stored.rows.begin(), stored.rows.end(), [&](const std::vector<std::string>& r) {
+      return KoraNumbers(r[0]) == std::vector<long>({v[1], v[2]});
+    });
+    ASSERT_TRUE(row != stored.rows.end()) << "no steps for this ramp";
+    const std::vector<long> first = KoraNumbers((*row)[1]), other = KoraNumbers((*row)[2]);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(other.size(), 2u);
+    for (size_t i = 1; i < got.size(); ++i) {
+      const std::vector<long>& range = i == 1 ? first : other;
+      EXPECT_GE(got[i - 1] - got[i], range[0]) << "word " << i;
+      EXPECT_LE(got[i - 1] - got[i], range[1]) << "word " << i;
+    }
+  }
+}
+
+// Every entry of the three slope indexes against its text copy: rows (connection type,
+// bits), or the slope type for the chipset slopes.
+TEST_F(Settings, SlopeTablesAreTheOnesTheirTextCopyPrints) {
+  const KoraTextTable stored = KoraReadTextTable("SlopeTables.txt", "ramps stored word by word");
+  ASSERT_EQ(stored.rows.size(), 3u);
+  auto bitsIndex = [](long bits) { return size_t(bits == 8 ? 0 : bits == 16 ? 1 : bits == 24 ? 2 : 3); };
+  const char* const names[3] = {"structSlopeTableData type 0", "structSlopeTableData type 1",
+                                 "structSlopeTableData type 0"};
+  for (size_t type = 0; type < 3; ++type) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    const KoraTextTable text = KoraReadTextTable("SlopeTables.txt", names[type]);
+    ASSERT_EQ(text.rows.size(), 8u);
+    for (const auto& row : text.rows) {
+      ASSERT_EQ(row.size(), 8u);
+      const std::vector<long> key = KoraNumbers(row[0]);
+      for (size_t res = 0; res < 7; ++res) {
+        SCOPED_TRACE(row[0] + ", " + text.header[res + 1]);
+        const size_t entry = (key[0] == 2 ? 84 : 0) + bitsIndex(key[1]) * 21 + type * 7 + res;
+        ExpectLikeItsCell(structSlopeTableData()[entry], row[res + 1], stored);
+      }
+    }
+  }
+  const KoraTextTable special = KoraReadTextTable("SlopeTables.txt", "structSpecialSlopeTableData");
+  ASSERT_EQ(special.rows.size(), 8u);
+  for (const auto& row : special.rows) {
+    ASSERT_EQ(row.size(), 4u);
+    const std::vector<long> key = KoraNumbers(row[0]);
+    for (size_t type = 0; type < 3; ++type) {
+      SCOPED_TRACE("600 x 300 dpi " + row[0] + ", type " + std::to_string(type));
+      const size_t entry = (key[0] == 2 ? 12 : 0) + bitsIndex(key[1]) * 3 + type;
+      ExpectLikeItsCell(structSpecialSlopeTableData()[entry], row[type + 1], stored);
+    }
+  }
+  const KoraTextTable sis = KoraReadTextTable("SlopeTables.txt", "structSiSchipSlopeTableData");
+  ASSERT_EQ(sis.rows.size(), 3u);
+  for (size_t type = 0; type < 3; ++type) {
+    ASSERT_EQ(sis.rows[type].size(), 8u);
+    for (size_t slot = 0; slot < 7; ++slot) {
+      SCOPED_TRACE("chipset type " + std::to_string(type) + ", slot " + std::to_string(slot));
+      ExpectLikeItsCell(structSiSchipSlopeTableData()[type * 7 + slot], sis.rows[type][slot + 1], stored);
+    }
+  }
+  for (size_t i = 21; i < kSiSchipSlopeTableEntries; ++i) EXPECT_EQ(structSiSchipSlopeTableData()[i].count, 0u);
 }
 
 TEST_F(Settings, SlopeTablesArePinned) {
