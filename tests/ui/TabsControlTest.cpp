@@ -281,4 +281,132 @@ TEST_F(TabsControls, AControlWithoutATabListHasNoTabs) {
   EXPECT_EQ(mImp->GetTabButtonCount(), 2);
 }
 
+// ---- drawing
+
+// What the window's offscreen holds at a port point, as 16-bit components.
+RGBColor PixelAt(LWindow* window, int x, int y) {
+  std::vector<UInt8> p = CropRGB(window->GetOffscreen(), Rect{SInt16(y), SInt16(x), SInt16(y + 1), SInt16(x + 1)});
+  return {UInt16(p[0] * 257), UInt16(p[1] * 257), UInt16(p[2] * 257)};
+}
+
+// The control's frame and 4 pixels around it.
+Rect AroundControl(LPane* control) {
+  Rect f;
+  control->CalcPortFrameRect(f);
+  return {SInt16(f.top - 4), SInt16(f.left - 4), SInt16(f.bottom + 4), SInt16(f.right + 4)};
+}
+
+struct SDrawnCase {
+  const char* name;
+  ResIDT layout;
+  int state;  // 0 as made, 1 disabled, 2 inactive, 3 the selected tab pushed
+};
+
+TEST_F(TabsControls, DrawingsMatchTheirReviewedPictures) {
+  const SDrawnCase cases[] = {
+      {"tabs-north", 1100, 0}, {"tabs-north-disabled", 1100, 1}, {"tabs-north-inactive", 1100, 2},
+      {"tabs-north-pushed", 1100, 3}, {"tabs-east", 1101, 0}, {"tabs-east-disabled", 1101, 1},
+      {"tabs-east-inactive", 1101, 2}, {"tabs-none-no-line", 1102, 0},
+  };
+  for (const SDrawnCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.layout);
+    if (c.state == 1) mTabs->Disable();
+    if (c.state == 2) mTabs->Deactivate();
+    if (c.state == 3) Tab(1)->SetPushedState(true);
+    mWindow->UpdatePort();
+    ASSERT_NE(mWindow->GetOffscreen(), nullptr);
+    ExpectGolden(mWindow->GetOffscreen(), AroundControl(mTabs), c.name);
+    delete mWindow;
+    mWindow = nullptr;
+  }
+}
+
+bool Dark(const RGBColor& c) { return c.red < 0x8000 && c.green < 0x8000 && c.blue < 0x8000; }
+
+TEST_F(TabsControls, ColoursAndShadowsFollowTheControlsState) {
+  Open(1100);
+  Rect p;
+  mImp->CalcLocalTabPanelRect(p);
+  const int midX = (p.left + p.right) / 2, midY = (p.top + p.bottom) / 2;
+  mWindow->UpdatePort();
+  // With tabs the top band reaches the panel's left edge; the shadow lines are white
+  // darkened by ramp 11 (0x4444: to 0xBBBB) and beside them by ramp 12 (to 0xDDDD).
+  EXPECT_EQ(PixelAt(mWindow, p.left, p.top).blue, 0xFFFF);
+  EXPECT_EQ(PixelAt(mWindow, p.left, p.top).red, 0xCCCC);
+  EXPECT_EQ(PixelAt(mWindow, midX, p.bottom).red, 0xBBBB);
+  EXPECT_EQ(PixelAt(mWindow, midX, p.bottom + 1).red, 0xDDDD);
+  EXPECT_EQ(PixelAt(mWindow, p.right, midY).red, 0xBBBB);
+  EXPECT_EQ(PixelAt(mWindow, p.right + 1, midY).red, 0xDDDD);
+
+  // Disabled: halfway to ramp 1 (0xEEEE), and no shadow.
+  mTabs->Disable();
+  mWindow->UpdatePort();
+  const RGBColor band = PixelAt(mWindow, midX, p.top + 2);
+  EXPECT_EQ(band.red, 0xDDDD);
+  EXPECT_EQ(band.green, 0xE6E6);  // (0xDDDD + 0xEEEE) / 2 = 0xE665, to 8 bits
+  EXPECT_EQ(band.blue, 0xF7F7);
+  EXPECT_EQ(PixelAt(mWindow, midX, p.bottom).red, 0xFFFF);
+  EXPECT_EQ(PixelAt(mWindow, p.right, midY).red, 0xFFFF);
+  mTabs->Enable();
+
+  // Pushed: the unselected colour less 0x1111, even for the selected tab.
+  Tab(1)->SetPushedState(true);
+  mWindow->UpdatePort();
+  Rect body;
+  Tab(1)->CalcTabButtonRect(body);
+  const RGBColor pushed = PixelAt(mWindow, body.left + 1, body.top + 1);
+  EXPECT_EQ(pushed.red, 0x8888);
+  EXPECT_EQ(pushed.green, 0x9999);
+  EXPECT_EQ(pushed.blue, 0xBBBB);
+  // A colour darker than 0x1111 stays dark.
+  Tab(1)->SetTabsColor(RGBColor{0xFFFF, 0xFFFF, 0xFFFF}, RGBColor{0x0800, 0x2000, 0x1111});
+  const RGBColor floor = Tab(1)->CalcFillColor();
+  EXPECT_EQ(floor.red, 0);
+  EXPECT_EQ(floor.green, 0x0EEF);
+  EXPECT_EQ(floor.blue, 0);
+}
+
+TEST_F(TabsControls, WithoutTabsTheCornerShowsAndBitOneDropsOnlyTheLine) {
+  Open(1102);
+  Rect p;
+  mImp->CalcLocalTabPanelRect(p);
+  mWindow->UpdatePort();
+  EXPECT_EQ(PixelAt(mWindow, p.left, p.top).red, 0xFFFF);  // outside the round corner
+  EXPECT_EQ(PixelAt(mWindow, p.left + 5, p.top + 5).red, 0xCCCC);
+  EXPECT_EQ(PixelAt(mWindow, (p.left + p.right) / 2, p.bottom).red, 0xFFFF);  // no line under the panel
+  EXPECT_LT(PixelAt(mWindow, p.right, p.bottom).red, 0xFFFF);  // the corner's shadow stays
+}
+
+TEST_F(TabsControls, EastShadowStartsBelowTheLastTabAndTitlesReadDownwards) {
+  Open(1101);
+  mTabs->SetMaxValue(1);
+  ControlTabInfoRec info = {};
+  std::memcpy(info.name, "\x06WW....", 7);
+  mTabs->SetDataTag(1, LTabsControl::kTabInfoTag, sizeof info, &info);
+  mWindow->UpdatePort();
+  Rect p, f;
+  mImp->CalcLocalTabPanelRect(p);
+  Tab(1)->CalcPortFrameRect(f);
+  EXPECT_EQ(f.left, p.right);
+  EXPECT_EQ(PixelAt(mWindow, p.right, f.bottom + 1).red, 0xBBBB);
+  EXPECT_EQ(PixelAt(mWindow, p.right + 1, f.bottom + 1).red, 0xDDDD);
+  EXPECT_EQ(PixelAt(mWindow, p.right, f.bottom - 1).red, 0xCCCC);  // the tab itself
+  // The title's heavy first characters lie towards the tab's top, its baseline (the dots)
+  // towards the panel.
+  Rect body;
+  Tab(1)->CalcTabButtonRect(body);
+  long inkRows = 0, inkCount = 0, inkColumns = 0;
+  for (int y = body.top; y < body.bottom; ++y)
+    for (int x = body.left; x < body.right; ++x)
+      if (Dark(PixelAt(mWindow, x, y))) {
+        inkRows += y - body.top;
+        inkColumns += x - body.left;
+        ++inkCount;
+      }
+  ASSERT_GT(inkCount, 0);
+  EXPECT_LT(inkRows / inkCount, (body.bottom - body.top) / 2);
+  EXPECT_LT(inkColumns / inkCount, (body.right - body.left) / 2);
+}
+
 }  // namespace
