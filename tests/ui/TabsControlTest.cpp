@@ -12,6 +12,7 @@
 #include "CLFTabsControlImp.h"
 #include "UGAColorRamp.h"
 #include "UITestSupport.h"
+#include "UIWindows.h"
 #include "ULFDrawingUtils.h"
 
 namespace {
@@ -279,6 +280,27 @@ TEST_F(TabsControls, AControlWithoutATabListHasNoTabs) {
   EXPECT_EQ(mImp->GetCurrentTabIndex(), 0);
   mTabs->SetMaxValue(2);
   EXPECT_EQ(mImp->GetTabButtonCount(), 2);
+}
+
+// What the host program finds of the tabs through the published panes, and its click on one.
+TEST_F(TabsControls, TheHostFindsATabByItsPlaceAndPicksIt) {
+  Open(1100);
+  mWindow->UpdatePort();
+  WindowRef mac = FindDriverWindow(1100);
+  ASSERT_EQ(mac, mWindow->GetMacWindow());
+  Rect f, expected;
+  ASSERT_TRUE(TabGlobalFrame(mac, FOUR_CHAR("Tabs"), 3, f));
+  Tab(3)->CalcPortFrameRect(expected);
+  Point corner = {expected.top, expected.left};
+  Tab(3)->PortToGlobalPoint(corner);
+  EXPECT_EQ(f.top, corner.v);
+  EXPECT_EQ(f.left, corner.h);
+  EXPECT_FALSE(TabGlobalFrame(mac, FOUR_CHAR("Tabs"), 4, f));
+  EXPECT_FALSE(TabGlobalFrame(mac, FOUR_CHAR("Tabs"), 0, f));
+  ASSERT_TRUE(TabGlobalFrame(mac, FOUR_CHAR("Tabs"), 2, f));
+  KoraPostMouseClick({SInt16((f.top + f.bottom) / 2), SInt16((f.left + f.right) / 2)});
+  RunCurrentEventLoop(0);
+  EXPECT_EQ(mTabs->GetValue(), 2);
 }
 
 // ---- drawing

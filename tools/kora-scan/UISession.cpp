@@ -190,30 +190,14 @@ class Session {
     KoraSetModifiers(0);
   }
 
-  // The tabs are the panes 'tb1 ' to 'tb99' that show inside the control, in the strip's order.
   bool Tab(const std::vector<std::string>& words) {
     if (words.size() != 4 || !IsNumber(words[3])) return Fail("tab takes a window, a tab control and a tab number");
     WindowRef window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
     if (!window) return Fail("no window " + words[1] + " shows");
-    Rect control;
+    Rect control, f;
     if (!PaneGlobalFrame(window, PaneNamed(words[2]), control)) return Fail("window " + words[1] + " has no pane " + words[2]);
-    std::vector<Rect> tabs;
-    for (int n = 1; n <= 99; ++n) {
-      const std::string digits = std::to_string(n);
-      const std::string name = "tb" + digits + (n < 10 ? " " : "");
-      Rect f;
-      KoraPaneState state;
-      if (!PaneGlobalFrame(window, PaneNamed(name), f) || !PaneState(window, PaneNamed(name), state) || !state.visible)
-        continue;
-      if (f.left >= control.left && f.right <= control.right && f.top >= control.top && f.bottom <= control.bottom)
-        tabs.push_back(f);
-    }
-    std::sort(tabs.begin(), tabs.end(), [](const Rect& a, const Rect& b) {
-      return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
-    const long index = std::strtol(words[3].c_str(), nullptr, 0);
-    if (index < 1 || size_t(index) > tabs.size()) return Fail("tab control " + words[2] + " has no tab " + words[3]);
-    const Rect& f = tabs[size_t(index - 1)];
+    if (!TabGlobalFrame(window, PaneNamed(words[2]), std::strtol(words[3].c_str(), nullptr, 0), f))
+      return Fail("tab control " + words[2] + " has no tab " + words[3]);
     ClickAt({SInt16((f.top + f.bottom) / 2), SInt16((f.left + f.right) / 2)}, 0);
     return true;
   }
