@@ -101,29 +101,16 @@ void CLFTabsButton::SetPushedState(bool pushed) {
   Refresh();
 }
 
-void CLFTabsButton::EnableSelf() {
-  if (!IsActive()) return;
-  mTransform = kTransformNone;
+void CLFTabsButton::Retransform(bool when, IconTransformType transform) {
+  if (!when) return;
+  mTransform = transform;
   Refresh();
 }
 
-void CLFTabsButton::DisableSelf() {
-  if (!IsActive()) return;
-  mTransform = kTransformDisabled;
-  Refresh();
-}
-
-void CLFTabsButton::ActivateSelf() {
-  if (!IsEnabled()) return;
-  mTransform = kTransformNone;
-  Refresh();
-}
-
-void CLFTabsButton::DeactivateSelf() {
-  if (!IsEnabled()) return;
-  mTransform = kTransformDisabled;
-  Refresh();
-}
+void CLFTabsButton::EnableSelf() { Retransform(IsActive(), kTransformNone); }
+void CLFTabsButton::DisableSelf() { Retransform(IsActive(), kTransformDisabled); }
+void CLFTabsButton::ActivateSelf() { Retransform(IsEnabled(), kTransformNone); }
+void CLFTabsButton::DeactivateSelf() { Retransform(IsEnabled(), kTransformDisabled); }
 
 // ---- geometry
 

@@ -65,6 +65,9 @@ class CLFTabsButton : public LControl, public LGATitleMixin, public LGAIconSuite
   void DoneTracking(SInt16 hotSpot, Boolean inside) override;
   void DrawSelf() override;
 
+  // A new icon transform, redrawn, when the condition holds.
+  void Retransform(bool when, IconTransformType transform);
+
   RGBColor mSelectedColor = {0xFFFF, 0xFFFF, 0xFFFF};
   RGBColor mUnselectedColor = {0xFFFF, 0xFFFF, 0xFFFF};
   bool mEastTab = false;

@@ -125,13 +125,7 @@ TEST_F(TabsControls, APickedTabBroadcastsOnceAndTheControlOnceWithItsIndex) {
   Point to = {SInt16(body.bottom + 40), SInt16(body.left + 4)};
   mTabs->PortToGlobalPoint(from);
   mTabs->PortToGlobalPoint(to);
-  const Point path[] = {from, to, to};
-  const Boolean down[] = {true, true, false};
-  KoraSetMousePath(path, down, 3);
-  KoraSetMouse(from, true);
-  KoraPostMouseButton(kEventMouseDown, from, 0);
-  RunCurrentEventLoop(0);
-  KoraSetMouse(to, false);
+  DragGlobal(from, to);
   EXPECT_TRUE(tab3.heard.empty());
   EXPECT_EQ(control.heard.size(), 1u);
   EXPECT_FALSE(Tab(3)->IsPushed());

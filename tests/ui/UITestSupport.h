@@ -55,6 +55,17 @@ class UIFixture : public ::testing::Test {
     RunCurrentEventLoop(0);
   }
 
+  // The button goes down at a global point and the mouse moves to another, where it goes up.
+  static void DragGlobal(Point from, Point to) {
+    const Point path[] = {from, to, to};
+    const Boolean down[] = {true, true, false};
+    KoraSetMousePath(path, down, 3);
+    KoraSetMouse(from, true);
+    KoraPostMouseButton(kEventMouseDown, from, 0);
+    RunCurrentEventLoop(0);
+    KoraSetMouse(to, false);
+  }
+
   ResFileRefNum mRes = -1;
 };
 
