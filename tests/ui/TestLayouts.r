@@ -125,9 +125,9 @@ layout 1100 "north tabs" {
 
 layout 1101 "east tabs" {
   window 'LFwn' {
-    frame 100 100 250 330 class 6 title "East tabs"
+    frame 100 100 360 330 class 6 title "East tabs"
     pane 'lfTb' 'Tabs' {
-      frame 10 10 140 220
+      frame 10 10 240 220
       data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
              message: type 'Tabs' value: i32 1100 min: i32 0 max: i32 0
              kind: i16 128 traits: i16 0 title: pstr ""
