@@ -8,6 +8,8 @@
 #include "CFrameAttachment.h"
 #include "CImage.h"
 #include "CLF77.h"
+#include "CLFTabsControl.h"
+#include "CLFTabsControlImp.h"
 #include "CLFEditConfirmAttachment.h"
 #include "CLFWindow.h"
 #include "CLumiformUI.h"
@@ -206,6 +208,8 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
+  URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
+  URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
 }
 
 void CIop::SetRegisterUIClass() {

@@ -8,6 +8,8 @@ using namespace image_test;
 
 namespace {
 
+using image_test::Pattern;  // not QuickDraw's pattern record
+
 class CImageFiles : public ImageTest {};
 
 // The first red entries of an image's tone curves, as its next run sees them.

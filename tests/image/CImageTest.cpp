@@ -15,6 +15,8 @@ using namespace image_test;
 
 namespace {
 
+using image_test::Pattern;  // not QuickDraw's pattern record
+
 const char kScannerProfile[] = "Kora 60 Scanner.icc";
 
 SCMMProfInfo Profile(const char* name, unsigned char system) {

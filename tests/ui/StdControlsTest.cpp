@@ -53,14 +53,8 @@ TEST_F(StdControls, LittleArrowsStepWithinTheLimitsAndASliderFollowsTheMouse) {
   Point from = {SInt16(f.top + 10), SInt16(f.left + 10)}, to = {SInt16(f.top + 10), SInt16(f.left + 50)};
   slider->PortToGlobalPoint(from);
   slider->PortToGlobalPoint(to);
-  const Point path[] = {from, to, to};
-  const Boolean down[] = {true, true, false};
-  KoraSetMousePath(path, down, 3);
-  KoraSetMouse(from, true);
-  KoraPostMouseButton(kEventMouseDown, from, 0);
-  RunCurrentEventLoop(0);
+  DragGlobal(from, to);
   EXPECT_EQ(ValueOf("Slid"), 50);  // 50 of 100 pixels
-  KoraSetMouse(to, false);
 }
 
 TEST_F(StdControls, PanelsAreMadeWhenFirstShown) {

@@ -100,3 +100,69 @@ resource 'PPob' 1030 "malformed" {
 
 # The controls of layout 1020 that a listener hears.
 resource 'RidL' 1020 "linked controls" { u16 2 type 'Arro' type 'Slid' }
+
+# Tab controls of the driver: three tabs from a tab list, north and east, of large tabs.
+resource 'tab#' 1100 "three tabs" {
+  u16 1 i16 3
+  i16 0 pstr "Simple" u16 0 u16 0 u16 0
+  i16 0 pstr "Advanced" u16 0 u16 0 u16 0
+  i16 0 pstr "Tools" u16 0 u16 0 u16 0
+}
+
+layout 1100 "north tabs" {
+  window 'LFwn' {
+    frame 100 100 330 430 class 6 title "North tabs"
+    pane 'lfTb' 'Tabs' {
+      frame 10 10 210 310
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             message: type 'Tabs' value: i32 1100 min: i32 0 max: i32 0
+             kind: i16 128 traits: i16 0 title: pstr ""
+             flags: u32 0 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
+             panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
+    }
+  }
+}
+
+layout 1101 "east tabs" {
+  window 'LFwn' {
+    frame 100 100 360 330 class 6 title "East tabs"
+    pane 'lfTb' 'Tabs' {
+      frame 10 10 240 220
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             message: type 'Tabs' value: i32 1100 min: i32 0 max: i32 0
+             kind: i16 128 traits: i16 0 title: pstr ""
+             flags: u32 1 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
+             panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
+    }
+  }
+}
+
+# No tab list, and no line under the panel.
+layout 1102 "tabs without a list" {
+  window 'LFwn' {
+    frame 100 100 200 300 class 6 title "No tabs"
+    pane 'lfTb' 'Tabs' {
+      frame 10 10 90 190
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             message: type 'Tabs' value: i32 1199 min: i32 0 max: i32 0
+             kind: i16 128 traits: i16 0 title: pstr ""
+             flags: u32 2 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
+             panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
+    }
+  }
+}
+
+# Small tabs: flat rectangles.
+layout 1103 "small tabs" {
+  window 'LFwn' {
+    frame 100 100 200 330 class 6 title "Small tabs"
+    pane 'lfTb' 'Tabs' {
+      frame 10 10 90 220
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             message: type 'Tabs' value: i32 1100 min: i32 0 max: i32 0
+             kind: i16 0 traits: i16 0 title: pstr ""
+             flags: u32 0 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
+             panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
+    }
+  }
+}

@@ -3,6 +3,9 @@
 // pumps through the event stand-in.
 #pragma once
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -52,6 +55,17 @@ class UIFixture : public ::testing::Test {
     RunCurrentEventLoop(0);
   }
 
+  // The button goes down at a global point and the mouse moves to another, where it goes up.
+  static void DragGlobal(Point from, Point to) {
+    const Point path[] = {from, to, to};
+    const Boolean down[] = {true, true, false};
+    KoraSetMousePath(path, down, 3);
+    KoraSetMouse(from, true);
+    KoraPostMouseButton(kEventMouseDown, from, 0);
+    RunCurrentEventLoop(0);
+    KoraSetMouse(to, false);
+  }
+
   ResFileRefNum mRes = -1;
 };
 
@@ -78,3 +92,38 @@ class Heard : public LListener {
   void ListenToMessage(MessageT message, void*) override { messages.push_back(message); }
   std::vector<MessageT> messages;
 };
+
+// Rows of an offscreen's rectangle as RGB.
+inline std::vector<UInt8> CropRGB(LGWorld* world, const Rect& r) {
+  PixMapHandle pm = GetGWorldPixMap(world->GetMacGWorld());
+  const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
+  const long rowBytes = GetPixRowBytes(pm);
+  std::vector<UInt8> out;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      for (int c = 1; c <= 3; ++c) out.push_back(base[y * rowBytes + x * 4 + c]);
+  return out;
+}
+
+// The rectangle of the offscreen against its reviewed picture golden/NAME.png; with
+// KORA_UPDATE_GOLDEN=1 the picture is written anew instead.
+inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name) {
+  const std::string path = std::string(KORA_UI_GOLDEN_DIR) + "/" + name + ".png";
+  std::vector<UInt8> pixels = CropRGB(world, r);
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(r.right - r.left);
+  image.height = png_uint_32(r.bottom - r.top);
+  image.format = PNG_FORMAT_RGB;
+  if (std::getenv("KORA_UPDATE_GOLDEN")) {
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) << path;
+    return;
+  }
+  png_image golden = {};
+  golden.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&golden, path.c_str())) << path;
+  golden.format = PNG_FORMAT_RGB;
+  std::vector<UInt8> expected(PNG_IMAGE_SIZE(golden));
+  ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
+  EXPECT_TRUE(expected == pixels) << name << " differs from " << path;
+}

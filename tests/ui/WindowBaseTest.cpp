@@ -279,51 +279,17 @@ TEST_F(DriverWindowClicks, ALayoutIncludesTheObjectsOfAnother) {
 
 // ---- frames
 
-std::string GoldenPath(int kind) {
-  // Reviewed once; KORA_UPDATE_GOLDEN=1 writes them anew.
-  return std::string(KORA_UI_GOLDEN_DIR) + "/frame-kind-" + std::to_string(kind) + ".png";
-}
-
-// Rows of the window's offscreen as RGB.
-std::vector<UInt8> Crop(LGWorld* world, const Rect& r) {
-  PixMapHandle pm = GetGWorldPixMap(world->GetMacGWorld());
-  const auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
-  const long rowBytes = GetPixRowBytes(pm);
-  std::vector<UInt8> out;
-  for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x)
-      for (int c = 1; c <= 3; ++c) out.push_back(base[y * rowBytes + x * 4 + c]);
-  return out;
-}
-
 TEST_F(DriverWindowClicks, FramesOfEachKindMatchTheirReviewedPictures) {
   LWindow* window = LWindow::CreateWindow(1010, nullptr);
   ASSERT_NE(window, nullptr);
   window->UpdatePort();
   ASSERT_NE(window->GetOffscreen(), nullptr);
-  const bool update = std::getenv("KORA_UPDATE_GOLDEN") != nullptr;
-  for (int kind = 0; kind <= 4; ++kind) {
-    Rect row = {SInt16(8 + 45 * kind), 0, SInt16(52 + 45 * kind), 160};
-    std::vector<UInt8> pixels = Crop(window->GetOffscreen(), row);
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 160;
-    image.height = 44;
-    image.format = PNG_FORMAT_RGB;
-    if (update) {
-      ASSERT_TRUE(png_image_write_to_file(&image, GoldenPath(kind).c_str(), 0, pixels.data(), 0, nullptr));
-      continue;
-    }
-    png_image golden = {};
-    golden.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&golden, GoldenPath(kind).c_str())) << GoldenPath(kind);
-    golden.format = PNG_FORMAT_RGB;
-    std::vector<UInt8> expected(PNG_IMAGE_SIZE(golden));
-    ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
-    EXPECT_TRUE(expected == pixels) << "frame kind " << kind << " differs from " << GoldenPath(kind);
-  }
+  // Reviewed once; KORA_UPDATE_GOLDEN=1 writes them anew.
+  for (int kind = 0; kind <= 4; ++kind)
+    ExpectGolden(window->GetOffscreen(), Rect{SInt16(8 + 45 * kind), 0, SInt16(52 + 45 * kind), 160},
+                 "frame-kind-" + std::to_string(kind));
   // Kind 1 erases inside to white: the caption's title is drawn on white.
-  std::vector<UInt8> inside = Crop(window->GetOffscreen(), Rect{58, 60, 59, 61});
+  std::vector<UInt8> inside = CropRGB(window->GetOffscreen(), Rect{58, 60, 59, 61});
   EXPECT_EQ(inside[0], 255);
   delete window;
 }

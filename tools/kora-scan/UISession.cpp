@@ -59,6 +59,7 @@ class Session {
     if (command == "scan" || command == "cancel") return Scan(command);
     if (command == "close") return Close();
     if (command == "click" || command == "drag" || command == "hover") return Mouse(command, words);
+    if (command == "tab") return Tab(words);
     if (command == "key") return Keys(words);
     if (command == "type") return Type(words);
     if (command == "wait" && words.size() == 2) return Wait(std::strtol(words[1].c_str(), nullptr, 0));
@@ -180,6 +181,27 @@ class Session {
     return true;
   }
 
+  void ClickAt(Point where, UInt32 modifiers) {
+    KoraSetModifiers(modifiers);
+    KoraSetMouse(where, false);
+    KoraPostMouseButton(kEventMouseDown, where, modifiers);
+    KoraPostMouseButton(kEventMouseUp, where, modifiers);
+    Pump(kSettlePasses);
+    KoraSetModifiers(0);
+  }
+
+  bool Tab(const std::vector<std::string>& words) {
+    if (words.size() != 4 || !IsNumber(words[3])) return Fail("tab takes a window, a tab control and a tab number");
+    WindowRef window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
+    if (!window) return Fail("no window " + words[1] + " shows");
+    Rect control, f;
+    if (!PaneGlobalFrame(window, PaneNamed(words[2]), control)) return Fail("window " + words[1] + " has no pane " + words[2]);
+    if (!TabGlobalFrame(window, PaneNamed(words[2]), std::strtol(words[3].c_str(), nullptr, 0), f))
+      return Fail("tab control " + words[2] + " has no tab " + words[3]);
+    ClickAt({SInt16((f.top + f.bottom) / 2), SInt16((f.left + f.right) / 2)}, 0);
+    return true;
+  }
+
   bool Mouse(const std::string& command, const std::vector<std::string>& words) {
     WindowRef window = nullptr;
     Point from;
@@ -194,12 +216,7 @@ class Session {
     UInt32 modifiers = 0;
     if (command == "click") {
       if (!Modifiers(words, rest, modifiers)) return false;
-      KoraSetModifiers(modifiers);
-      KoraSetMouse(from, false);
-      KoraPostMouseButton(kEventMouseDown, from, modifiers);
-      KoraPostMouseButton(kEventMouseUp, from, modifiers);
-      Pump(kSettlePasses);
-      KoraSetModifiers(0);
+      ClickAt(from, modifiers);
       return true;
     }
     if (words.size() < 7 || rest != 5 || !IsNumber(words[5]) || !IsNumber(words[6]))

@@ -1,11 +1,11 @@
 #include "UIWindows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <png.h>
-
-#include <vector>
 
 #include "Quickdraw.h"
 
@@ -41,6 +41,25 @@ bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame) {
 
 bool PaneState(WindowRef window, OSType pane, KoraPaneState& state) {
   return window && GetWindowProperty(window, kKoraPaneStateCreator, pane, sizeof state, nullptr, &state) == noErr;
+}
+
+bool TabGlobalFrame(WindowRef window, OSType control, long index, Rect& frame) {
+  Rect c;
+  if (!PaneGlobalFrame(window, control, c)) return false;
+  std::vector<Rect> tabs;
+  for (int n = 1; n <= 99; ++n) {
+    const std::string name = "tb" + std::to_string(n) + (n < 10 ? " " : "");
+    Rect f;
+    KoraPaneState state;
+    if (!PaneGlobalFrame(window, PaneNamed(name), f) || !PaneState(window, PaneNamed(name), state) || !state.visible)
+      continue;
+    if (f.left >= c.left && f.right <= c.right && f.top >= c.top && f.bottom <= c.bottom) tabs.push_back(f);
+  }
+  std::sort(tabs.begin(), tabs.end(),
+            [](const Rect& a, const Rect& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+  if (index < 1 || size_t(index) > tabs.size()) return false;
+  frame = tabs[size_t(index - 1)];
+  return true;
 }
 
 bool WriteWindowShot(WindowRef window, const std::string& path) {

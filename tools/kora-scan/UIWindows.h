@@ -17,6 +17,10 @@ OSType PaneNamed(const std::string& name);
 // The pane's frame in global coordinates; false when the window publishes no such pane.
 bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame);
 bool PaneState(WindowRef window, OSType pane, KoraPaneState& state);
+// Tab INDEX (from 1) of a tab control: of the visible panes 'tb1 ' to 'tb99' inside the
+// control's frame, in the strip's order (top to bottom, then left to right); its global
+// frame, false when there is no such tab.
+bool TabGlobalFrame(WindowRef window, OSType control, long index, Rect& frame);
 // Writes the window's offscreen as an RGB PNG; false (with a message) when it has none.
 bool WriteWindowShot(WindowRef window, const std::string& path);
 // Every visible driver window to DIR/PREFIX-LAYOUT.png; false when one could not be written.

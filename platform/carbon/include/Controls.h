@@ -24,6 +24,11 @@ constexpr OSType kControlKindPopupButton = FOUR_CHAR("popb");
 constexpr OSType kControlKindTabs = FOUR_CHAR("tabs");
 
 constexpr OSStatus errUnknownControl = -30584;
+constexpr OSStatus errInvalidPartCode = -30587;
+
+// Meta parts of GetControlRegion.
+constexpr ControlPartCode kControlStructureMetaPart = -1;
+constexpr ControlPartCode kControlContentMetaPart = -2;
 
 extern "C" {
 // A control of the kind in the window (there is no creation call per kind here).
@@ -34,6 +39,8 @@ KORA_EXPORT WindowRef GetControlOwner(ControlRef control);
 KORA_EXPORT EventTargetRef GetControlEventTarget(ControlRef control);
 KORA_EXPORT OSStatus GetControlKind(ControlRef control, ControlKind* outKind);
 KORA_EXPORT Rect* GetControlBounds(ControlRef control, Rect* bounds);
+// The region of a part: the structure and the content of a control are its bounds here.
+KORA_EXPORT OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle outRegion);
 KORA_EXPORT SInt32 GetControl32BitValue(ControlRef control);
 KORA_EXPORT void SetControl32BitValue(ControlRef control, SInt32 value);
 KORA_EXPORT MenuRef GetControlPopupMenuHandle(ControlRef control);

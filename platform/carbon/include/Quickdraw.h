@@ -57,6 +57,8 @@ constexpr SInt16 patCopy = 8;
 constexpr SInt16 patOr = 9;
 constexpr SInt16 patXor = 10;
 constexpr SInt16 patBic = 11;
+// Blends the pen's colour with what is there, weighted per component by the port's op colour.
+constexpr SInt16 blend = 32;
 
 struct RGBColor {
   UInt16 red;
@@ -213,6 +215,8 @@ KORA_EXPORT void RGBForeColor(const RGBColor* color);
 KORA_EXPORT void RGBBackColor(const RGBColor* color);
 KORA_EXPORT void GetForeColor(RGBColor* color);
 KORA_EXPORT void GetBackColor(RGBColor* color);
+// The weight of the blend mode (0: nothing changes, 0xFFFF: the pen's colour).
+KORA_EXPORT void OpColor(const RGBColor* color);
 KORA_EXPORT void EraseRect(const Rect* r);  // fills with the back colour
 KORA_EXPORT void PaintRect(const Rect* r);  // fills with the fore colour
 
@@ -239,7 +243,8 @@ KORA_EXPORT Rect* QDGetPictureBounds(PicHandle picture, Rect* outRect);
 KORA_EXPORT void StdPutPic(const void* dataPtr, SInt16 byteCount);
 
 // The pen (size, pattern, mode; it hangs below and right of its position), lines and frames.
-// PaintRect fills with the pen's pattern and mode, EraseRect with the back pattern.
+// PaintRect fills with the pen's pattern and mode (copy, or, xor, bic, blend), EraseRect with the
+// back pattern.
 KORA_EXPORT void PenSize(SInt16 width, SInt16 height);
 KORA_EXPORT void PenPat(const Pattern* pat);
 KORA_EXPORT void PenMode(SInt16 mode);

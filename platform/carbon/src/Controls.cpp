@@ -97,6 +97,13 @@ Rect* GetControlBounds(ControlRef control, Rect* bounds) {
   return bounds;
 }
 
+OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle outRegion) {
+  if (!Known(control) || !outRegion) return errUnknownControl;
+  if (part != kControlStructureMetaPart && part != kControlContentMetaPart) return errInvalidPartCode;
+  RectRgn(outRegion, &control->bounds);
+  return noErr;
+}
+
 SInt32 GetControl32BitValue(ControlRef control) { return Known(control) ? control->value : 0; }
 void SetControl32BitValue(ControlRef control, SInt32 value) {
   if (Known(control)) control->value = value;

@@ -416,6 +416,10 @@ void GetBackColor(RGBColor* c) {
   if (OpaqueGrafPtr* p = CurrentPort(); p && c) *c = p->back;
 }
 
+void OpColor(const RGBColor* c) {
+  if (OpaqueGrafPtr* p = CurrentPort(); p && c) p->opColor = *c;
+}
+
 namespace {
 
 // A pattern's bit at a pixel: patterns are aligned to the port's origin.
@@ -447,6 +451,17 @@ void FillWith(const Rect* r, bool fore) {
           break;
         case 11:  // patBic
           if (bit) kora_qd::PutPixel(p, x, y, p->back);
+          break;
+        case blend:
+          if (bit) {
+            const RGBColor d = kora_qd::ReadPixel(m, x - m.bounds.left, y - m.bounds.top);
+            auto mix = [](UInt16 s, UInt16 t, UInt16 w) {
+              return UInt16((UInt32(s) * w + UInt32(t) * (65535u - w) + 32767u) / 65535u);
+            };
+            const RGBColor& f = p->fore;
+            const RGBColor& w = p->opColor;
+            kora_qd::PutPixel(p, x, y, {mix(f.red, d.red, w.red), mix(f.green, d.green, w.green), mix(f.blue, d.blue, w.blue)});
+          }
           break;
         default: kora_qd::PutPixel(p, x, y, bit ? p->fore : p->back);
       }

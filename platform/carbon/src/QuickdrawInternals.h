@@ -32,6 +32,7 @@ struct OpaqueGrafPtr {
   Rect clip = {-32767, -32767, 32767, 32767};
   RGBColor fore = {0, 0, 0};
   RGBColor back = {65535, 65535, 65535};
+  RGBColor opColor = {0, 0, 0};
   CQDProcs* procs = nullptr;
   kora_qd::Recorder* recorder = nullptr;
   // The pen, the back pattern and the text settings.

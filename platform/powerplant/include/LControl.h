@@ -9,6 +9,15 @@
 #include "LPane.h"
 
 class LControl;
+class LStream;
+
+// What a control's layout gives it besides the pane's.
+struct SControlInfo {
+  MessageT valueMessage = 0;
+  SInt32 value = 0;
+  SInt32 minValue = 0;
+  SInt32 maxValue = 0;
+};
 
 class LControlImp {
  public:
@@ -16,10 +25,30 @@ class LControlImp {
   virtual ~LControlImp() = default;
   LControlImp(const LControlImp&) = delete;
   LControlImp& operator=(const LControlImp&) = delete;
+  // From the control's layout data, or from arguments.
+  virtual void Init(LControl* pane, LStream*) { mControlPane = pane; }
+  virtual void Init(LControl* pane, SInt16 /*kind*/, ConstStr255Param /*title*/, ResIDT /*traits*/, SInt32 /*refCon*/) {
+    mControlPane = pane;
+  }
   // The system control the implementation draws with, null when it draws itself.
   virtual ControlRef GetMacControl() const { return nullptr; }
   virtual void DrawSelf() {}
+  // The pane's value, range and hot spots, as the pane changes them.
   virtual void SetValue(SInt32) {}
+  virtual void PostSetValue() {}
+  virtual void SetMinValue(SInt32) {}
+  virtual void SetMaxValue(SInt32) {}
+  virtual SInt16 FindHotSpot(Point) const { return 1; }
+  // Data of a part by tag; unknown tags set nothing and get nothing (size 0).
+  virtual void SetDataTag(SInt16 /*part*/, FourCharCode /*tag*/, Size /*size*/, void* /*data*/) {}
+  virtual void GetDataTag(SInt16 /*part*/, FourCharCode /*tag*/, Size /*size*/, void* /*data*/, Size* outSize) const {
+    if (outSize) *outSize = 0;
+  }
+  virtual void SetTextTraitsID(ResIDT) {}
+  virtual ResIDT GetTextTraitsID() const { return 0; }
+  // The colours the control draws in, applied to the port; false when it has none of its own.
+  virtual Boolean ApplyForeAndBackColors() const { return false; }
+  virtual void GetForeAndBackColors(RGBColor* outFore, RGBColor* outBack) const;
   LControl* GetControlPane() const { return mControlPane; }
 
  protected:
@@ -48,6 +77,7 @@ class LControl : public LPane, public LBroadcaster {
       : LPane(id, frame), mValueMessage(valueMessage) {
     mValue = value;
   }
+  LControl(const SPaneInfo& pane, const SControlInfo& control);
   // Layout data after the pane's: u32 value message, i32 value, i32 minimum, i32 maximum.
   explicit LControl(LStream* stream);
   ~LControl() override;
@@ -66,6 +96,10 @@ class LControl : public LPane, public LBroadcaster {
   // Takes the implementation (owned).
   void SetControlImp(LControlImp* imp);
   void SimulateHotSpotClick(SInt16 hotSpot) override;
+  // Through the implementation, when there is one.
+  void SetDataTag(SInt16 part, FourCharCode tag, Size size, void* data);
+  void GetDataTag(SInt16 part, FourCharCode tag, Size size, void* data, Size* outSize = nullptr) const;
+  void ApplyForeAndBackColors() const override;
 
  protected:
   void ClickSelf(const SMouseDownEvent& event) override;

@@ -59,15 +59,19 @@ class LPane : public virtual LAttachable {
   void GetRevealedRect(Rect& outRect) const { CalcRevealedRect(outRect); }
   virtual void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh);
   virtual void MoveBy(SInt32 dh, SInt32 dv, Boolean refresh);
-  Boolean PointIsInFrame(SInt32 h, SInt32 v) const;
+  // Panes of other shapes than their frame answer for their shape.
+  virtual Boolean PointIsInFrame(SInt32 h, SInt32 v) const;
   void GlobalToPortPoint(Point& io) const;
   void PortToGlobalPoint(Point& io) const;
   static void PortToLocalPoint(Point&) {}
   static void LocalToPortPoint(Point&) {}
   UInt8 GetFrameBinding() const { return mBindings; }
+  void SetFrameBinding(UInt8 bindings) { mBindings = bindings; }
   SInt32 GetUserCon() const { return mUserCon; }
   void SetUserCon(SInt32 userCon) { mUserCon = userCon; }
 
+  // Makes the pane's colours those of the port: the superview's, black on white at the top.
+  virtual void ApplyForeAndBackColors() const;
   virtual void SetDescriptor(ConstStr255Param text);
   virtual StringPtr GetDescriptor(Str255 out) const;
   virtual SInt32 GetValue() const { return mValue; }

@@ -7,6 +7,10 @@ struct SPoint32 {
   SInt32 h;
   SInt32 v;
 };
+struct SDimension16 {
+  SInt16 width;
+  SInt16 height;
+};
 struct SDimension32 {
   SInt32 width;
   SInt32 height;
@@ -20,6 +24,8 @@ class LView : public LPane {
   ~LView() override;
   void AddSubPane(LPane* pane);
   void RemoveSubPane(LPane* pane);
+  // Puts a subpane at a place (0-based) of the list, the last when the place is beyond it.
+  void MoveSubPaneTo(LPane* pane, size_t index);
   const std::vector<LPane*>& GetSubPanes() const { return mSubPanes; }
   LPane* FindPaneByID(PaneIDT id) override;
   // The visible subpane whose frame holds the port point (the last added first), null if none.

@@ -31,7 +31,17 @@ void LAMControlImp::SetValue(SInt32 value) {
   if (mControl) SetControl32BitValue(mControl, value);
 }
 
+void LControlImp::GetForeAndBackColors(RGBColor* outFore, RGBColor* outBack) const {
+  if (outFore) *outFore = {0, 0, 0};
+  if (outBack) *outBack = {0xFFFF, 0xFFFF, 0xFFFF};
+}
+
 // ---- the control
+
+LControl::LControl(const SPaneInfo& pane, const SControlInfo& control)
+    : LPane(pane), mValueMessage(control.valueMessage), mMinValue(control.minValue), mMaxValue(control.maxValue) {
+  mValue = control.value;
+}
 
 LControl::LControl(LStream* stream) : LPane(stream) {
   UInt32 message = 0;
@@ -52,6 +62,21 @@ void LControl::SetValue(SInt32 value) {
   if (mControlImp) mControlImp->SetValue(value);
   Refresh();
   BroadcastValueMessage();
+}
+
+void LControl::SetDataTag(SInt16 part, FourCharCode tag, Size size, void* data) {
+  if (mControlImp) mControlImp->SetDataTag(part, tag, size, data);
+}
+
+void LControl::GetDataTag(SInt16 part, FourCharCode tag, Size size, void* data, Size* outSize) const {
+  if (mControlImp)
+    mControlImp->GetDataTag(part, tag, size, data, outSize);
+  else if (outSize)
+    *outSize = 0;
+}
+
+void LControl::ApplyForeAndBackColors() const {
+  if (!mControlImp || !mControlImp->ApplyForeAndBackColors()) LPane::ApplyForeAndBackColors();
 }
 
 void LControl::DrawSelf() {

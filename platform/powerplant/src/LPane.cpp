@@ -70,6 +70,16 @@ Boolean LPane::PointIsInFrame(SInt32 h, SInt32 v) const {
   return h >= f.left && h < f.right && v >= f.top && v < f.bottom;
 }
 
+void LPane::ApplyForeAndBackColors() const {
+  if (mSuperView) {
+    mSuperView->ApplyForeAndBackColors();
+    return;
+  }
+  const RGBColor black = {0, 0, 0}, white = {0xFFFF, 0xFFFF, 0xFFFF};
+  RGBForeColor(&black);
+  RGBBackColor(&white);
+}
+
 void LPane::GlobalToPortPoint(Point& io) const {
   Rect content = {};
   if (GetWindowBounds(GetMacWindow(), kWindowContentRgn, &content) != noErr) return;

@@ -36,6 +36,13 @@ LPane* LView::FindPaneByID(PaneIDT id) {
   return nullptr;
 }
 
+void LView::MoveSubPaneTo(LPane* pane, size_t index) {
+  auto it = std::find(mSubPanes.begin(), mSubPanes.end(), pane);
+  if (it == mSubPanes.end()) return;
+  mSubPanes.erase(it);
+  mSubPanes.insert(mSubPanes.begin() + long(std::min(index, mSubPanes.size())), pane);
+}
+
 LPane* LView::FindSubPaneHitBy(SInt32 h, SInt32 v) const {
   for (auto it = mSubPanes.rbegin(); it != mSubPanes.rend(); ++it)
     if ((*it)->IsVisible() && (*it)->PointIsInFrame(h, v)) return *it;

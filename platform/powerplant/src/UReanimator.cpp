@@ -17,6 +17,10 @@ void UReanimator::LinkListenerToControls(LListener* listener, LView* view, ResID
   for (UInt16 i = 0; i < count; ++i) {
     UInt32 id = 0;
     in >> id;
-    if (auto* control = dynamic_cast<LControl*>(view->FindPaneByID(PaneIDT(id)))) control->AddListener(listener);
+    LPane* pane = view->FindPaneByID(PaneIDT(id));
+    if (auto* control = dynamic_cast<LControl*>(pane))
+      control->AddListener(listener);
+    else if (auto* broadcaster = dynamic_cast<LBroadcaster*>(pane))  // control views
+      broadcaster->AddListener(listener);
   }
 }
