@@ -274,7 +274,9 @@ TEST_F(Settings, SpeedTablesAreTheOnesTheirTextCopyPrints) {
     const size_t named = cell.rfind("as speed ", 0) == 0 ? 9 : cell.rfind("speed ", 0) == 0 ? 6 : std::string::npos;
     if (named == std::string::npos) return RegisterList(cell);
     Pairs list = pairs(size_t(std::stoi(cell.substr(named))) - 1, column);
-    if (cell.find("nine pairs") != std::string::npos) EXPECT_EQ(list.size(), 9u) << cell;
+    if (cell.find("nine pairs") != std::string::npos) {
+      EXPECT_EQ(list.size(), 9u) << cell;
+    }
     const size_t but = cell.find(" but "), then = cell.find(" then ");
     if (then != std::string::npos) {
       const Pairs more = RegisterList(cell.substr(then));

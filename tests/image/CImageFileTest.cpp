@@ -8,7 +8,6 @@ using namespace image_test;
 
 namespace {
 
-using image_test::Pattern;  // not QuickDraw's pattern record
 
 class CImageFiles : public ImageTest {};
 

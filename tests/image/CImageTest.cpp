@@ -15,7 +15,6 @@ using namespace image_test;
 
 namespace {
 
-using image_test::Pattern;  // not QuickDraw's pattern record
 
 const char kScannerProfile[] = "Kora 60 Scanner.icc";
 
