@@ -5,6 +5,7 @@
 #include "VEXAC.h"
 
 using namespace image_test;
+using image_test::Pattern;  // not QuickDraw's pattern record
 
 namespace {
 

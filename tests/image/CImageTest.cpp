@@ -12,6 +12,7 @@
 #include "ImageTestSupport.h"
 
 using namespace image_test;
+using image_test::Pattern;  // not QuickDraw's pattern record
 
 namespace {
 

@@ -17,6 +17,9 @@ OSType PaneNamed(const std::string& name);
 // The pane's frame in global coordinates; false when the window publishes no such pane.
 bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame);
 bool PaneState(WindowRef window, OSType pane, KoraPaneState& state);
+// The name of the pane of a visible driver window whose global frame this is (quoted when it
+// holds a space, a number when it is no four characters); "?" when none has it.
+std::string PaneAtFrame(const Rect& frame);
 // Writes the window's offscreen as an RGB PNG; false (with a message) when it has none.
 bool WriteWindowShot(WindowRef window, const std::string& path);
 // Every visible driver window to DIR/PREFIX-LAYOUT.png; false when one could not be written.

@@ -46,4 +46,6 @@ constexpr OSErr menuItemNotFoundErr = -5620;
 
 // The item the next popup tracking takes (0 none); it is used once.
 KORA_EXPORT void KoraMenuChooseNext(UInt16 item);
+// The same by the item's text (the first item with it; nothing when none has it).
+KORA_EXPORT void KoraMenuChooseNextText(ConstStr255Param text);
 }

@@ -16,6 +16,7 @@ std::mutex gLock;
 std::map<int, UInt32> gKeys;
 SInt16 gHilited = 0;
 UInt16 gNextChoice = 0;
+std::string gNextText;
 
 int Fold(int c) { return std::tolower(c & 0xFF); }
 
@@ -45,6 +46,7 @@ void KoraMenuReset(void) {
   gKeys.clear();
   gHilited = 0;
   gNextChoice = 0;
+  gNextText.clear();
 }
 
 SInt16 KoraMenuHilited(void) {
@@ -57,6 +59,7 @@ SInt16 KoraMenuHilited(void) {
 void KoraMenuChooseNext(UInt16 item) {
   std::lock_guard<std::mutex> g(gLock);
   gNextChoice = item;
+  gNextText.clear();
 }
 
 struct SMenuItem {
@@ -169,13 +172,26 @@ Boolean IsMenuItemEnabled(MenuRef menu, UInt16 item) {
   return m && m->enabled;
 }
 
+void KoraMenuChooseNextText(ConstStr255Param text) {
+  std::lock_guard<std::mutex> g(gLock);
+  gNextChoice = 0;
+  gNextText = text ? TextOf(text) : std::string();
+}
+
 SInt32 PopUpMenuSelect(MenuRef menu, short, short, short) {
   UInt16 choice;
+  std::string text;
   {
     std::lock_guard<std::mutex> g(gLock);
     choice = gNextChoice;
+    text.swap(gNextText);
     gNextChoice = 0;
   }
+  for (size_t i = 0; menu && !text.empty() && i < menu->items.size(); ++i)
+    if (menu->items[i].text == text) {
+      choice = UInt16(i + 1);
+      break;
+    }
   SMenuItem* m = ItemOf(menu, choice);
   if (!m || !m->enabled) return 0;
   return SInt32(UInt32(UInt16(menu->id)) << 16 | choice);

@@ -42,6 +42,9 @@ class LAMControlImp : public LControlImp {
   mutable ControlRef mControl = nullptr;
 };
 
+// A title centred in a frame, in the system font, grey when disabled.
+void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled);
+
 class LControl : public LPane, public LBroadcaster {
  public:
   LControl(PaneIDT id, const Rect& frame, MessageT valueMessage, SInt32 value = 0)

@@ -131,10 +131,7 @@ LPushButton::LPushButton(LStream* stream) : LControl(stream) {
   stream->ReadPString(mText);
 }
 
-namespace {
-
-// A title centred in the frame, in the system font.
-void DrawTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
+void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
   StTextState text;
   UTextTraits::SetPortTextTraits(ResIDT(0));
   RGBColor colour = UGAColorRamp::GetColor(enabled ? 13 : 7);
@@ -146,8 +143,6 @@ void DrawTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
          SInt16(frame.bottom - (frame.bottom - frame.top - info.ascent - info.descent) / 2 - info.descent));
   DrawString(title);
 }
-
-}  // namespace
 
 void LPushButton::DrawSelf() {
   StColorPenState pen;
@@ -164,7 +159,7 @@ void LPushButton::DrawSelf() {
     Rect inner = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
     FrameRect(&inner);
   }
-  DrawTitle(mText, f, IsEnabled());
+  DrawControlTitle(mText, f, IsEnabled());
 }
 
 LCheckBox::LCheckBox(LStream* stream) : LControl(stream) { stream->ReadPString(mText); }
