@@ -6,6 +6,8 @@
 #include "CCapMgr.h"
 #include "CCommonRoutine.h"
 #include "CFrameAttachment.h"
+#include "CLFIconControl.h"
+#include "CLFIconControlImp.h"
 #include "CImage.h"
 #include "CLF77.h"
 #include "CLFEditConfirmAttachment.h"
@@ -206,6 +208,8 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
+  URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
+  URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
 }
 
 void CIop::SetRegisterUIClass() {

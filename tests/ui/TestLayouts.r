@@ -111,3 +111,13 @@ resource 'MENU' 1100 "popup" {
   pstr "Gamma" u8 0 u8 0 u8 0 u8 0
   end: u8 0
 }
+
+# An icon control and a view of the driver's, for icons from the icon database.
+layout 1040 "icons" {
+  window 'LFwn' {
+    frame 100 100 200 200 class 6 title "Icons"
+    pane 'LFic' 'Icon' { frame 10 10 42 42 data { message: type 'Icon' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'LFic' 'Bare' { frame 10 50 42 82 data { message: type 'Bare' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'view' 'Grup' { frame 50 10 90 90 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+  }
+}

@@ -37,7 +37,10 @@ class LAMControlImp : public LControlImp {
   void DrawSelf() override;
   void SetValue(SInt32 value) override;
 
- private:
+ protected:
+  // Makes the system control over the pane's frame in its window, of the layout's kind.
+  virtual void MakeMacControl(ConstStr255Param title, SInt32 refCon);
+
   OSType mKind;
   mutable ControlRef mControl = nullptr;
 };
@@ -96,6 +99,9 @@ class LControlPane : public LControl {
   explicit LControlPane(LStream* stream);
 
  protected:
+  // The control's layout data only; the implementation is the one named, of the kind.
+  LControlPane(LStream* stream, ClassIDT impID, OSType kind);
+
   void ClickSelf(const SMouseDownEvent& event) override;
 };
 

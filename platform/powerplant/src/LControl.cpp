@@ -14,13 +14,16 @@ LAMControlImp::~LAMControlImp() {
 
 ControlRef LAMControlImp::GetMacControl() const {
   if (mControl) return mControl;
-  WindowRef window = mControlPane->GetMacWindow();
-  if (!window) return nullptr;
+  if (!mControlPane->GetMacWindow()) return nullptr;
+  const_cast<LAMControlImp*>(this)->MakeMacControl(reinterpret_cast<ConstStr255Param>("\0"), 0);
+  if (mControl) SetControl32BitValue(mControl, mControlPane->GetValue());
+  return mControl;
+}
+
+void LAMControlImp::MakeMacControl(ConstStr255Param, SInt32) {
   Rect frame;
   mControlPane->CalcPortFrameRect(frame);
-  mControl = KoraNewControl(window, mKind, &frame);
-  SetControl32BitValue(mControl, mControlPane->GetValue());
-  return mControl;
+  mControl = KoraNewControl(mControlPane->GetMacWindow(), mKind, &frame);
 }
 
 void LAMControlImp::DrawSelf() {
@@ -101,6 +104,10 @@ LControlPane::LControlPane(LStream* stream) : LControl(stream) {
   *stream >> impID >> kind;
   if (URegistrar::ControlImpCreator creator = URegistrar::FindControlImp(impID))
     SetControlImp(creator(this, kind));
+}
+
+LControlPane::LControlPane(LStream* stream, ClassIDT impID, OSType kind) : LControl(stream) {
+  if (URegistrar::ControlImpCreator creator = URegistrar::FindControlImp(impID)) SetControlImp(creator(this, kind));
 }
 
 void LControlPane::ClickSelf(const SMouseDownEvent& event) {
