@@ -45,6 +45,8 @@ class LAMControlImp : public LControlImp {
   mutable ControlRef mControl = nullptr;
 };
 
+// A box painted in a grey of the ramp and framed, the frame paler when disabled.
+void DrawControlBox(const Rect& box, UInt8 face, bool enabled);
 // A title centred in a frame, in the system font, grey when disabled.
 void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled);
 

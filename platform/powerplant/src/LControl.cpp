@@ -138,6 +138,16 @@ LPushButton::LPushButton(LStream* stream) : LControl(stream) {
   stream->ReadPString(mText);
 }
 
+void DrawControlBox(const Rect& box, UInt8 face, bool enabled) {
+  RGBColor fill = UGAColorRamp::GetColor(face);
+  RGBForeColor(&fill);
+  PaintRect(&box);
+  RGBColor edge = UGAColorRamp::GetColor(enabled ? 10 : 5);
+  RGBForeColor(&edge);
+  PenNormal();
+  FrameRect(&box);
+}
+
 void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
   StTextState text;
   UTextTraits::SetPortTextTraits(ResIDT(0));
@@ -155,13 +165,7 @@ void LPushButton::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  RGBColor face = UGAColorRamp::GetColor(mPushed ? 6 : 2);
-  RGBForeColor(&face);
-  PaintRect(&f);
-  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
-  RGBForeColor(&edge);
-  PenNormal();
-  FrameRect(&f);
+  DrawControlBox(f, mPushed ? 6 : 2, IsEnabled());
   if (IsDefaultButton()) {
     Rect inner = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
     FrameRect(&inner);
@@ -177,13 +181,7 @@ void LCheckBox::DrawSelf() {
   CalcPortFrameRect(f);
   const SInt16 mid = SInt16((f.top + f.bottom) / 2);
   Rect box = {SInt16(mid - 6), f.left, SInt16(mid + 6), SInt16(f.left + 12)};
-  RGBColor white = UGAColorRamp::GetColor(0);
-  RGBForeColor(&white);
-  PaintRect(&box);
-  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
-  RGBForeColor(&edge);
-  PenNormal();
-  FrameRect(&box);
+  DrawControlBox(box, 0, IsEnabled());
   if (mValue) {
     Rect mark = {SInt16(box.top + mMarkInset), SInt16(box.left + mMarkInset), SInt16(box.bottom - mMarkInset),
                  SInt16(box.right - mMarkInset)};

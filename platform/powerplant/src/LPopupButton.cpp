@@ -2,7 +2,6 @@
 
 #include "LStream.h"
 #include "UDrawingState.h"
-#include "UGAColorRamp.h"
 
 LPopupButton::LPopupButton(LStream* stream) : LControl(stream) {
   SInt16 menuID = 0;
@@ -42,13 +41,7 @@ void LPopupButton::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  RGBColor face = UGAColorRamp::GetColor(1);
-  RGBForeColor(&face);
-  PaintRect(&f);
-  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
-  RGBForeColor(&edge);
-  PenNormal();
-  FrameRect(&f);
+  DrawControlBox(f, 1, IsEnabled());
   // The arrow at the right edge.
   const SInt16 mid = SInt16((f.top + f.bottom) / 2);
   for (SInt16 i = 0; i < 4; ++i) {
