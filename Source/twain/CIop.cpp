@@ -6,6 +6,8 @@
 #include "CCapMgr.h"
 #include "CCommonRoutine.h"
 #include "CFrameAttachment.h"
+#include "CLFIconControl.h"
+#include "CLFIconControlImp.h"
 #include "CImage.h"
 #include "CLF77.h"
 #include "CLFTabsControl.h"
@@ -210,6 +212,8 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
   URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
+  URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
+  URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
 }
 
 void CIop::SetRegisterUIClass() {

@@ -18,7 +18,7 @@
 #include "TRect.h"
 #include "UTwHelper.h"
 #include "sCapDesc.h"
-#include "sPaperSizeTable.h"
+#include "ItemTables.h"
 
 namespace {
 
@@ -197,23 +197,20 @@ bool JapaneseSystem() {
 }
 
 // The paper of the chosen size; a code the tables lack gets the whole glass (no size).
-SPaperSize PaperOf(UInt32 code) {
-  bool japanese = JapaneseSystem();
-  const UInt16* codes = japanese ? sSupportedSizeTableJap : sSupportedSizeTable;
-  const SPaperSize* sizes = japanese ? sPaperSizeTableJap : sPaperSizeTable;
-  UInt32 count = japanese ? kNumOfPaperSizesJap : kNumOfPaperSizes;
-  UInt32 glass = count - 1;
-  for (UInt32 i = 0; i < count; ++i) {
-    if (codes[i] == code) return sizes[i];
-    if (codes[i] == TWSS_NONE) glass = i;
-  }
-  return sizes[glass];
+SDim32 PaperOf(UInt32 code) {
+  const bool japanese = JapaneseSystem();
+  const TItem<UInt32>& codes = japanese ? sSupportedSizeItemsJap : sSupportedSizeItems;
+  const TItem<SDim32>& sizes = japanese ? sPaperSizeJapItems : sPaperSizeItems;
+  short index = codes.GetIndex(code);
+  if (index < 0) index = codes.GetIndex(TWSS_NONE);
+  const SDim32* size = sizes.GetValue(index);
+  return size ? *size : SDim32{0, 0};
 }
 
 void PhysicalSize(bool width, CCapability* capability) {
   SInt32 base = sFacts->defaultDPI(kPaperResMode, 0);
   if (base <= 0) base = kPaperDPI;
-  SPaperSize paper = PaperOf(UInt32(Value(ICAP_SUPPORTEDSIZES)));
+  SDim32 paper = PaperOf(UInt32(Value(ICAP_SUPPORTEDSIZES)));
   SInt32 res = Resolution(width ? ICAP_XRESOLUTION : ICAP_YRESOLUTION);
   SInt64 length = width ? paper.width : paper.height;
   SInt64 pixels = (length * res + base / 2 + 1) / base;
@@ -346,7 +343,7 @@ bool IsScannableSetting() {
   // The glass is the paper of no size, in pixels at the resolutions.
   SInt32 base = sFacts->defaultDPI(kPaperResMode, 0);
   if (base <= 0) base = kPaperDPI;
-  const SPaperSize glass = PaperOf(TWSS_NONE);
+  const SDim32 glass = PaperOf(TWSS_NONE);
   const double width = double(glass.width) * x / base, height = double(glass.height) * y / base;
   const double left = std::max(Edge(kCapFrameLeft), 0.0), right = std::min(Edge(kCapFrameRight), width);
   const double top = std::max(Edge(kCapFrameTop), 0.0), bottom = std::min(Edge(kCapFrameBottom), height);

@@ -1,10 +1,12 @@
 #include "CLumiformUI.h"
 
+#include "CBalloon.h"
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CScanFlow.h"
 #include "LControl.h"
 #include "ShowMessage.h"
+#include "sBalloon.h"
 
 namespace {
 constexpr CommandT kCmdClose = 4;
@@ -23,9 +25,21 @@ void ListenToControls(LView* view, LListener* listener) {
 
 }  // namespace
 
+CLumiformUI::~CLumiformUI() { CloseBalloonHelp(mBalloon); }
+
 void CLumiformUI::FinishCreate() {
   CLFWindow::FinishCreate();
   ListenToControls(this, this);
+  mBalloon = SetBalloonHelp(this, sBalloon, kBalloonCount, nullptr);
+}
+
+void CLumiformUI::UpdatePort() {
+  if (mDisableUpdate.Get() > 0) return;
+  CLFWindow::UpdatePort();
+}
+
+void CLumiformUI::UpdateControls() {
+  if (IsDisableUpdateControls()) return;
 }
 
 void CLumiformUI::AttemptClose() {

@@ -1,6 +1,10 @@
 // The class library's standard controls from a test layout, clicked and dragged through the
 // event stand-in.
+#include <cstring>
+#include <string>
+
 #include "LListener.h"
+#include "LPopupButton.h"
 #include "LStdControls.h"
 #include "UReanimator.h"
 #include "UITestSupport.h"
@@ -88,6 +92,71 @@ TEST_F(StdControls, AMalformedLayoutMakesNoWindow) {
   EXPECT_EQ(LWindow::CreateWindow(1030, nullptr), nullptr);
   EXPECT_EQ(LWindow::CreateWindow(1999, nullptr), nullptr);  // no such layout
   EXPECT_EQ(KoraWindowCount(), windows);
+}
+
+TEST_F(StdControls, APopupTakesTheItemChosenInItsMenu) {
+  auto* popup = dynamic_cast<LPopupButton*>(mWindow->FindPaneByID(FOUR_CHAR("Popu")));
+  ASSERT_NE(popup, nullptr);
+  Heard heard;
+  popup->AddListener(&heard);
+  EXPECT_EQ(popup->GetMinValue(), 1);
+  EXPECT_EQ(popup->GetMaxValue(), 3);
+  struct {
+    const char* what;
+    UInt16 item;
+    const char* text;
+    SInt32 value;
+  } cases[] = {
+      {"by number", 2, nullptr, 2},
+      {"nothing chosen", 0, nullptr, 2},
+      {"by text", 0, "Alpha", 1},
+      {"a disabled item", 3, nullptr, 1},
+      {"a text no item has", 0, "Delta", 1},
+      {"past the last item", 4, nullptr, 1},
+  };
+  for (const auto& c : cases) {
+    if (c.text) {
+      Str255 text;
+      text[0] = UInt8(std::strlen(c.text));
+      std::memcpy(text + 1, c.text, text[0]);
+      KoraMenuChooseNextText(text);
+    } else {
+      KoraMenuChooseNext(c.item);
+    }
+    ClickPane(mWindow, FOUR_CHAR("Popu"));
+    EXPECT_EQ(popup->GetValue(), c.value) << c.what;
+  }
+  EXPECT_EQ(heard.messages, (std::vector<MessageT>{FOUR_CHAR("Popu"), FOUR_CHAR("Popu")}));
+  KoraMenuChooseNext(1);
+  ClickPane(mWindow, FOUR_CHAR("Popu"));
+  EXPECT_EQ(popup->GetValue(), 1);
+  EXPECT_EQ(heard.messages.size(), 2u) << "the same item again changes nothing";
+
+  // A menu of its own replaces the resource's; the limits follow it.
+  MenuRef own = NewMenu(1200, reinterpret_cast<ConstStr255Param>("\0"));
+  AppendMenu(own, reinterpret_cast<ConstStr255Param>("\x0e" "One;(Two;Three"));
+  popup->SetMacMenuH(own, true);
+  EXPECT_EQ(popup->GetMacMenuH(), own);
+  EXPECT_EQ(popup->GetMaxValue(), 3);
+  EXPECT_FALSE(IsMenuItemEnabled(own, 2));
+  EXPECT_EQ(SetMenuItemRefCon(own, 3, 0x8001), noErr);
+  UInt32 ref = 0;
+  EXPECT_EQ(GetMenuItemRefCon(own, 3, &ref), noErr);
+  EXPECT_EQ(ref, 0x8001u);
+  EXPECT_EQ(GetMenuItemRefCon(own, 4, &ref), menuItemNotFoundErr);
+  DeleteMenuItem(own, 1);
+  Str255 text;
+  GetMenuItemText(own, 2, text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "Three");
+
+  // No menu resource: the empty menu, nothing to choose.
+  auto* empty = dynamic_cast<LPopupButton*>(mWindow->FindPaneByID(FOUR_CHAR("Empt")));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(CountMenuItems(empty->GetMacMenuH()), 0);
+  EXPECT_EQ(GetMenuID(empty->GetMacMenuH()), MENU_Unspecified);
+  KoraMenuChooseNext(1);
+  ClickPane(mWindow, FOUR_CHAR("Empt"));
+  EXPECT_EQ(empty->GetValue(), 0);
 }
 
 }  // namespace

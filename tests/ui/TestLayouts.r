@@ -80,6 +80,8 @@ layout 1020 "controls" {
     }
     pane 'larr' 'Arro' { frame 10 160 34 176 data { message: type 'Arro' value: i32 5 min: i32 0 max: i32 6 } }
     pane 'slid' 'Slid' { frame 70 10 90 111 data { message: type 'Slid' value: i32 0 min: i32 0 max: i32 100 } }
+    pane 'popb' 'Popu' { frame 10 200 30 290 data { message: type 'Popu' value: i32 1 min: i32 0 max: i32 0 menu: i16 1100 } }
+    pane 'popb' 'Empt' { frame 40 200 60 290 data { message: type 'Empt' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'mpvw' 'Pnls' {
       frame 100 10 190 290
       data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 2 first: i16 1021 second: i16 1003 start: u16 1 }
@@ -164,5 +166,22 @@ layout 1103 "small tabs" {
              flags: u32 0 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
              panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
     }
+
+# The popup's menu: the third item is disabled.
+resource 'MENU' 1100 "popup" {
+  id: i16 1100 width: i16 0 height: i16 0 proc: i16 0 filler: i16 0 enable: u32 0xFFFFFFF7 title: pstr ""
+  pstr "Alpha" u8 0 u8 0 u8 0 u8 0
+  pstr "Beta" u8 0 u8 0 u8 0 u8 0
+  pstr "Gamma" u8 0 u8 0 u8 0 u8 0
+  end: u8 0
+}
+
+# An icon control and a view of the driver's, for icons from the icon database.
+layout 1040 "icons" {
+  window 'LFwn' {
+    frame 100 100 200 200 class 6 title "Icons"
+    pane 'LFic' 'Icon' { frame 10 10 42 42 data { message: type 'Icon' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'LFic' 'Bare' { frame 10 50 42 82 data { message: type 'Bare' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'view' 'Grup' { frame 50 10 90 90 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   }
 }

@@ -16,6 +16,8 @@
 #include "CapNames.h"
 #include "CarbonEvents.h"
 #include "Dialogs.h"
+#include "MacHelp.h"
+#include "Menus.h"
 #include "MacMemory.h"
 #include "TWAIN/DSM.h"
 #include "UIWindows.h"
@@ -71,6 +73,11 @@ class Session {
     if (command == "expect" && words.size() == 3) return Cap(words[1], &words[2]);
     if (command == "pane" && words.size() == 3) return Pane(words[1], words[2]);
     if (command == "shot" && words.size() == 2) return Shot(words[1]);
+    if (command == "help" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+      HMSetHelpTagsDisplayed(words[1] == "on");
+      return true;
+    }
+    if (command == "menu" && words.size() == 4) return Menu(words);
     return Fail("unknown command or wrong arguments: " + command);
   }
 
@@ -102,7 +109,15 @@ class Session {
     WaitNextEvent(everyEvent, &event, 0, nullptr);
     TW_EVENT twEvent = {reinterpret_cast<TW_MEMREF>(&event), MSG_NULL};
     DSM_Entry(mApp, mSource, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
+    ReportTags();
     return twEvent.TWMessage;
+  }
+
+  // Each help tag the source showed since the last pass, by the pane of its hot rectangle.
+  void ReportTags() {
+    KoraHelpTagEvent tag;
+    for (; KoraHelpLogEntry(mTagsSeen, &tag); ++mTagsSeen)
+      if (tag.shown) std::printf("tag %s %d %d\n", PaneAtFrame(tag.hotRect).c_str(), int(tag.list), int(tag.index));
   }
 
   void Pump(int passes) {
@@ -391,6 +406,22 @@ class Session {
     return true;
   }
 
+  // The popup's next tracking takes the item (a number, else the item's text); then a click.
+  bool Menu(const std::vector<std::string>& words) {
+    const std::string& item = words[3];
+    if (IsNumber(item)) {
+      KoraMenuChooseNext(UInt16(std::strtol(item.c_str(), nullptr, 0)));
+    } else {
+      Str255 text;
+      text[0] = UInt8(std::min<size_t>(item.size(), 255));
+      std::memcpy(text + 1, item.data(), text[0]);
+      KoraMenuChooseNextText(text);
+    }
+    const bool clicked = Mouse("click", {"click", words[1], words[2]});
+    KoraMenuChooseNext(0);  // a choice no popup took goes no further
+    return clicked;
+  }
+
   bool Shot(const std::string& name) {
     if (mShots.empty()) return true;
     Pump(kSettlePasses);
@@ -404,6 +435,7 @@ class Session {
   int mLine = 0;
   int mImages = 0;
   bool mClosed = false;
+  UInt32 mTagsSeen = KoraHelpLogCount();
 };
 
 // The words of a line; a word in double quotes may hold spaces.

@@ -17,6 +17,8 @@
 //   expect ID VALUE         the session fails when the capability has another value
 //   pane WIN PANE           the pane's value, text, enabled and visible state
 //   shot NAME               every visible driver window to SHOTS/NAME-LAYOUT.png
+//   menu WIN PANE ITEM      the popup's next menu takes the item (its number or text), then a click
+//   help on|off             the system's help tags; each tag shown is printed as tag PANE LIST INDEX
 // With a shots folder, every visible driver window is also written after each command as
 // SHOTS/NNN-LAYOUT.png, NNN the script line.
 #pragma once

@@ -39,6 +39,27 @@ bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame) {
   return true;
 }
 
+std::string PaneAtFrame(const Rect& frame) {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    if (!IsWindowVisible(w) || GetWindowKind(w) != kDriverWindowKind) continue;
+    std::vector<PropertyTag> tags(size_t(KoraWindowPropertyTags(w, kKoraPaneFrameCreator, nullptr, 0)));
+    KoraWindowPropertyTags(w, kKoraPaneFrameCreator, tags.data(), long(tags.size()));
+    for (PropertyTag tag : tags) {
+      Rect f;
+      if (!PaneGlobalFrame(w, tag, f) || f.top != frame.top || f.left != frame.left || f.bottom != frame.bottom ||
+          f.right != frame.right)
+        continue;
+      const char id[] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+      bool printable = true;
+      for (int i = 0; i < 4; ++i) printable = printable && id[i] > ' ' - 1 && id[i] < 127;
+      if (!printable) return std::to_string(tag);
+      const std::string name(id);
+      return name.find(' ') == std::string::npos ? name : "\"" + name + "\"";
+    }
+  }
+  return "?";
+}
+
 bool PaneState(WindowRef window, OSType pane, KoraPaneState& state) {
   return window && GetWindowProperty(window, kKoraPaneStateCreator, pane, sizeof state, nullptr, &state) == noErr;
 }

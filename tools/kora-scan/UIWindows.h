@@ -21,6 +21,10 @@ bool PaneState(WindowRef window, OSType pane, KoraPaneState& state);
 // control's frame, in the strip's order (top to bottom, then left to right); its global
 // frame, false when there is no such tab.
 bool TabGlobalFrame(WindowRef window, OSType control, long index, Rect& frame);
+
+// The name of the pane of a visible driver window whose global frame this is (quoted when it
+// holds a space, a number when it is no four characters); "?" when none has it.
+std::string PaneAtFrame(const Rect& frame);
 // Writes the window's offscreen as an RGB PNG; false (with a message) when it has none.
 bool WriteWindowShot(WindowRef window, const std::string& path);
 // Every visible driver window to DIR/PREFIX-LAYOUT.png; false when one could not be written.

@@ -7,7 +7,7 @@
 template <class T>
 class TItem {
  public:
-  TItem(const T* table, unsigned long count) : mTable(table), mCount(UInt32(count)) {}
+  constexpr TItem(const T* table, unsigned long count) : mTable(table), mCount(UInt32(count)) {}
 
   // The entry at a 1-based index; none outside 1 to the count.
   const T* GetValue(short index) const {

@@ -5,6 +5,7 @@
 // KoraControlSystemTracks).
 #pragma once
 #include "CarbonEvents.h"
+#include "Icons.h"
 #include "Menus.h"
 
 struct OpaqueControlRef;
@@ -22,6 +23,21 @@ constexpr OSType kControlKindPushButton = FOUR_CHAR("push");
 constexpr OSType kControlKindCheckBox = FOUR_CHAR("cbox");
 constexpr OSType kControlKindPopupButton = FOUR_CHAR("popb");
 constexpr OSType kControlKindTabs = FOUR_CHAR("tabs");
+constexpr OSType kControlKindIcon = FOUR_CHAR("icon");
+
+// Control definitions by number: 325 an icon reference that does not track.
+constexpr SInt16 kControlIconRefProc = 325;
+
+// The content of a button or icon control: an icon reference (content type 132).
+typedef SInt16 ControlContentType;
+constexpr ControlContentType kControlContentIconRef = 132;
+constexpr OSType kControlContentTag = FOUR_CHAR("cont");
+struct ControlButtonContentInfo {
+  ControlContentType contentType;
+  union {
+    IconRef iconRef;
+  } u;
+};
 
 constexpr OSStatus errUnknownControl = -30584;
 constexpr OSStatus errInvalidPartCode = -30587;
@@ -30,9 +46,19 @@ constexpr OSStatus errInvalidPartCode = -30587;
 constexpr ControlPartCode kControlStructureMetaPart = -1;
 constexpr ControlPartCode kControlContentMetaPart = -2;
 
+constexpr OSErr errDataNotSupported = -30583;
+
 extern "C" {
 // A control of the kind in the window (there is no creation call per kind here).
 KORA_EXPORT ControlRef KoraNewControl(WindowRef owner, OSType kind, const Rect* bounds);
+// A control by its definition number; null for a definition there is none of.
+KORA_EXPORT ControlRef NewControl(WindowRef owner, const Rect* bounds, ConstStr255Param title, Boolean visible,
+                                  SInt16 value, SInt16 minimum, SInt16 maximum, SInt16 procID, SInt32 refCon);
+// Tagged data of a part (0 the whole control); only the content tag is known.
+KORA_EXPORT OSErr SetControlData(ControlRef control, ControlPartCode part, OSType tagName, Size size,
+                                 const void* data);
+KORA_EXPORT OSErr GetControlData(ControlRef control, ControlPartCode part, OSType tagName, Size bufferSize,
+                                 void* buffer, Size* actualSize);
 KORA_EXPORT void DisposeControl(ControlRef control);
 KORA_EXPORT Boolean IsValidControlHandle(ControlRef control);
 KORA_EXPORT WindowRef GetControlOwner(ControlRef control);

@@ -59,6 +59,18 @@ union CInfoPBRec {
 };
 typedef CInfoPBRec* CInfoPBPtr;
 
+// The control block of an open file, asked by its reference number (index 0): its volume,
+// folder and name.
+struct FCBPBRec {
+  OSErr ioResult;
+  StringPtr ioNamePtr;
+  SInt16 ioVRefNum;
+  SInt16 ioRefNum;
+  SInt16 ioFCBIndx;
+  SInt32 ioFCBParID;
+};
+typedef FCBPBRec* FCBPBPtr;
+
 extern "C" {
 KORA_EXPORT OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param fileName, FSSpec* spec);
 KORA_EXPORT OSErr FSpMakeFSRef(const FSSpec* source, FSRef* newRef);
@@ -86,6 +98,8 @@ KORA_EXPORT OSErr GetFPos(SInt16 refNum, SInt32* filePos);
 KORA_EXPORT OSErr SetFPos(SInt16 refNum, SInt16 posMode, SInt32 posOff);
 // Entries in name order, companions left out; fnfErr past the last one.
 KORA_EXPORT OSErr PBGetCatInfoSync(CInfoPBPtr paramBlock);
+// Open resource files only here: fnOpnErr for a number that is none.
+KORA_EXPORT OSErr PBGetFCBInfoSync(FCBPBPtr paramBlock);
 KORA_EXPORT OSErr FlushVol(ConstStr63Param volName, SInt16 vRefNum);
 
 // MoreFiles: directory id of a folder named by an FSSpec, and the POSIX path of an FSSpec.

@@ -152,4 +152,6 @@ KORA_EXPORT long KoraWindowUpdateCount(WindowRef window);
 // the record's 32 bits here), and the window of such a word (null when none has it).
 KORA_EXPORT UInt32 KoraWindowMessage(WindowRef window);
 KORA_EXPORT WindowRef KoraWindowOfMessage(UInt32 message);
+// The tags of a window's properties of one creator, in tag order, up to max; the count of all.
+KORA_EXPORT long KoraWindowPropertyTags(WindowRef window, PropertyCreator creator, PropertyTag* tags, long max);
 }

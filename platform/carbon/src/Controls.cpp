@@ -1,6 +1,7 @@
 #include "Controls.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct OpaqueControlRef {
   long systemDraws = 0;
   long systemTracks = 0;
   MenuRef menuAtLastDraw = nullptr;
+  ControlButtonContentInfo content = {};
 };
 
 namespace {
@@ -43,6 +45,12 @@ OSStatus SystemPart(EventHandlerCallRef, EventRef event, void* data) {
   if (GetEventKind(event) == kEventControlDraw) {
     ++c->systemDraws;
     c->menuAtLastDraw = c->menu;
+    if (c->kind == kControlKindIcon) {
+      // An icon control without an icon shows nothing.
+      if (c->content.contentType == kControlContentIconRef && c->content.u.iconRef)
+        PlotIconRef(&c->bounds, kAlignAbsoluteCenter, kTransformNone, kIconServicesNormalUsageFlag, c->content.u.iconRef);
+      return noErr;
+    }
     PenState pen;
     RGBColor fore, grey = {0x8888, 0x8888, 0x8888};
     GetPenState(&pen);
@@ -70,6 +78,30 @@ ControlRef KoraNewControl(WindowRef owner, OSType kind, const Rect* bounds) {
   std::lock_guard<std::mutex> g(gLock);
   gControls.push_back(c);
   return c;
+}
+
+ControlRef NewControl(WindowRef owner, const Rect* bounds, ConstStr255Param, Boolean, SInt16 value, SInt16 minimum,
+                      SInt16, SInt16 procID, SInt32) {
+  if (procID != kControlIconRefProc) return nullptr;
+  ControlRef c = KoraNewControl(owner, kControlKindIcon, bounds);
+  c->value = value < minimum ? minimum : value;
+  return c;
+}
+
+OSErr SetControlData(ControlRef control, ControlPartCode, OSType tagName, Size size, const void* data) {
+  if (!Known(control)) return errUnknownControl;
+  if (tagName != kControlContentTag || !data || size < Size(sizeof(ControlButtonContentInfo))) return errDataNotSupported;
+  std::memcpy(&control->content, data, sizeof control->content);
+  return noErr;
+}
+
+OSErr GetControlData(ControlRef control, ControlPartCode, OSType tagName, Size bufferSize, void* buffer,
+                     Size* actualSize) {
+  if (!Known(control)) return errUnknownControl;
+  if (tagName != kControlContentTag) return errDataNotSupported;
+  if (actualSize) *actualSize = Size(sizeof control->content);
+  if (buffer) std::memcpy(buffer, &control->content, std::min<size_t>(size_t(bufferSize), sizeof control->content));
+  return noErr;
 }
 
 void DisposeControl(ControlRef control) {

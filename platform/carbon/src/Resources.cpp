@@ -11,6 +11,7 @@
 #include "FileInternals.h"
 #include "MacMemory.h"
 #include "ResFileFormat.h"
+#include "Files.h"
 #include "Resources.h"
 
 namespace {
@@ -510,3 +511,20 @@ long KoraResOpenMaps(void) {
 }
 
 }  // extern "C"
+
+extern "C" OSErr PBGetFCBInfoSync(FCBPBPtr pb) {
+  if (!pb) return paramErr;
+  const Map* m = pb->ioFCBIndx == 0 ? FindMap(pb->ioRefNum) : nullptr;
+  FSRef ref;
+  FSSpec spec;
+  pb->ioResult = fnOpnErr;
+  if (m && FSPathMakeRef(reinterpret_cast<const UInt8*>(m->path.c_str()), &ref, nullptr) == noErr &&
+      FSGetCatalogInfoSpec(&ref, &spec) == noErr) {
+    pb->ioVRefNum = spec.vRefNum;
+    pb->ioFCBParID = spec.parID;
+    if (pb->ioNamePtr) std::memcpy(pb->ioNamePtr, spec.name, size_t(spec.name[0]) + 1);
+    pb->ioResult = noErr;
+  }
+  return pb->ioResult;
+}
+

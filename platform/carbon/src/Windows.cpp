@@ -332,6 +332,18 @@ OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator creator, Propert
   return window->properties.erase({creator, tag}) ? noErr : errWindowPropertyNotFound;
 }
 
+long KoraWindowPropertyTags(WindowRef window, PropertyCreator creator, PropertyTag* tags, long max) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  if (!Known(window)) return 0;
+  long n = 0;
+  for (const auto& p : window->properties) {
+    if (p.first.first != creator) continue;
+    if (tags && n < max) tags[n] = p.first.second;
+    ++n;
+  }
+  return n;
+}
+
 // ---- activation, groups, bounds and updates ---------------------------------------------
 
 OSStatus ActivateWindow(WindowRef window, Boolean activate) {

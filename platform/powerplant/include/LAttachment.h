@@ -5,7 +5,7 @@
 
 class LAttachable;
 
-constexpr MessageT msg_AnyMessage = -1;
+constexpr MessageT msg_AnyMessage = -2;
 
 class LAttachment {
  public:

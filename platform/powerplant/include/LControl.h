@@ -66,10 +66,18 @@ class LAMControlImp : public LControlImp {
   void DrawSelf() override;
   void SetValue(SInt32 value) override;
 
- private:
+ protected:
+  // Makes the system control over the pane's frame in its window, of the layout's kind.
+  virtual void MakeMacControl(ConstStr255Param title, SInt32 refCon);
+
   OSType mKind;
   mutable ControlRef mControl = nullptr;
 };
+
+// A box painted in a grey of the ramp and framed, the frame paler when disabled.
+void DrawControlBox(const Rect& box, UInt8 face, bool enabled);
+// A title centred in a frame, in the system font, grey when disabled.
+void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled);
 
 class LControl : public LPane, public LBroadcaster {
  public:
@@ -127,6 +135,9 @@ class LControlPane : public LControl {
   explicit LControlPane(LStream* stream);
 
  protected:
+  // The control's layout data only; the implementation is the one named, of the kind.
+  LControlPane(LStream* stream, ClassIDT impID, OSType kind);
+
   void ClickSelf(const SMouseDownEvent& event) override;
 };
 

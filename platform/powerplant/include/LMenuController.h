@@ -1,13 +1,21 @@
-// A pane that works a popup menu of its own (mixed into popup controls).
+// A pane that works a popup menu of its own (mixed into popup controls); the menu may be owned.
 #pragma once
 #include "Menus.h"
 
 class LMenuController {
  public:
-  virtual ~LMenuController() = default;
+  virtual ~LMenuController() {
+    if (mOwnsMenu && mMenu) DisposeMenu(mMenu);
+  }
   MenuRef GetMacMenuH() const { return mMenu; }
-  void SetMacMenuH(MenuRef menu) { mMenu = menu; }
+  // Replaces the menu, disposing of the one it owned.
+  virtual void SetMacMenuH(MenuRef menu, bool owns = false) {
+    if (mOwnsMenu && mMenu && mMenu != menu) DisposeMenu(mMenu);
+    mMenu = menu;
+    mOwnsMenu = owns;
+  }
 
  protected:
   MenuRef mMenu = nullptr;
+  bool mOwnsMenu = false;
 };

@@ -14,13 +14,16 @@ LAMControlImp::~LAMControlImp() {
 
 ControlRef LAMControlImp::GetMacControl() const {
   if (mControl) return mControl;
-  WindowRef window = mControlPane->GetMacWindow();
-  if (!window) return nullptr;
+  if (!mControlPane->GetMacWindow()) return nullptr;
+  const_cast<LAMControlImp*>(this)->MakeMacControl(reinterpret_cast<ConstStr255Param>("\0"), 0);
+  if (mControl) SetControl32BitValue(mControl, mControlPane->GetValue());
+  return mControl;
+}
+
+void LAMControlImp::MakeMacControl(ConstStr255Param, SInt32) {
   Rect frame;
   mControlPane->CalcPortFrameRect(frame);
-  mControl = KoraNewControl(window, mKind, &frame);
-  SetControl32BitValue(mControl, mControlPane->GetValue());
-  return mControl;
+  mControl = KoraNewControl(mControlPane->GetMacWindow(), mKind, &frame);
 }
 
 void LAMControlImp::DrawSelf() {
@@ -128,6 +131,10 @@ LControlPane::LControlPane(LStream* stream) : LControl(stream) {
     SetControlImp(creator(this, kind));
 }
 
+LControlPane::LControlPane(LStream* stream, ClassIDT impID, OSType kind) : LControl(stream) {
+  if (URegistrar::ControlImpCreator creator = URegistrar::FindControlImp(impID)) SetControlImp(creator(this, kind));
+}
+
 void LControlPane::ClickSelf(const SMouseDownEvent& event) {
   ControlRef control = mControlImp ? mControlImp->GetMacControl() : nullptr;
   if (!control) {
@@ -156,10 +163,17 @@ LPushButton::LPushButton(LStream* stream) : LControl(stream) {
   stream->ReadPString(mText);
 }
 
-namespace {
+void DrawControlBox(const Rect& box, UInt8 face, bool enabled) {
+  RGBColor fill = UGAColorRamp::GetColor(face);
+  RGBForeColor(&fill);
+  PaintRect(&box);
+  RGBColor edge = UGAColorRamp::GetColor(enabled ? 10 : 5);
+  RGBForeColor(&edge);
+  PenNormal();
+  FrameRect(&box);
+}
 
-// A title centred in the frame, in the system font.
-void DrawTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
+void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
   StTextState text;
   UTextTraits::SetPortTextTraits(ResIDT(0));
   RGBColor colour = UGAColorRamp::GetColor(enabled ? 13 : 7);
@@ -172,24 +186,16 @@ void DrawTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
   DrawString(title);
 }
 
-}  // namespace
-
 void LPushButton::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  RGBColor face = UGAColorRamp::GetColor(mPushed ? 6 : 2);
-  RGBForeColor(&face);
-  PaintRect(&f);
-  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
-  RGBForeColor(&edge);
-  PenNormal();
-  FrameRect(&f);
+  DrawControlBox(f, mPushed ? 6 : 2, IsEnabled());
   if (IsDefaultButton()) {
     Rect inner = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
     FrameRect(&inner);
   }
-  DrawTitle(mText, f, IsEnabled());
+  DrawControlTitle(mText, f, IsEnabled());
 }
 
 LCheckBox::LCheckBox(LStream* stream) : LControl(stream) { stream->ReadPString(mText); }
@@ -200,13 +206,7 @@ void LCheckBox::DrawSelf() {
   CalcPortFrameRect(f);
   const SInt16 mid = SInt16((f.top + f.bottom) / 2);
   Rect box = {SInt16(mid - 6), f.left, SInt16(mid + 6), SInt16(f.left + 12)};
-  RGBColor white = UGAColorRamp::GetColor(0);
-  RGBForeColor(&white);
-  PaintRect(&box);
-  RGBColor edge = UGAColorRamp::GetColor(IsEnabled() ? 10 : 5);
-  RGBForeColor(&edge);
-  PenNormal();
-  FrameRect(&box);
+  DrawControlBox(box, 0, IsEnabled());
   if (mValue) {
     Rect mark = {SInt16(box.top + mMarkInset), SInt16(box.left + mMarkInset), SInt16(box.bottom - mMarkInset),
                  SInt16(box.right - mMarkInset)};

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "LControl.h"
+#include "LPopupButton.h"
 #include "LStdControls.h"
 #include "LTableView.h"
 #include "LWindow.h"
@@ -55,5 +56,6 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LSlider::class_ID, &CreatePaneFromStream<LSlider>);
   RegisterClass(LMultiPanelView::class_ID, &CreatePaneFromStream<LMultiPanelView>);
   RegisterClass(LTableView::class_ID, &CreatePaneFromStream<LTableView>);
+  RegisterClass(LPopupButton::class_ID, &CreatePaneFromStream<LPopupButton>);
   RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
 }

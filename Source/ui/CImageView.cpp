@@ -1,0 +1,4 @@
+#include "CImageView.h"
+
+CImageView* CImageView::sFocusImageView = nullptr;
+CImageView* CImageView::sPointedImageView = nullptr;

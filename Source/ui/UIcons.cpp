@@ -1,0 +1,18 @@
+#include "UIcons.h"
+
+#include "CIconDB.h"
+#include "Controls.h"
+#include "LControl.h"
+
+void UIcons::SetIcon(LView* view, long paneID, long iconID) {
+  auto* control = view ? dynamic_cast<LControl*>(view->FindPaneByID(PaneIDT(paneID))) : nullptr;
+  CIconDB* db = CIconDB::GetIconDB();
+  IconRef icon = db ? db->GetIcon(iconID) : nullptr;
+  ControlRef mac = control && control->GetControlImp() ? control->GetControlImp()->GetMacControl() : nullptr;
+  if (!icon || !mac) return;
+  ControlButtonContentInfo content = {};
+  content.contentType = kControlContentIconRef;
+  content.u.iconRef = icon;
+  SetControlData(mac, 0, kControlContentTag, Size(sizeof content), &content);
+  control->Refresh();
+}

@@ -1,0 +1,55 @@
+#include "LPopupButton.h"
+
+#include "LStream.h"
+#include "UDrawingState.h"
+
+LPopupButton::LPopupButton(LStream* stream) : LControl(stream) {
+  SInt16 menuID = 0;
+  *stream >> menuID;
+  MenuRef menu = menuID ? GetMenu(menuID) : nullptr;
+  if (!menu) menu = NewMenu(MENU_Unspecified, reinterpret_cast<ConstStr255Param>("\0"));
+  const SInt32 value = mValue;
+  SetMacMenuH(menu, true);
+  mValue = value;
+}
+
+void LPopupButton::SetMacMenuH(MenuRef menu, bool owns) {
+  LMenuController::SetMacMenuH(menu, owns);
+  SetMenuMinMax();
+}
+
+void LPopupButton::SetMenuMinMax() {
+  const SInt32 count = CountMenuItems(mMenu);
+  mMinValue = count ? 1 : 0;
+  mMaxValue = count;
+  if (mValue > count) mValue = count;
+}
+
+Boolean LPopupButton::TrackHotSpot(SInt16, Point, SInt16) {
+  Rect f;
+  CalcPortFrameRect(f);
+  Point at = {f.bottom, f.left};
+  PortToGlobalPoint(at);
+  const SInt32 choice = PopUpMenuSelect(mMenu, at.v, at.h, SInt16(mValue));
+  const SInt32 item = choice & 0xFFFF;
+  if (!item) return false;
+  SetValue(item);
+  return true;
+}
+
+void LPopupButton::DrawSelf() {
+  StColorPenState pen;
+  Rect f;
+  CalcPortFrameRect(f);
+  DrawControlBox(f, 1, IsEnabled());
+  // The arrow at the right edge.
+  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
+  for (SInt16 i = 0; i < 4; ++i) {
+    MoveTo(SInt16(f.right - 12 + i), SInt16(mid - 2 + i));
+    LineTo(SInt16(f.right - 6 - i), SInt16(mid - 2 + i));
+  }
+  Str255 text;
+  GetMenuItemText(mMenu, UInt16(mValue), text);
+  Rect title = {f.top, f.left, f.bottom, SInt16(f.right - 14)};
+  DrawControlTitle(text, title, IsEnabled());
+}
