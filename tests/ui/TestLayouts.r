@@ -166,6 +166,8 @@ layout 1103 "small tabs" {
              flags: u32 0 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
              panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
     }
+  }
+}
 
 # The popup's menu: the third item is disabled.
 resource 'MENU' 1100 "popup" {

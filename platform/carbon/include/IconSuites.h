@@ -3,19 +3,14 @@
 // significant bit first); plotting draws the masked pixels at the rectangle's top left,
 // black and white, greyed when disabled and darkened when selected.
 #pragma once
+#include "Icons.h"
 #include "MacTypes.h"
 #include "Quickdraw.h"
 
 typedef Handle IconSuiteRef;
 typedef UInt32 IconSelectorValue;
-typedef SInt16 IconAlignmentType;
-typedef SInt16 IconTransformType;
 
 constexpr IconSelectorValue kSelectorAllAvailableData = 0xFFFFFFFFu;
-constexpr IconAlignmentType kAlignNone = 0;
-constexpr IconTransformType kTransformNone = 0;
-constexpr IconTransformType kTransformDisabled = 1;
-constexpr IconTransformType kTransformSelected = 0x4000;
 
 extern "C" {
 // resNotFound (and a null suite) when the id has no icon.
