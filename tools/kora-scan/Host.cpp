@@ -32,9 +32,12 @@ void SetField(char* field, const char* text) {
 
 double Fix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
 
+// Rounded to the nearest 1/65536 before it is split: a value a hair under a whole number (76.2 mm
+// is 2.9999999999999996 in) must not lose its whole part to a fraction that rounds up to 1.
 TW_FIX32 ToFix32(double v) {
-  const double whole = std::floor(v);
-  return {TW_INT16(whole), TW_UINT16(std::lround((v - whole) * 65536.0) & 0xFFFF)};
+  const double steps = std::round(v * 65536.0);
+  const double whole = std::floor(steps / 65536.0);
+  return {TW_INT16(whole), TW_UINT16(steps - whole * 65536.0)};
 }
 
 std::string Figure(double v) {

@@ -235,6 +235,13 @@ TEST_F(KoraScan, WrongValuesAreRefusedBeforeAnythingScans) {
   EXPECT_EQ(r.err.find("enable source"), std::string::npos) << "a scan started";
 }
 
+// 76.2 mm is a hair under 3 in as a double; the frame's bottom keeps its inch.
+TEST_F(KoraScan, AnEdgeAHairUnderAWholeInchKeepsItsInch) {
+  SRun r = Run({"-n", "--resolution", "75", "--mode", "grey", "-t", "50.8", "-x", "50.8", "-y", "25.4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("area:       -l 0.0 -t 50.8 -x 50.8 -y 25.4 mm\n"), std::string::npos) << r.out;
+}
+
 TEST_F(KoraScan, DontScanPrintsTheNegotiatedSettings) {
   SRun r = Run({"-n", "--resolution", "300", "--mode", "grey", "-l", "25.4", "-t", "50.8", "-x", "76.2", "-y", "30"});
   ASSERT_EQ(r.status, 0) << r.err;
