@@ -3,7 +3,7 @@
 //   BlockSelection            checks, arena, reduction, the stages in order, conversion to full
 //                             resolution, reading order and clean-ups; returns the layout tree
 //   BlockSelectionWithBGroup  the same, driven by a caller's group tree
-//   BSSetSpecMode             the spec-mode bit set that selects variants of the stages
+//   BSSetSpecMode             the variant bits that select versions of the stages
 //   FreeBlockInfo             ends the analysis arena
 //
 // The page is reduced by 1, 2 or 4 (from the resolution, and further while a side would
@@ -18,8 +18,8 @@
 #include "LayoutRecords.h"
 #include "QBX4b.h"
 
-// The spec-mode variant set that the mode word's value 2 selects, and the bits read here.
-constexpr uint32_t kSpecModeMode2 = 0x820730;
+// The variant bits that the mode word's value 2 selects, and the bits read here.
+constexpr uint32_t kVariantsOfModeTwo = 0x820730;
 constexpr uint32_t kSpecComponentsOnly = 0x10000;
 constexpr uint32_t kSpecSectionsOnly = 0x40000;
 constexpr uint32_t kSpecGroups = 0x100000;

@@ -96,7 +96,7 @@ extern "C" void QBX4b_setParameter(int32_t id, int32_t value) {
     case kBSParamMode: mParam[kWordMode] = value; break;
     case kBSParamOption: mParam[kWordOption] = value; break;
     case kBSParamMustBeTwo: mParam[kWordMustBeTwo] = value; break;
-    case kBSParamSpecMode:
+    case kBSParamVariants:
       mParam[kWordSpecSet] = 1;
       mParam[kWordSpec] = value;
       break;
@@ -147,14 +147,14 @@ int checkParameter(const int32_t* set, int32_t* args) {
 }
 
 int32_t bp_RBMtoBlocks(const BSImage* image, const BSRect* rect, int32_t workUnits, int32_t documentType,
-                       int32_t columnStyle, int32_t flowFlag, int32_t modeWord, int32_t specWord, void* outBuffer,
+                       int32_t columnStyle, int32_t flowFlag, int32_t modeWord, int32_t variantWord, void* outBuffer,
                        int32_t outSize, void* workBuffer) {
   if (ImageRefused(image)) return kBSBadImage;
   BSRect target = rect ? *rect : BSRect{0, 0, image->width - 1, image->height - 1};
   if (RectRefused(target, image)) return kBSBadImage;
   if (!outBuffer) return kBSBufferTooSmall;
-  BSSetSpecMode(modeWord & 2 ? kSpecModeMode2 : 0);
-  if (specWord) BSSetSpecMode(uint32_t(specWord));
+  BSSetSpecMode(modeWord & 2 ? kVariantsOfModeTwo : 0);
+  if (variantWord) BSSetSpecMode(uint32_t(variantWord));
 
   WorkMemory work(workBuffer, size_t(workUnits) * kWorkUnitBytes);
   if (!work.Area()) return kBSNoWorkMemory;

@@ -2,7 +2,7 @@
 //
 //   QBX4b_setParameter, QBX4b_doBlockSelection, QBX4b_doBlockSelection_ExtMem   (QBX4b.h)
 //   checkParameter    the parameter set into the six analysis arguments
-//   bp_RBMtoBlocks    checks, spec mode, work memory, analysis, result buffer, clean-up
+//   bp_RBMtoBlocks    checks, variant bits, work memory, analysis, result buffer, clean-up
 //
 // The parameter set lives as long as the library and is set to its defaults by the first call
 // of any entry. Work memory is one relocatable handle, taken from the heap and else from
@@ -26,5 +26,5 @@ extern bool inited_mParam;
 
 int checkParameter(const int32_t* set, int32_t* args);
 int32_t bp_RBMtoBlocks(const BSImage* image, const BSRect* rect, int32_t workUnits, int32_t documentType,
-                       int32_t columnStyle, int32_t flowFlag, int32_t modeWord, int32_t specWord, void* outBuffer,
+                       int32_t columnStyle, int32_t flowFlag, int32_t modeWord, int32_t variantWord, void* outBuffer,
                        int32_t outSize, void* workBuffer);

@@ -77,7 +77,7 @@ enum : int32_t {
   kBSParamMustBeTwo = 260,
   kBSParamWorkUnits = 513,
   kBSParamOption = 515,
-  kBSParamSpecMode = 1025,
+  kBSParamVariants = 1025,
 };
 
 // Result codes of both analysis entries.

@@ -174,7 +174,7 @@ TEST_F(PrintedPages, ALabelInsideAPictureIsLeftOutAndAFullOrderTreeEndsOnlyItsAn
 
 TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
   TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
-  QBX4b_setParameter(kBSParamSpecMode, 0x40000);
+  QBX4b_setParameter(kBSParamVariants, 0x40000);
   ASSERT_EQ(Analyse(page), kBSOk);
   // At 75 dpi nothing is reduced: the page is framed by two columns left, one right and a
   // row above and below, and the first block starts two columns and a row further in.
@@ -183,7 +183,7 @@ TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
   EXPECT_EQ(U16(mOut, 64 + 2), unsigned(page.blocks[0].rect.x0 + 2));
   EXPECT_EQ(U16(mOut, 64 + 4), unsigned(page.blocks[0].rect.y0 + 1));
 
-  QBX4b_setParameter(kBSParamSpecMode, 0x10000);
+  QBX4b_setParameter(kBSParamVariants, 0x10000);
   ASSERT_EQ(Analyse(page), kBSOk);
   EXPECT_EQ(U16(mOut, 4), 1u) << "the components alone, no sections";
 }
@@ -229,26 +229,26 @@ TEST_F(PrintedPages, PagesReadInTheirOrder) {
   }
 }
 
-uint32_t gSpecSeen = 0;
-void SeeSpecMode(sectionblock*, rectblock*) { gSpecSeen = spm_flag; }
+uint32_t gVariantsSeen = 0;
+void SeeVariants(sectionblock*, rectblock*) { gVariantsSeen = spm_flag; }
 
 TEST(GroupVariant, ACallersGroupTreeSetsItsBitsForOneAnalysisOnly) {
   std::vector<uint64_t> work(16 * 65536 / 8);
   TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   BSRect whole{0, 0, page.width - 1, page.height - 1};
-  set_section_stage_for_tests(SeeSpecMode);
+  set_section_stage_for_tests(SeeVariants);
   int tree = 0;
   int32_t error = 0;
   for (uint32_t before : {0x20u, 0x300020u}) {
     BSSetSpecMode(before);
     ASSERT_NE(BlockSelectionWithBGroup(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error, &tree), nullptr);
     FreeBlockInfo();
-    EXPECT_EQ(gSpecSeen, 0x300020u);
+    EXPECT_EQ(gVariantsSeen, 0x300020u);
     EXPECT_EQ(spm_flag, before) << "restored";
     ASSERT_NE(BlockSelectionWithBGroup(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error, nullptr), nullptr);
     FreeBlockInfo();
-    EXPECT_EQ(gSpecSeen, 0x20u) << "no tree, no group bits";
+    EXPECT_EQ(gVariantsSeen, 0x20u) << "no tree, no group bits";
     EXPECT_EQ(spm_flag, before);
   }
   set_section_stage_for_tests(nullptr);

@@ -1,4 +1,4 @@
-// The parameter set and the spec mode it leads to, seen inside the library.
+// The parameter set and the variant bits it leads to, seen inside the library.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,17 +20,17 @@ int32_t Analyse() {
   return QBX4b_doBlockSelection_ExtMem(&image, nullptr, out, 64, 0, work.data(), 16);
 }
 
-TEST(Parameters, TheSpecModeWordReplacesTheModeTwoSetAndPersists) {
+TEST(Parameters, TheVariantWordReplacesTheModeTwoSetAndPersists) {
   QBX4b_setParameter(kBSParamReset, 0);
   ASSERT_EQ(Analyse(), kBSOk);
   EXPECT_EQ(spm_flag, 0u);
   QBX4b_setParameter(kBSParamMode, 2);
   ASSERT_EQ(Analyse(), kBSOk);
-  EXPECT_EQ(spm_flag, kSpecModeMode2);
-  QBX4b_setParameter(kBSParamSpecMode, 0);  // a zero word leaves the variant set
+  EXPECT_EQ(spm_flag, kVariantsOfModeTwo);
+  QBX4b_setParameter(kBSParamVariants, 0);  // a zero word leaves the variant set
   ASSERT_EQ(Analyse(), kBSOk);
-  EXPECT_EQ(spm_flag, kSpecModeMode2);
-  QBX4b_setParameter(kBSParamSpecMode, 0x40000);
+  EXPECT_EQ(spm_flag, kVariantsOfModeTwo);
+  QBX4b_setParameter(kBSParamVariants, 0x40000);
   ASSERT_EQ(Analyse(), kBSOk);
   EXPECT_EQ(spm_flag, 0x40000u) << "replaced, not added";
   ASSERT_EQ(Analyse(), kBSOk);

@@ -36,12 +36,12 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
   return v;
 }
 
-// The rows: a page, its resolution, the spec-mode word, the result, and which of its blocks
+// The rows: a page, its resolution, the variant word, the result, and which of its blocks
 // the stages built so far cannot give yet.
 struct Row {
   TestPageKind kind;
   int dpi;
-  uint32_t specMode;  // the spec-mode word
+  uint32_t variants;  // the variant word
   int32_t result;
   const char* notYet;  // why the blocks are not expected yet; null when all are
 };
@@ -58,7 +58,7 @@ const Row kRows[] = {
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
-  *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, spec-mode word 0x" << std::hex << row.specMode;
+  *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, variant word 0x" << std::hex << row.variants;
 }
 
 class PageTable : public ::testing::TestWithParam<Row> {
@@ -74,7 +74,7 @@ class PageTable : public ::testing::TestWithParam<Row> {
 TEST_P(PageTable, GivesItsResultAndRecords) {
   const Row& row = GetParam();
   TestPage page = MakeTestPage(row.kind, TestPaper::A4, row.dpi);
-  QBX4b_setParameter(kBSParamSpecMode, row.specMode);
+  QBX4b_setParameter(kBSParamVariants, row.variants);
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0), row.result);
   if (row.result != kBSOk) return;
@@ -119,7 +119,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table", "picture", "articles", "vertical",
                                        "combined", "blank", "dense", "marks20000", "marks6000"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
-         (info.param.specMode ? "_specmode" + std::to_string(info.param.specMode) : "");
+         (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
 
