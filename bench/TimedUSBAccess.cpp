@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include "BenchRoot.h"
 #include "KoraSim.h"
 #include "TimedUSBAccess.h"
 #include "USBBusTime.h"
@@ -22,12 +23,6 @@ UInt64 sSimEnd = 0;  // the thread's processor time when the simulator last answ
 double sLastCallProcess = 0;
 UInt64 sLastCallNanos = 0;
 
-double ProcessSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 UInt64 ThreadNanos() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -41,7 +36,7 @@ class StTimed {
   ~StTimed() {
     sSimEnd = ThreadNanos();
     sNanos += sSimEnd - mStart;
-    sLastCallProcess = ProcessSeconds();
+    sLastCallProcess = KoraBenchProcessSeconds();
     sLastCallNanos = sNanos;
   }
 
