@@ -18,6 +18,7 @@
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
+#include "CPreviewFrame.h"
 #include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
@@ -208,6 +209,7 @@ void CIop::SetRegisterClass() {
   // The window-layout classes of the settings pages, the widgets and the multiple-photo
   // wizard register here when they exist.
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
+  URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
   URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -105,18 +106,40 @@ inline std::vector<UInt8> CropRGB(LGWorld* world, const Rect& r) {
   return out;
 }
 
-// The rectangle of the offscreen against its reviewed picture golden/NAME.png; with
-// KORA_UPDATE_GOLDEN=1 the picture is written anew instead.
-inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name) {
-  const std::string path = std::string(KORA_UI_GOLDEN_DIR) + "/" + name + ".png";
+// A pixel of the window as last drawn, 0xRRGGBB.
+inline UInt32 WindowRGB(LWindow* window, SInt16 h, SInt16 v) {
+  PixMapHandle pm = GetGWorldPixMap(window->GetOffscreen()->GetMacGWorld());
+  const auto* p = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm)) + v * GetPixRowBytes(pm) + h * 4;
+  return UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+}
+
+// The rectangle of the offscreen as an RGB picture at the path.
+inline bool WriteRGBPicture(LGWorld* world, const Rect& r, const std::string& path) {
   std::vector<UInt8> pixels = CropRGB(world, r);
   png_image image = {};
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(r.right - r.left);
   image.height = png_uint_32(r.bottom - r.top);
   image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+// The rectangle of the offscreen written as NAME.png into the tests' picture folder, for a
+// person to look at.
+inline void WriteShot(LGWorld* world, const Rect& r, const std::string& name) {
+  const std::string folder = KORA_UI_SHOTS_DIR;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  ASSERT_TRUE(WriteRGBPicture(world, r, folder + "/" + name + ".png")) << name;
+}
+
+// The rectangle of the offscreen against its reviewed picture golden/NAME.png; with
+// KORA_UPDATE_GOLDEN=1 the picture is written anew instead.
+inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name) {
+  const std::string path = std::string(KORA_UI_GOLDEN_DIR) + "/" + name + ".png";
+  std::vector<UInt8> pixels = CropRGB(world, r);
   if (std::getenv("KORA_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) << path;
+    ASSERT_TRUE(WriteRGBPicture(world, r, path)) << path;
     return;
   }
   png_image golden = {};
