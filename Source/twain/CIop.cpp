@@ -18,6 +18,7 @@
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
+#include "CPictButton.h"
 #include "CPreviewFrame.h"
 #include "ColorMatching.h"
 #include "COrvinParam.h"
@@ -211,6 +212,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
   URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
+  URegistrar::RegisterClass(CPictButton::class_ID, &CPictButton::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
   URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);

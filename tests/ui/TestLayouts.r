@@ -266,3 +266,36 @@ layout 1220 "tone curve views" {
     pane 'GamV' 'Gam3' { frame 120 10 220 110 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 0 } }
   }
 }
+
+# Picture buttons: a round one from its face and mask with a centred title, and one without
+# a mask (the face's rectangle).
+layout 1230 "picture buttons" {
+  window 'LFwn' {
+    frame 100 100 200 300 class 6 title "Picture buttons"
+    pane 'pBut' 'Rond' {
+      frame 10 10 60 60
+      data { message: type 'Rond' value: i32 0 min: i32 0 max: i32 0
+             picture: i16 1200 mask: i16 1201 traits: i16 1000 title: pstr "Go" }
+    }
+    pane 'pBut' 'Squa' {
+      frame 10 80 60 130
+      data { message: type 'Squa' value: i32 0 min: i32 0 max: i32 0
+             picture: i16 1200 mask: i16 0 traits: i16 0 title: pstr "" }
+    }
+  }
+}
+
+# A framed view, with a title and without one.
+layout 1240 "framed views" {
+  window 'LFwn' {
+    frame 100 100 240 400 class 6 title "Framed views"
+    pane 'SimV' 'Titl' {
+      frame 0 0 120 140
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 red: u16 0x3030 green: u16 0x6060 blue: u16 0xC0C0 title: pstr "Photos" }
+    }
+    pane 'SimV' 'None' {
+      frame 0 150 120 290
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 red: u16 0xC0C0 green: u16 0x4040 blue: u16 0x3030 title: pstr "" }
+    }
+  }
+}
