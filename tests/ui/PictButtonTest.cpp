@@ -39,48 +39,19 @@ class PictProbe : public CPictButton {
   bool mInUpdate = false;
 };
 
-class PictButtons : public UIFixture {
+class PictButtons : public WidgetFixture {
  protected:
   void SetUp() override {
-    UIFixture::SetUp();
+    WidgetFixture::SetUp();
     URegistrar::RegisterClass(CPictButton::class_ID, &CreatePaneFromStream<PictProbe>);
   }
-  void TearDown() override {
-    delete mWindow;
-    UIFixture::TearDown();
-  }
-  void Open(ResIDT layout) {
-    mWindow = LWindow::CreateWindow(layout, &mTop);
-    ASSERT_NE(mWindow, nullptr);
-    mWindow->Show();
-    mWindow->Select();
-  }
-  template <class T>
-  T* Pane(PaneIDT id) const {
-    return dynamic_cast<T*>(mWindow->FindPaneByID(id));
-  }
-  UInt32 Drawn(SInt16 h, SInt16 v) const { return WindowRGB(mWindow, h, v); }
-  void Shot(LPane* pane, const std::string& name) {
-    mWindow->UpdatePort();
-    Rect f;
-    pane->CalcPortFrameRect(f);
-    WriteShot(mWindow->GetOffscreen(), f, name);
-  }
-  Point Global(SInt16 h, SInt16 v) const {
-    Point p = {v, h};
-    mWindow->PortToGlobalPoint(p);
-    return p;
-  }
-
-  TopCommander mTop;
-  LWindow* mWindow = nullptr;
 };
 
 // The round button's frame is (10, 10)-(60, 60), its 40 x 40 picture at its top left with a
 // disc of radius 16 round (30, 30).
 TEST_F(PictButtons, TheFaceShowsWithItsTitleAndDarkensOnlyWhileTheMouseIsInside) {
   Open(1230);
-  auto* button = Pane<PictProbe>(FOUR_CHAR("Rond"));
+  auto* button = Find<PictProbe>(FOUR_CHAR("Rond"));
   ASSERT_NE(button, nullptr);
   ASSERT_NE(button->GetHitRegion(), nullptr);
   Shot(button, "pict-button-normal");
@@ -117,7 +88,7 @@ TEST_F(PictButtons, TheFaceShowsWithItsTitleAndDarkensOnlyWhileTheMouseIsInside)
 
 TEST_F(PictButtons, DisabledOrInactiveDrawsOnlyTheShapeWashedOut) {
   Open(1230);
-  auto* button = Pane<PictProbe>(FOUR_CHAR("Rond"));
+  auto* button = Find<PictProbe>(FOUR_CHAR("Rond"));
   for (int inactive = 0; inactive < 2; ++inactive) {
     SCOPED_TRACE(inactive);
     if (inactive)
@@ -139,8 +110,8 @@ TEST_F(PictButtons, DisabledOrInactiveDrawsOnlyTheShapeWashedOut) {
 
 TEST_F(PictButtons, HitsAreTheBoundingBoxOfTheShapeOrWithoutAMaskThePicture) {
   Open(1230);
-  auto* round = Pane<PictProbe>(FOUR_CHAR("Rond"));
-  auto* square = Pane<PictProbe>(FOUR_CHAR("Squa"));  // frame (80, 10)-(130, 60), picture (80, 10)-(120, 50)
+  auto* round = Find<PictProbe>(FOUR_CHAR("Rond"));
+  auto* square = Find<PictProbe>(FOUR_CHAR("Squa"));  // frame (80, 10)-(130, 60), picture (80, 10)-(120, 50)
   ASSERT_EQ(square->GetHitRegion(), nullptr);
   struct Case {
     CPictButton* button;

@@ -9,32 +9,17 @@ namespace {
 constexpr UInt32 kWhite = 0xFFFFFF, kBlack = 0x000000, kRamp4 = 0xBBBBBB, kRamp5 = 0xAAAAAA, kRamp7 = 0x888888,
                  kRamp10 = 0x555555;
 
-class PreviewFrames : public UIFixture {
+class PreviewFrames : public WidgetFixture {
  protected:
   void SetUp() override {
-    UIFixture::SetUp();
+    WidgetFixture::SetUp();
     URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
-    mWindow = LWindow::CreateWindow(1200, &mTop);
-    ASSERT_NE(mWindow, nullptr);
-    mWindow->Show();
-    mWindow->Select();
-    mFrame = dynamic_cast<CPreviewFrame*>(mWindow->FindPaneByID(FOUR_CHAR("PFrm")));
+    Open(1200);
+    mFrame = Find<CPreviewFrame>(FOUR_CHAR("PFrm"));
     ASSERT_NE(mFrame, nullptr);
   }
-  void TearDown() override {
-    delete mWindow;
-    UIFixture::TearDown();
-  }
-  UInt32 Drawn(SInt16 h, SInt16 v) const { return WindowRGB(mWindow, h, v); }
-  void Shot(const char* name) {
-    mWindow->UpdatePort();
-    Rect f;
-    mFrame->CalcPortFrameRect(f);
-    WriteShot(mWindow->GetOffscreen(), f, name);
-  }
+  void Shot(const char* name) { WidgetFixture::Shot(mFrame, name); }
 
-  TopCommander mTop;
-  LWindow* mWindow = nullptr;
   CPreviewFrame* mFrame = nullptr;
 };
 

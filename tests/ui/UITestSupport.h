@@ -22,6 +22,13 @@
 #include "Resources.h"
 #include "TestRoot.h"
 
+// A commander at the top of the chain, as the controller is.
+class TopCommander : public LCommander {
+ public:
+  TopCommander() { SetTopCommander(this); }
+  ~TopCommander() override { SetTopCommander(nullptr); }
+};
+
 class UIFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,12 +77,6 @@ class UIFixture : public ::testing::Test {
   ResFileRefNum mRes = -1;
 };
 
-// A commander at the top of the chain, as the controller is.
-class TopCommander : public LCommander {
- public:
-  TopCommander() { SetTopCommander(this); }
-  ~TopCommander() override { SetTopCommander(nullptr); }
-};
 
 // An attachment for the click message that counts and may veto.
 class ClickSpy : public LAttachment {
@@ -150,3 +151,41 @@ inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name)
   ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
   EXPECT_TRUE(expected == pixels) << name << " differs from " << path;
 }
+
+// One window of a test layout, shown and active, whose drawn widgets the test looks at and
+// writes as pictures.
+class WidgetFixture : public UIFixture {
+ protected:
+  void TearDown() override {
+    delete mWindow;
+    mWindow = nullptr;
+    UIFixture::TearDown();
+  }
+  void Open(ResIDT layout) {
+    mWindow = LWindow::CreateWindow(layout, &mTop);
+    ASSERT_NE(mWindow, nullptr);
+    mWindow->Show();
+    mWindow->Select();
+  }
+  template <class T>
+  T* Find(PaneIDT id) const {
+    return dynamic_cast<T*>(mWindow->FindPaneByID(id));
+  }
+  UInt32 Drawn(SInt16 h, SInt16 v) const { return WindowRGB(mWindow, h, v); }
+  // Draws the window and writes the pane's frame, grown by the margin, as NAME.png.
+  void Shot(LPane* pane, const std::string& name, SInt16 margin = 0) {
+    mWindow->UpdatePort();
+    Rect f;
+    pane->CalcPortFrameRect(f);
+    WriteShot(mWindow->GetOffscreen(),
+              {SInt16(f.top - margin), SInt16(f.left - margin), SInt16(f.bottom + margin), SInt16(f.right + margin)}, name);
+  }
+  Point Global(SInt16 h, SInt16 v) const {
+    Point p = {v, h};
+    mWindow->PortToGlobalPoint(p);
+    return p;
+  }
+
+  TopCommander mTop;
+  LWindow* mWindow = nullptr;
+};
