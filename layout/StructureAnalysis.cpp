@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "ArticleRegions.h"
+#include "Articles.h"
+#include "BodyChains.h"
+#include "ColumnSets.h"
 #include "OrderPredicates.h"
 #include "OrderSort.h"
 #include "OrderTree.h"
 #include "PageNumbers.h"
-#include "PendingStructure.h"
+#include "ParagraphGroups.h"
 #include "ReadingFlow.h"
 
 namespace {
