@@ -203,6 +203,28 @@ TEST_F(InputRecords, OneFlowBoxesAPictureOfPicturesAndStillOrdersThePage) {
   EXPECT_EQ(ocrPutInOrder(root), 0);
 }
 
+// With two work tables free the grouping of paragraphs cannot start: the stage ends with its
+// failure and holds no table; the next stage on the same records runs through.
+TEST_F(InputRecords, AGroupingStepWithoutItsTablesEndsTheStage) {
+  for (int held : {3, 0}) {
+    TearDown();
+    SetUp();
+    Record(Page(), kCodeText, 100, 100, 899, 299);
+    Record(Page(), kCodeText, 100, 400, 899, 599);
+    Ro* root = Root();
+    std::vector<Ro*> tables(size_t(held), nullptr);
+    for (Ro*& t : tables) ASSERT_EQ(ocrSetWork(&t), 0);
+    EXPECT_EQ(ocrAnalyzeStructure(0), held ? -1 : 0) << held;
+    for (Ro* t : tables) ocrReleaseWork(t);
+    Ro* all[5] = {};
+    for (Ro*& t : all) EXPECT_EQ(ocrSetWork(&t), 0) << held;
+    for (Ro* t : all) ocrReleaseWork(t);
+    if (!held) {
+      EXPECT_EQ(ocrPutInOrder(root), 0);
+    }
+  }
+}
+
 TEST_F(InputRecords, BlocksAreMarkedWhereParagraphsStartAndEnd) {
   struct Case {
     const char* what;
