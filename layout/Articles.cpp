@@ -8,15 +8,8 @@
 
 namespace {
 
-bool Taken(const Ro& e) { return e.src->mark == kMarkTaken; }
-void Take(Ro& e) { e.src->mark = kMarkTaken; }
 
 bool IsColumnSet(const Ro* c, const Ro*) { return ocrIsDangumi(c); }
-bool IsObjectCode(unsigned code) {
-  return code == kCodeFrameTable || code == kCodeTempPicture || code == kCodeTable ||
-         (code >= kCodeHalftone && code <= kCodeInnerHalftone);
-}
-
 bool Encloses(const Ro* e, const Ro* s) { return e->y0 <= s->y0 && e->y1 >= s->y1 && e->x0 <= s->x0 && e->x1 >= s->x1; }
 bool Overlap(int a0, int a1, int b0, int b1) { return std::max(a0, b0) <= std::min(a1, b1); }
 bool OverlapX(const Ro* a, const Ro* b) { return Overlap(a->x0, a->x1, b->x0, b->x1); }
@@ -35,11 +28,11 @@ bool CentredOn(const Ro* e, const Ro* s) {
 int CentralTitles(Ro* region, Ro* a, int n, Ro* w) {
   for (int i = 0; i < n; ++i) {
     Ro* s = &a[i];
-    if (Taken(*s) || s->nodeClass != kClassSurroundedTitleColumnSet) continue;
-    Take(*s);
+    if (IsTaken(*s) || s->nodeClass != kClassSurroundedTitleColumnSet) continue;
+    SetTaken(*s);
     int centre = -1, enclosing = -1;
     for (int k = 0; k < n; ++k) {
-      if (k == i || Taken(a[k]) || !Encloses(&a[k], s)) continue;
+      if (k == i || IsTaken(a[k]) || !Encloses(&a[k], s)) continue;
       enclosing = k;
       if (centre < 0 && CentredOn(&a[k], s)) centre = k;
     }
@@ -47,11 +40,11 @@ int CentralTitles(Ro* region, Ro* a, int n, Ro* w) {
       int count = 0;
       w[count++] = *s;
       w[count++] = a[centre];
-      Take(a[centre]);
+      SetTaken(a[centre]);
       for (int k = 0; k < n; ++k)
-        if (!Taken(a[k]) && Encloses(&a[centre], &a[k])) {
+        if (!IsTaken(a[k]) && Encloses(&a[centre], &a[k])) {
           w[count++] = a[k];
-          Take(a[k]);
+          SetTaken(a[k]);
         }
       if (ocrAddLeaf(region, w, count, kClassArticleAroundTitle)) return -1;
     } else if (enclosing >= 0) {
@@ -168,17 +161,17 @@ int ocrGetNews(Ro* region) {
   else ocrQuickSort(a, n, ocrTopY, 1, 0, 0);
   if (CentralTitles(region, a, n, w)) return -1;
   for (int i = 0; i < n; ++i) {
-    if (Taken(a[i])) continue;
+    if (IsTaken(a[i])) continue;
     int count = 0;
     w[count++] = a[i];
-    Take(a[i]);
+    SetTaken(a[i]);
     for (int pass = 0; pass < 2; ++pass)
       for (int j = i + 1; j < n; ++j) {
-        if (Taken(a[j])) continue;
+        if (IsTaken(a[j])) continue;
         for (int m = 0; m < count; ++m)
           if (Accepts(region, a, n, &w[m], &a[j])) {
             w[count++] = a[j];
-            Take(a[j]);
+            SetTaken(a[j]);
             break;
           }
       }

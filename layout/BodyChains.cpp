@@ -9,7 +9,6 @@
 
 namespace {
 
-bool Taken(const Ro& e) { return e.src->mark == kMarkTaken; }
 
 bool TitleSetOfRegionDir(const Ro* c, const Ro* region) {
   return c->nodeClass == kClassTitleColumnSet && c->dir == region->dir;
@@ -42,7 +41,7 @@ int FirstBody(const Ro* t, const Ro* g, int n) {
   int best = -1, rule = 0;
   for (int k = 0; k < n; ++k) {
     const Ro* q = &g[k];
-    if (Taken(*q)) continue;
+    if (IsTaken(*q)) continue;
     if ((vertical ? q->y0 : q->x0) >= middle) break;
     bool placed = vertical ? q->x1 <= t->x0 && q->dir == 1 : q->y0 >= t->y1 && q->dir == 0;
     if (!placed || ocrGetGap(t, q, axis) > 5 * t->cwidth || !ocrIsSameXY(t, q, axis, 1, 3) ||
@@ -96,7 +95,7 @@ int Chain(const Ro* t, Ro* g, int n, int first, Ro** chain) {
   Ro* prev = &g[first];
   for (int k = 0; k < n; ++k) {
     Ro* q = &g[k];
-    if (Taken(*q)) continue;
+    if (IsTaken(*q)) continue;
     Ro probe;
     ocrRoInit(&probe);
     if (!Probe(&probe, prev, vertical)) break;

@@ -10,9 +10,6 @@ namespace {
 
 constexpr uint16_t kTitleMember = 81, kOtherPiece = 414, kBody = 424;
 
-bool Taken(const Ro& e) { return e.src->mark == kMarkTaken; }
-void Take(Ro& e) { e.src->mark = kMarkTaken; }
-void Free(Ro& e) { e.src->mark = kMarkPending; }
 bool Titled(const Ro& e) {
   int cls = 0;
   return ocrIsTitle(e.src, &cls);
@@ -35,7 +32,7 @@ bool TitleCandidate(const Ro* c, const Ro* region) {
 int KeepTaken(Ro* w, int n) {
   int kept = 0;
   for (int k = 0; k < n; ++k)
-    if (Taken(w[k])) w[kept++] = w[k];
+    if (IsTaken(w[k])) w[kept++] = w[k];
   return kept;
 }
 
@@ -57,23 +54,23 @@ int Prune(Ro* w, int n, int dirFlag) {
   for (int k = 1; k < n; ++k) sum += w[k].cwidth;
   int mean = sum / (n - 1);
   if (Titled(w[0]) || (mean >= 1 && w[0].cwidth * 100 / mean >= 200)) {
-    for (int k = 1; k < n; ++k) Free(w[k]);
+    for (int k = 1; k < n; ++k) SetFree(w[k]);
     return 1;
   }
-  for (int k = 0; k < n; ++k) Free(w[k]);
+  for (int k = 0; k < n; ++k) SetFree(w[k]);
   for (int a = 0; a < n; ++a)
     for (int b = 0; b < n; ++b)
       if (a != b && ocrGetGap(&w[a], &w[b], dirFlag) < 10 * MaxCwidth(&w[a], &w[b])) {
-        Take(w[a]);
-        Take(w[b]);
+        SetTaken(w[a]);
+        SetTaken(w[b]);
       }
   for (int a = 0; a < n;) {
-    if (!Taken(w[a])) {
+    if (!IsTaken(w[a])) {
       ++a;
       continue;
     }
     int b = a + 1;
-    while (b < n && !Taken(w[b])) ++b;
+    while (b < n && !IsTaken(w[b])) ++b;
     if (b == n) break;
     int index = 0;
     if (ocrIsThereSolid(&w[a], &w[b], dirFlag, &index, 50, 1, 0)) {
@@ -81,7 +78,7 @@ int Prune(Ro* w, int n, int dirFlag) {
       int length = dirFlag ? r->width : r->height;
       int larger = dirFlag ? std::max(w[a].width, w[b].width) : std::max(w[a].height, w[b].height);
       if (length > 2 * larger) {
-        for (int k = b; k < n; ++k) Free(w[k]);
+        for (int k = b; k < n; ++k) SetFree(w[k]);
         break;
       }
     }
@@ -89,7 +86,7 @@ int Prune(Ro* w, int n, int dirFlag) {
   }
   int kept = KeepTaken(w, n);
   if (!kept) {
-    Take(w[0]);
+    SetTaken(w[0]);
     kept = 1;
   }
   return kept;
@@ -129,13 +126,13 @@ bool InSet(const Ro* w, int n, const Ro* node) {
 
 // Body groups that start columns of their own leave the title set; answers how many stay.
 int CheckBodies(Ro* region, Ro* w, int n) {
-  auto body = [&](int k) { return Taken(w[k]) && w[k].src->localOrder == kBody; };
+  auto body = [&](int k) { return IsTaken(w[k]) && w[k].src->localOrder == kBody; };
   bool freed = false;
   for (int a = 0; a < n; ++a)
     for (int b = a + 1; b < n; ++b)
       if (body(a) && body(b) && w[a].dir == w[b].dir && ocrIsSameXY(&w[a], &w[b], w[a].dir, 50, 3)) {
-        Free(w[a]);
-        Free(w[b]);
+        SetFree(w[a]);
+        SetFree(w[b]);
         freed = true;
       }
   const Ro* head = &w[0];
@@ -146,7 +143,7 @@ int CheckBodies(Ro* region, Ro* w, int n) {
     for (int k = 0; k < n; ++k)
       if (body(k) && w[k].dir == c->dir && ocrIsSameXY(c, &w[k], c->dir, 50, 3) &&
           !ocrIsSameXY(head, &w[k], across, 50, 1)) {
-        Free(w[k]);
+        SetFree(w[k]);
         freed = true;
       }
   }
@@ -163,7 +160,7 @@ int CheckBodies(Ro* region, Ro* w, int n) {
       if (!connected) w[p].src->mark = kMarkPlaced;  // judged on the set as it stood
     }
     for (int p = 1; p < n; ++p)
-      if (w[p].src->mark == kMarkPlaced) Free(w[p]);
+      if (w[p].src->mark == kMarkPlaced) SetFree(w[p]);
   }
   return KeepTaken(w, n);
 }
@@ -213,20 +210,20 @@ int getDangumi(Ro* region, Ro* a, int n, int dirFlag) {
   Ro* w = held.Take();
   if (!w) return -1;
   for (int i = 0; i < n;) {
-    if (Taken(a[i])) {
+    if (IsTaken(a[i])) {
       ++i;
       continue;
     }
     int count = 0;
     w[count++] = a[i];
-    Take(a[i]);
+    SetTaken(a[i]);
     for (int j = i + 1; j < n; ++j) {
-      if (Taken(a[j])) continue;
+      if (IsTaken(a[j])) continue;
       bool all = true;
       for (int k = 0; k < count && all; ++k) all = Accepts(a, n, &w[k], &a[j], dirFlag);
       if (!all) continue;
       w[count++] = a[j];
-      Take(a[j]);
+      SetTaken(a[j]);
     }
     int kept = count;
     if (count > 1) {
@@ -248,7 +245,7 @@ int ocrGetDangumi(Ro* region) {
   if (!vertical || !other) return -1;
   int nv = ocrCopyChildren(region, vertical, VerticalGroup), no = ocrCopyChildren(region, other, OtherGroup);
   for (Ro* t : {vertical, other})
-    for (int k = 0, n = t == vertical ? nv : no; k < n; ++k) Free(t[k]);
+    for (int k = 0, n = t == vertical ? nv : no; k < n; ++k) SetFree(t[k]);
   if (nv && getDangumi(region, vertical, nv, 1)) return -1;
   if (no && getDangumi(region, other, no, 0)) return -1;
   return 0;
@@ -269,7 +266,7 @@ int ocrGetTitleDang(Ro* region) {
   int ng = 0;
   makeSdangTable(region, groups, &ng);
   for (int k = 0; k < nc; ++k) {
-    Free(c[k]);
+    SetFree(c[k]);
     c[k].src->localOrder = kMarkPending;
   }
   for (int pass = 0; pass < 2; ++pass) {
@@ -279,25 +276,25 @@ int ocrGetTitleDang(Ro* region) {
     }
     for (int i = 0; i < nc; ++i) {
       Ro* t = &c[i];
-      if (Taken(*t) || (t->dir == region->dir) != (pass == 0)) continue;
+      if (IsTaken(*t) || (t->dir == region->dir) != (pass == 0)) continue;
       int cls = 0;
       if (!ocrIsTitle(t->src, &cls)) continue;
       uint16_t kind = cls == kClassSurroundedTitle ? kClassSurroundedTitleColumnSet : cls == kClassTitle ? kClassTitleColumnSet : 0;
       if (!kind) continue;
       int count = 0;
       w[count++] = *t;
-      Take(*t);
+      SetTaken(*t);
       t->src->localOrder = kTitleMember;
       for (int g = 0; g < nc; ++g) {
         Ro* e = &c[g];
-        if (Taken(*e)) continue;
+        if (IsTaken(*e)) continue;
         if (kind == kClassSurroundedTitleColumnSet && e->dir == t->dir && !Titled(*e) && !ocrIsOneLine(e->src, 1))
           continue;
         for (int m = 0; m < count; ++m)
           if (uint16_t role = Role(&w[m], e, groups, ng)) {
             e->src->localOrder = role;
             w[count++] = *e;
-            Take(*e);
+            SetTaken(*e);
             break;
           }
       }

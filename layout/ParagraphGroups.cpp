@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint16_t kOpen = kMarkPending, kBlocked = kMarkPlaced;
 
-bool Taken(const Ro& e) { return e.src->mark == kMarkTaken; }
 
 bool Vertical(const Ro* c, const Ro* region) { return c->dir == 1 || (c->dir == 2 && region->dir == 1); }
 bool VerticalParagraph(const Ro* c, const Ro* region) { return ocrIsDanraku(c) && Vertical(c, region); }
@@ -39,7 +38,7 @@ void Grow(Ro* acc, Ro* t, int n, Ro* group, int* count, int start, int mode) {
   bool joined = backward;
   for (int k = start + step; k >= 0 && k < n; k += step) {
     Ro* e = &t[k];
-    if (Taken(*e) || e->src->localOrder == kBlocked) continue;
+    if (IsTaken(*e) || e->src->localOrder == kBlocked) continue;
     if (!ocrIsSameXY(acc, e, across, ocrIsOneLine(e->src, 0) ? 50 : 90, 3)) {
       if (ocrIsSameXY(acc, e, across, 20, 3)) return;
       continue;
@@ -173,7 +172,7 @@ int ocrGetSameDangumiGRP(Ro* region) {
       ocrQuickSort(w, n, ocrWidth, 6, 0, 1);
     }
     for (int s = 0; s < n; ++s) {
-      if (Taken(w[s])) continue;
+      if (IsTaken(w[s])) continue;
       int start = 0;
       while (t[start].src != w[s].src) ++start;
       ocrRoInit(acc);

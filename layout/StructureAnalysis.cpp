@@ -16,11 +16,6 @@
 
 namespace {
 
-bool IsObjectCode(unsigned code) {
-  return code == kCodeFrameTable || code == kCodeTempPicture || code == kCodeTable ||
-         (code >= kCodeHalftone && code <= kCodeInnerHalftone);
-}
-
 int LineCapacity() { return ocrJDoc.count < 30 ? 140 : ocrJDoc.count + 110; }
 
 // Two entries that end on one line close by across (one above the other, for vertical text).
