@@ -231,12 +231,15 @@ TEST_F(PrintedPages, PagesReadInTheirOrder) {
   } cases[] = {
       {TestPageKind::Columns, {}},
       // The paragraphs above and below the table continue each other (the first ends short,
-      // the second starts indented), so they form one column that the table does not part;
-      // the table, shrunk to its text, starts less than a tenth of that column's height below
-      // it and stands left of its centre: it is read first, its caption before it.
+      // the second starts indented) and the table is not 1.3 times as wide as they are, so
+      // they form one column, which the page number below joins as well. The table, shrunk to
+      // its text, starts less than a tenth of that column's height below its top, so it is no
+      // stack with it, and its centre lies left of the column's: it is read first, its
+      // caption before it.
       {TestPageKind::Table, {1, 2, 0, 12, 13}},
       // The text below the picture continues the text above it, and the picture is no wider
-      // than the column: the column is read whole, then the picture and its caption.
+      // than the column: the column is one group, stacked over the picture (shrunk to its
+      // caption) and so read whole first, then the picture and its caption.
       {TestPageKind::Picture, {0, 3, 1, 2, 4}},
       {TestPageKind::Articles, {}},
       {TestPageKind::Vertical, {}},
