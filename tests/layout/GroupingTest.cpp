@@ -167,6 +167,29 @@ TEST_F(Grouping, ALongRuleAPlainTitleOrTwoContinuationsEndAGroup) {
   EXPECT_EQ(Of(kClassGroup).size(), 3u);
 }
 
+TEST_F(Grouping, VerticalTextGroupsRightToLeftAndStacksItsTiers) {
+  region->dir = 1;
+  auto vertical = [](Ro* n) {
+    for (Ro* m = n; m; m = m->childHead) m->dir = 1;
+    return n;
+  };
+  Ro* left = vertical(Para(region, 420, 100, 519, 599));
+  Ro* right = vertical(Para(region, 700, 100, 799, 599));
+  Ro* middle = vertical(Para(region, 560, 100, 659, 599));
+  ASSERT_EQ(ocrGetSameDangumiGRP(region), 0);
+  ASSERT_EQ(Of(kClassGroup).size(), 1u);
+  EXPECT_EQ(Read(), (std::vector<Ro*>{right, middle, left}));
+
+  TearDown();
+  SetUp();
+  region->dir = 1;
+  Ro* lower = vertical(Group(100, 450, 899, 749));
+  Ro* upper = vertical(Group(100, 100, 899, 399));
+  ASSERT_EQ(ocrGetDangumi(region), 0);
+  ASSERT_EQ(Of(kClassColumnSet).size(), 1u);
+  EXPECT_EQ(Read(), (std::vector<Ro*>{upper->childHead, lower->childHead}));
+}
+
 TEST_F(Grouping, GroupsSideBySideFormColumnSetsReadLeftToRight) {
   Ro* g3 = Group(340, 100, 439, 599);
   Ro* g1 = Group(100, 100, 199, 599);
