@@ -15,6 +15,7 @@
 #include "CLFTabsControl.h"
 #include "CLFTabsControlImp.h"
 #include "CLFEditConfirmAttachment.h"
+#include "CLFEditText.h"
 #include "CLFWindow.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
@@ -218,6 +219,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+  URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
 }
 
 void CIop::SetRegisterUIClass() {

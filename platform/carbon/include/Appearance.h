@@ -8,6 +8,8 @@
 typedef UInt32 ThemeDrawState;
 typedef UInt16 ThemeFontID;
 typedef UInt32 ThemeCursor;
+struct OpaqueThemeDrawingState;
+typedef OpaqueThemeDrawingState* ThemeDrawingState;
 
 constexpr ThemeDrawState kThemeStateInactive = 0;
 constexpr ThemeDrawState kThemeStateActive = 1;
@@ -48,6 +50,11 @@ KORA_EXPORT OSStatus DrawThemeTextBox(CFStringRef text, ThemeFontID font, ThemeD
 KORA_EXPORT OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID font, ThemeDrawState state,
                                             Boolean wrapToWidth, Point* ioBounds, SInt16* outBaseline);
 KORA_EXPORT OSStatus SetThemeCursor(ThemeCursor cursor);
+// The current port's drawing state (pen, colours, back pattern, text settings), and its
+// application to the current port, released at once when asked.
+KORA_EXPORT OSStatus GetThemeDrawingState(ThemeDrawingState* outState);
+KORA_EXPORT OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow);
+KORA_EXPORT OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
 
 // Test hook: the theme cursor last set.
 KORA_EXPORT ThemeCursor KoraThemeCursor(void);
