@@ -12,6 +12,8 @@
 #include "CLFIconControl.h"
 #include "CLFIconControlImp.h"
 #include "CImage.h"
+#include "CImageScroller.h"
+#include "CImageView.h"
 #include "CLF77.h"
 #include "CLFTabsControl.h"
 #include "CLFTabsControlImp.h"
@@ -218,6 +220,8 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
   URegistrar::RegisterClass(CPictButton::class_ID, &CPictButton::Create);
+  URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
+  URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
   URegistrar::RegisterClass(CFlatButton::class_ID, &CFlatButton::Create);
   URegistrar::RegisterClass(CFlatButton::kImpClassID, &CFlatButtonImp::Create);

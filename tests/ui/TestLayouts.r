@@ -256,6 +256,43 @@ layout 1210 "flat buttons" {
   }
 }
 
+# The preview: a view holding the picture's scroller and image view, whose bars take the
+# view's bottom and right 15 pixels until the view hides them (300 by 200 pixels then).
+layout 1300 "preview" {
+  window 'LFwn' {
+    frame 100 100 340 440 class 6 title "Preview"
+    pane 'view' 'Imge' {
+      frame 20 20 222 322
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'ImgS' 'ImgS' {
+        frame 0 0 202 302
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+               hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+        pane 'ImgV' 'ImgV' {
+          frame 1 1 186 286
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        }
+      }
+    }
+  }
+}
+
+# A preview too small for scroll bars: its view is 60 by 47 pixels.
+layout 1301 "small preview" {
+  window 'LFwn' {
+    frame 100 100 200 200 class 6 title "Small"
+    pane 'ImgS' 'ImgS' {
+      frame 10 10 59 72
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+      pane 'ImgV' 'ImgV' {
+        frame 1 1 33 46
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      }
+    }
+  }
+}
+
 # Tone curve views: a small one (its plot area 96 pixels square) and one whose plot area is
 # 256 square, both showing histograms, and a small one that never does.
 layout 1220 "tone curve views" {
