@@ -57,8 +57,12 @@ constexpr SInt16 patCopy = 8;
 constexpr SInt16 patOr = 9;
 constexpr SInt16 patXor = 10;
 constexpr SInt16 patBic = 11;
-// Blends the pen's colour with what is there, weighted per component by the port's op colour.
+// Blends the pen's colour with what is there, weighted per component by the port's op colour:
+// each component becomes (pen x w + there x (65535 - w) + 32767) / 65535, w the op colour's
+// component, so black at w = 0x6666 leaves 60 % of what was there.
 constexpr SInt16 blend = 32;
+// Keeps, per component, the larger of the pen's colour and what is there.
+constexpr SInt16 addMax = 37;
 
 struct RGBColor {
   UInt16 red;
@@ -271,6 +275,11 @@ KORA_EXPORT Pattern* GetQDGlobalsBlack(Pattern* pat);
 KORA_EXPORT Pattern* GetQDGlobalsWhite(Pattern* pat);
 KORA_EXPORT Pattern* GetQDGlobalsGray(Pattern* pat);
 KORA_EXPORT void GetClipRect(Rect* r);  // the current port's clip
+// One pixel of the current port in the colour, inside its clip, whatever the pen's mode.
+KORA_EXPORT void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix);
+// Whether drawing into the port is buffered before it reaches the screen: a window's port is
+// (its panes draw into the window's offscreen), an offscreen world is not.
+KORA_EXPORT Boolean QDIsPortBuffered(CGrafPtr port);
 
 // Text in the one built-in bitmap font: every font and size draws it, 6 pixels a character
 // (7 in bold), 8 above the baseline and 2 below. Text is drawn in the fore colour at the pen,
@@ -312,6 +321,11 @@ KORA_EXPORT Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
 // edges of a polygon (drawing nothing); CloseRgn makes the region the edges enclose (even-odd).
 KORA_EXPORT void OpenRgn(void);
 KORA_EXPORT void CloseRgn(RgnHandle dst);
+// The oval in the rectangle: the pixels whose centres lie inside the ellipse through the
+// middles of the rectangle's sides. While a region is open the oval joins it (even-odd with
+// the edges and the other ovals), drawing nothing; otherwise the pixels of the oval with a
+// neighbour outside it are painted with the pen's pattern and mode.
+KORA_EXPORT void FrameOval(const Rect* r);
 // The window waits for an update of the region's bounds.
 KORA_EXPORT void InvalWindowRgn(struct OpaqueWindowPtr* window, RgnHandle rgn);
 // The set pixels of a 1-bit map (most significant bit first) in the map's coordinates.

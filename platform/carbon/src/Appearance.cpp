@@ -171,6 +171,15 @@ OSStatus SetThemeCursor(ThemeCursor cursor) {
   return noErr;
 }
 
+OSStatus SetThemeBackground(ThemeBrush brush, SInt16, Boolean) {
+  if (brush != kThemeBrushWhite && brush != kThemeBrushBlack) return paramErr;
+  const RGBColor colour = Grey(brush == kThemeBrushWhite ? 0 : 13);
+  RGBBackColor(&colour);
+  Pattern plain;
+  BackPat(GetQDGlobalsWhite(&plain));
+  return noErr;
+}
+
 ThemeCursor KoraThemeCursor(void) { return gCursor; }
 
 OSStatus GetThemeDrawingState(ThemeDrawingState* outState) {

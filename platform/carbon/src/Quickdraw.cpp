@@ -489,6 +489,13 @@ void FillWith(const Rect* r, bool fore) {
             kora_qd::PutPixel(p, x, y, {mix(f.red, d.red, w.red), mix(f.green, d.green, w.green), mix(f.blue, d.blue, w.blue)});
           }
           break;
+        case addMax:
+          if (bit) {
+            const RGBColor d = kora_qd::ReadPixel(m, x - m.bounds.left, y - m.bounds.top);
+            const RGBColor& f = p->fore;
+            kora_qd::PutPixel(p, x, y, {std::max(f.red, d.red), std::max(f.green, d.green), std::max(f.blue, d.blue)});
+          }
+          break;
         default: kora_qd::PutPixel(p, x, y, bit ? p->fore : p->back);
       }
     }
@@ -498,6 +505,12 @@ void FillWith(const Rect* r, bool fore) {
 
 void EraseRect(const Rect* r) { FillWith(r, false); }
 void PaintRect(const Rect* r) { FillWith(r, true); }
+
+void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix) {
+  if (OpaqueGrafPtr* p = CurrentPort(); p && cPix) kora_qd::PutPixel(p, h, v, *cPix);
+}
+
+Boolean QDIsPortBuffered(CGrafPtr port) { return Known(port) ? false : port && port->window != nullptr; }
 
 SInt32 GetCTSeed(void) {
   std::lock_guard<std::mutex> g(gPortsLock);

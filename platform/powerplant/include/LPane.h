@@ -109,6 +109,7 @@ class LPane : public virtual LAttachable {
 
  protected:
   friend class LView;
+  friend class LWindowLayout;
   // Offers 811 to the attachments and draws the pane, clipped to what shows of it.
   void DrawPane();
   virtual void DrawSelf() {}
@@ -119,6 +120,8 @@ class LPane : public virtual LAttachable {
   virtual void DisableSelf() {}
   virtual void ActivateSelf() {}
   virtual void DeactivateSelf() {}
+  // Once a layout has made the pane and everything inside it.
+  virtual void FinishCreateSelf() {}
 
   PaneIDT mPaneID;
   Rect mFrame;

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "LBevelButton.h"
 #include "LControl.h"
+#include "LGABevelButtonImp.h"
 #include "LPopupButton.h"
 #include "LStdControls.h"
 #include "LTableView.h"
@@ -58,4 +60,6 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LTableView::class_ID, &CreatePaneFromStream<LTableView>);
   RegisterClass(LPopupButton::class_ID, &CreatePaneFromStream<LPopupButton>);
   RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
+  RegisterClass(LBevelButton::class_ID, &CreatePaneFromStream<LBevelButton>);
+  RegisterClass(LBevelButton::kImpClassID, &LGABevelButtonImp::Create);
 }
