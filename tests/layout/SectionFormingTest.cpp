@@ -78,6 +78,27 @@ TEST_F(Forming, RegionsAreFormedByRecursionWithTheColumnStyleKept) {
   EXPECT_EQ(regions[1]->parent, nullptr);
 }
 
+TEST_F(Forming, APictureHoldingRegionsIsFormedInside) {
+  for (uint16_t flags : {uint16_t(0x80), uint16_t(0)}) {
+    SCOPED_TRACE(flags);
+    rectblock* root = Root();
+    rectblock* picture = NonText(root, 100, 100, 599, 499, kKindPicture);
+    picture->flags = flags;
+    rectblock* region = NonText(picture, 110, 110, 400, 300, kKindRegion);
+    Letters(region, 120, 120, 6);
+    DOCUMENT_T = 2;
+    sectionblock* s = Form(root);
+    EXPECT_EQ(DOCUMENT_T, 2) << "restored";
+    sectionblock* p = s->nonTextHead;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->kind, kKindPicture);
+    ASSERT_NE(p->nonTextHead, nullptr);
+    EXPECT_EQ(p->nonTextHead->kind, kKindRegion);
+    ASSERT_EQ(Texts(p->nonTextHead).size(), 1u);
+    EXPECT_EQ(Texts(p->nonTextHead)[0]->compCount, 6);
+  }
+}
+
 TEST_F(Forming, AFrameTableGetsItsCellsAndTheirTextByRecursion) {
   rectblock* root = Root();
   rectblock* table = NonText(root, 100, 100, 599, 299, kKindFrameTable);
@@ -138,9 +159,13 @@ TEST(FormingAfterFailure, ThePageAfterAFullWorkAreaComesOutAsOnItsOwn) {
   std::vector<uint8_t> none(1 << 20);
   EXPECT_EQ(QBX4b_doBlockSelection_ExtMem(&big, nullptr, none.data(), int32_t(none.size()), 0, work.data(), 16),
             kBSNoWorkMemory);
+  // As a level of forming that the error exit left would have them.
+  COLUMN_STYLE = 1;
+  DOCUMENT_T = 0;
   ASSERT_EQ(QBX4b_doBlockSelection_ExtMem(&image, nullptr, after.data(), int32_t(after.size()), 0, work.data(), 128),
             kBSOk);
   EXPECT_EQ(COLUMN_STYLE, 2);
+  EXPECT_EQ(DOCUMENT_T, 2);
   const size_t used = U16(alone, 0) | size_t(U16(alone, 2)) << 16;
   EXPECT_EQ(alone, after) << used << " bytes used";
 }
