@@ -72,6 +72,20 @@ void ForEachPiece(rectblock* c, F f) {
   }
 }
 
+// The lines' chains joined in line order into the section's chain.
+void JoinLines(sectionblock* s) {
+  rectblock* tail = nullptr;
+  s->compHead = nullptr;
+  for (sectionline* l = s->lineHead; l; l = l->next) {
+    if (!l->first) continue;
+    if (tail) tail->next = l->first;
+    else s->compHead = l->first;
+    l->first->prev = tail;
+    tail = l->last;
+  }
+  s->compTail = tail;
+}
+
 }  // namespace
 
 void initial_section_on_block(rectblock* c, sectionblock* s) {
@@ -249,16 +263,7 @@ void reset_secsize_of_block(sectionblock* s) {
 void reconfigure_sec_of_line(sectionblock* s) {
   s->lineHead->prev = nullptr;
   s->lineTail->next = nullptr;
-  rectblock* tail = nullptr;
-  s->compHead = nullptr;
-  for (sectionline* l = s->lineHead; l; l = l->next) {
-    if (!l->first) continue;
-    if (tail) tail->next = l->first;
-    else s->compHead = l->first;
-    l->first->prev = tail;
-    tail = l->last;
-  }
-  s->compTail = tail;
+  JoinLines(s);
   if (s->compHead) reconfigure_section_of_block(s);
   for (sectionline* l = s->lineHead; l; l = l->next) {
     if (!l->first) continue;
@@ -349,16 +354,7 @@ void block_of_line_to_sec(sectionblock* s, sectionblock* t) {
 }
 
 void sec_to_ntsec2(sectionblock* s) {
-  rectblock* tail = nullptr;
-  s->compHead = nullptr;
-  for (sectionline* l = s->lineHead; l; l = l->next) {
-    if (!l->first) continue;
-    if (tail) tail->next = l->first;
-    else s->compHead = l->first;
-    l->first->prev = tail;
-    tail = l->last;
-  }
-  s->compTail = tail;
+  JoinLines(s);
   s->compCount = int16_t(count_block(s->compHead));
   s->lineHead = s->lineTail = nullptr;
   s->lines = 0;
