@@ -24,7 +24,9 @@ class Forming : public SectionArena {
   sectionblock* Form(rectblock* root) {
     sectionblock* s = bm_sectionblock(1);
     mFlag = 7;
+    const uint32_t low = mem1->lowTop;
     ini_section_block(s, root, &mFlag, 1);
+    EXPECT_EQ(mem1->lowTop, low) << "the temporary end is given back whole";
     EXPECT_EQ(CheckSectionTree(s), "");
     return s;
   }
