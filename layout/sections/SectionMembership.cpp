@@ -86,6 +86,19 @@ void JoinLines(sectionblock* s) {
   s->compTail = tail;
 }
 
+// From's whole chain appended to to's; both counts follow.
+void MoveChain(sectionblock* from, sectionblock* to) {
+  if (from->compHead) {
+    from->compHead->prev = to->compTail;
+    if (to->compTail) to->compTail->next = from->compHead;
+    else to->compHead = from->compHead;
+    to->compTail = from->compTail;
+  }
+  to->compCount = int16_t(count_block(to->compHead));
+  from->compHead = from->compTail = nullptr;
+  from->compCount = 0;
+}
+
 }  // namespace
 
 void initial_section_on_block(rectblock* c, sectionblock* s) {
@@ -332,15 +345,7 @@ void update_ntsection(rectblock* c, rectblock* from, sectionblock* s) {
 
 void allblk_from_sec_to_sec(sectionblock* a, sectionblock* b, sectionblock* parent) {
   for (rectblock* c = a->compHead; c; c = c->next) reset_sectionblock(c, b);
-  if (a->compHead) {
-    a->compHead->prev = b->compTail;
-    if (b->compTail) b->compTail->next = a->compHead;
-    else b->compHead = a->compHead;
-    b->compTail = a->compTail;
-  }
-  b->compCount = int16_t(count_block(b->compHead));
-  a->compHead = a->compTail = nullptr;
-  a->compCount = 0;
+  MoveChain(a, b);
   if (parent) remove_section(a->kind == kKindText ? text_list(parent) : nontext_list(parent), a);
 }
 
@@ -382,15 +387,7 @@ void put_sec_into_secline(sectionblock* x, sectionblock* t, sectionblock* parent
   t->compCount = 0;
   t->compHead = t->compTail = nullptr;
   block_of_line_to_sec(t, t);
-  if (x->compHead) {
-    x->compHead->prev = t->compTail;
-    if (t->compTail) t->compTail->next = x->compHead;
-    else t->compHead = x->compHead;
-    t->compTail = x->compTail;
-  }
-  t->compCount = int16_t(count_block(t->compHead));
-  x->compHead = x->compTail = nullptr;
-  x->compCount = 0;
+  MoveChain(x, t);
   t->textQuality = 0;
   reconfigure_section_of_block(t);
   t->lineHead = t->lineTail = nullptr;
