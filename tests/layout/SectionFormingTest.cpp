@@ -145,6 +145,25 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
   }
 }
 
+TEST_F(Forming, AGapOfTheParentRunningCleanThroughASectionCutsIt) {
+  for (bool withGap : {true, false}) {
+    SCOPED_TRACE(withGap);
+    rectblock* root = Root();
+    Letters(root, 100, 100, 20);
+    Letters(root, 100, 113, 20);  // three rows below: within the line gap
+    linegap gap{0, 90, 500, 111, 111, nullptr};
+    if (withGap) root->gapHead = root->gapTail = &gap;
+    sectionblock* s = Form(root);
+    std::vector<sectionblock*> texts = Texts(s);
+    ASSERT_EQ(texts.size(), withGap ? 2u : 1u);
+    EXPECT_EQ(texts[0]->compCount, withGap ? 20 : 40);
+    if (withGap) {
+      EXPECT_EQ(texts[0]->y1, 109);
+      EXPECT_EQ(texts[1]->y0, 113);
+    }
+  }
+}
+
 // Through the library: a failed analysis leaves nothing for the next page.
 TEST(FormingAfterFailure, ThePageAfterAFullWorkAreaComesOutAsOnItsOwn) {
   TestPage page = MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300);
