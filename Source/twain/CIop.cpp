@@ -18,6 +18,7 @@
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
+#include "CpreProgDiolog.h"
 #include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
@@ -214,6 +215,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+  URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
 }
 
 void CIop::SetRegisterUIClass() {
