@@ -45,6 +45,8 @@ extern "C" {
 KORA_EXPORT UInt32 TickCount(void);
 // Waits the ticks (with the virtual clock: moves it on); the tick count at the end in final.
 KORA_EXPORT void Delay(UInt32 ticks, UInt32* finalTicks);
+// The longest time, in ticks, between two mouse downs that make a double click.
+KORA_EXPORT UInt32 GetDblTime(void);
 KORA_EXPORT OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
 // Takes the first posted event the mask admits; without one, a null event with the mouse and
 // the modifiers, and false.

@@ -38,6 +38,8 @@ void Delay(UInt32 ticks, UInt32* finalTicks) {
   if (finalTicks) *finalTicks = TickCount();
 }
 
+UInt32 GetDblTime(void) { return 30; }
+
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
   std::lock_guard<std::mutex> g(gLock);
   EventRecord e = NullEvent();

@@ -98,8 +98,12 @@ class LPane : public virtual LAttachable {
   void UpdatePort() { Draw(nullptr); }
 
   virtual LPane* FindPaneByID(PaneIDT id) { return id == mPaneID ? this : nullptr; }
-  // The mouse went down in the pane: ClickSelf while the pane is enabled.
+  // The mouse went down in the pane: the click is counted, then ClickSelf while the pane is
+  // enabled.
   virtual void Click(SMouseDownEvent& event);
+  // The clicks in a row that the last mouse down made (2 for a double click): downs on one
+  // pane, each within the double-click time of the one before and a few pixels from it.
+  static UInt16 GetClickCount() { return sClickCount; }
   // A click on the pane's hot spot as the user would make it (controls).
   virtual void SimulateHotSpotClick(SInt16) {}
   LView* GetSuperView() const { return mSuperView; }
@@ -119,6 +123,7 @@ class LPane : public virtual LAttachable {
   virtual void DisableSelf() {}
   virtual void ActivateSelf() {}
   virtual void DeactivateSelf() {}
+  static void CountClick(const LPane* pane, const EventRecord& event);
 
   PaneIDT mPaneID;
   Rect mFrame;
@@ -131,6 +136,12 @@ class LPane : public virtual LAttachable {
   bool mActive = true;
   long mRefreshes = 0;
   LView* mSuperView = nullptr;
+
+ private:
+  static UInt16 sClickCount;
+  static const LPane* sLastClicked;
+  static UInt32 sLastClickWhen;
+  static Point sLastClickWhere;
 };
 
 #include "LView.h"

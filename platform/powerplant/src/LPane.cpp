@@ -1,6 +1,7 @@
 #include "LPane.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "LStream.h"
@@ -183,7 +184,24 @@ void LPane::DrawPane() {
   ClipRect(&savedClip);
 }
 
+UInt16 LPane::sClickCount = 0;
+const LPane* LPane::sLastClicked = nullptr;
+UInt32 LPane::sLastClickWhen = 0;
+Point LPane::sLastClickWhere = {0, 0};
+
+void LPane::CountClick(const LPane* pane, const EventRecord& event) {
+  constexpr SInt16 kSlop = 4;
+  const bool again = sClickCount > 0 && pane == sLastClicked && event.when - sLastClickWhen <= GetDblTime() &&
+                     std::abs(event.where.h - sLastClickWhere.h) <= kSlop &&
+                     std::abs(event.where.v - sLastClickWhere.v) <= kSlop;
+  sClickCount = again ? UInt16(sClickCount + 1) : UInt16(1);
+  sLastClicked = pane;
+  sLastClickWhen = event.when;
+  sLastClickWhere = event.where;
+}
+
 void LPane::Click(SMouseDownEvent& event) {
+  CountClick(this, event.macEvent);
   if (IsEnabled()) ClickSelf(event);
 }
 
