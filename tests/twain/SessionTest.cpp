@@ -21,6 +21,7 @@
 #include "CParamDB.h"
 #include "CScanner.h"
 #include "CThread.h"
+#include "CpreProgDiolog.h"
 #include "CarbonEvents.h"
 #include "Dialogs.h"
 #include "Files.h"
@@ -34,6 +35,7 @@
 #include "SessionRoot.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
+#include "URegistrar.h"
 #include "TWAIN/DSM.h"
 #include "UTwHelper.h"
 
@@ -597,6 +599,12 @@ TEST_F(Session, ARefusedSecondOpenLeavesTheSessionAsItWas) {
   EXPECT_EQ(CIop::GetIop(), iop);
   EXPECT_EQ(CCapMgr::GetCapMgr(), mgr);
   EXPECT_EQ(HostCap(ICAP_XRESOLUTION).Send(MSG_GET), S);
+}
+
+// Enabling the user interface registers the preview's progress dialog for its layout.
+TEST_F(Session, EnablingRegistersThePreviewProgressDialog) {
+  Bring(kTwainStateEnabled);
+  EXPECT_EQ(URegistrar::Find(CpreProgDiolog::class_ID), &CpreProgDiolog::Create);
 }
 
 }  // namespace
