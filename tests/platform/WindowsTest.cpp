@@ -194,29 +194,28 @@ TEST(WindowDrawing, AProgressBarFillsItsShareOfTheOffscreen) {
   EXPECT_EQ(window.GetDrawCount(), 2);
 }
 
-// Mouse downs on one pane count up while each follows the last within the double-click time
-// and a few pixels; a pause, a move or another pane starts again at one.
+// Mouse downs in a window count up while each follows the last within the double-click time
+// and a few pixels; a pause or a move starts again at one.
 TEST(WindowClicks, DownsInARowCountAsDoubleClicks) {
   struct Counted : LPane {
     using LPane::LPane;
-    std::vector<UInt16> counts;
+    std::vector<SInt16> counts;
     void ClickSelf(const SMouseDownEvent&) override { counts.push_back(GetClickCount()); }
   };
-  Counted a(FOUR_CHAR("A   "), Rect{0, 0, 50, 50}), b(FOUR_CHAR("B   "), Rect{0, 50, 50, 100});
-  auto click = [](LPane& pane, UInt32 when, SInt16 h) {
-    SMouseDownEvent down = {};
-    down.macEvent = {mouseDown, 0, when, {10, h}, 0};
-    pane.Click(down);
+  LWindow window(200, kDocumentWindowClass, Rect{100, 100, 200, 300}, nullptr, nullptr);
+  auto* pane = new Counted(FOUR_CHAR("A   "), Rect{0, 0, 100, 200});
+  window.AddSubPane(pane);
+  auto click = [&](UInt32 when, SInt16 h) {
+    const EventRecord down = {mouseDown, 0, when, {150, h}, 0};
+    window.ClickInContent(down);
   };
   const UInt32 dbl = GetDblTime();
-  click(a, 100, 10);
-  click(a, 100 + dbl, 12);        // in time, close by
-  click(a, 100 + 2 * dbl, 14);    // a triple click
-  click(a, 100 + 3 * dbl + 1, 14);  // too late
-  click(a, 100 + 3 * dbl + 2, 30);  // too far
-  click(b, 100 + 3 * dbl + 3, 30);  // another pane
-  EXPECT_EQ(a.counts, (std::vector<UInt16>{1, 2, 3, 1, 1}));
-  EXPECT_EQ(b.counts, (std::vector<UInt16>{1}));
+  click(100, 110);
+  click(100 + dbl, 112);            // in time, close by
+  click(100 + 2 * dbl, 114);        // a triple click
+  click(100 + 3 * dbl + 1, 114);    // too late
+  click(100 + 3 * dbl + 2, 130);    // too far
+  EXPECT_EQ(pane->counts, (std::vector<SInt16>{1, 2, 3, 1, 1}));
 }
 
 }  // namespace

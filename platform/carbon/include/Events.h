@@ -45,8 +45,6 @@ extern "C" {
 KORA_EXPORT UInt32 TickCount(void);
 // Waits the ticks (with the virtual clock: moves it on); the tick count at the end in final.
 KORA_EXPORT void Delay(UInt32 ticks, UInt32* finalTicks);
-// The longest time, in ticks, between two mouse downs that make a double click.
-KORA_EXPORT UInt32 GetDblTime(void);
 KORA_EXPORT OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
 // Takes the first posted event the mask admits; without one, a null event with the mouse and
 // the modifiers, and false.
@@ -57,6 +55,8 @@ KORA_EXPORT void GetMouse(Point* mouseLoc);  // the screen has no offset: global
 KORA_EXPORT void GetGlobalMouse(Point* globalMouse);
 KORA_EXPORT UInt32 GetCurrentKeyModifiers(void);
 KORA_EXPORT Boolean Button(void);
+// The most ticks between two clicks of a double click.
+KORA_EXPORT UInt32 GetDblTime(void);
 // While a tracking loop polls: each call takes the next step of the mouse path (moving the
 // mouse and setting the button) and answers whether the button is down; with no path left,
 // the button as it is.

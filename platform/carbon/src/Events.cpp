@@ -38,8 +38,6 @@ void Delay(UInt32 ticks, UInt32* finalTicks) {
   if (finalTicks) *finalTicks = TickCount();
 }
 
-UInt32 GetDblTime(void) { return 30; }
-
 OSErr PostEvent(EventKind eventNum, UInt32 eventMsg) {
   std::lock_guard<std::mutex> g(gLock);
   EventRecord e = NullEvent();
@@ -94,6 +92,8 @@ UInt32 GetCurrentKeyModifiers(void) {
   std::lock_guard<std::mutex> g(gLock);
   return gModifiers;
 }
+
+UInt32 GetDblTime(void) { return 30; }
 
 Boolean Button(void) {
   std::lock_guard<std::mutex> g(gLock);

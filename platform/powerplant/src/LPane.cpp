@@ -1,7 +1,6 @@
 #include "LPane.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "LStream.h"
@@ -184,24 +183,7 @@ void LPane::DrawPane() {
   ClipRect(&savedClip);
 }
 
-UInt16 LPane::sClickCount = 0;
-const LPane* LPane::sLastClicked = nullptr;
-UInt32 LPane::sLastClickWhen = 0;
-Point LPane::sLastClickWhere = {0, 0};
-
-void LPane::CountClick(const LPane* pane, const EventRecord& event) {
-  constexpr SInt16 kSlop = 4;
-  const bool again = sClickCount > 0 && pane == sLastClicked && event.when - sLastClickWhen <= GetDblTime() &&
-                     std::abs(event.where.h - sLastClickWhere.h) <= kSlop &&
-                     std::abs(event.where.v - sLastClickWhere.v) <= kSlop;
-  sClickCount = again ? UInt16(sClickCount + 1) : UInt16(1);
-  sLastClicked = pane;
-  sLastClickWhen = event.when;
-  sLastClickWhere = event.where;
-}
-
 void LPane::Click(SMouseDownEvent& event) {
-  CountClick(this, event.macEvent);
   if (IsEnabled()) ClickSelf(event);
 }
 
@@ -211,3 +193,24 @@ void LPane::PutInside(LView* view) {
 }
 
 OpaqueWindowPtr* LPane::GetMacWindow() const { return mSuperView ? mSuperView->GetMacWindow() : nullptr; }
+
+SInt16 LPane::sClickCount = 1;
+
+void LPane::ResizeFrameBy(SInt16 widthDelta, SInt16 heightDelta, Boolean refresh) {
+  ResizeFrameTo(SInt16(mFrame.right - mFrame.left + widthDelta), SInt16(mFrame.bottom - mFrame.top + heightDelta),
+                refresh);
+}
+
+Boolean LPane::FocusExposed(Boolean alwaysFocus) {
+  Rect revealed;
+  CalcRevealedRect(revealed);
+  const bool exposed = IsVisible() && revealed.right > revealed.left && revealed.bottom > revealed.top;
+  if (exposed || alwaysFocus) FocusDraw();
+  return exposed;
+}
+
+void LPane::AdjustMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
+  AdjustMouseSelf(portMouse, event, mouseRgn);
+}
+
+void LPane::AdjustMouseSelf(Point, const EventRecord&, RgnHandle) { InitCursor(); }
