@@ -32,5 +32,8 @@ class CMultiPolyTracker : public CMultiRectTracker {
   static const ResIDT sReversePat[4];
 
  protected:
+  // Whether a point in view pixels lies in the polygon.
+  bool Contains(Point viewPoint);
+
   TPoint<double> mCorners[4];
 };

@@ -123,7 +123,8 @@ void SetEmptyRgn(RgnHandle rgn) {
   if (rgn) *rgn = OpaqueRgnHandle();
 }
 void RectRgn(RgnHandle rgn, const Rect* r) {
-  if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
+  if (rgn && r && EmptyRect(r)) SetEmptyRgn(rgn);  // an empty or crossed rectangle covers nothing
+  else if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
 }
 void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
   if (!rgn || EmptyRgn(rgn)) return;
