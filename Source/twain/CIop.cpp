@@ -15,6 +15,7 @@
 #include "CLFTabsControl.h"
 #include "CLFTabsControlImp.h"
 #include "CLFEditConfirmAttachment.h"
+#include "CLFEditText.h"
 #include "CLFWindow.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
@@ -220,6 +221,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
   URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
+  URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
 }
 
 void CIop::SetRegisterUIClass() {

@@ -224,3 +224,67 @@ layout 1201 "small preview" {
     }
   }
 }
+
+# Edit fields of the driver (options: 1 numeric, 2 empty allowed), a group holding one, a
+# popup, a caption and a button, for the pane helpers and the edit field.
+layout 1050 "fields" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Fields"
+    pane 'LFet' 'Num1' {
+      frame 10 10 30 90
+      data { text: pstr "12" traits: i16 0 most: i16 255 filter: u8 0 message: type 'Num1' options: u32 1 }
+    }
+    pane 'LFet' 'Num2' {
+      frame 40 10 60 90
+      data { text: pstr "" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 options: u32 3 }
+    }
+    pane 'LFet' 'Text' {
+      frame 70 10 90 90
+      data { text: pstr "007" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 options: u32 0 }
+    }
+    pane 'view' 'Grup' {
+      frame 100 10 140 190
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'LFet' 'Innr' {
+        frame 10 10 30 90
+        data { text: pstr "5" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 options: u32 1 }
+      }
+    }
+    pane 'popb' 'Popu' { frame 10 200 30 290 data { message: type 'Popu' value: i32 2 min: i32 0 max: i32 0 menu: i16 1100 } }
+    pane 'capt' 'Capt' { frame 40 200 56 290 data { text: pstr "Caption" traits: i16 0 } }
+    pane 'push' 'Okay' {
+      frame 150 200 170 280
+      data { message: type 'Okay' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "OK" }
+    }
+  }
+}
+
+# A dialog with a button to stop the work, and one without.
+layout 1051 "abort dialog" {
+  window 'LFwn' {
+    frame 200 300 280 600 class 4 title "Working"
+    pane 'capt' 'Text' { frame 10 10 26 290 data { text: pstr "Working..." traits: i16 0 } }
+    pane 'push' 'Stop' {
+      frame 40 200 60 280
+      data { message: type 'Stop' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "Stop" }
+    }
+  }
+}
+
+layout 1052 "dialog without a button" {
+  window 'LFwn' {
+    frame 200 300 260 600 class 4 title "Busy"
+    pane 'capt' 'Text' { frame 10 10 26 290 data { text: pstr "Busy..." traits: i16 0 } }
+  }
+}
+
+# The preview progress window as the progress dialog expects it: the bar 'pPrg', the percent
+# 'pPrc' and a pane that a title replaces.
+layout 209 "progress dialog" {
+  window 'LFwn' {
+    frame 200 300 270 600 class 4 title "Progress"
+    pane 'capt' 'pMsg' { frame 8 10 24 290 data { text: pstr "Reading..." traits: i16 0 } }
+    pane 'prog' 'pPrg' { frame 30 10 46 240 data { message: u32 0 value: i32 0 min: i32 0 max: i32 100 } }
+    pane 'capt' 'pPrc' { frame 30 250 46 290 data { text: pstr "" traits: i16 0 } }
+  }
+}

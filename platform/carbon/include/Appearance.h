@@ -8,6 +8,8 @@
 typedef UInt32 ThemeDrawState;
 typedef UInt16 ThemeFontID;
 typedef UInt32 ThemeCursor;
+struct OpaqueThemeDrawingState;
+typedef OpaqueThemeDrawingState* ThemeDrawingState;
 
 constexpr ThemeDrawState kThemeStateInactive = 0;
 constexpr ThemeDrawState kThemeStateActive = 1;
@@ -50,6 +52,11 @@ KORA_EXPORT OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID font, 
 // Makes the theme cursor the current cursor (then no resource cursor is); paramErr for a
 // cursor the system does not have.
 KORA_EXPORT OSStatus SetThemeCursor(ThemeCursor cursor);
+// The current port's drawing state (pen, colours, back pattern, text settings), and its
+// application to the current port, released at once when asked.
+KORA_EXPORT OSStatus GetThemeDrawingState(ThemeDrawingState* outState);
+KORA_EXPORT OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow);
+KORA_EXPORT OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
 
 // Test hook: the theme cursor last set.
 KORA_EXPORT ThemeCursor KoraThemeCursor(void);

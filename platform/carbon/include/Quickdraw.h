@@ -209,6 +209,8 @@ KORA_EXPORT Ptr GetPixBaseAddr(PixMapHandle pm);
 KORA_EXPORT SInt32 GetPixRowBytes(PixMapHandle pm);  // without the flag bits
 KORA_EXPORT SInt16 GetPixDepth(PixMapHandle pm);
 KORA_EXPORT Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+// Test hook: NewGWorld refuses worlds in temporary memory (useTempMem) while set.
+KORA_EXPORT void KoraRefuseTempMemGWorlds(Boolean refuse);
 
 // Ports.
 KORA_EXPORT CGrafPtr CreateNewPort(void);
@@ -219,6 +221,12 @@ KORA_EXPORT const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 KORA_EXPORT void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
 KORA_EXPORT CQDProcs* GetPortGrafProcs(CGrafPtr port);
 KORA_EXPORT void SetStdCProcs(CQDProcs* procs);
+// Moves the current port's coordinates so that its top left is (h, v); the clip and the pen
+// stay where they are in the new coordinates.
+KORA_EXPORT void SetOrigin(SInt16 h, SInt16 v);
+// Sends the port's drawing to the screen (the whole port without a region); counted.
+KORA_EXPORT OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+KORA_EXPORT long KoraPortFlushCount(CGrafPtr port);
 KORA_EXPORT void ClipRect(const Rect* r);  // of the current port
 KORA_EXPORT void SetClip(RgnHandle rgn);   // a copy of the region
 KORA_EXPORT void GetClip(RgnHandle rgn);

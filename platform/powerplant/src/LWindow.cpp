@@ -175,7 +175,7 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
 LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title, LCommander* super)
     : LView(id, SizeOf(bounds)), LCommander(super) {
   mVisible = false;
-  mAttributes = AttributesOf(windowClass);
+  mAttributes = AttributesOf(windowClass) | windAttr_CloseBox;
   CreateNewWindow(windowClass, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute, &bounds, &mMacWindow);
   if (title) SetWTitle(mMacWindow, title);
   gObjects[mMacWindow] = this;
@@ -284,7 +284,7 @@ void LWindow::Activate() {
 void LWindow::Deactivate() {
   ActivateWindow(mMacWindow, false);
   LView::Deactivate();
-  if (IsOnDuty()) SwitchTarget(GetSuperCommander());
+  if (IsOnDuty()) SwitchTargetKeepingLatent(GetSuperCommander());
 }
 
 bool LWindow::IsActive() const { return IsWindowActive(mMacWindow); }
@@ -378,3 +378,14 @@ LWindow* LWindow::FindWindowByID(PaneIDT id) {
   }
   return nullptr;
 }
+
+void LWindow::SetAttribute(UInt32 attribute) {
+  mAttributes |= attribute;
+  if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, kWindowCloseBoxAttribute, 0);
+}
+
+void LWindow::ClearAttribute(UInt32 attribute) {
+  mAttributes &= ~attribute;
+  if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, 0, kWindowCloseBoxAttribute);
+}
+
