@@ -1,9 +1,6 @@
 // The about window over an open session against the simulated scanner: the model's name, the
 // device layer's version (or no version line when the device cannot tell), and the command
 // chain given back to the controller when the box goes.
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
 #include "AboutDlg.h"
@@ -62,16 +59,7 @@ TEST_F(About, ShowsTheModelAndTheDeviceLayersVersionThenGivesTheChainBack) {
 }
 
 TEST_F(About, TheSecondModelHasItsOwnName) {
-  // The second model reads its own data files: here the first model's, under its names.
-  const std::string prefs = mRoot.Path("Library/Preferences/Kora 60 II");
-  std::filesystem::create_directories(prefs);
-  for (const char* f : {"Image Parameters", "Device Parameters", "Tone Parameters"})
-    ASSERT_EQ(::symlink(mRoot.Path(std::string("Library/Preferences/Kora 60/Kora 60 ") + f).c_str(),
-                        (prefs + "/Kora 60 II " + f).c_str()),
-              0);
-  ASSERT_EQ(::symlink(mRoot.Path("Library/ColorSync/Profiles/Kora 60 Scanner.icc").c_str(),
-                      mRoot.Path("Library/ColorSync/Profiles/Kora 60 II Scanner.icc").c_str()),
-            0);
+  MirrorSecondModelFiles();
   Start("Vistrana Kora 60 II");
   ASSERT_EQ(Open(), S);
   AboutDlg about;

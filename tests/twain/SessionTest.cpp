@@ -545,15 +545,7 @@ TEST_F(Session, TheSecondModelLooksForItsOwnFiles) {
   EXPECT_EQ(KoraAlertCount(), 1);
   End();
 
-  std::string prefs = mRoot.Path("Library/Preferences/Kora 60 II");
-  std::filesystem::create_directories(prefs);
-  for (const char* f : {"Image Parameters", "Device Parameters", "Tone Parameters"})
-    ASSERT_EQ(::symlink(mRoot.Path(std::string("Library/Preferences/Kora 60/Kora 60 ") + f).c_str(),
-                        (prefs + "/Kora 60 II " + f).c_str()),
-              0);
-  ASSERT_EQ(::symlink(mRoot.Path("Library/ColorSync/Profiles/Kora 60 Scanner.icc").c_str(),
-                      mRoot.Path("Library/ColorSync/Profiles/Kora 60 II Scanner.icc").c_str()),
-            0);
+  MirrorSecondModelFiles();
   Start("Vistrana Kora 60 II");
   ASSERT_EQ(Open(), S);
   EXPECT_TRUE(CScanner::Is2ndScanner());

@@ -52,9 +52,7 @@ class PolyTracker : public UIFixture {
   // The driver's patterns come from the framework's resources, unless the test leaves them out.
   void Build(bool patterns, const std::vector<SPoly>& polys) {
     if (patterns) {
-      FSRef ref;
-      ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
-      ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+      OpenFrameworkResources(mFramework);
     }
     mWindow = LWindow::CreateWindow(1200, &mTop);
     ASSERT_NE(mWindow, nullptr);

@@ -15,9 +15,7 @@ class PreviewProgress : public UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+    OpenFrameworkResources(mFramework);
     URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
     KoraClockUseVirtual(true);
     KoraClockSetTicks(1000);

@@ -56,9 +56,7 @@ class ThumbnailList : public UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+    OpenFrameworkResources(mFramework);
     CThumbnailListView::sFocusOffMode = false;
     CThumbnailListView::sCheckButtonOffMode = false;
     KoraClockUseVirtual(true);
