@@ -5,6 +5,8 @@
 
 #include "AboutDlg.h"
 #include "CIop.h"
+#include "LAttachment.h"
+#include "LPeriodical.h"
 #include "LWindow.h"
 #include "TwainSession.h"
 
@@ -78,6 +80,32 @@ TEST_F(About, ADeviceThatCannotAnswerHidesTheVersionLine) {
   EXPECT_EQ(Text(AboutDlg::kDeviceName), "Vistrana Kora 60 Color Scanner");
   EXPECT_FALSE(Visible(AboutDlg::kLLDVersion));
   KoraSim::Unplug(false);
+}
+
+// One step of the box's event loop: idle time for a null event unless an attachment of the
+// event message vetoes it; repeaters get their time either way.
+TEST_F(About, AnEventStepGivesIdleTimeUnlessVetoed) {
+  struct Task : LPeriodical {
+    int runs = 0;
+    void SpendTime(const EventRecord&) override { ++runs; }
+  } idler, repeater;
+  struct Veto : LAttachment {
+    Veto() : LAttachment(810, false) {}
+    void ExecuteSelf(MessageT, void*) override {}
+  };
+  AboutDlg about;
+  idler.StartIdling();
+  repeater.StartRepeating();
+  EventRecord null = {nullEvent, 0, 0, {0, 0}, 0};
+  about.ProcessNextEvent(null);
+  EXPECT_EQ(idler.runs, 1);
+  EXPECT_EQ(repeater.runs, 1);
+  about.AddAttachment(new Veto);
+  about.ProcessNextEvent(null);
+  EXPECT_EQ(idler.runs, 1);
+  EXPECT_EQ(repeater.runs, 2);
+  idler.StopIdling();
+  repeater.StopRepeating();
 }
 
 }  // namespace
