@@ -333,7 +333,7 @@ RgnHandle CThumbnailListView::NewFrameRegion(const Rect& cell) {
     ULFDrawingUtils::Initialize();
     const Rect f = FrameOf({0, 0, size.height, size.width});
     RectRgn(mFrameRegion, &f);
-    RgnHandle piece = NewRgn();
+    RgnHandle cut = NewRgn();
     const struct {
       ETabsParts part;
       SInt16 top, left;
@@ -344,14 +344,14 @@ RgnHandle CThumbnailListView::NewFrameRegion(const Rect& cell) {
     for (const auto& c : corners) {
       const SInt16 n = PartSize(c.part);
       const Rect square = {c.top, c.left, SInt16(c.top + n), SInt16(c.left + n)};
-      RectRgn(piece, &square);
-      DiffRgn(mFrameRegion, piece, mFrameRegion);
+      RectRgn(cut, &square);
+      DiffRgn(mFrameRegion, cut, mFrameRegion);
       RgnHandle mask = ULFDrawingUtils::BuildPartsMask(c.part);
       OffsetRgn(mask, c.left, c.top);
       UnionRgn(mFrameRegion, mask, mFrameRegion);
       DisposeRgn(mask);
     }
-    DisposeRgn(piece);
+    DisposeRgn(cut);
     mFrameRegionSize = size;
   }
   RgnHandle out = NewRgn();
