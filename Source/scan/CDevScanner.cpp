@@ -162,11 +162,11 @@ short CDevScanner::DoForcedCalibration() {
 
 // The about box asks while a session may hold the device: it is opened and closed only when
 // nothing is bound.
-void CDevScanner::GetLLDVerName(unsigned char* name) {
+short CDevScanner::GetLLDVerName(unsigned char* name) {
   name[0] = 0;
   const bool second = Is2ndScanner();
   Set2ndDeviceMode(0);
-  WithDevice([&]() -> short {
+  const short result = WithDevice([&]() -> short {
     SCANNERABILITYEX a;
     std::memset(&a, 0, sizeof a);
     ThrowIfDeviceError(exec_GetScannerAbilityEx(&a));
@@ -177,6 +177,7 @@ void CDevScanner::GetLLDVerName(unsigned char* name) {
     return 0;
   });
   Set2ndDeviceMode(second);
+  return result;
 }
 
 bool CDevScanner::FAUConnectedMode() {

@@ -73,8 +73,9 @@ class CDevScanner : public CScanner {
   short DoFilterApply(long lines, unsigned char* buffer, long wanted);
   void DoFilterClose();
   void MakeDownloadToneCurve(unsigned short* r, unsigned short* g, unsigned short* b, unsigned long count);
-  // The firmware version with two decimals, as a length-prefixed text.
-  void GetLLDVerName(unsigned char* name);
+  // The firmware version with two decimals, as a length-prefixed text (empty on failure); 0 or
+  // the device's error.
+  short GetLLDVerName(unsigned char* name);
   bool FAUConnectedMode();
 
   // The throw-on-error step: the status is kept, and any but 0 and 162 is thrown.

@@ -28,6 +28,7 @@
 #include "CParamDB.h"
 #include "CPictButton.h"
 #include "CPreviewFrame.h"
+#include "CpreProgDiolog.h"
 #include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
@@ -245,6 +246,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+  URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
 }
 

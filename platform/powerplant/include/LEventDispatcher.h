@@ -16,6 +16,8 @@ class LEventDispatcher {
   // Sets the cursor for the mouse position of the event.
   virtual void AdjustCursor(const EventRecord& event);
   long GetCursorAdjustCount() const { return mCursorAdjusts; }
+  // A pass with no event: the idle tasks get their time.
+  virtual void UseIdleTime(const EventRecord& event);
   static LEventDispatcher* GetCurrentEventDispatcher() { return sCurrentDispatcher; }
 
  private:

@@ -1,5 +1,6 @@
 #include "LEventDispatcher.h"
 
+#include "LPeriodical.h"
 #include "LWindow.h"
 
 LEventDispatcher* LEventDispatcher::sCurrentDispatcher = nullptr;
@@ -49,3 +50,5 @@ void LEventDispatcher::AdjustCursor(const EventRecord& event) {
   window->GlobalToPortPoint(port);
   window->AdjustContentMouse(port, event, nullptr);
 }
+
+void LEventDispatcher::UseIdleTime(const EventRecord& event) { LPeriodical::DevoteTimeToIdlers(event); }
