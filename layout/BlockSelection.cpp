@@ -5,6 +5,7 @@
 #include "ImageReduction.h"
 #include "PendingStages.h"
 #include "ReadingOrder.h"
+#include "TextProperty.h"
 #include "TreeCleanups.h"
 #include "bm.h"
 

@@ -8,7 +8,6 @@ void bgroup_init(void*, int16_t, int16_t, int16_t, int16_t) {}
 void apply_bin_groups(rectblock*) {}
 void assign_bgroups(sectionblock*) {}
 void ftable_break_txcel(sectionblock*) {}
-void b6_set_text_property(sectionblock*) {}
 void finalize_xframe_objects(sectionblock*) {}
 int check_tree(sectionblock*) { return 1; }
 
@@ -39,3 +38,8 @@ void sort_y_sec(sectionblock** a, int n) {
         a[j] = t;
       }
 }
+
+uint16_t column_condition = 0, loose_gap = 0;
+void reconfigure_sec_of_line(sectionblock*) {}
+void reconfigure_section_of_block(sectionblock*) {}
+void block_from_sec_to_sec(rectblock*, sectionblock*, sectionblock*) {}

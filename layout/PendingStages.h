@@ -13,7 +13,6 @@ void bgroup_init(void* groupTree, int16_t x0, int16_t y0, int16_t x1, int16_t y1
 void apply_bin_groups(rectblock* root);
 void assign_bgroups(sectionblock* root);
 void ftable_break_txcel(sectionblock* root);
-void b6_set_text_property(sectionblock* root);
 void finalize_xframe_objects(sectionblock* root);
 int check_tree(sectionblock* root);
 
@@ -25,3 +24,7 @@ void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* ou
 void clean_dummy_node(sectionblock* section, int mode);
 void check_nt_of_pic(sectionblock* root);
 void sort_y_sec(sectionblock** a, int n);
+void reconfigure_sec_of_line(sectionblock* s);
+void reconfigure_section_of_block(sectionblock* s);
+void block_from_sec_to_sec(rectblock* c, sectionblock* from, sectionblock* to);
+extern uint16_t column_condition, loose_gap;
