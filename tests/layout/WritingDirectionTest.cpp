@@ -3,6 +3,7 @@
 #include "WritingDirection.h"
 
 #include "SectionFixture.h"
+#include "TestPage.h"
 #include "TextLines.h"
 
 namespace {
@@ -157,6 +158,40 @@ TEST_F(WritingDirection, TextLikeRunsOfAProfile) {
   int32_t peak = 0;
   EXPECT_EQ(get_line_wc(p.data(), 0, 59, &peak), 6);
   EXPECT_EQ(peak, 6);
+}
+
+TEST(WritingDirectionOfPrintedText, ParagraphsAreHorizontalAndColumnsOfGlyphsVertical) {
+  // The components of each drawn text block, as the component stage traced them.
+  TestPage page = MakeTestPage(TestPageKind::Vertical, TestPaper::A4, 300);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  int32_t error = 0;
+  BSSetSpecMode(0x10000);
+  ASSERT_NE(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
+  BSSetSpecMode(0);
+  int r = HSCALE_RATIO;
+  std::vector<std::vector<rectblock*>> blocks;
+  std::vector<bool> vertical;
+  for (const TestPageBlock& b : page.blocks) {
+    if (b.kind != "text") continue;
+    blocks.emplace_back();
+    vertical.push_back(b.vertical);
+    for (rectblock* c = firstblock->textHead; c; c = c->next) {
+      int cx = (c->x0 + c->x1) / 2 * r, cy = (c->y0 + c->y1) / 2 * r;
+      if (cx >= b.rect.x0 && cx <= b.rect.x1 + r && cy >= b.rect.y0 && cy <= b.rect.y1 + r) blocks.back().push_back(c);
+    }
+  }
+  ASSERT_EQ(blocks.size(), 3u);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_GT(blocks[i].size(), 20u) << i;
+    sectionblock* s = SectionTest::Section(blocks[i]);
+    int16_t len = 0;
+    detect_direction2(s, &len, nullptr);
+    EXPECT_EQ(s->dir, vertical[i] ? kDirVertical : kDirHorizontal) << "block " << i;
+    EXPECT_GT(len, 0) << "block " << i;
+  }
+  FreeBlockInfo();
 }
 
 }  // namespace
