@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "SectionFixture.h"
+#include "TestPage.h"
+#include "TextLines.h"
+#include "WritingDirection.h"
 
 namespace {
 
@@ -110,6 +113,65 @@ TEST_F(DocumentSkew, ALongLineSumsBeyondThirtyTwoBits) {
   xs[17] = int16_t(xs[16] + 9);
   ys[17] = ys[16];
   EXPECT_EQ(mean_square(xs, ys, 17), 57);
+}
+
+// The paragraphs of a printed page, traced by the component stage, with their direction and
+// lines, as text children of a root.
+int32_t SkewOfPrintedPage(const TestPage& page, int16_t* lines) {
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  static std::vector<uint64_t> work(128 * 65536 / 8);
+  int32_t error = 0;
+  BSSetSpecMode(0x10000);
+  if (!BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error)) return -1;
+  BSSetSpecMode(0);
+  int r = HSCALE_RATIO;
+  std::vector<std::vector<rectblock*>> blocks;
+  for (const TestPageBlock& b : page.blocks) {
+    if (b.kind != "text") continue;
+    blocks.emplace_back();
+    for (rectblock* c = firstblock->textHead; c; c = c->next) {
+      int cx = (c->x0 + c->x1) / 2 * r, cy = (c->y0 + c->y1) / 2 * r;
+      if (cx >= b.rect.x0 && cx <= b.rect.x1 + r && cy >= b.rect.y0 && cy <= b.rect.y1 + r) blocks.back().push_back(c);
+    }
+  }
+  sectionblock* root = bm_sectionblock(1);
+  for (const auto& comps : blocks) {
+    sectionblock* s = SectionTest::Section(comps);
+    list_append(text_list(root), s);
+    int16_t len = 0;
+    detect_direction(s, &len);
+    if (s->dir == kDirVertical) {
+      get_vertical_line(s, len);
+      sort_line_h(s);
+    } else {
+      get_horizontal_line(s, len);
+      sort_line_v(s);
+    }
+  }
+  int32_t skew = doc_skew(root, lines);
+  FreeBlockInfo();
+  return skew;
+}
+
+TEST(SkewOfPrintedPages, TurnedPagesMeasureTheirAngle) {
+  struct Case {
+    const char* what;
+    TestPage page;
+    int32_t skew, slack;
+  } cases[] = {
+      {"upright", MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300), 0, 15},
+      {"turned one degree", MakeTestPage(TestPageKind::Rotated, TestPaper::A4, 300), 100, 15},
+      {"turned two degrees", RotateTestPage(MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300), 2.0), 200, 20},
+      {"turned back one degree", RotateTestPage(MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300), -1.0), -100,
+       15},
+  };
+  for (const Case& c : cases) {
+    int16_t lines = 0;
+    int32_t skew = SkewOfPrintedPage(c.page, &lines);
+    EXPECT_NEAR(skew, c.skew, c.slack) << c.what;
+    EXPECT_GT(lines, 19) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TestPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -262,6 +263,7 @@ void DrawMarks(Drawer& d, const Frame& f, int count) {
 }  // namespace
 
 TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
+  if (kind == TestPageKind::Rotated) return RotateTestPage(MakeTestPage(TestPageKind::Columns, paper, dpi), 1.0);
   Drawer d(paper, dpi);
   Frame f = FrameOf(d);
   int order = 1, y = f.top, width = f.right - f.left;
@@ -305,6 +307,11 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       y += 14 * 9 * kDot + 2 * kLinePitch;
       d.Paragraph(f.left, y, width, 4, order++);
       break;
+    case TestPageKind::VerticalPage: {
+      int columns = width / (10 * kDot), glyphs = (d.HeightUnits() * 4 / 5 - y) / (9 * kDot);
+      d.VerticalBlock(f.right, y, columns, glyphs, order++);
+      break;
+    }
     case TestPageKind::Combined: {
       y = d.Title(f.left, y, "PAGE LAYOUT", order++);
       DrawColumns(d, f, y, 2, 5, order);
@@ -333,9 +340,43 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
     case TestPageKind::Marks6000:
       DrawMarks(d, f, 6000);
       return d.Page();
+    case TestPageKind::Rotated:
+      break;
   }
   d.PageNumber(1);
   return d.Page();
+}
+
+TestPage RotateTestPage(const TestPage& page, double degrees) {
+  TestPage out = page;
+  std::fill(out.bits.begin(), out.bits.end(), uint8_t(0));
+  double a = degrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+  double cx = (page.width - 1) / 2.0, cy = (page.height - 1) / 2.0;
+  // Each pixel takes the source pixel that turns onto it.
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      int sx = int(std::lround(cx + (x - cx) * c - (y - cy) * s));
+      int sy = int(std::lround(cy + (x - cx) * s + (y - cy) * c));
+      if (sx >= 0 && sx < page.width && sy >= 0 && sy < page.height && page.Black(sx, sy))
+        out.bits[size_t(y) * out.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+  auto turn = [&](TestPageRect& r) {
+    double xs[] = {double(r.x0), double(r.x1), double(r.x1), double(r.x0)};
+    double ys[] = {double(r.y0), double(r.y0), double(r.y1), double(r.y1)};
+    TestPageRect t{page.width, page.height, -1, -1};
+    for (int i = 0; i < 4; ++i) {
+      int x = int(std::lround(cx + (xs[i] - cx) * c + (ys[i] - cy) * s));
+      int y = int(std::lround(cy - (xs[i] - cx) * s + (ys[i] - cy) * c));
+      t = {std::min(t.x0, x), std::min(t.y0, y), std::max(t.x1, x), std::max(t.y1, y)};
+    }
+    r = t;
+  };
+  for (TestPageBlock& b : out.blocks) {
+    turn(b.rect);
+    for (TestPageRect& r : b.lines) turn(r);
+    for (TestPageRect& r : b.glyphs) turn(r);
+  }
+  return out;
 }
 
 bool WriteTestPagePNG(const TestPage& page, const char* path) {
@@ -375,7 +416,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"columns", TestPageKind::Columns},   {"table", TestPageKind::Table},       {"picture", TestPageKind::Picture},
       {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
-      {"marks-6000", TestPageKind::Marks6000}};
+      {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
+      {"rotated", TestPageKind::Rotated}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;
