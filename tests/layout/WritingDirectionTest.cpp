@@ -161,37 +161,50 @@ TEST_F(WritingDirection, TextLikeRunsOfAProfile) {
 }
 
 TEST(WritingDirectionOfPrintedText, ParagraphsAreHorizontalAndColumnsOfGlyphsVertical) {
+  auto LineCount = [](const sectionblock* s) { return list_count(s->lineHead); };
   // The components of each drawn text block, as the component stage traced them.
-  TestPage page = MakeTestPage(TestPageKind::Vertical, TestPaper::A4, 300);
-  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
-  BSRect whole{0, 0, page.width - 1, page.height - 1};
-  std::vector<uint64_t> work(128 * 65536 / 8);
-  int32_t error = 0;
-  BSSetSpecMode(0x10000);
-  ASSERT_NE(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
-  BSSetSpecMode(0);
-  int r = HSCALE_RATIO;
-  std::vector<std::vector<rectblock*>> blocks;
-  std::vector<bool> vertical;
-  for (const TestPageBlock& b : page.blocks) {
-    if (b.kind != "text") continue;
-    blocks.emplace_back();
-    vertical.push_back(b.vertical);
-    for (rectblock* c = firstblock->textHead; c; c = c->next) {
-      int cx = (c->x0 + c->x1) / 2 * r, cy = (c->y0 + c->y1) / 2 * r;
-      if (cx >= b.rect.x0 && cx <= b.rect.x1 + r && cy >= b.rect.y0 && cy <= b.rect.y1 + r) blocks.back().push_back(c);
+  for (TestPageKind kind : {TestPageKind::Vertical, TestPageKind::VerticalPage, TestPageKind::Columns}) {
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+    BSRect whole{0, 0, page.width - 1, page.height - 1};
+    std::vector<uint64_t> work(128 * 65536 / 8);
+    int32_t error = 0;
+    BSSetSpecMode(0x10000);
+    ASSERT_NE(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
+    BSSetSpecMode(0);
+    int r = HSCALE_RATIO;
+    std::vector<std::vector<rectblock*>> blocks;
+    std::vector<bool> vertical;
+    std::vector<int> columns;
+    for (const TestPageBlock& b : page.blocks) {
+      if (b.kind != "text") continue;
+      blocks.emplace_back();
+      vertical.push_back(b.vertical);
+      columns.push_back(int(b.lines.size()));
+      for (rectblock* c = firstblock->textHead; c; c = c->next) {
+        int cx = (c->x0 + c->x1) / 2 * r, cy = (c->y0 + c->y1) / 2 * r;
+        if (cx >= b.rect.x0 && cx <= b.rect.x1 + r && cy >= b.rect.y0 && cy <= b.rect.y1 + r)
+          blocks.back().push_back(c);
+      }
     }
+    ASSERT_FALSE(blocks.empty());
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      ASSERT_GT(blocks[i].size(), 20u) << i;
+      sectionblock* s = SectionTest::Section(blocks[i]);
+      int16_t len = 0;
+      detect_direction2(s, &len, nullptr);
+      EXPECT_EQ(s->dir, vertical[i] ? kDirVertical : kDirHorizontal) << "page " << int(kind) << " block " << i;
+      EXPECT_GT(len, 0) << "block " << i;
+      if (s->dir != kDirVertical) continue;
+      // Its lines are its columns, read from the right.
+      get_vertical_line(s, len);
+      sort_line_h(s);
+      EXPECT_EQ(s->lines, columns[i]) << "page " << int(kind) << " block " << i;
+      EXPECT_EQ(LineCount(s), columns[i]) << "page " << int(kind) << " block " << i;
+      EXPECT_GT(s->lineHead->x0, s->lineTail->x0);
+    }
+    FreeBlockInfo();
   }
-  ASSERT_EQ(blocks.size(), 3u);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    ASSERT_GT(blocks[i].size(), 20u) << i;
-    sectionblock* s = SectionTest::Section(blocks[i]);
-    int16_t len = 0;
-    detect_direction2(s, &len, nullptr);
-    EXPECT_EQ(s->dir, vertical[i] ? kDirVertical : kDirHorizontal) << "block " << i;
-    EXPECT_GT(len, 0) << "block " << i;
-  }
-  FreeBlockInfo();
 }
 
 }  // namespace
