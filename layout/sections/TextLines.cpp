@@ -78,9 +78,12 @@ void Merge(sectionline* l, rectblock* c, bool vertical) {
 
 // The nearest rival line after L: the one whose last component is closest to C across the
 // writing direction, looked for while the lines can still be closer than the best so far.
+// Beside it, how much of C's band it and its last component share, and C's step from that
+// component along the line; all 0 without a rival.
 struct Rival {
   sectionline* line = nullptr;
   int best = 0;
+  int ovB = 0, ovBT = 0, step = 0;
 };
 Rival FindRival(const sectionline* l, const rectblock* c, int start, bool vertical) {
   Rival r;
@@ -91,6 +94,12 @@ Rival FindRival(const sectionline* l, const rectblock* c, int start, bool vertic
       r.line = m;
       r.best = d;
     }
+  }
+  if (const sectionline* b = r.line) {
+    const rectblock* bt = b->last;
+    r.ovB = vertical ? Overlap(b->x0, b->x1, c->x0, c->x1) : Overlap(b->y0, b->y1, c->y0, c->y1);
+    r.ovBT = vertical ? Overlap(bt->x0, bt->x1, c->x0, c->x1) : Overlap(bt->y0, bt->y1, c->y0, c->y1);
+    r.step = vertical ? c->y0 - bt->y1 : c->x0 - bt->x1;
   }
   return r;
 }
@@ -115,12 +124,7 @@ Outcome TryHorizontal(const sectionblock* s, sectionline* l, rectblock* c, int l
     if (t->y0 - VSPOINTI <= c->y1 && c->y1 <= t->y0) return kAppend;
     return c->height <= VSPOINTI && c->y0 <= t->y1 + 1 ? kAppend : kRefuse;
   }
-  int ovB = 0, ovBT = 0, dxB = 0;
-  if (b) {
-    ovB = Overlap(b->y0, b->y1, c->y0, c->y1);
-    ovBT = Overlap(b->last->y0, b->last->y1, c->y0, c->y1);
-    dxB = c->x0 - b->last->x1;
-  }
+  int ovB = rival.ovB, ovBT = rival.ovBT, dxB = rival.step;
   bool toFinal = false;
   if (ovL < 5000 && ovB >= 5000) {
     if (l->slantCount >= 0 && b->slantCount >= 0) return kRefuse;
@@ -174,12 +178,7 @@ Outcome TryVertical(const sectionblock* s, sectionline* l, rectblock* c, int len
     if (dy > VSFONT05) return kRefuse;
     return t->x1 <= c->x0 && c->x0 <= t->x1 + HSPOINTI ? kAppend : kRefuse;
   }
-  int ovB = 0, ovBT = 0, dyB = 0;
-  if (b) {
-    ovB = Overlap(b->x0, b->x1, c->x0, c->x1);
-    ovBT = Overlap(b->last->x0, b->last->x1, c->x0, c->x1);
-    dyB = c->y0 - b->last->y1;
-  }
+  int ovB = rival.ovB, ovBT = rival.ovBT, dyB = rival.step;
   if (ovL < 5000 && ovB >= 5000 && l->slantCount >= 0 && b->slantCount >= 0) return kRefuse;
   if (ovB != 0 && ovBT >= ovT) {
     if (dy < 0) {

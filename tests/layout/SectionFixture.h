@@ -1,5 +1,5 @@
-// Sections of hand-placed components for the section stage's tests, in an arena of their own,
-// with the scale values of a page at 300 dpi reduced by four and a character size of 10.
+// Sections of hand-placed components for the section stage's tests, in the arena and with the
+// scale values of the component stage's tests, a character size of 10 and profile lists.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BlockSelection.h"
+#include "ComponentFixture.h"
 #include "FirstLevel.h"
 #include "LayoutRecords.h"
 #include "RecordLists.h"
@@ -17,20 +18,12 @@ struct Box {
   int x0, y0, x1, y1;
 };
 
-class SectionTest : public ::testing::Test {
+class SectionTest : public ComponentImage {
  protected:
   void SetUp() override {
-    bm_init(mWork.data(), mWork.size() * 8);
-    // Worked by hand from their definitions: 300 dpi, reduction 4.
+    ComponentImage::SetUp();
     SCAN_DPI = MAXFONT = 300;
-    HSCALE_RATIO = VSCALE_RATIO = 4;
-    MAXFONT_HRI = MAXFONT_VRI = 75;
     HSPOINT10 = VSPOINT10 = 31;
-    HSPOINTI = VSPOINTI = 3;
-    HSFONT = VSFONT = 12;
-    HSFONT05 = VSFONT05 = 6;
-    HSFONT15 = VSFONT15 = 18;
-    HSFONT2 = VSFONT2 = 25;
     C_SIZE = 10;
     C_SIZE15 = 15;
     C_SIZE2 = 20;
@@ -42,13 +35,6 @@ class SectionTest : public ::testing::Test {
     pub_list2 = pub_list1 + LIST_SIZE;
     pub_list3 = pub_list2 + LIST_SIZE;
     pub_list4 = pub_list3 + LIST_SIZE;
-    DOCUMENT_T = 2;
-    spm_flag = 0;
-  }
-  void TearDown() override {
-    bm_free_allmem();
-    DOCUMENT_T = 2;
-    spm_flag = 0;
   }
 
  public:
@@ -125,7 +111,4 @@ class SectionTest : public ::testing::Test {
     return v;
   }
   static int LineCount(const sectionblock* s) { return list_count(s->lineHead); }
-
- protected:
-  std::vector<uint64_t> mWork = std::vector<uint64_t>(4 << 17);  // 4 MB
 };
