@@ -98,4 +98,21 @@ TEST_F(TextProperty, ALoneBoxAmongTextLeavesForAPictureOfTheParent) {
   EXPECT_EQ(rm_bbox_from_bulk_textsec(1, touching, 800, 1000, parent), 0) << "the box touches the text";
 }
 
+TEST_F(TextProperty, ALoneBoxInALineOfAWideSectionLeavesToo) {
+  sectionblock* parent = bm_sectionblock(1);
+  set_rect(parent, 0, 0, 400, 100);
+  sectionblock* s = new_section(parent);
+  s->dir = kDirHorizontal;
+  sectionline* l = HandLine(s, Concat({Row(0, 0, 6, 8, 10, 2), {{62, 0, 211, 9}}}));
+  rectblock* box = l->last;
+  sectionblock* open = new_section(parent);  // not horizontal: passed over
+  HandLine(open, Concat({Row(0, 40, 6, 8, 10, 2), {{62, 40, 211, 49}}}));
+  EXPECT_EQ(rm_bbox_from_textsec(parent), 1);
+  ASSERT_NE(parent->nonTextHead, nullptr);
+  EXPECT_EQ(parent->nonTextHead->compHead, box);
+  EXPECT_EQ(parent->nonTextHead->kind, kKindPicture);
+  EXPECT_EQ(Lines(s)[0].size(), 6u);
+  EXPECT_EQ(Lines(open)[0].size(), 7u);
+}
+
 }  // namespace
