@@ -40,6 +40,3 @@ void sort_y_sec(sectionblock** a, int n) {
 }
 
 uint16_t column_condition = 0, loose_gap = 0;
-void reconfigure_sec_of_line(sectionblock*) {}
-void reconfigure_section_of_block(sectionblock*) {}
-void block_from_sec_to_sec(rectblock*, sectionblock*, sectionblock*) {}

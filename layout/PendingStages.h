@@ -24,7 +24,4 @@ void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* ou
 void clean_dummy_node(sectionblock* section, int mode);
 void check_nt_of_pic(sectionblock* root);
 void sort_y_sec(sectionblock** a, int n);
-void reconfigure_sec_of_line(sectionblock* s);
-void reconfigure_section_of_block(sectionblock* s);
-void block_from_sec_to_sec(rectblock* c, sectionblock* from, sectionblock* to);
 extern uint16_t column_condition, loose_gap;

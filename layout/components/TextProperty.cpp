@@ -6,8 +6,8 @@
 #include "FirstLevel.h"
 #include "Geometry.h"
 #include "Nesting.h"
-#include "PendingStages.h"
 #include "RecordLists.h"
+#include "SectionMembership.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "BlockSelection.h"
-#include "PendingStages.h"
 #include "RecordLists.h"
+#include "SectionMembership.h"
 
 namespace {
 

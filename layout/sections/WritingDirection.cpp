@@ -220,24 +220,24 @@ void Decide(sectionblock* s, const Statistics& st, int lim) {
 
 }  // namespace
 
-void detect_direction2(sectionblock* s, int16_t* len, sectionblock* parent) {
+int detect_direction2(sectionblock* s, int16_t* len, sectionblock* parent) {
   for (;;) {
     int lim = *len ? 3 * *len / 2 : C_SIZE2;
     *len = 0;
     s->dir = kDirOpen;
-    if (!s->compHead) return;
+    if (!s->compHead) return s->dir;
     if (!s->compHead->next) {
       rectblock* c = s->compHead;
       sectionline* line = new_sectionline(c);
       s->compHead = s->compTail = nullptr;
       add_hline_to_section(s, line);
       s->dir = OneComponentDirection(s);
-      return;
+      return s->dir;
     }
     if (DOCUMENT_T == 0 || DOCUMENT_T == 1) {
       s->dir = uint8_t(DOCUMENT_T);
       *len = get_len_for_make_line(s);
-      return;
+      return s->dir;
     }
     Statistics st = Measure(s);
     if (st.n >= 1 && parent) {
@@ -254,11 +254,11 @@ void detect_direction2(sectionblock* s, int16_t* len, sectionblock* parent) {
     int64_t v = s->dir == kDirHorizontal ? std::min<int64_t>(st.maxH, (3 * st.meanH / 2 + 50) / 100)
                                          : std::min<int64_t>(st.maxW, (3 * st.meanW / 2 + 50) / 100);
     *len = int16_t(v);
-    return;
+    return s->dir;
   }
 }
 
-void detect_direction(sectionblock* s, int16_t* len) { detect_direction2(s, len, nullptr); }
+int detect_direction(sectionblock* s, int16_t* len) { return detect_direction2(s, len, nullptr); }
 
 int on_horizontal_line(const rectblock* first, const rectblock* last) {
   if (ChainCount(first, last) == 2 && !SharesRows(first, last) && SharesColumns(first, last)) return 0;

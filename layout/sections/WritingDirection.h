@@ -19,8 +19,9 @@
 
 #include "LayoutRecords.h"
 
-void detect_direction2(sectionblock* s, int16_t* len, sectionblock* parent);
-void detect_direction(sectionblock* s, int16_t* len);
+// Both return the direction they set.
+int detect_direction2(sectionblock* s, int16_t* len, sectionblock* parent);
+int detect_direction(sectionblock* s, int16_t* len);
 int on_horizontal_line(const rectblock* first, const rectblock* last);
 int on_vertical_line(const rectblock* first, const rectblock* last);
 template <typename Chain>

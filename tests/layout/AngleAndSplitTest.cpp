@@ -2,8 +2,8 @@
 // sections and the pieces decided again.
 #include "AngleAndSplit.h"
 
-#include "PendingStages.h"
 #include "SectionFixture.h"
+#include "SectionMembership.h"
 #include "TextLines.h"
 
 namespace {
@@ -96,7 +96,9 @@ TEST_F(AngleAndSplit, APictureEnteringAVerticalSectionFromAboveTakesWhatLiesBelo
   for (sectionblock* t = p->textHead; t; t = t->next)
     for (auto& line : Lines(t))
       for (rectblock* c : line)
-        if (c->x1 <= 25 && c->y0 > 60) EXPECT_TRUE(t != p->textHead) << "moved out of the first";
+        if (c->x1 <= 25 && c->y0 > 60) {
+          EXPECT_NE(t, p->textHead) << "moved out of the first";
+        }
 }
 
 TEST_F(AngleAndSplit, AFlatVerticalPieceIsDecidedAgain) {
