@@ -4,6 +4,7 @@
 
 #include "Nesting.h"
 #include "SectionFixture.h"
+#include "SectionMembership.h"
 
 namespace {
 
@@ -173,6 +174,30 @@ TEST_F(TextLines, LineMakingLength) {
       {{{0, 0, 5, 9}, {0, 12, 7, 21}}, kDirVertical, 8},  // widths: 1.5 x 7 = 11, at most 8
   };
   for (const Case& c : cases) EXPECT_EQ(get_len_for_make_line(Section(c.boxes, c.dir)), c.len) << c.len;
+}
+
+TEST_F(TextLines, AMarkPouredIntoATextSectionJoinsItsRebuiltLines) {
+  sectionblock* p = bm_sectionblock(1);
+  set_rect(p, 0, 0, 999, 999);
+  sectionblock* t = new_section(p);
+  t->kind = kKindText;
+  HandLine(t, Row(0, 10, 12, 8, 10, 2));
+  sectionblock* mark = new_ntsection(p);
+  mark->kind = 16387;
+  rectblock* dot = Comp({120, 8, 121, 9});
+  mark->compHead = mark->compTail = dot;
+  mark->compCount = 1;
+  copy_box(dot, mark);
+  put_sec_into_secline(mark, t, p);
+  EXPECT_EQ(p->nonTextHead, nullptr);
+  EXPECT_EQ(t->dir, kDirHorizontal);
+  auto lines = Lines(t);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 13u);
+  EXPECT_EQ(lines[0].back(), dot);
+  EXPECT_EQ(t->lines, 1);
+  EXPECT_EQ(t->lineHead->number, 1);
+  EXPECT_EQ(t->compHead, nullptr);
 }
 
 }  // namespace
