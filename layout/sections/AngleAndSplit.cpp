@@ -149,6 +149,7 @@ void LinesToChain(sectionblock* x) {
     tail = l->last;
   }
   x->compTail = tail;
+  x->compCount = int16_t(count_block(x->compHead));
   x->lineHead = x->lineTail = nullptr;
   x->lines = 0;
 }

@@ -12,8 +12,7 @@
 #include <cstdint>
 
 #include "LayoutRecords.h"
-
-constexpr int32_t kSkewUnknown = 30000;
+#include "SectionForming.h"  // kSkewUnknown
 
 int32_t doc_skew(const sectionblock* s, int16_t* lines);
 // Points are abscissas[1..n], ordinates[1..n].

@@ -262,7 +262,6 @@ void reconfigure_sec_of_line(sectionblock* s) {
   }
   s->compTail = tail;
   if (s->compHead) reconfigure_section_of_block(s);
-  s->compCount = int16_t(count_block(s->compHead));
   s->lines = int16_t(list_count(s->lineHead));
   for (sectionline* l = s->lineHead; l; l = l->next) {
     if (!l->first) continue;

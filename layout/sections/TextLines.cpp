@@ -7,6 +7,7 @@
 #include "Geometry.h"
 #include "Nesting.h"
 #include "RecordSorts.h"
+#include "SectionForming.h"
 #include "bm.h"
 
 namespace {
@@ -223,7 +224,9 @@ void BuildLines(sectionblock* s, int16_t len, bool vertical) {
     else if (vertical) add_vline_to_section(s, new_sectionline(c));
     else add_hline_to_section(s, new_sectionline(c));
   }
+  // The components now live in the lines; the count follows the emptied chain.
   s->compHead = s->compTail = nullptr;
+  s->compCount = 0;
   bm_free_tmpmem(a, size_t(n) * sizeof(rectblock*));
 }
 

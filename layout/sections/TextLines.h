@@ -20,9 +20,6 @@
 
 #include "LayoutRecords.h"
 
-// Set by section forming while the text being formed is one loose column.
-extern uint16_t column_condition, loose_gap;
-
 void get_horizontal_line(sectionblock* s, int16_t len);
 void get_vertical_line(sectionblock* s, int16_t len);
 void h_slant(sectionline* line);

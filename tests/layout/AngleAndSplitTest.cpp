@@ -11,7 +11,7 @@ namespace {
 using AngleAndSplit = SectionTest;
 
 // A line of glyphs 8 x 10 every 10 pixels from x0 to x1 on the rows from y.
-std::vector<Box> Span(int x0, int x1, int y) { return SectionTest::Row(x0, y, (x1 - x0 + 3) / 10, 8, 10, 2); }
+std::vector<Area> Span(int x0, int x1, int y) { return SectionTest::Row(x0, y, (x1 - x0 + 3) / 10, 8, 10, 2); }
 
 struct Parent {
   sectionblock* p;
@@ -62,7 +62,7 @@ TEST_F(AngleAndSplit, APictureEnteringAVerticalSectionFromAboveTakesWhatLiesBelo
   set_rect(p, 0, 0, 999, 999);
   // Three columns of stacked glyphs from row 20; a picture comes down over the left two to
   // row 60.
-  std::vector<Box> boxes;
+  std::vector<Area> boxes;
   for (int col = 0; col < 3; ++col)
     for (int k = 0; k < 10; ++k) boxes.push_back({16 * col, 20 + 10 * k, 16 * col + 9, 20 + 10 * k + 7});
   sectionblock* s = Section(boxes, kDirVertical);
@@ -105,7 +105,7 @@ TEST_F(AngleAndSplit, AFlatVerticalPieceIsDecidedAgain) {
   // A vertical section whose last line is a long flat row: split off and found horizontal.
   sectionblock* s = Section(std::vector<rectblock*>{}, kDirVertical);
   for (int col = 0; col < 4; ++col) {
-    std::vector<Box> glyphs;
+    std::vector<Area> glyphs;
     for (int k = 0; k < 12; ++k) glyphs.push_back({300 - 16 * col, 10 * k, 309 - 16 * col, 10 * k + 7});
     HandLine(s, glyphs);
   }

@@ -15,8 +15,8 @@ namespace {
 using DocumentSkew = SectionTest;
 
 // A line of k glyphs 8 x 10, step apart, whose bottoms rise `rise` pixels every 100 to the right.
-std::vector<Box> Glyphs(int x, int y1, int k, int step, int rise = 0) {
-  std::vector<Box> v;
+std::vector<Area> Glyphs(int x, int y1, int k, int step, int rise = 0) {
+  std::vector<Area> v;
   for (int i = 0; i < k; ++i) {
     int x0 = x + i * step, b = y1 - rise * (x0 - x) / 100;
     v.push_back({x0, b - 9, x0 + 7, b});
@@ -24,8 +24,8 @@ std::vector<Box> Glyphs(int x, int y1, int k, int step, int rise = 0) {
   return v;
 }
 // The same turned a quarter: glyphs stacked downwards whose left edges drift right.
-std::vector<Box> Column(int x0, int y, int k, int step, int drift = 0) {
-  std::vector<Box> v;
+std::vector<Area> Column(int x0, int y, int k, int step, int drift = 0) {
+  std::vector<Area> v;
   for (int i = 0; i < k; ++i) {
     int y0 = y + i * step, a = x0 + drift * (y0 - y) / 100;
     v.push_back({a, y0, a + 9, y0 + 7});
@@ -44,7 +44,7 @@ TEST_F(DocumentSkew, WorkedValues) {
   struct Case {
     const char* what;
     uint8_t dir;
-    std::vector<Box> line;
+    std::vector<Area> line;
     int32_t skew;
     int lines;
   } cases[] = {

@@ -26,7 +26,7 @@ TEST_F(LineRefinement, DotTests) {
   set_rect(&line, 0, 10, 60, 19);
   struct Case {
     const char* what;
-    Box mark;
+    Area mark;
     int gap, removed;
   } cases[] = {
       {"touching", {48, 14, 48, 14}, 0, 0},

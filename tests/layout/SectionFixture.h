@@ -1,87 +1,152 @@
-// Sections of hand-placed components for the section stage's tests, in the arena and with the
-// scale values of the component stage's tests, a character size of 10 and profile lists.
+// Hand-built component trees for the section stage's tests, in an arena of their own, with
+// the scale values of a page at 75 dpi a reduced pixel (300 dpi reduced by four) and a
+// character size of 10 pixels.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <vector>
 
 #include "BlockSelection.h"
-#include "ComponentFixture.h"
 #include "FirstLevel.h"
 #include "LayoutRecords.h"
 #include "RecordLists.h"
 #include "bm.h"
 
-struct Box {
-  int x0, y0, x1, y1;
-};
-
-class SectionTest : public ComponentImage {
+class SectionArena : public ::testing::Test {
  protected:
   void SetUp() override {
-    ComponentImage::SetUp();
+    bm_init(mWork.data(), mWork.size() * 8);
     SCAN_DPI = MAXFONT = 300;
+    HSCALE_RATIO = VSCALE_RATIO = 4;
     HSPOINT10 = VSPOINT10 = 31;
+    MAXFONT_HRI = MAXFONT_VRI = 75;
+    MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
+    HSPOINTI = VSPOINTI = 3;
+    HSFONT = VSFONT = 12;
+    HSFONT05 = VSFONT05 = 6;
+    HSFONT15 = VSFONT15 = 18;
+    HSFONT2 = VSFONT2 = 25;
     C_SIZE = 10;
     C_SIZE15 = 15;
     C_SIZE2 = 20;
     C_SIZE3 = 30;
     C_SIZE4 = 40;
     IMAGE_WIDTH = IMAGE_HEIGHT = 1000;
-    LIST_SIZE = 1000;
+    LIST_SIZE = 1024;
     pub_list1 = bm_svector(4 * size_t(LIST_SIZE), 1);
     pub_list2 = pub_list1 + LIST_SIZE;
     pub_list3 = pub_list2 + LIST_SIZE;
     pub_list4 = pub_list3 + LIST_SIZE;
+    COLUMN_STYLE = 2;
+    DOCUMENT_T = 2;
+    spm_flag = 0;
   }
-
- public:
-  static rectblock* Comp(const Box& b, uint16_t kind = kKindText) {
+  void TearDown() override {
+    bm_free_allmem();
+    spm_flag = 0;
+  }
+  // A component with a rectangle, in no list.
+  static rectblock* Box(int x0, int y0, int x1, int y1, uint16_t kind = kKindText) {
     rectblock* c = bm_block_rect(1);
-    set_rect(c, b.x0, b.y0, b.x1, b.y1);
+    set_rect(c, x0, y0, x1, y1);
     c->kind = kind;
     return c;
   }
-  // A text section over the components, chained in the given order.
-  static sectionblock* Section(const std::vector<rectblock*>& comps, uint8_t dir = kDirOpen) {
+  // A text child of the parent, in list order.
+  static rectblock* Text(rectblock* parent, int x0, int y0, int x1, int y1) {
+    rectblock* c = Box(x0, y0, x1, y1);
+    add_rectblock(1, c, parent);
+    return c;
+  }
+  static rectblock* NonText(rectblock* parent, int x0, int y0, int x1, int y1, uint16_t kind) {
+    rectblock* c = Box(x0, y0, x1, y1, kind);
+    add_rectblock(0, c, parent);
+    return c;
+  }
+  // A root over the page, empty.
+  static rectblock* Root() {
+    rectblock* r = Box(0, 0, IMAGE_WIDTH - 1, IMAGE_HEIGHT - 1, kKindUnclassified);
+    r->blockTable = bm_block_table();
+    return r;
+  }
+  // A section whose chain holds the components, its rectangle theirs.
+  static sectionblock* Holding(std::vector<rectblock*> cs) {
     sectionblock* s = bm_sectionblock(1);
     s->kind = kKindText;
-    s->dir = dir;
-    for (rectblock* c : comps) {
-      list_append(reclist<rectblock>{s->compHead, s->compTail}, c);
-      if (s->compCount++) grow_box(s, c);
-      else copy_box(c, s);
+    for (rectblock* c : cs) {
+      bool first = !s->compHead;
+      list_append(blocklist{s->compHead, s->compTail}, c);
+      ++s->compCount;
+      if (first) copy_box(c, s);
+      else grow_box(s, c);
     }
     return s;
   }
-  static sectionblock* Section(std::initializer_list<Box> boxes, uint8_t dir = kDirOpen) {
+  static std::vector<rectblock*> Chain(const sectionblock* s) {
     std::vector<rectblock*> v;
-    for (const Box& b : boxes) v.push_back(Comp(b));
+    for (rectblock* c = s->compHead; c; c = c->next) v.push_back(c);
+    return v;
+  }
+  // The components a section holds, in its chain and in its lines.
+  static std::set<rectblock*> Members(const sectionblock* s) {
+    std::vector<rectblock*> v = Chain(s);
+    for (const sectionline* l = s->lineHead; l; l = l->next)
+      for (rectblock* c = l->first; c; c = c == l->last ? nullptr : c->next) v.push_back(c);
+    return std::set<rectblock*>(v.begin(), v.end());
+  }
+  static int Held(const sectionblock* s) { return int(Members(s).size()); }
+  static std::vector<sectionblock*> Texts(const sectionblock* s) {
+    std::vector<sectionblock*> v;
+    for (sectionblock* t = s->textHead; t; t = t->next) v.push_back(t);
+    return v;
+  }
+  std::vector<uint64_t> mWork = std::vector<uint64_t>(1 << 18);  // 2 MB
+};
+
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+// Sections of hand-placed components and their lines.
+class SectionTest : public SectionArena {
+ public:
+  static rectblock* Comp(const Area& b, uint16_t kind = kKindText) { return Box(b.x0, b.y0, b.x1, b.y1, kind); }
+  // A text section over the components, chained in the given order.
+  static sectionblock* Section(const std::vector<rectblock*>& comps, uint8_t dir = kDirOpen) {
+    sectionblock* s = Holding(comps);
+    s->dir = dir;
+    return s;
+  }
+  static sectionblock* Section(std::initializer_list<Area> boxes, uint8_t dir = kDirOpen) {
+    std::vector<rectblock*> v;
+    for (const Area& b : boxes) v.push_back(Comp(b));
     return Section(v, dir);
   }
   // A row of n glyphs w x h from (x, y), gap pixels apart.
-  static std::vector<Box> Row(int x, int y, int n, int w, int h, int gap) {
-    std::vector<Box> v;
+  static std::vector<Area> Row(int x, int y, int n, int w, int h, int gap) {
+    std::vector<Area> v;
     for (int i = 0; i < n; ++i) v.push_back({x + i * (w + gap), y, x + i * (w + gap) + w - 1, y + h - 1});
     return v;
   }
-  static sectionblock* Section(const std::vector<Box>& boxes, uint8_t dir = kDirOpen) {
+  static sectionblock* Section(const std::vector<Area>& boxes, uint8_t dir = kDirOpen) {
     std::vector<rectblock*> v;
-    for (const Box& b : boxes) v.push_back(Comp(b));
+    for (const Area& b : boxes) v.push_back(Comp(b));
     return Section(v, dir);
   }
-  static std::vector<Box> Concat(std::initializer_list<std::vector<Box>> parts) {
-    std::vector<Box> v;
+  static std::vector<Area> Concat(std::initializer_list<std::vector<Area>> parts) {
+    std::vector<Area> v;
     for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
     return v;
   }
   // A line of the components chained in the given order, appended to the section's lines
   // with its sizes set, as sorted lines have them; the section grows over it.
-  static sectionline* HandLine(sectionblock* s, const std::vector<Box>& boxes) {
+  static sectionline* HandLine(sectionblock* s, const std::vector<Area>& boxes) {
     sectionline* l = static_cast<sectionline*>(bm_zmem_man(sizeof(sectionline)));
-    for (const Box& b : boxes) {
+    for (const Area& b : boxes) {
       rectblock* c = Comp(b);
       if (!l->first) {
         l->first = c;
@@ -96,9 +161,8 @@ class SectionTest : public ComponentImage {
     list_append(reclist<sectionline>{s->lineHead, s->lineTail}, l);
     l->owner = s;
     l->number = uint16_t(++s->lines);
-    if (s->compCount == 0 && l->prev == nullptr) copy_box(l, s);
+    if (l->prev == nullptr && !s->compHead && s->width == 0) copy_box(l, s);
     else grow_box(s, l);
-    s->compCount = int16_t(s->compCount + int(boxes.size()));
     return l;
   }
   // The components of each line, in line order.

@@ -59,7 +59,7 @@ TEST_F(TextLines, ComponentsOnTheSameRowsFarApartMakeLinesInCreationOrder) {
 }
 
 TEST_F(TextLines, ADotJustAboveTheLineEndJoinsItOneFarBelowStartsItsOwn) {
-  std::vector<Box> letters = Row(0, 10, 3, 10, 12, 2);  // x 0..33, rows 10..21
+  std::vector<Area> letters = Row(0, 10, 3, 10, 12, 2);  // x 0..33, rows 10..21
   sectionblock* s = Section(Concat({letters, {{36, 7, 37, 8}, {36, 60, 37, 61}}}), kDirHorizontal);
   rectblock* dot = s->compTail->prev;
   rectblock* far = s->compTail;
@@ -98,7 +98,7 @@ TEST_F(TextLines, APieceInsideTheLastComponentMakesItAHeadBlockAndTheSlantCounts
 TEST_F(TextLines, SlantCountsOfBothDirections) {
   struct Case {
     bool vertical;
-    std::vector<Box> boxes;
+    std::vector<Area> boxes;
     int slant;
   } cases[] = {
       {false, {{0, 10, 9, 21}, {12, 8, 21, 19}, {24, 6, 33, 17}}, 2},     // rising to the right
@@ -163,7 +163,7 @@ TEST_F(TextLines, VerticalLinesRunRightToLeft) {
 
 TEST_F(TextLines, LineMakingLength) {
   struct Case {
-    std::vector<Box> boxes;
+    std::vector<Area> boxes;
     uint8_t dir;
     int len;
   } cases[] = {

@@ -11,7 +11,7 @@ using TextProperty = SectionTest;
 TEST_F(TextProperty, WorkedCasesOfOneLine) {
   struct Case {
     const char* what;
-    std::vector<Box> glyphs;
+    std::vector<Area> glyphs;
     int report, code;
   } cases[] = {
       {"13 then 10 high: ratio 130", {{0, 0, 9, 12}, {12, 3, 21, 12}}, kLineTwoSized, 2},

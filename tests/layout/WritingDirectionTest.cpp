@@ -11,8 +11,8 @@ namespace {
 using WritingDirection = SectionTest;
 
 // Lines of glyphs 8 wide and 10 high, 2 apart, 6 between lines.
-std::vector<Box> Paragraph(int x, int y, int lines, int glyphs) {
-  std::vector<Box> v;
+std::vector<Area> Paragraph(int x, int y, int lines, int glyphs) {
+  std::vector<Area> v;
   for (int i = 0; i < lines; ++i) {
     auto row = SectionTest::Row(x, y + 16 * i, glyphs, 8, 10, 2);
     v.insert(v.end(), row.begin(), row.end());
@@ -20,8 +20,8 @@ std::vector<Box> Paragraph(int x, int y, int lines, int glyphs) {
   return v;
 }
 // Columns of glyphs 10 wide and 8 high stacked 2 apart, 6 between columns, read right to left.
-std::vector<Box> Columns(int x, int y, int columns, int glyphs) {
-  std::vector<Box> v;
+std::vector<Area> Columns(int x, int y, int columns, int glyphs) {
+  std::vector<Area> v;
   for (int i = 0; i < columns; ++i)
     for (int k = 0; k < glyphs; ++k) {
       int x0 = x + 16 * i, y0 = y + 10 * k;
@@ -66,7 +66,7 @@ TEST_F(WritingDirection, AVerticalDocumentMakesEverySectionVerticalUnmeasured) {
 TEST_F(WritingDirection, TextLinesAreHorizontalAndStackedGlyphsVertical) {
   struct Case {
     const char* what;
-    std::vector<Box> boxes;
+    std::vector<Area> boxes;
     uint8_t dir;
   } cases[] = {
       {"one line of text", Paragraph(0, 0, 1, 12), kDirHorizontal},
@@ -134,7 +134,7 @@ TEST_F(WritingDirection, ABulkyBoxLeavesOnceThenTheDecisionRunsWithoutParent) {
 TEST_F(WritingDirection, LineShapes) {
   struct Case {
     const char* what;
-    std::vector<Box> boxes;
+    std::vector<Area> boxes;
     int h, v;
   } cases[] = {
       {"a row", SectionTest::Row(0, 0, 6, 8, 10, 2), 1, 0},
