@@ -18,6 +18,7 @@
 #include "LAttachment.h"
 #include "LListener.h"
 #include "LGWorld.h"
+#include "PngFile.h"
 #include "Resources.h"
 #include "TestRoot.h"
 
@@ -119,11 +120,7 @@ inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name)
     ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) << path;
     return;
   }
-  png_image golden = {};
-  golden.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&golden, path.c_str())) << path;
-  golden.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> expected(PNG_IMAGE_SIZE(golden));
-  ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
-  EXPECT_TRUE(expected == pixels) << name << " differs from " << path;
+  KoraPngPixels golden;
+  ASSERT_TRUE(KoraReadPng(path, 3, &golden)) << path;
+  EXPECT_TRUE(golden.samples == pixels) << name << " differs from " << path;
 }
