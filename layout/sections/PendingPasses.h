@@ -6,16 +6,6 @@
 
 #include "LayoutRecords.h"
 
-// Text lines, writing direction, section splits and skew: steps 11, 13 and 24, and the
-// re-lining of a section poured into another.
-void angle_and_split(sectionblock* s, sectionblock* parent);
-int32_t doc_skew(sectionblock* s, int16_t* lines);  // 30000 and 0 lines: not measured
-int detect_direction(sectionblock* s, int16_t* size);
-void get_horizontal_line(sectionblock* s, int16_t size);
-void get_vertical_line(sectionblock* s, int16_t size);
-void sort_line_v(sectionblock* s);
-void sort_line_h(sectionblock* s);
-
 // Section geometry, text quality, non-text sections and noise: steps 9, 10, 12, 22, the
 // solid-line test of 11, the little lines of 14, the titles' move of 17, the noise, thin-line
 // and line passes of 18, the noise pass of 20 and the overlap marks of the page's close.

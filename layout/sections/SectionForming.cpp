@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "AngleAndSplit.h"
 #include "BlockPlacement.h"
 #include "BlockSelection.h"
+#include "DocumentSkew.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
 #include "PendingPasses.h"

@@ -7,6 +7,8 @@
 #include "Geometry.h"
 #include "PendingPasses.h"
 #include "RecordLists.h"
+#include "TextLines.h"
+#include "WritingDirection.h"
 #include "bm.h"
 
 namespace {
@@ -278,6 +280,8 @@ void reconfigure_sec_of_line(sectionblock* s) {
   s->lineTail->next = nullptr;
   JoinLines(s);
   if (s->compHead) reconfigure_section_of_block(s);
+  s->compCount = int16_t(count_block(s->compHead));
+  s->lines = int16_t(list_count(s->lineHead));
   for (sectionline* l = s->lineHead; l; l = l->next) {
     if (!l->first) continue;
     l->first->prev = nullptr;
