@@ -187,3 +187,8 @@ layout 1040 "icons" {
     pane 'view' 'Grup' { frame 50 10 90 90 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   }
 }
+
+# A main window without its panes: it cannot be built.
+layout 1200 "main window without panes" {
+  window 'lfUI' { frame 40 40 640 900 class 6 title "Empty" }
+}

@@ -58,6 +58,7 @@ class LPane : public virtual LAttachable {
   void CalcRevealedRect(Rect& outRect) const;
   void GetRevealedRect(Rect& outRect) const { CalcRevealedRect(outRect); }
   virtual void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh);
+  virtual void ResizeFrameBy(SInt16 dw, SInt16 dh, Boolean refresh);
   virtual void MoveBy(SInt32 dh, SInt32 dv, Boolean refresh);
   // Panes of other shapes than their frame answer for their shape.
   virtual Boolean PointIsInFrame(SInt32 h, SInt32 v) const;

@@ -59,6 +59,10 @@ void LPane::ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh) {
   if (refresh) Refresh();
 }
 
+void LPane::ResizeFrameBy(SInt16 dw, SInt16 dh, Boolean refresh) {
+  ResizeFrameTo(SInt16(mFrame.right - mFrame.left + dw), SInt16(mFrame.bottom - mFrame.top + dh), refresh);
+}
+
 void LPane::MoveBy(SInt32 dh, SInt32 dv, Boolean refresh) {
   mFrame = {SInt16(mFrame.top + dv), SInt16(mFrame.left + dh), SInt16(mFrame.bottom + dv), SInt16(mFrame.right + dh)};
   if (refresh) Refresh();
