@@ -64,8 +64,10 @@ layout 128 "main window" {
       pane 'push' 'ZomB' { frame 8 108 32 198 hidden data { message: type 'ZomB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Zoom" } }
       pane 'push' 'Cler' { frame 8 206 32 296 hidden data { message: type 'Cler' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Clear" } }
       pane 'view' 'Imge' { frame 40 10 540 540 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-        pane 'view' 'ImgS' { frame 0 0 500 530 bind 1 1 1 1 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-          pane 'ImgV' 'ImgV' { frame 0 0 500 530 bind 1 1 1 1 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+        pane 'ImgS' 'ImgS' { frame 0 0 500 530 bind 1 1 1 1
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+                 hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+          pane 'ImgV' 'ImgV' { frame 1 1 485 515 bind 1 1 1 1 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
         }
       }
     }

@@ -9,6 +9,8 @@
 #include "CLFIconControl.h"
 #include "CLFIconControlImp.h"
 #include "CImage.h"
+#include "CImageScroller.h"
+#include "CImageView.h"
 #include "CLF77.h"
 #include "CLFTabsControl.h"
 #include "CLFTabsControlImp.h"
@@ -214,6 +216,8 @@ void CIop::SetRegisterClass() {
   // wizard register here when they exist.
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
+  URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
+  URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
   URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);

@@ -228,14 +228,14 @@ void CLumiformUI::Initialize() {
   if (mImageView) {
     Rect crop;
     mImageView->GetCropRect(crop);
-    if (!mEmptyZoom && !IsAvailableCropMode() && !TRect<double>(crop).IsEmpty()) { /*VIEW SetCropRect(TRect<double>(), false)*/ }
+    if (!mEmptyZoom && !IsAvailableCropMode() && !TRect<double>(crop).IsEmpty()) mImageView->SetCropRect(TRect<double>(), false);
     if (IsAvailableCropMode() && !mPreviewImage && mPageMain) mPageMain->OnCropChanged(TRect<double>(crop));
   }
   UpdateControls();
   if (mPageMain) mPageMain->StatusColorMode();
   if (mAdvancedMode) {
     if (auto* field = dynamic_cast<CLFEditText*>(FindPaneByID(FOUR_CHAR("aCRs")))) {
-      /*VIEW if (mImageView) SwitchTarget(mImageView);*/
+      if (mImageView) SwitchTarget(mImageView);
       SwitchTarget(field);
     }
   }
@@ -330,7 +330,7 @@ void CLumiformUI::SpendTime(const EventRecord&) {}
 void CLumiformUI::HandleMessage(long, unsigned long, unsigned long) {}
 
 void CLumiformUI::DeletePreview() {
-  if (mImageView) { /*VIEW SetImage(nullptr)*/ }
+  if (mImageView) mImageView->SetImage(nullptr);
   delete mPreviewImage;
   mPreviewImage = nullptr;
   mEmptyZoom = 0;

@@ -57,16 +57,20 @@ void CLumiformUI::ListenToMessage(MessageT message, void* ioParam) {
     case FOUR_CHAR("mSIV"): {
       if (!ioParam) return;
       const auto* amount = static_cast<SScrollAmount*>(ioParam);
-      (void)amount; /*VIEW if (mVRuler) mVRuler->ScrollImageBy(0, amount->vertical, true);
-      if (mHRuler) mHRuler->ScrollImageBy(amount->horizontal, 0, true);*/
+      if (mVRuler) mVRuler->ScrollImageBy(0, amount->vertical, true);
+      if (mHRuler) mHRuler->ScrollImageBy(amount->horizontal, 0, true);
       return;
     }
-    case FOUR_CHAR("mTIV"): return;  // the rulers' pointer line comes with the rulers
+    case FOUR_CHAR("mTIV"):
+      if (!ioParam) return;
+      for (CRuler* ruler : {mVRuler, mHRuler})
+        if (ruler) ruler->SetMousePosition(*static_cast<Point*>(ioParam));
+      return;
     case FOUR_CHAR("mZom"): {
       AdjustRulers(true);
       LPane* move = FindPaneByID(FOUR_CHAR("tMvI"));
       if (!move || !mImageView) return;
-      if (/*VIEW GetZoomRatio()*/ 1.0 == 1.0) move->Disable();
+      if (mImageView->GetZoomRatio() == 1.0) move->Disable();
       else move->Enable();
       return;
     }
@@ -104,9 +108,9 @@ Boolean CLumiformUI::HandleKeyPress(const EventRecord& event) {
       case '-': {
         LPane* zoom = FindPaneByID(FOUR_CHAR("tZom"));
         if (!scanning && zoom && zoom->IsEnabled() && mImageView) {
-          /*VIEW CImageView::ExecZoom(mImageView, key == '+')*/
+          mImageView->ExecZoom(key == '+');
           LPane* move = FindPaneByID(FOUR_CHAR("tMvI"));
-          if (/*VIEW GetZoomRatio()*/ 1.0 == 1.0 && move && move->GetValue()) SetViewState(kViewStateCrop);
+          if (mImageView->GetZoomRatio() == 1.0 && move && move->GetValue()) SetViewState(kViewStateCrop);
         }
         break;
       }

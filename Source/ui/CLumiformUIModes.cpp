@@ -258,7 +258,7 @@ void CLumiformUI::AdvancedModeSelf() {
 }
 
 void CLumiformUI::DoResetToolbar() {
-  /*VIEW if (mImageView) mImageView->ResetZoom(true);*/
+  if (mImageView) mImageView->ResetZoom(true);
   SetViewState(kViewStateCrop);
   if (CImage* image = mImageView ? mImageView->GetImage() : nullptr) image->NegaPosiImage(false, false);
   CCapMgr::SetCapValue(kCapNegaPosi, 0, -1);
@@ -331,7 +331,7 @@ void CLumiformUI::GetAvailableTools(unsigned long* m1, unsigned long* m2, unsign
   const bool ig = IgnoreSizeUpdate();
   Rect crop = {};
   if (mImageView) mImageView->GetCropRect(crop);
-  const double zoom = 1.0 /*VIEW mImageView->GetZoomRatio()*/;
+  const double zoom = mImageView ? mImageView->GetZoomRatio() : 1.0;
 
   if (!(!p && Cap(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE && !mEmptyZoom)) *m1 |= 0x1;
   if (p) *m1 |= 0x2;
@@ -439,8 +439,8 @@ void CLumiformUI::OnClear() {
 
 void CLumiformUI::DoReset(bool tone, bool threshold) {
   if (mImageView) {
-    /*VIEW mImageView->ResetZoom(true);
-    if (Cap(ICAP_LIGHTPATH) != TWLP_TRANSMISSIVE) mImageView->SetRemovalCropMode(true);*/
+    mImageView->ResetZoom(true);
+    if (Cap(ICAP_LIGHTPATH) != TWLP_TRANSMISSIVE) mImageView->SetRemovalCropMode(true);
   }
   mZoomIn = 0;
   if (!mPreviewImage) ResetPreviewArea(tone, threshold, true);
@@ -469,7 +469,7 @@ void CLumiformUI::DoReset(bool tone, bool threshold) {
       image->MirrorImage(false, false, &rotation);
       image->SetThreshold(thr, false);
       view->SetMirror(false);
-      /*VIEW view->SetRotate(long(image->GetDefaultRotate()));*/
+      view->SetRotate(long(image->GetDefaultRotate()));
     }
     if (tone && mPageTone) {
       StDisableRefresh hold(image);
@@ -493,7 +493,8 @@ void CLumiformUI::SetDefaultCrop(bool redraw) {
       if (!view) continue;
       TRect<double> crop;
       GetNormalDefaultCrop(crop);
-      (void)redraw; /*VIEW view->SetCropRect(crop, true); if (redraw) view->Refresh();*/
+      view->SetCropRect(crop, true);
+      if (redraw) view->Refresh();
     }
     return;
   }

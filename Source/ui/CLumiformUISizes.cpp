@@ -83,7 +83,11 @@ void CLumiformUI::SetPaperSize(bool tone, bool threshold, bool clear, bool reset
   if (mPageTone) mPageTone->SetTargetImage(nullptr, nullptr);
   if (mPreviewImage || mEmptyZoom) DeletePreview();  // the preview files go with the kept previews
   if (mImageView) {
-    /*VIEW mImageView->SetImage(nullptr); mImageView->ResetZoom(false); rotation 0 without broadcasts;*/
+    mImageView->SetImage(nullptr);
+    mImageView->ResetZoom(false);
+    mImageView->RemoveListener(this);
+    mImageView->SetRotate(0);
+    mImageView->AddListener(this);
     mImageView->SetMirror(false);
   }
   if (mPageMain) {
@@ -92,7 +96,7 @@ void CLumiformUI::SetPaperSize(bool tone, bool threshold, bool clear, bool reset
   }
   if (clear) mKeptCrop = TRect<double>();
   const TRect<double> crop = mKeptCrop;
-  /*VIEW if (mImageView) mImageView->SetCropRect(crop, false);*/
+  if (mImageView) mImageView->SetCropRect(crop, false);
   if (mPageTone) {
     mPageTone->UpdateHistogram(true);
     if (tone) mPageTone->OnAllReset();

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr SInt16 kRulerThickness = 24, kRulerStep = 25;
+constexpr UInt8 kBindLeft = 1, kBindTop = 2, kBindRight = 4, kBindBottom = 8;
 
 void TurnOn(LView* view, PaneIDT id) {
   if (LPane* pane = view ? view->FindPaneByID(id) : nullptr) pane->SetValue(1);
@@ -42,8 +43,8 @@ class StHoldPreview {
 
 void CLumiformUI::SetViewState(EViewState state) {
   for (long i = 1; i <= GetImageCount(); ++i)
-    if (CImageView* view = GetIndImageView(i)) { /*VIEW view->SetViewState(state);*/ (void)view; }
-  /*VIEW if (mImageView) mImageView->SetViewState(state);*/
+    if (CImageView* view = GetIndImageView(i)) view->SetViewState(state);
+  if (mImageView) mImageView->SetViewState(state);
   if (state <= kViewStateZoom) {
     LPane* crop = FindPaneByID(FOUR_CHAR("tCrp"));
     if (state == kViewStateCrop && crop && crop->GetValue() == 0) {
@@ -71,10 +72,10 @@ void CLumiformUI::DoRotate(bool drawNow) {
   const long o = long(Cap(ICAP_ORIENTATION));
   if (mPreviewImage) {
     mPreviewImage->RotateImage(o, true);
-    /*VIEW if (mImageView) mImageView->SetImage(mPreviewImage);*/
+    if (mImageView) mImageView->SetImage(mPreviewImage);
   }
   StHoldPreview hold(this, mPreviewImage, mPageTone);
-  /*VIEW if (mImageView) mImageView->SetRotate(o);*/
+  if (mImageView) mImageView->SetRotate(o);
   CalcFrameRect(false);
   AdjustRulers(false);
   if (drawNow) mPreviewFrame->Draw(nullptr);
@@ -94,7 +95,10 @@ void CLumiformUI::DoMirror(bool drawNow) {
   {
     StHoldPreview hold(this, mPreviewImage, mPageTone);
     CCapMgr::SetCapValue(ICAP_ORIENTATION, static_cast<unsigned long>(o), -1);
-    /*VIEW if (mImageView) { mImageView->SetRotate(o); mImageView->SetImage(mPreviewImage); }*/
+    if (mImageView) {
+      mImageView->SetRotate(o);
+      mImageView->SetImage(mPreviewImage);
+    }
   }
   if (drawNow) mPreviewFrame->Draw(nullptr);
 }
@@ -133,22 +137,38 @@ void CLumiformUI::OnRulerTool(bool show) {
 }
 
 void CLumiformUI::MakeRulers() {
-  /*VIEW rulers from pane and view descriptions inside 'Imge'*/
+  auto* container = static_cast<LView*>(FindPaneByID(FOUR_CHAR("Imge")));
+  const Rect& frame = container->GetFrame();
+  const SInt16 w = SInt16(frame.right - frame.left), h = SInt16(frame.bottom - frame.top);
+  SViewInfo view;
+  SPaneInfo pane;
+  pane.visible = false;
+  pane.enabled = false;
+  pane.frame = {kRulerStep, 0, h, kRulerThickness};
+  pane.bindings = kBindLeft | kBindTop | kBindBottom;
+  mVRuler = new CRuler(pane, view, mImageView, kRulerVertical);
+  container->AddSubPane(mVRuler);
+  mVRuler->FinishCreate();
+  pane.frame = {0, kRulerStep, kRulerThickness, w};
+  pane.bindings = kBindLeft | kBindTop | kBindRight;
+  mHRuler = new CRuler(pane, view, mImageView, kRulerHorizontal);
+  container->AddSubPane(mHRuler);
+  mHRuler->FinishCreate();
 }
 
 void CLumiformUI::AdjustRulers(bool refresh) {
   if (!mVRuler && !mHRuler) return;
-  ERulerUnits unit = kRulerInches;
+  ERulerUnits unit = kRulerPixels;
   switch (Cap(kCapUnits)) {
-    case 0: unit = ERulerUnits(1); break;
-    case 1: unit = ERulerUnits(2); break;
-    default: unit = ERulerUnits(0); break;
+    case 0: unit = kRulerInches; break;
+    case 1: unit = kRulerCentimeters; break;
+    default: break;
   }
   const auto res = SInt16(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32));
   const unsigned long o = Cap(ICAP_ORIENTATION);
   SDimension32 image = {0, 0};
   if (mImageView) mImageView->GetImageSize(image);
-  const double zoom = 1.0 /*VIEW mImageView->GetZoomRatio()*/;
+  const double zoom = mImageView ? mImageView->GetZoomRatio() : 1.0;
   const double inches = double(long(mPreviewArea.right) - long(mPreviewArea.left)) / double(Reso_(mPreviewDPI));
   // An empty preview area has no marks to place.
   const double side = double(o == 1 || o == 3 ? image.height : image.width);
@@ -159,7 +179,8 @@ void CLumiformUI::AdjustRulers(bool refresh) {
     ruler->SetResolution(res);
     ruler->SetViewDPI(viewDPI);
     ruler->SetZoom(zoom);
-    (void)refresh; /*VIEW ruler->AdjustRuler(refresh); ruler->SetMousePosition({-1, -1});*/
+    ruler->AdjustRuler(refresh);
+    ruler->SetMousePosition(Point{-1, -1});
   }
 }
 
@@ -215,7 +236,7 @@ void CLumiformUI::ResizeFrameBy(SInt16 dw, SInt16 dh, Boolean refresh) {
 void CLumiformUI::RefreshImage(CImageView* view) {
   if (!view) view = mImageView;
   if (!view || !view->GetImage()) return;
-  /*VIEW view->SetImage(view->GetImage());*/
+  view->SetImage(view->GetImage());
 }
 
 void CLumiformUI::GetMinCropSize(long& dpi, SDimension32& size) {

@@ -8,6 +8,7 @@
 #include "CCapMgr.h"
 #include "CIconDB.h"
 #include "CImage.h"
+#include "CImageScroller.h"
 #include "CImageValue.h"
 #include "CIop.h"
 #include "CLFIconControl.h"
@@ -131,6 +132,8 @@ class MainWindowCore : public UIFixture {
     URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
     URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
     URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+    URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
+    URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
     URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
     URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
     URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
@@ -280,7 +283,7 @@ TEST_F(MainWindowCore, ThumbnailPanesFollowDeviceTypeTwo) {
 
 TEST_F(MainWindowCore, ALayoutWithoutItsPanesFailsWithTheLibrarysException) {
   try {
-    LWindow::CreateWindow(1200, mIop);
+    LWindow::CreateWindow(1299, mIop);
     ADD_FAILURE() << "built without its panes";
   } catch (const LException& e) {
     EXPECT_EQ(e.GetErrorCode(), resNotFound);

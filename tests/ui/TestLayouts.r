@@ -188,7 +188,44 @@ layout 1040 "icons" {
   }
 }
 
+# The preview: a view holding the picture's scroller and image view, whose bars take the
+# view's bottom and right 15 pixels until the view hides them (300 by 200 pixels then).
+layout 1200 "preview" {
+  window 'LFwn' {
+    frame 100 100 340 440 class 6 title "Preview"
+    pane 'view' 'Imge' {
+      frame 20 20 222 322
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'ImgS' 'ImgS' {
+        frame 0 0 202 302
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+               hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+        pane 'ImgV' 'ImgV' {
+          frame 1 1 186 286
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        }
+      }
+    }
+  }
+}
+
+# A preview too small for scroll bars: its view is 60 by 47 pixels.
+layout 1201 "small preview" {
+  window 'LFwn' {
+    frame 100 100 200 200 class 6 title "Small"
+    pane 'ImgS' 'ImgS' {
+      frame 10 10 59 72
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+      pane 'ImgV' 'ImgV' {
+        frame 1 1 33 46
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      }
+    }
+  }
+}
+
 # A main window without its panes: it cannot be built.
-layout 1200 "main window without panes" {
+layout 1299 "main window without panes" {
   window 'lfUI' { frame 40 40 640 900 class 6 title "Empty" }
 }

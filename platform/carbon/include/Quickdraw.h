@@ -29,11 +29,18 @@ struct Pattern {
   UInt8 pat[8];
 };
 
+typedef Cursor* CursPtr;
+typedef CursPtr* CursHandle;
+typedef Pattern* PatPtr;
+typedef PatPtr* PatHandle;
+
 typedef UInt8 Style;
 constexpr Style normal = 0;
 constexpr Style bold = 1;
 constexpr Style italic = 2;
 constexpr Style underline = 4;
+constexpr Style condense = 32;
+constexpr Style extend = 64;
 
 struct PenState {
   Point pnLoc;
@@ -184,6 +191,10 @@ KORA_EXPORT GDHandle GetMainDevice(void);
 KORA_EXPORT void InitCursor(void);
 KORA_EXPORT void SetCursor(const Cursor* cursor);
 KORA_EXPORT const Cursor* GetQDGlobalsArrow(Cursor* arrow);
+// A cursor or a pattern of the resource chain ('CURS', 'PAT '), null when it is missing. The
+// cursor last set is remembered by its resource id (KoraCursorID).
+KORA_EXPORT CursHandle GetCursor(SInt16 cursorID);
+KORA_EXPORT PatHandle GetPattern(SInt16 patternID);
 
 // Offscreen worlds. A depth of 0 means 32. Pixels start cleared (index 0, or black).
 KORA_EXPORT QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
@@ -286,6 +297,17 @@ KORA_EXPORT void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
 // was shortened.
 KORA_EXPORT SInt16 TruncString(SInt16 width, Str255 theString, TruncCode truncWhere);
 
+// Rectangles: a point is inside when left <= h < right and top <= v < bottom; an empty
+// intersection is the empty rectangle (0, 0, 0, 0) and answers false.
+KORA_EXPORT Boolean PtInRect(Point pt, const Rect* r);
+KORA_EXPORT Boolean EmptyRect(const Rect* r);
+KORA_EXPORT Boolean EqualRect(const Rect* a, const Rect* b);
+KORA_EXPORT Boolean SectRect(const Rect* a, const Rect* b, Rect* dst);
+KORA_EXPORT void UnionRect(const Rect* a, const Rect* b, Rect* dst);
+KORA_EXPORT void OffsetRect(Rect* r, SInt16 dh, SInt16 dv);
+KORA_EXPORT void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
+KORA_EXPORT void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
+
 // Regions, kept as the set of pixels they cover inside their bounds (a bitmap form). A
 // region's bounds shrink to what it covers; an empty region has empty bounds at (0, 0).
 KORA_EXPORT RgnHandle NewRgn(void);
@@ -326,5 +348,7 @@ KORA_EXPORT void DrawPicture(PicHandle picture, const Rect* dstRect);
 KORA_EXPORT GrafPtr KoraScreenPort(void);
 KORA_EXPORT GDHandle KoraOtherDevice(void);
 KORA_EXPORT Boolean KoraCursorIsArrow(void);
+// The resource id of the cursor last set, 0 when it came from no cursor resource.
+KORA_EXPORT SInt16 KoraCursorID(void);
 KORA_EXPORT long KoraPortCount(void);
 }

@@ -123,7 +123,8 @@ void SetEmptyRgn(RgnHandle rgn) {
   if (rgn) *rgn = OpaqueRgnHandle();
 }
 void RectRgn(RgnHandle rgn, const Rect* r) {
-  if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
+  if (rgn && r && EmptyRect(r)) SetEmptyRgn(rgn);  // an empty or crossed rectangle covers nothing
+  else if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
 }
 void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
   if (!rgn || EmptyRgn(rgn)) return;
@@ -152,6 +153,42 @@ OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits) {
     return (base[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
   });
   return noErr;
+}
+
+Boolean PtInRect(Point pt, const Rect* r) {
+  return r && pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
+}
+
+Boolean EmptyRect(const Rect* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+
+Boolean EqualRect(const Rect* a, const Rect* b) {
+  return a && b && a->top == b->top && a->left == b->left && a->bottom == b->bottom && a->right == b->right;
+}
+
+Boolean SectRect(const Rect* a, const Rect* b, Rect* dst) {
+  if (!a || !b || !dst) return false;
+  const Rect r = {std::max(a->top, b->top), std::max(a->left, b->left), std::min(a->bottom, b->bottom),
+                  std::min(a->right, b->right)};
+  *dst = EmptyRect(&r) ? Rect{0, 0, 0, 0} : r;
+  return !EmptyRect(dst);
+}
+
+void UnionRect(const Rect* a, const Rect* b, Rect* dst) {
+  if (!a || !b || !dst) return;
+  *dst = {std::min(a->top, b->top), std::min(a->left, b->left), std::max(a->bottom, b->bottom),
+          std::max(a->right, b->right)};
+}
+
+void OffsetRect(Rect* r, SInt16 dh, SInt16 dv) {
+  if (r) *r = {SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom + dv), SInt16(r->right + dh)};
+}
+
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv) {
+  if (r) *r = {SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom - dv), SInt16(r->right - dh)};
+}
+
+void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
+  if (r) *r = {top, left, bottom, right};
 }
 
 }  // extern "C"

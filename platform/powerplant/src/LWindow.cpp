@@ -1,5 +1,6 @@
 #include "LWindow.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "LAttachment.h"
@@ -167,6 +168,7 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
   if (!w) return nullptr;
   w->PublishPanes();
   try {
+    for (LPane* p : std::vector<LPane*>(w->GetSubPanes())) p->FinishCreate();
     w->FinishCreate();
   } catch (...) {
     delete w;  // a window that could not finish goes; its creator hears why
@@ -255,6 +257,13 @@ void LWindow::ClickInContent(const EventRecord& event) {
   down.wherePort = event.where;
   GlobalToPortPoint(down.wherePort);
   down.whereLocal = down.wherePort;
+  // A double click: the button went down again soon, close to where it went down before.
+  static EventRecord last = {};
+  const bool again = last.what == mouseDown && event.when - last.when <= GetDblTime() &&
+                     std::abs(event.where.h - last.where.h) <= 4 && std::abs(event.where.v - last.where.v) <= 4;
+  SetClickCount(again ? SInt16(GetClickCount() + 1) : 1);
+  last = event;
+  last.what = mouseDown;
   Click(down);
 }
 
@@ -267,7 +276,9 @@ void LWindow::ClickInGoAway(const EventRecord&) {
   if (FindWindow(up, &hit) == inGoAway && hit == mMacWindow) AttemptClose();  // may delete the window
 }
 
-void LWindow::AdjustContentMouse(Point, const EventRecord&, RgnHandle) { InitCursor(); }
+void LWindow::AdjustContentMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
+  LView::AdjustMouse(portMouse, event, mouseRgn);
+}
 
 void LWindow::Activate() {
   ActivateWindow(mMacWindow, true);
