@@ -26,40 +26,40 @@ resource 'tab#' 129 "advanced tabs" {
 layout 128 "main window" {
   window 'lfUI' {
     frame 40 40 640 900 class 6 title "Kora 60"
-    # The advanced tool palette: the tool buttons crop, move and zoom stand in a group with
-    # the hidden tDmy, which turns the three visible ones off.
+    # The advanced tool palette of flat buttons: crop, move and zoom stand in a group with the
+    # hidden tDmy, which turns the three visible ones off; the rulers' button toggles.
     pane 'view' 'Tool' { frame 8 8 40 560 hidden data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
       pane 'rgpv' 'TGrp' { frame 0 0 32 100 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-        pane 'rdbt' 'tCrp' { frame 2 4 30 32 data { message: type 'tCrp' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-        pane 'rdbt' 'tMvI' { frame 2 36 30 64 data { message: type 'tMvI' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-        pane 'rdbt' 'tZom' { frame 2 68 30 96 data { message: type 'tZom' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-        pane 'rdbt' 'tDmy' { frame 0 0 1 1 hidden data { message: type 'tDmy' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
+        pane 'fBut' 'tCrp' { frame 2 4 30 32 data { message: type 'tCrp' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20300 hover: i16 20301 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'tMvI' { frame 2 36 30 64 data { message: type 'tMvI' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20302 hover: i16 20303 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'tZom' { frame 2 68 30 96 data { message: type 'tZom' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20304 hover: i16 20305 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'tDmy' { frame 0 0 1 1 hidden data { message: type 'tDmy' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 0 hover: i16 0 size: i16 0 third: i16 0 } }
       }
-      pane 'push' 'AuCr' { frame 2 104 30 132 data { message: type 'AuCr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "A" } }
-      pane 'push' 'NePo' { frame 2 136 30 164 data { message: type 'NePo' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "N" } }
-      pane 'push' 'Mirr' { frame 2 168 30 196 data { message: type 'Mirr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "M" } }
-      pane 'push' 't 90' { frame 2 200 30 228 data { message: type 't 90' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "R" } }
-      pane 'push' 't270' { frame 2 232 30 260 data { message: type 't270' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "L" } }
-      pane 'cbox' 'tRlr' { frame 2 264 30 292 data { message: type 'tRlr' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-      pane 'push' 'tIfo' { frame 2 296 30 324 data { message: type 'tIfo' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "i" } }
-      pane 'push' 'ThuB' { frame 2 328 30 356 data { message: type 'ThuB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "T" } }
-      pane 'push' 'TThu' { frame 2 360 30 388 data { message: type 'TThu' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "t" } }
+      pane 'fBut' 'AuCr' { frame 2 104 30 132 data { message: type 'AuCr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20306 hover: i16 20307 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'NePo' { frame 2 136 30 164 data { message: type 'NePo' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20308 hover: i16 20309 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'Mirr' { frame 2 168 30 196 data { message: type 'Mirr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20310 hover: i16 20311 size: i16 0 third: i16 0 } }
+      pane 'fBut' 't 90' { frame 2 200 30 228 data { message: type 't 90' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20314 hover: i16 20315 size: i16 0 third: i16 0 } }
+      pane 'fBut' 't270' { frame 2 232 30 260 data { message: type 't270' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20312 hover: i16 20313 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'tRlr' { frame 2 264 30 292 data { message: type 'tRlr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20316 hover: i16 20317 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'tIfo' { frame 2 296 30 324 data { message: type 'tIfo' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20318 hover: i16 20319 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'ThuB' { frame 2 328 30 356 data { message: type 'ThuB' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20322 hover: i16 20323 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'TThu' { frame 2 360 30 388 data { message: type 'TThu' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 0 hover: i16 0 size: i16 0 third: i16 0 } }
     }
     # The simple tool palette; Stol holds the mirror and the two turns.
     pane 'view' 'SToo' { frame 8 8 36 560 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      pane 'push' 'StIf' { frame 2 4 30 32 data { message: type 'tIfo' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "i" } }
+      pane 'fBut' 'StIf' { frame 2 4 30 32 data { message: type 'tIfo' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20500 hover: i16 20501 size: i16 0 third: i16 0 } }
       pane 'view' 'Stol' { frame 0 36 32 132 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-        pane 'push' 'SMir' { frame 2 0 30 28 data { message: type 'Mirr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "M" } }
-        pane 'push' 'St27' { frame 2 32 30 60 data { message: type 't270' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "L" } }
-        pane 'push' 'St90' { frame 2 64 30 92 data { message: type 't 90' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "R" } }
+        pane 'fBut' 'SMir' { frame 2 0 30 28 data { message: type 'Mirr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20502 hover: i16 20503 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'St27' { frame 2 32 30 60 data { message: type 't270' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20504 hover: i16 20505 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'St90' { frame 2 64 30 92 data { message: type 't 90' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20506 hover: i16 20507 size: i16 0 third: i16 0 } }
       }
-      pane 'push' 'SAuC' { frame 2 136 30 164 data { message: type 'AuCr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "A" } }
-      pane 'push' 'SThu' { frame 2 168 30 196 data { message: type 'SThu' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "T" } }
-      pane 'push' 'STTh' { frame 2 200 30 228 data { message: type 'STTh' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "t" } }
+      pane 'fBut' 'SAuC' { frame 2 136 30 164 data { message: type 'AuCr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20508 hover: i16 20509 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'SThu' { frame 2 168 30 196 data { message: type 'SThu' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20512 hover: i16 20513 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'STTh' { frame 2 200 30 228 data { message: type 'STTh' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 0 hover: i16 0 size: i16 0 third: i16 0 } }
     }
     # The preview frame: Preview, Zoom and Clear in its header in advanced mode, then the image
     # pane, which holds the scroller with the image view and, while shown, the rulers.
-    pane 'view' 'PFrm' { frame 45 8 592 560 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'PFrV' 'PFrm' { frame 45 8 592 560 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
       pane 'push' 'PrvB' { frame 8 10 32 100 hidden data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
       pane 'push' 'ZomB' { frame 8 108 32 198 hidden data { message: type 'ZomB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Zoom" } }
       pane 'push' 'Cler' { frame 8 206 32 296 hidden data { message: type 'Cler' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Clear" } }
@@ -126,14 +126,14 @@ layout 1282 "advanced page" {
   pane 'PgMi' 'PgMi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'aCMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'etxt' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 } }
+    pane 'LFet' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }
     pane 'capt' 'aWid' { frame 86 8 102 90 data { text: pstr "0" traits: i16 0 } }
     pane 'capt' 'aHei' { frame 86 100 102 180 data { text: pstr "0" traits: i16 0 } }
     pane 'popb' 'aUnt' { frame 86 190 106 268 data { message: type 'aUnt' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'cbox' 'KPro' { frame 110 8 128 180 data { message: type 'KPro' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep proportions" } }
-    pane 'etxt' 'aWiS' { frame 132 8 152 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 } }
-    pane 'etxt' 'aHeS' { frame 132 100 152 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 } }
-    pane 'etxt' 'aSca' { frame 156 8 176 70 data { text: pstr "100" traits: i16 0 most: i16 8 filter: u8 0 } }
+    pane 'LFet' 'aWiS' { frame 132 8 152 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWiS' options: u32 1 } }
+    pane 'LFet' 'aHeS' { frame 132 100 152 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHeS' options: u32 1 } }
+    pane 'LFet' 'aSca' { frame 156 8 176 70 data { text: pstr "100" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aSca' options: u32 1 } }
     pane 'larr' 'arSc' { frame 156 74 180 90 data { message: type 'arSc' value: i32 100 min: i32 1 max: i32 3200 } }
     pane 'slid' 'vScl' { frame 158 100 178 268 data { message: type 'vScl' value: i32 100 min: i32 1 max: i32 3200 } }
     pane 'popb' 'aFSz' { frame 182 8 202 130 data { message: type 'aFSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }

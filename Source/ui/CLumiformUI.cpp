@@ -15,6 +15,7 @@
 #include "CPageSimple.h"
 #include "CPageTone.h"
 #include "CParamDB.h"
+#include "CPreviewFrame.h"
 #include "CRuler.h"
 #include "CScanFlow.h"
 #include "CScanner.h"
@@ -192,7 +193,7 @@ void CLumiformUI::InitializeSetting() {
 
   mImageView = dynamic_cast<CImageView*>(FindPaneByID(FOUR_CHAR("ImgV")));
   if (mImageView) mImageView->AddListener(this);
-  mPreviewFrame = RequirePane<LView>(FOUR_CHAR("PFrm"));
+  mPreviewFrame = RequirePane<CPreviewFrame>(FOUR_CHAR("PFrm"));
   mAdvancedTabs->AddListener(this);
 
   mPageHalftone = dynamic_cast<CPageHalftone*>(advancedPanels->GetPanel(4));

@@ -29,6 +29,7 @@ class CPageHalftone;
 class CPageMain;
 class CPageSimple;
 class CPageTone;
+class CPreviewFrame;
 class CRuler;
 class CScanner;
 class CShield;
@@ -196,7 +197,7 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   LTabsControl* mSimpleTabs = nullptr;
   LTabsControl* mAdvancedTabs = nullptr;
   CImageView* mImageView = nullptr;
-  LView* mPreviewFrame = nullptr;
+  CPreviewFrame* mPreviewFrame = nullptr;
   CRuler* mVRuler = nullptr;
   CRuler* mHRuler = nullptr;
   UInt8 mRulersShown = 0;

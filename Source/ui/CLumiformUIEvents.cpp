@@ -155,5 +155,5 @@ void CLumiformUI::ClickInGoAway(const EventRecord& event) {
 
 void CLumiformUI::CheckEditText() {
   auto* field = dynamic_cast<CLFEditText*>(LCommander::GetTarget());
-  if (field && field->IsDirty()) { /*EDIT field->Confirm(false);*/ }
+  if (field && field->IsDirty()) field->Confirm(false);
 }

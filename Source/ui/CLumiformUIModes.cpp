@@ -7,12 +7,17 @@
 #include "CIop.h"
 #include "CLFEditText.h"
 #include "CLumiformUI.h"
+#include "CPreviewFrame.h"
+#include "CPageDev.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
 #include "CPageSimple.h"
 #include "CPageTone.h"
 #include "CScanner.h"
 #include "ItemTables.h"
+#include "StHideItem.h"
+#include "StStopListener.h"
+#include "UUI.h"
 #include "LControl.h"
 #include "LStdControls.h"
 #include "LTabsControl.h"
@@ -85,25 +90,26 @@ const SMaskPane kMaskPanes[] = {
 unsigned long CapU32(UInt32 id) { return CCapMgr::GetCapValue(id, TWTY_UINT32); }
 
 void EnablePane(LView* view, PaneIDT id, bool on) {
-  LPane* pane = view->FindPaneByID(id);
-  if (!pane) return;
-  if (on) {
-    pane->Enable();
-    return;
-  }
-  // The keyboard target leaves a pane that goes off.
-  if (auto* commander = dynamic_cast<LCommander*>(pane); commander && commander->IsOnDuty())
-    LCommander::SwitchTarget(commander->GetSuperCommander());
-  pane->Disable();
+  if (on) UUI::Enable(view, id);
+  else UUI::Disable(view, id);
 }
 
-void SetPaneValue(LView* view, PaneIDT id, SInt32 value) {
-  if (LPane* pane = view->FindPaneByID(id)) pane->SetValue(value);
-}
+void SetPaneValue(LView* view, PaneIDT id, SInt32 value) { UUI::SetValue(view, id, value); }
 
 void ShowPane(LView* view, PaneIDT id, bool show) {
-  if (LPane* pane = view->FindPaneByID(id)) show ? pane->Show() : pane->Hide();
+  if (show) UUI::Show(view, id);
+  else UUI::Hide(view, id);
 }
+
+// The window's and the pages' listeners hear nothing of what the window sets itself.
+class StStopPageListeners {
+ public:
+  StStopPageListeners(LListener* window, LListener* simple, LListener* main, LListener* dev, LListener* tone)
+      : mWindow(window), mSimple(simple), mMain(main), mDev(dev), mTone(tone) {}
+
+ private:
+  StStopListener mWindow, mSimple, mMain, mDev, mTone;
+};
 
 bool TabHasTitle(LTabsControl* tabs, SInt16 tab, const Str255 title) {
   ControlTabInfoRec info = {};
@@ -193,13 +199,8 @@ void CLumiformUI::SimpleModeSelf() {
   CIop* iop = CIop::GetIop();
   const bool open = iop && iop->GetState() != 0;
   if (open) {
-    LPane* keep = FindPaneByID(FOUR_CHAR("KPro"));
-    if (keep) {
-      const bool shown = keep->IsVisible();
-      keep->Hide();
-      keep->SetValue(0);
-      if (shown) keep->Show();
-    }
+    StHideItem hide(this, FOUR_CHAR("KPro"));
+    if (mPageMain) UUI::SetValue(mPageMain, FOUR_CHAR("KPro"), 0);
   }
   PlacePreviewFrameBelow(FOUR_CHAR("SToo"), true);
   if (CScanner::GetDeviceType(EDeviceType(2))) {
@@ -322,6 +323,7 @@ void CLumiformUI::UpdateControls() {
 
 void CLumiformUI::GetAvailableTools(unsigned long* m1, unsigned long* m2, unsigned long* m3, unsigned long* m4,
                                     unsigned long* m5) {
+  StStopPageListeners quiet(this, mPageSimple, mPageMain, mPageDev, mPageTone);
   const bool p = mPreviewImage != nullptr;
   const bool m = mImageView && mImageView->GetMultiCropMode();
   const bool z = mZoomIn == 1;
@@ -370,6 +372,7 @@ void CLumiformUI::GetAvailableTools(unsigned long* m1, unsigned long* m2, unsign
 void CLumiformUI::UpdateControlSelf(unsigned long* m1, unsigned long* m2, unsigned long* m3, unsigned long* m4,
                                     unsigned long* m5) {
   if (mUpdateControlsCount.Get() > 0) return;
+  StStopPageListeners quiet(this, mPageSimple, mPageMain, mPageDev, mPageTone);
   const bool crop = IsAvailableCropMode();
   EnablePane(this, FOUR_CHAR("sOsz"), crop);
   EnablePane(this, FOUR_CHAR("sAsp"), crop && mPageSimple && mPageSimple->IsAvailAspectRatio());

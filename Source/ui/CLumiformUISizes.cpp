@@ -7,12 +7,14 @@
 #include "CImage.h"
 #include "CImageValue.h"
 #include "CLumiformUI.h"
+#include "CPreviewFrame.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
 #include "CPageSimple.h"
 #include "CPageTone.h"
 #include "CScanner.h"
 #include "ItemTables.h"
+#include "StStopBroadcaster.h"
 #include "PrivateCaps.h"
 #include "Resources.h"
 #include "UTwHelper.h"
@@ -85,9 +87,10 @@ void CLumiformUI::SetPaperSize(bool tone, bool threshold, bool clear, bool reset
   if (mImageView) {
     mImageView->SetImage(nullptr);
     mImageView->ResetZoom(false);
-    mImageView->RemoveListener(this);
-    mImageView->SetRotate(0);
-    mImageView->AddListener(this);
+    {
+      StStopBroadcaster quiet(mImageView);
+      mImageView->SetRotate(0);
+    }
     mImageView->SetMirror(false);
   }
   if (mPageMain) {

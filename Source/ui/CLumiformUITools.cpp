@@ -4,6 +4,7 @@
 #include "CImage.h"
 #include "CImageValue.h"
 #include "CLumiformUI.h"
+#include "CPreviewFrame.h"
 #include "CPageTone.h"
 #include "CRuler.h"
 #include "CScanner.h"

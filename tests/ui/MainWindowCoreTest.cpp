@@ -7,10 +7,13 @@
 #include "CBalloon.h"
 #include "CCapMgr.h"
 #include "CIconDB.h"
+#include "CFlatButton.h"
+#include "CFlatButtonImp.h"
 #include "CImage.h"
 #include "CImageScroller.h"
 #include "CImageValue.h"
 #include "CIop.h"
+#include "CLFEditText.h"
 #include "CLFIconControl.h"
 #include "CLFIconControlImp.h"
 #include "CLFTabsControl.h"
@@ -23,6 +26,7 @@
 #include "CPageMain.h"
 #include "CPageSimple.h"
 #include "CPageTone.h"
+#include "CPreviewFrame.h"
 #include "CShield.h"
 #include "Dialogs.h"
 #include "LMenuBar.h"
@@ -134,6 +138,10 @@ class MainWindowCore : public UIFixture {
     URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
     URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
     URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
+    URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
+    URegistrar::RegisterClass(CFlatButton::class_ID, &CFlatButton::Create);
+    URegistrar::RegisterClass(CFlatButton::kImpClassID, &CFlatButtonImp::Create);
+    URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
     URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
     URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
     URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);

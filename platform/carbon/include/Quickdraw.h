@@ -64,8 +64,12 @@ constexpr SInt16 patCopy = 8;
 constexpr SInt16 patOr = 9;
 constexpr SInt16 patXor = 10;
 constexpr SInt16 patBic = 11;
-// Blends the pen's colour with what is there, weighted per component by the port's op colour.
+// Blends the pen's colour with what is there, weighted per component by the port's op colour:
+// each component becomes (pen x w + there x (65535 - w) + 32767) / 65535, w the op colour's
+// component, so black at w = 0x6666 leaves 60 % of what was there.
 constexpr SInt16 blend = 32;
+// Keeps, per component, the larger of the pen's colour and what is there.
+constexpr SInt16 addMax = 37;
 
 struct RGBColor {
   UInt16 red;
@@ -209,6 +213,8 @@ KORA_EXPORT Ptr GetPixBaseAddr(PixMapHandle pm);
 KORA_EXPORT SInt32 GetPixRowBytes(PixMapHandle pm);  // without the flag bits
 KORA_EXPORT SInt16 GetPixDepth(PixMapHandle pm);
 KORA_EXPORT Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+// Test hook: NewGWorld refuses worlds in temporary memory (useTempMem) while set.
+KORA_EXPORT void KoraRefuseTempMemGWorlds(Boolean refuse);
 
 // Ports.
 KORA_EXPORT CGrafPtr CreateNewPort(void);
@@ -219,6 +225,12 @@ KORA_EXPORT const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 KORA_EXPORT void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
 KORA_EXPORT CQDProcs* GetPortGrafProcs(CGrafPtr port);
 KORA_EXPORT void SetStdCProcs(CQDProcs* procs);
+// Moves the current port's coordinates so that its top left is (h, v); the clip and the pen
+// stay where they are in the new coordinates.
+KORA_EXPORT void SetOrigin(SInt16 h, SInt16 v);
+// Sends the port's drawing to the screen (the whole port without a region); counted.
+KORA_EXPORT OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+KORA_EXPORT long KoraPortFlushCount(CGrafPtr port);
 KORA_EXPORT void ClipRect(const Rect* r);  // of the current port
 KORA_EXPORT void SetClip(RgnHandle rgn);   // a copy of the region
 KORA_EXPORT void GetClip(RgnHandle rgn);
@@ -274,6 +286,11 @@ KORA_EXPORT Pattern* GetQDGlobalsBlack(Pattern* pat);
 KORA_EXPORT Pattern* GetQDGlobalsWhite(Pattern* pat);
 KORA_EXPORT Pattern* GetQDGlobalsGray(Pattern* pat);
 KORA_EXPORT void GetClipRect(Rect* r);  // the current port's clip
+// One pixel of the current port in the colour, inside its clip, whatever the pen's mode.
+KORA_EXPORT void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix);
+// Whether drawing into the port is buffered before it reaches the screen: a window's port is
+// (its panes draw into the window's offscreen), an offscreen world is not.
+KORA_EXPORT Boolean QDIsPortBuffered(CGrafPtr port);
 
 // Text in the one built-in bitmap font: every font and size draws it, 6 pixels a character
 // (7 in bold), 8 above the baseline and 2 below. Text is drawn in the fore colour at the pen,
@@ -326,6 +343,11 @@ KORA_EXPORT Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
 // edges of a polygon (drawing nothing); CloseRgn makes the region the edges enclose (even-odd).
 KORA_EXPORT void OpenRgn(void);
 KORA_EXPORT void CloseRgn(RgnHandle dst);
+// The oval in the rectangle: the pixels whose centres lie inside the ellipse through the
+// middles of the rectangle's sides. While a region is open the oval joins it (even-odd with
+// the edges and the other ovals), drawing nothing; otherwise the pixels of the oval with a
+// neighbour outside it are painted with the pen's pattern and mode.
+KORA_EXPORT void FrameOval(const Rect* r);
 // The window waits for an update of the region's bounds.
 KORA_EXPORT void InvalWindowRgn(struct OpaqueWindowPtr* window, RgnHandle rgn);
 // The set pixels of a 1-bit map (most significant bit first) in the map's coordinates.

@@ -67,9 +67,17 @@ void Combine(RgnHandle a, RgnHandle b, RgnHandle dst, Op op) {
   Fill(dst, Hull(ca.bounds, cb.bounds), [&](long h, long v) { return op(ca.Has(h, v), cb.Has(h, v)); });
 }
 
-// The edges recorded between OpenRgn and CloseRgn.
+// The edges and ovals recorded between OpenRgn and CloseRgn.
 bool gOpen = false;
 std::vector<std::pair<Point, Point>> gEdges;
+std::vector<Rect> gOvals;
+
+bool InOval(const Rect& r, long h, long v) {
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  if (rx <= 0 || ry <= 0) return false;
+  const double dx = (h + 0.5 - (r.left + rx)) / rx, dy = (v + 0.5 - (r.top + ry)) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
 
 }  // namespace
 
@@ -84,6 +92,7 @@ extern "C" {
 void OpenRgn(void) {
   gOpen = true;
   gEdges.clear();
+  gOvals.clear();
 }
 
 void CloseRgn(RgnHandle dst) {
@@ -93,6 +102,7 @@ void CloseRgn(RgnHandle dst) {
   for (const auto& e : gEdges)
     for (const Point& p : {e.first, e.second})
       hull = Hull(hull, Rect{p.v, p.h, SInt16(p.v + 1), SInt16(p.h + 1)});
+  for (const Rect& r : gOvals) hull = Hull(hull, r);
   // A pixel is inside when a ray from its centre to the right crosses the edges an odd
   // number of times.
   Fill(dst, hull, [](long h, long v) {
@@ -103,9 +113,27 @@ void CloseRgn(RgnHandle dst) {
       if ((y0 > y) == (y1 > y)) continue;
       if (x < x0 + (y - y0) * (x1 - x0) / (y1 - y0)) inside = !inside;
     }
+    for (const Rect& r : gOvals)
+      if (InOval(r, h, v)) inside = !inside;
     return inside;
   });
   gEdges.clear();
+  gOvals.clear();
+}
+
+void FrameOval(const Rect* r) {
+  if (!r) return;
+  if (gOpen) {
+    gOvals.push_back(*r);
+    return;
+  }
+  for (long v = r->top; v < r->bottom; ++v)
+    for (long h = r->left; h < r->right; ++h) {
+      if (!InOval(*r, h, v)) continue;
+      if (InOval(*r, h - 1, v) && InOval(*r, h + 1, v) && InOval(*r, h, v - 1) && InOval(*r, h, v + 1)) continue;
+      const Rect dot = {SInt16(v), SInt16(h), SInt16(v + 1), SInt16(h + 1)};
+      PaintRect(&dot);
+    }
 }
 
 void InvalWindowRgn(WindowRef window, RgnHandle rgn) {

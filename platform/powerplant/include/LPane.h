@@ -119,6 +119,7 @@ class LPane : public virtual LAttachable {
 
  protected:
   friend class LView;
+  friend class LWindowLayout;
   // Offers 811 to the attachments and draws the pane, clipped to what shows of it.
   void DrawPane();
   virtual void DrawSelf() {}

@@ -18,7 +18,8 @@ class LRadioButton : public LCheckBox {
   void HotSpotResult(SInt16) override { SetValue(1); }
 };
 
-// Keeps one of the radio buttons inside it on, and broadcasts the pane id of the one turned on.
+// Keeps one of the radio buttons (or other controls) inside it on, and broadcasts the pane id
+// of the one turned on.
 class LRadioGroupView : public LView, public LListener, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("rgpv");

@@ -16,7 +16,7 @@ void Ink(UInt8 ramp) {
 
 void LRadioGroupView::AddRadiosOf(LView* view) {
   for (LPane* p : view->GetSubPanes()) {
-    if (auto* radio = dynamic_cast<LRadioButton*>(p)) {
+    if (auto* radio = dynamic_cast<LControl*>(p)) {
       radio->AddListener(this);
       if (radio->GetValue()) mCurrent = radio->GetPaneID();
     } else if (auto* sub = dynamic_cast<LView*>(p)) {
@@ -34,7 +34,7 @@ void LRadioGroupView::ListenToMessage(MessageT, void* ioParam) {
   if (!value || *value == 0) return;
   PaneIDT turnedOn = 0;
   for (LPane* p : GetSubPanes()) {
-    auto* radio = dynamic_cast<LRadioButton*>(p);
+    auto* radio = dynamic_cast<LControl*>(p);
     if (!radio || radio->GetValue() == 0) continue;
     if (radio->GetPaneID() != mCurrent) turnedOn = radio->GetPaneID();
   }

@@ -111,6 +111,7 @@ class LWindowLayout {
     mLastPane = pane;
     if (auto* group = dynamic_cast<LRadioGroupView*>(pane)) group->AddRadiosOf(group);
     if (auto* panels = dynamic_cast<LMultiPanelView*>(pane)) panels->CreateFirstPanel();
+    if (pane && pane != mWindow) pane->FinishCreateSelf();
   }
 
   LWindow* MakeWindow(ClassIDT classID, LStream& data) {
@@ -180,7 +181,7 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
 LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title, LCommander* super)
     : LView(id, SizeOf(bounds)), LCommander(super) {
   mVisible = false;
-  mAttributes = AttributesOf(windowClass);
+  mAttributes = AttributesOf(windowClass) | windAttr_CloseBox;
   CreateNewWindow(windowClass, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute, &bounds, &mMacWindow);
   if (title) SetWTitle(mMacWindow, title);
   gObjects[mMacWindow] = this;
@@ -289,7 +290,7 @@ void LWindow::Activate() {
 void LWindow::Deactivate() {
   ActivateWindow(mMacWindow, false);
   LView::Deactivate();
-  if (IsOnDuty()) SwitchTarget(GetSuperCommander());
+  if (IsOnDuty()) SwitchTargetKeepingLatent(GetSuperCommander());
 }
 
 bool LWindow::IsActive() const { return IsWindowActive(mMacWindow); }
@@ -384,6 +385,16 @@ LWindow* LWindow::FindWindowByID(PaneIDT id) {
     if (obj && obj->GetPaneID() == id) return obj;
   }
   return nullptr;
+}
+
+void LWindow::SetAttribute(UInt32 attribute) {
+  mAttributes |= attribute;
+  if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, kWindowCloseBoxAttribute, 0);
+}
+
+void LWindow::ClearAttribute(UInt32 attribute) {
+  mAttributes &= ~attribute;
+  if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, 0, kWindowCloseBoxAttribute);
 }
 
 void LWindow::CalcStandardBoundsForScreen(const Rect& screen, Rect& bounds) const {

@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "LBevelButton.h"
 #include "LControl.h"
+#include "LGABevelButtonImp.h"
 #include "LPopupButton.h"
 #include "LScrollerView.h"
 #include "LStdControls.h"
@@ -60,4 +62,6 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LScrollerView::class_ID, &CreatePaneFromStream<LScrollerView>);
   RegisterClass(LPopupButton::class_ID, &CreatePaneFromStream<LPopupButton>);
   RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
+  RegisterClass(LBevelButton::class_ID, &CreatePaneFromStream<LBevelButton>);
+  RegisterClass(LBevelButton::kImpClassID, &LGABevelButtonImp::Create);
 }
