@@ -721,6 +721,102 @@ TEST_F(MainWindowCore, CropDimensionsAndMinimumCrop) {
   EXPECT_EQ(size.height, 48);
 }
 
+// ---- with the image view
+
+TEST_F(MainWindowCore, ToolButtonsCarryTheirIcons) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::pair<const char*, long> rows[] = {
+      {"tCrp", 20300}, {"tMvI", 20302}, {"tZom", 20304}, {"AuCr", 20306}, {"NePo", 20308}, {"Mirr", 20310},
+      {"t 90", 20314}, {"t270", 20312}, {"tRlr", 20316}, {"tIfo", 20318}, {"ThuB", 20322}, {"StIf", 20500},
+      {"SMir", 20502}, {"St27", 20504}, {"St90", 20506}, {"SAuC", 20508}, {"SThu", 20512}};
+  for (const auto& row : rows) {
+    auto* button = dynamic_cast<CFlatButton*>(Pane(row.first));
+    ASSERT_NE(button, nullptr) << row.first;
+    EXPECT_NE(button->GetNormalIcon(), nullptr) << row.first;
+    EXPECT_EQ(button->GetNormalIcon(), CIconDB::GetIconDB()->GetIcon(row.second)) << row.first;
+  }
+}
+
+TEST_F(MainWindowCore, CropModeNeedsAPreviewOnFilmOnly) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->GetImageView(false), nullptr);
+  SetCap(ICAP_LIGHTPATH, TWLP_REFLECTIVE);
+  EXPECT_TRUE(CLumiformUI::IsAvailableCropMode());
+  SetCap(ICAP_LIGHTPATH, TWLP_TRANSMISSIVE);
+  EXPECT_FALSE(CLumiformUI::IsAvailableCropMode());
+  w->SetPreview(MakeImage(100, 100, 75));
+  EXPECT_TRUE(CLumiformUI::IsAvailableCropMode());
+  SetCap(ICAP_LIGHTPATH, TWLP_REFLECTIVE);
+}
+
+TEST_F(MainWindowCore, MultipleCropTakesTheToolsAndTheRulers) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  w->OnRulerTool(true);
+  Pane("tRlr")->SetValue(1);
+  SetCap(kCapColorMode, kColorModeColor);
+  w->SetPreview(MakeImage(200, 300, 75));
+  w->GetImageView(false)->SetMultiCropMode(true, false);
+  w->UpdateControls();
+  for (const char* id : {"tCrp", "tMvI", "tZom", "AuCr", "SAuC", "NePo", "Mirr", "t 90", "t270", "Stol", "tRlr", "MuCp",
+                         "aTiW", "aTsL", "KPro", "aUnt", "LFad", "ZomB"})
+    EXPECT_FALSE(Enabled(id)) << id;
+  for (const char* id : {"RsMc", "aMul", "Cler"}) EXPECT_TRUE(Enabled(id)) << id;
+  EXPECT_FALSE(w->AreRulersShown());
+  EXPECT_EQ(Pane("tRlr")->GetValue(), 0);
+  EXPECT_EQ(AdvancedTabs()->GetMaxValue(), 2);  // neither tone nor threshold page
+  SetCap(kCapColorMode, kColorModeBW);
+  w->UpdateControls();
+  EXPECT_EQ(AdvancedTabs()->GetMaxValue(), 2);
+}
+
+TEST_F(MainWindowCore, TheMoveToolNeedsAZoom) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  CImageView* view = w->GetImageView(false);
+  w->SetPreview(MakeImage(200, 300, 75));
+  view->SetImage(w->GetImage(false));
+  w->UpdateControls();
+  EXPECT_FALSE(Enabled("tMvI"));
+  view->ExecZoom(true);
+  ASSERT_NE(view->GetZoomRatio(), 1.0);
+  w->ListenToMessage(Id("mZom"), nullptr);
+  EXPECT_TRUE(Enabled("tMvI"));
+  // With the move tool on, the key that zooms back to 1.0 returns to the crop tool.
+  Pane("tMvI")->SetValue(1);
+  ASSERT_EQ(Pane("tCrp")->GetValue(), 0);
+  EventRecord key = {};
+  key.what = keyDown;
+  key.message = '-';
+  key.modifiers = cmdKey;
+  w->HandleKeyPress(key);
+  EXPECT_EQ(view->GetZoomRatio(), 1.0);
+  EXPECT_EQ(Pane("tCrp")->GetValue(), 1);
+  EXPECT_EQ(view->GetViewState(), kViewStateCrop);
+  w->ListenToMessage(Id("mZom"), nullptr);
+  EXPECT_FALSE(Enabled("tMvI"));
+  view->SetImage(nullptr);
+}
+
+TEST_F(MainWindowCore, AnEmptyCropMeasuresTheWholeImage) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  CImageView* view = w->GetImageView(false);
+  CImage* image = MakeImage(320, 240, 75);
+  w->SetPreview(image);
+  view->SetImage(image);
+  view->SetCropRect(TRect<double>(), false);
+  SDimension32 size = {0, 0};
+  w->GetCropDimension(size, nullptr, nullptr);
+  EXPECT_EQ(size.width, 320);
+  EXPECT_EQ(size.height, 240);
+  view->SetImage(nullptr);
+}
+
 // ---- sizes
 
 TEST(MainWindowSizes, ScaleLimitsByResolution) {
