@@ -1,11 +1,16 @@
-// The whole layout analysis of the generator's A4 pages at 300 dpi, with the framework's
-// parameters (defaults, 8 MB of work memory, a 1 MB result buffer), one analysis a run, beside
-// Leptonica's page segmentation (`pixGetRegionsBinary`: halftone, text-line and text-block
-// masks) of the same bits in the same run; and the least work memory each page needs, found
-// by halving on the caller-memory entry in units of 64 KB (the arena's both ends together).
+// The whole layout analysis of the generator's pages through `QBX4b_doBlockSelection` with the
+// framework's parameters (reset, 128 units of work memory, a 1 MB result buffer), one analysis
+// a run, beside Leptonica's page segmentation (`pixGetRegionsBinary`: halftone, text-line and
+// text-block masks) of the same bits in the same run; one thread, the best of several runs.
+// Then the arena's peak use at each end of the framework's 8 MB on each page, and the least
+// work memory each page needs (halving on the caller-memory entry in units of 64 KB).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include <leptonica/allheaders.h>
@@ -15,20 +20,27 @@
 
 namespace {
 
-const TestPage& Page(TestPageKind kind) {
+constexpr int kFrameworkUnits = 128;  // 8 MB in units of 64 KB
+
+enum class Sheet { Combined, Dense, Glass };
+
+const TestPage& Page(Sheet sheet) {
   static TestPage combined = MakeTestPage(TestPageKind::Combined, TestPaper::A4, 300);
   static TestPage dense = MakeTestPage(TestPageKind::Dense, TestPaper::A4, 300);
-  return kind == TestPageKind::Dense ? dense : combined;
+  static TestPage glass = MakeTestPage(TestPageKind::Combined, TestPaper::Glass, 75);
+  return sheet == Sheet::Dense ? dense : sheet == Sheet::Glass ? glass : combined;
 }
+
+const char* Name(Sheet sheet) { return sheet == Sheet::Dense ? "dense" : sheet == Sheet::Glass ? "glass 75 dpi" : "combined"; }
 
 BSImage Image(const TestPage& p) { return BSImage{p.bits.data(), p.rowBytes, p.width, p.height, p.dpi, 1}; }
 
-void Analyse(benchmark::State& state, TestPageKind kind) {
-  const TestPage& page = Page(kind);
+void Analyse(benchmark::State& state, Sheet sheet) {
+  const TestPage& page = Page(sheet);
   BSImage image = Image(page);
   std::vector<uint8_t> out(1 << 20);
   QBX4b_setParameter(kBSParamReset, 1);
-  QBX4b_setParameter(kBSParamWorkUnits, 128);
+  QBX4b_setParameter(kBSParamWorkUnits, kFrameworkUnits);
   for (auto _ : state)
     if (QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0) != kBSOk)
       state.SkipWithError("analysis failed");
@@ -50,8 +62,8 @@ PIX* LeptonicaPage(const TestPage& page) {
   return pix;
 }
 
-void Leptonica(benchmark::State& state, TestPageKind kind) {
-  PIX* pix = LeptonicaPage(Page(kind));
+void Leptonica(benchmark::State& state, Sheet sheet) {
+  PIX* pix = LeptonicaPage(Page(sheet));  // made outside the timing
   setMsgSeverity(L_SEVERITY_NONE);
   for (auto _ : state) {
     PIX *halftone = nullptr, *lines = nullptr, *blocks = nullptr;
@@ -62,6 +74,50 @@ void Leptonica(benchmark::State& state, TestPageKind kind) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * pixGetWidth(pix) * pixGetHeight(pix));
   pixDestroy(&pix);
+}
+
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Keeps the best time of each case, for the table printed at the end.
+class BestReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs)
+      if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "best")
+        mBest[run.run_name.function_name] = run.GetAdjustedRealTime();
+  }
+  double Time(const std::string& name) const {
+    auto it = mBest.find(name);
+    return it == mBest.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<std::string, double> mBest;
+};
+
+// The arena's peak use at its two ends: the caller's memory is filled with a pattern, and
+// after one analysis the untouched stretch between the ends is what neither end reached.
+void PeakUse(const TestPage& page, size_t* low, size_t* high) {
+  BSImage image = Image(page);
+  std::vector<uint8_t> out(1 << 20);
+  std::vector<uint64_t> work(size_t(kFrameworkUnits) * 65536 / 8, 0xA5C3A5C3A5C3A5C3ull);
+  *low = *high = 0;
+  if (QBX4b_doBlockSelection_ExtMem(&image, nullptr, out.data(), int32_t(out.size()), 0, work.data(), kFrameworkUnits) != kBSOk)
+    return;
+  size_t bestStart = 0, bestLength = 0;
+  for (size_t i = 0; i < work.size();) {
+    if (work[i] != 0xA5C3A5C3A5C3A5C3ull) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < work.size() && work[j] == 0xA5C3A5C3A5C3A5C3ull) ++j;
+    if (j - i > bestLength) bestStart = i, bestLength = j - i;
+    i = j;
+  }
+  *low = bestStart * 8;
+  *high = (work.size() - bestStart - bestLength) * 8;
 }
 
 // The least units of 64 KB with which the page is analysed.
@@ -79,21 +135,47 @@ int LeastUnits(const TestPage& page) {
   return lo;
 }
 
-}  // namespace
+void Register() {
+  for (Sheet sheet : {Sheet::Combined, Sheet::Dense, Sheet::Glass}) {
+    std::string name = sheet == Sheet::Dense ? "dense" : sheet == Sheet::Glass ? "glass" : "combined";
+    benchmark::RegisterBenchmark(("kora/" + name).c_str(), Analyse, sheet)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ComputeStatistics("best", Best)
+        ->ReportAggregatesOnly(true);
+    if (sheet == Sheet::Glass) continue;  // the glass page has no peer
+    benchmark::RegisterBenchmark(("leptonica/" + name).c_str(), Leptonica, sheet)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(7)
+        ->ComputeStatistics("best", Best)
+        ->ReportAggregatesOnly(true);
+  }
+}
 
-BENCHMARK_CAPTURE(Analyse, combined, TestPageKind::Combined)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Analyse, dense, TestPageKind::Dense)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Leptonica, combined, TestPageKind::Combined)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Leptonica, dense, TestPageKind::Dense)->Unit(benchmark::kMillisecond);
+}  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  Register();
+  BestReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  for (TestPageKind kind : {TestPageKind::Combined, TestPageKind::Dense}) {
-    int units = LeastUnits(Page(kind));
-    std::printf("layout work memory, %s page: %s%d KB\n", kind == TestPageKind::Dense ? "dense" : "combined",
-                units == 16 ? "at most " : "", 64 * units);
+#if __has_include("PendingStages.h")
+  std::printf("\nstill placeholders: parts of the component stage and the section stage (layout/PendingStages):\n"
+              "the figures are the frame's alone\n");
+#endif
+  std::printf("\nbest of 7, one thread        kora     leptonica   kora / leptonica\n");
+  for (const char* name : {"combined", "dense"}) {
+    double ours = reporter.Time(std::string("kora/") + name), peer = reporter.Time(std::string("leptonica/") + name);
+    std::printf("%-24s %8.2f ms %8.2f ms   %.2f\n", name, ours, peer, peer > 0 ? ours / peer : 0.0);
+  }
+  std::printf("%-24s %8.2f ms   (no peer)\n", "glass 75 dpi", reporter.Time("kora/glass"));
+  for (Sheet sheet : {Sheet::Combined, Sheet::Dense, Sheet::Glass}) {
+    size_t low = 0, high = 0;
+    PeakUse(Page(sheet), &low, &high);
+    int units = LeastUnits(Page(sheet));
+    std::printf("work memory, %s page: peak %zu KB low end, %zu KB high end of %d KB; least %s%d KB\n", Name(sheet),
+                low / 1024, high / 1024, kFrameworkUnits * 64, units == 16 ? "at most " : "", 64 * units);
   }
   return 0;
 }

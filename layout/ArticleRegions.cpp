@@ -8,11 +8,6 @@
 
 namespace {
 
-bool IsObjectCode(unsigned code) {
-  return code == kCodeFrameTable || code == kCodeTempPicture || code == kCodeTable ||
-         (code >= kCodeHalftone && code <= kCodeInnerHalftone);
-}
-
 // Non-text records that are neither placed nor given content of their own.
 bool Skipped(const Sai* s) {
   switch (s->code) {

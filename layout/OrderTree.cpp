@@ -213,3 +213,16 @@ void ocrInitTable(Ro* table, int n) {
     table[k].next = k + 1 < n ? &table[k + 1] : nullptr;
   }
 }
+
+int ocrCopyChildren(Ro* parent, Ro* table, bool (*keep)(const Ro* child, const Ro* parent)) {
+  int n = 0;
+  for (Ro* c = parent->childHead; c && n < ocrJTableSize; c = c->next) {
+    if (!keep(c, parent)) continue;
+    ocrRoInit(&table[n]);
+    ocrRo2RoCopy(c, &table[n]);
+    table[n].prev = n ? &table[n - 1] : nullptr;
+    if (n) table[n - 1].next = &table[n];
+    ++n;
+  }
+  return n;
+}

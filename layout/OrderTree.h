@@ -44,3 +44,29 @@ void ocrRoInit(Ro* node);
 void ocrSai2RoCopy(const Sai* sai, Ro* node);
 void ocrRo2RoCopy(Ro* from, Ro* to);
 void ocrInitTable(Ro* table, int n);
+
+// Copies of the children that `keep` accepts, each with its source, linked in child order;
+// answers how many (at most a table's size).
+int ocrCopyChildren(Ro* parent, Ro* table, bool (*keep)(const Ro* child, const Ro* parent));
+
+// The work tables one step holds, given back when it ends, whichever way it ends.
+class OcrHeldTables {
+ public:
+  OcrHeldTables() = default;
+  OcrHeldTables(const OcrHeldTables&) = delete;
+  OcrHeldTables& operator=(const OcrHeldTables&) = delete;
+  ~OcrHeldTables() {
+    for (int k = 0; k < mCount; ++k) ocrReleaseWork(mTables[k]);
+  }
+  // A free table, or null when all are taken.
+  Ro* Take() {
+    Ro* t = nullptr;
+    if (mCount == kWorkTables || ocrSetWork(&t)) return nullptr;
+    mTables[mCount++] = t;
+    return t;
+  }
+
+ private:
+  Ro* mTables[kWorkTables] = {};
+  int mCount = 0;
+};

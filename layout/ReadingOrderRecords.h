@@ -134,4 +134,15 @@ struct OcrJDoc {
 };
 
 extern OcrJDoc ocrJDoc;
+
+// Objects that may hold content of their own: frame tables, pictures, tables and halftones.
+inline bool IsObjectCode(unsigned code) {
+  return code == kCodeFrameTable || code == kCodeTempPicture || code == kCodeTable ||
+         (code >= kCodeHalftone && code <= kCodeInnerHalftone);
+}
+
+// The work mark of the node a table copy stands for.
+inline bool IsTaken(const Ro& copy) { return copy.src->mark == kMarkTaken; }
+inline void SetTaken(Ro& copy) { copy.src->mark = kMarkTaken; }
+inline void SetFree(Ro& copy) { copy.src->mark = kMarkPending; }
 extern Ro* ocrJRoot;

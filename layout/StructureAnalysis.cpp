@@ -4,19 +4,17 @@
 #include <cstdlib>
 
 #include "ArticleRegions.h"
+#include "Articles.h"
+#include "BodyChains.h"
+#include "ColumnSets.h"
 #include "OrderPredicates.h"
 #include "OrderSort.h"
 #include "OrderTree.h"
 #include "PageNumbers.h"
-#include "PendingStructure.h"
+#include "ParagraphGroups.h"
 #include "ReadingFlow.h"
 
 namespace {
-
-bool IsObjectCode(unsigned code) {
-  return code == kCodeFrameTable || code == kCodeTempPicture || code == kCodeTable ||
-         (code >= kCodeHalftone && code <= kCodeInnerHalftone);
-}
 
 int LineCapacity() { return ocrJDoc.count < 30 ? 140 : ocrJDoc.count + 110; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -188,44 +189,73 @@ TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
   EXPECT_EQ(U16(mOut, 4), 1u) << "the components alone, no sections";
 }
 
-// The records come in reading order: the blocks of each page, ranked by the order they
-// should read in, find their records in that rank.
+// The drawn block that holds a point: the smallest, a table's cells counting as the table;
+// -1 for none.
+int BlockAt(const TestPage& page, int x, int y) {
+  int best = -1;
+  long area = 0;
+  for (size_t i = 0; i < page.blocks.size(); ++i) {
+    const TestPageBlock& b = page.blocks[i];
+    if (b.kind == "rule" || b.kind == "cell" || x < b.rect.x0 || x > b.rect.x1 || y < b.rect.y0 || y > b.rect.y1)
+      continue;
+    long a = long(b.rect.x1 - b.rect.x0 + 1) * (b.rect.y1 - b.rect.y0 + 1);
+    if (best < 0 || a < area) best = int(i), area = a;
+  }
+  return best;
+}
+
+// The drawn blocks in the order the records read, repeats collapsed; page, region, group and
+// rule records are skipped.
+std::vector<int> ReadBlocks(const std::vector<uint8_t>& out, const TestPage& page) {
+  std::vector<std::pair<unsigned, int>> read;
+  for (int i = 1, records = int(U16(out, 4)); i < records; ++i) {
+    size_t at = 16 + 48 * size_t(i);
+    unsigned type = U16(out, at + 10);
+    if (type == kBSTypeRegion || type == kBSTypeGroup || type == kBSTypeHLine || type == kBSTypeVLine) continue;
+    int x = int(U16(out, at + 2)), y = int(U16(out, at + 4));
+    read.emplace_back(U16(out, at + 12), BlockAt(page, x + int(U16(out, at + 6)) / 2, y + int(U16(out, at + 8)) / 2));
+  }
+  std::stable_sort(read.begin(), read.end());
+  std::vector<int> blocks;
+  for (const auto& r : read)
+    if (blocks.empty() || blocks.back() != r.second) blocks.push_back(r.second);
+  return blocks;
+}
+
+// Every drawn page reads in the order its description gives, the page number last; where the
+// rules of the reading order read a page otherwise, the case says why.
 TEST_F(PrintedPages, PagesReadInTheirOrder) {
   struct Case {
     TestPageKind kind;
-    int columnStyle;
-    bool rowByRow;   // side by side left to right, else the order the page was drawn in
-    bool cellsDown;  // a table's cells down each column, else row by row
-  } cases[] = {{TestPageKind::Articles, 2, false, false},
-               // Most of its one-word cells measure vertical, so the frame's text reads down each column.
-               {TestPageKind::Table, 2, false, true},
-               {TestPageKind::Picture, 2, false, false},
-               {TestPageKind::Columns, 1, true, false}};
+    std::vector<int> otherwise;  // the blocks in the order the page reads instead
+  } cases[] = {
+      {TestPageKind::Columns, {}},
+      // The paragraphs above and below the table continue each other (the first ends short,
+      // the second starts indented) and the table is not 1.3 times as wide as they are, so
+      // they form one column, which the page number below joins as well. The table, shrunk to
+      // its text, starts less than a tenth of that column's height below its top, so it is no
+      // stack with it, and its centre lies left of the column's: it is read first, its
+      // caption before it.
+      {TestPageKind::Table, {1, 2, 0, 12, 13}},
+      // The text below the picture continues the text above it, and the picture is no wider
+      // than the column: the column is one group, stacked over the picture (shrunk to its
+      // caption) and so read whole first, then the picture and its caption.
+      {TestPageKind::Picture, {0, 3, 1, 2, 4}},
+      {TestPageKind::Articles, {}},
+      {TestPageKind::Vertical, {}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
-    QBX4b_setParameter(kBSParamColumnStyle, c.columnStyle);
     TestPage page = MakeTestPage(c.kind, TestPaper::A4, 300);
     ASSERT_EQ(Analyse(page), kBSOk);
-    std::vector<const TestPageBlock*> ranked;
-    for (const TestPageBlock& b : page.blocks)
-      if (b.kind != "rule") ranked.push_back(&b);
-    // The page number has no order of its own: it is the lowest block, read last.
-    auto rank = [&](const TestPageBlock* b) {
-      if (b->kind == "number") return 1 << 30;
-      if (c.cellsDown && b->kind == "cell") {
-        int k = b->order - page.blocks[size_t(b->owner)].order - 1;  // 3 * row + column
-        return b->order - k + 3 * (k % 3) + k / 3;
-      }
-      return c.rowByRow ? b->rect.y0 * 10000 + b->rect.x0 : b->order;
-    };
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [&](const TestPageBlock* a, const TestPageBlock* b) { return rank(a) < rank(b); });
-    int previous = 0;
-    for (const TestPageBlock* b : ranked) {
-      int record = RecordOf(mOut, *b, 4);
-      EXPECT_GT(record, previous) << b->kind << " at " << b->rect.x0 << "," << b->rect.y0;
-      previous = std::max(previous, record);
+    std::vector<int> expected = c.otherwise;
+    if (expected.empty()) {
+      for (size_t i = 0; i < page.blocks.size(); ++i)
+        if (page.blocks[i].kind != "rule" && page.blocks[i].kind != "cell") expected.push_back(int(i));
+      auto rank = [&](int i) { return page.blocks[size_t(i)].kind == "number" ? 1 << 30 : page.blocks[size_t(i)].order; };
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return rank(a) < rank(b); });
     }
+    EXPECT_EQ(ReadBlocks(mOut, page), expected) << DescribeTestPage(page);
   }
 }
 

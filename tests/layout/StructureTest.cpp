@@ -13,6 +13,7 @@
 #include "OrderPredicates.h"
 #include "OrderTreeFixture.h"
 #include "PageNumbers.h"
+#include "RegionTreeFixture.h"
 #include "ReadingFlow.h"
 #include "StructureAnalysis.h"
 
@@ -22,16 +23,6 @@ std::vector<Ro*> List(Ro* head) {
   std::vector<Ro*> v;
   for (; head; head = head->next) v.push_back(head);
   return v;
-}
-
-// A node's box with the sizes it implies.
-void ExpectBox(const Ro* n, int x0, int y0, int x1, int y1, const char* what = "") {
-  EXPECT_EQ(n->x0, x0) << what;
-  EXPECT_EQ(n->y0, y0) << what;
-  EXPECT_EQ(n->x1, x1) << what;
-  EXPECT_EQ(n->y1, y1) << what;
-  EXPECT_EQ(n->width, x1 - x0 + 1) << what;
-  EXPECT_EQ(n->height, y1 - y0 + 1) << what;
 }
 
 // Input records of a 1000 x 1000 page, with the solid-line and non-text tables as the front
@@ -212,6 +203,28 @@ TEST_F(InputRecords, OneFlowBoxesAPictureOfPicturesAndStillOrdersThePage) {
   EXPECT_EQ(ocrPutInOrder(root), 0);
 }
 
+// With two work tables free the grouping of paragraphs cannot start: the stage ends with its
+// failure and holds no table; the next stage on the same records runs through.
+TEST_F(InputRecords, AGroupingStepWithoutItsTablesEndsTheStage) {
+  for (int held : {3, 0}) {
+    TearDown();
+    SetUp();
+    Record(Page(), kCodeText, 100, 100, 899, 299);
+    Record(Page(), kCodeText, 100, 400, 899, 599);
+    Ro* root = Root();
+    std::vector<Ro*> tables(size_t(held), nullptr);
+    for (Ro*& t : tables) ASSERT_EQ(ocrSetWork(&t), 0);
+    EXPECT_EQ(ocrAnalyzeStructure(0), held ? -1 : 0) << held;
+    for (Ro* t : tables) ocrReleaseWork(t);
+    Ro* all[5] = {};
+    for (Ro*& t : all) EXPECT_EQ(ocrSetWork(&t), 0) << held;
+    for (Ro* t : all) ocrReleaseWork(t);
+    if (!held) {
+      EXPECT_EQ(ocrPutInOrder(root), 0);
+    }
+  }
+}
+
 TEST_F(InputRecords, BlocksAreMarkedWhereParagraphsStartAndEnd) {
   struct Case {
     const char* what;
@@ -318,41 +331,6 @@ TEST_F(Frames, FrameTablesThatReadWithTheTextBecomeParagraphs) {
     EXPECT_EQ(d->nodeClass == kClassFrameTableParagraph, c.moves) << c.what;
   }
 }
-
-class RegionTree : public Tree {
- protected:
-  void SetUp() override {
-    Tree::SetUp();
-    mImage.height = 1000;
-    ocrJDoc.lineCount = 0;
-    root = ocrMakeLeaf();
-    root->nodeClass = kClassRoot;
-    ocrJRoot = root;
-    region = Leaf(root, 0, 0, 999, 999, kCodeGroup);
-    region->nodeClass = kClassArticleRegion;
-  }
-  // A block in the region's block list.
-  Ro* Block(int x0, int y0, int x1, int y1, int lines, uint16_t code = kCodeText, uint16_t dir = 0) {
-    Ro* b = ocrMakeLeaf();
-    set_rect(b, x0, y0, x1, y1);
-    b->code = code;
-    b->dir = dir;
-    b->cwidth = 20;
-    b->lines = uint16_t(lines);
-    b->flags = 0;
-    ocrAppendList(region, RoList::Blocks, b);
-    return b;
-  }
-  void Rule(int x0, int y0, int x1, int y1, uint16_t dir) {
-    Ro* r = &ocrJDoc.lines[ocrJDoc.lineCount++];
-    ocrRoInit(r);
-    set_rect(r, x0, y0, x1, y1);
-    r->dir = dir;
-    r->code = dir ? kCodeVRule : kCodeHRule;
-  }
-  Ro* root = nullptr;
-  Ro* region = nullptr;
-};
 
 TEST_F(RegionTree, PiecesOfOneLineBecomeALineGroup) {
   Ro* a = Block(0, 100, 99, 119, 1);

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include <png.h>
 
 #include "CropFixture.h"
+#include "PngFile.h"
 #include "kNewPtr.h"
 
 namespace {
@@ -143,15 +143,11 @@ TEST(Deskew, PhotosFoundAt75DpiComeOutUprightAndTrimmedAt600By300Dpi) {
 TEST(Deskew, TheThreePhotosOfTheShippedGlassComeOutUprightAndTrimmed) {
   CropRoot root;
   ASSERT_TRUE(root.ResourcesOpen());
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
+  KoraPngPixels png;
   const std::string path = std::string(KORA_DATA_DIR "/PhotoGlass.png");
-  ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str())) << path;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> rgb(PNG_IMAGE_SIZE(png));
-  ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_TRUE(KoraReadPng(path, 3, &png)) << path;
   Image source;
-  source.pixels = ThroughGamma(rgb, mc::kScannerGamma);
+  source.pixels = ThroughGamma(png.samples, mc::kScannerGamma);
   source.info = SMCImageInfo{3, png.width, png.height, png.width * 3, 300, 300, 0, 0, nullptr};
 
   Image prescan = mc::AsImage(mc::AsScanned(MakePhotoGlass(ShippedPhotoGlass(75)), 24), 75, 75);

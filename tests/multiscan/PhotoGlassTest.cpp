@@ -1,7 +1,6 @@
 // The photo-glass generator: the shipped glass is what it draws, and its truth is where it
 // drew the photos.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -9,23 +8,19 @@
 #include <vector>
 
 #include "PhotoGlass.h"
+#include "PngFile.h"
 #include "TestRoot.h"
 
 namespace {
 
 TEST(PhotoGlass, TheShippedGlassIsWhatTheGeneratorDraws) {
   const std::string path = std::string(KORA_DATA_DIR "/PhotoGlass.png");
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  KoraPngPixels image;
+  ASSERT_TRUE(KoraReadPng(path, 3, &image)) << path;
   const PhotoGlass glass = MakePhotoGlass(ShippedPhotoGlass(300));
   EXPECT_EQ(image.width, glass.width);
   EXPECT_EQ(image.height, glass.height);
-  EXPECT_TRUE(pixels == glass.rgb) << "regenerate with make-photo-glass data/PhotoGlass.png";
+  EXPECT_TRUE(image.samples == glass.rgb) << "regenerate with make-photo-glass data/PhotoGlass.png";
 }
 
 TEST(PhotoGlass, ThePhotosLieWhereTheTruthSays) {

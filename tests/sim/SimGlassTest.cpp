@@ -2,7 +2,6 @@
 // files as the reflectance their encoding states, files that are not such documents refused.
 #include <gtest/gtest.h>
 #include <lcms2.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "KoraSim.h"
+#include "PngFile.h"
 #include "TestChart.h"
 
 namespace {
@@ -80,16 +80,11 @@ TEST(Glass, WhatLiesUnderTheSensorAndTheShippedChart) {
 
   // The chart in data/ is what the generator draws.
   TestChart chart = MakeTestChart(300);
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, KORA_TEST_CHART));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  KoraPngPixels image;
+  ASSERT_TRUE(KoraReadPng(KORA_TEST_CHART, 3, &image));
   EXPECT_EQ(image.width, chart.width);
   EXPECT_EQ(image.height, chart.height);
-  EXPECT_TRUE(pixels == chart.rgb) << "regenerate with make-test-chart data/TestChart.png";
+  EXPECT_TRUE(image.samples == chart.rgb) << "regenerate with make-test-chart data/TestChart.png";
 }
 
 // Every kind of file decodes its samples to the reflectance its encoding gives them; a file

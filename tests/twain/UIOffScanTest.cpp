@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PngFile.h"
 #include "TestRoot.h"
 
 namespace {
@@ -22,13 +23,9 @@ bool WriteGreyPatch(const std::string& path, unsigned size, png_byte level) {
 
 // The grey level at the centre of a scan, or -1.
 int CentrePixel(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return -1;
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
-  return pixels[size_t(image.height / 2) * image.width + image.width / 2];
+  KoraPngPixels image;
+  if (!KoraReadPng(path, 1, &image)) return -1;
+  return image.At(image.width / 2, image.height / 2);
 }
 
 int Scan(const KoraTestRoot& root, const std::string& glass, const std::string& set, const std::string& out) {

@@ -2,7 +2,6 @@
 // manager stand-in: a shot of the main window, a capability the host expects, a scan from the
 // Scan button and the close box.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "KoraSim.h"
 #include "MacMemory.h"
+#include "PngFile.h"
 #include "TWAIN/DSM.h"
 #include "TestRoot.h"
 #include "UISession.h"
@@ -73,15 +73,11 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, reinterpret_cast<TW_MEMREF>(&source));
   DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, reinterpret_cast<TW_MEMREF>(&parent));
 
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, (shots + "/start-128.png").c_str()));
-  image.format = PNG_FORMAT_GRAY;
-  std::vector<UInt8> grey(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr));
+  KoraPngPixels image;
+  ASSERT_TRUE(KoraReadPng(shots + "/start-128.png", 1, &image));
   EXPECT_EQ(image.width, 860u);  // the main window's content
   EXPECT_EQ(image.height, 600u);
-  auto at = [&](int y, int x) { return int(grey[size_t(y) * image.width + x]); };
+  auto at = [&](int y, int x) { return image.At(uint32_t(x), uint32_t(y)); };
   EXPECT_EQ(at(300, 400), 255);         // the window's background
   EXPECT_LT(at(560, 800), 0x80);        // the Scan button's edge
   EXPECT_GT(at(563, 770), 0xC0);        // its face

@@ -19,6 +19,7 @@
 #include "LAttachment.h"
 #include "LListener.h"
 #include "LGWorld.h"
+#include "PngFile.h"
 #include "Resources.h"
 #include "TestRoot.h"
 
@@ -143,13 +144,9 @@ inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name)
     ASSERT_TRUE(WriteRGBPicture(world, r, path)) << path;
     return;
   }
-  png_image golden = {};
-  golden.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&golden, path.c_str())) << path;
-  golden.format = PNG_FORMAT_RGB;
-  std::vector<UInt8> expected(PNG_IMAGE_SIZE(golden));
-  ASSERT_TRUE(png_image_finish_read(&golden, nullptr, expected.data(), 0, nullptr));
-  EXPECT_TRUE(expected == pixels) << name << " differs from " << path;
+  KoraPngPixels golden;
+  ASSERT_TRUE(KoraReadPng(path, 3, &golden)) << path;
+  EXPECT_TRUE(golden.samples == pixels) << name << " differs from " << path;
 }
 
 // One window of a test layout, shown and active, whose drawn widgets the test looks at and
