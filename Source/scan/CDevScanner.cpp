@@ -328,8 +328,38 @@ void CDevScanner::MakeDownloadToneCurve(unsigned short* r, unsigned short* g, un
 
 // ---- calibration, film unit, self test
 
+namespace {
+
+SCalibrationDialogHooks gDialogHooks = {nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void CDevScanner::SetCalibrationDialogHooks(const SCalibrationDialogHooks* hooks) {
+  gDialogHooks = hooks ? *hooks : SCalibrationDialogHooks{nullptr, nullptr, nullptr};
+}
+
+CDevScanner::StCalibrationDialog::StCalibrationDialog(short layoutID) {
+  if (!gDialogHooks.open) return;
+  short err = noErr;
+  mDialog = gDialogHooks.open(layoutID, &err);
+  if (err == noErr) return;
+  if (mDialog && gDialogHooks.close) gDialogHooks.close(mDialog);
+  mDialog = nullptr;
+  Throw_(err);
+}
+
+CDevScanner::StCalibrationDialog::~StCalibrationDialog() {
+  if (mDialog && gDialogHooks.close) gDialogHooks.close(mDialog);
+}
+
+void CDevScanner::StCalibrationDialog::RefreshWindows() {
+  if (gDialogHooks.refreshWindows) gDialogHooks.refreshWindows();
+}
+
 short CDevScanner::DoCalibration() {
   try {
+    StCalibrationDialog dialog(GetDeviceType(EDeviceType(1)) ? kCalibrationDialogDeviceType1ID : kCalibrationDialogID);
+    StCalibrationDialog::RefreshWindows();
     tagTPUParameter tpu{};
     ThrowIfDeviceError(exec_GetTPUMode(&tpu));
     MakeTPUParam(tpu);

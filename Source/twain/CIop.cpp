@@ -20,6 +20,8 @@
 #include "CLFEditConfirmAttachment.h"
 #include "CLFEditText.h"
 #include "CLFWindow.h"
+#include "ShowDlog.h"
+#include "UUI.h"
 #include "CLumiformUI.h"
 #include "CPageDev.h"
 #include "CPageHalftone.h"
@@ -145,6 +147,19 @@ void CIop::Notify(unsigned long code, void* data) {
   if (mNotifyProc) mNotifyProc(code, data);
 }
 
+namespace {
+
+// The scanner's calibration window, shown through the user interface's dialog scope, its
+// layout from the driver's resources whoever called.
+void* OpenScannerDialog(short layoutID, short* outError) {
+  StCurResAndSetLFResFile resources;
+  return new ShowDlog(layoutID, outError, true);
+}
+void CloseScannerDialog(void* dialog) { delete static_cast<ShowDlog*>(dialog); }
+const SCalibrationDialogHooks kScannerDialogs = {OpenScannerDialog, CloseScannerDialog, UUI::UpdateLFWindow};
+
+}  // namespace
+
 // ---- lifecycle
 
 short CIop::Initialize() {
@@ -155,6 +170,7 @@ short CIop::Initialize() {
     if (!connected) Throw_(fnfErr);
     mScanner = new (std::nothrow) CLF77;
     if (!mScanner) Throw_(kNilPointer);
+    CDevScanner::SetCalibrationDialogHooks(&kScannerDialogs);
     if (!mScanner->Find(Check2ndScannerMode())) Throw_(1);
     short err = CheckFileExistence();
     if (err != noErr) Throw_(err);

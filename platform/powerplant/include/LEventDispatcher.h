@@ -10,6 +10,8 @@ class LEventDispatcher {
   LEventDispatcher(const LEventDispatcher&) = delete;
   LEventDispatcher& operator=(const LEventDispatcher&) = delete;
 
+  // Key presses go to the target, clicks to the window under them (its content or close
+  // box), updates to their window; other events are left alone.
   virtual void DispatchEvent(const EventRecord& event);
   // Sets the cursor for the mouse position of the event.
   virtual void AdjustCursor(const EventRecord& event);
