@@ -20,12 +20,7 @@ void CMultiPolyTracker::SetSelRect(const SPoly* poly, bool redraw) {
   for (int i = 0; i < 4; ++i) mCorners[i] = poly->corners[i];
   for (Rect& h : mHandles) h = {0, 0, 0, 0};
   if (!redraw || !mView) return;
-  RgnHandle region = NewRgn();
-  GetCropRegion(region);
-  Rect bounds;
-  GetRegionBounds(region, &bounds);
-  DisposeRgn(region);
-  ImageRectToLocalRect(bounds);
+  const Rect bounds = CropRegionLocalBounds();
   mView->InvalPortRect(&bounds);
 }
 
@@ -52,14 +47,17 @@ void CMultiPolyTracker::Draw() {
   for (const TPoint<double>& c : mCorners) LineTo(SInt16(origin.h + Whole(c.h)), SInt16(origin.v + Whole(c.v)));
 }
 
-Boolean CMultiPolyTracker::AdjustCursor(Point portPoint) {
-  mHitPosition = 0;
-  const Point p = PortToView(portPoint);
+bool CMultiPolyTracker::Contains(Point viewPoint) {
   RgnHandle region = NewRgn();
   GetCropRegion(region);
-  const bool inside = PtInRgn(p, region);
+  const bool inside = PtInRgn(viewPoint, region);
   DisposeRgn(region);
-  if (!inside) return false;
+  return inside;
+}
+
+Boolean CMultiPolyTracker::AdjustCursor(Point portPoint) {
+  mHitPosition = 0;
+  if (!Contains(PortToView(portPoint))) return false;
   mHitPosition = kHitInside;
   SetThemeCursor(kThemePointingHandCursor);
   return true;
@@ -69,9 +67,5 @@ void CMultiPolyTracker::StartTrack(Point portPoint) {
   mMoveLimit = {0, 0, 0, 0};
   CRectTracker::StartTrack(portPoint);
   if (mView) mView->FocusDraw();
-  RgnHandle region = NewRgn();
-  GetCropRegion(region);
-  const bool hit = PtInRgn(Point{SInt16(mStartPoint.v), SInt16(mStartPoint.h)}, region);
-  DisposeRgn(region);
-  TakeFocusOnClick(hit);
+  TakeFocusOnClick(Contains(Point{SInt16(mStartPoint.v), SInt16(mStartPoint.h)}));
 }

@@ -24,5 +24,8 @@ class CMultiPolyTracker : public CMultiRectTracker {
   const TPoint<double>& GetCorner(int index) const { return mCorners[index]; }
 
  protected:
+  // Whether a point in view pixels lies in the polygon.
+  bool Contains(Point viewPoint);
+
   TPoint<double> mCorners[4];
 };

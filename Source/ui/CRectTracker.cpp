@@ -95,13 +95,18 @@ void CRectTracker::Draw() {
   else
     GetQDGlobalsGray(&pattern);
   PenPat(&pattern);
+  const Rect bounds = CropRegionLocalBounds();
+  FrameRect(&bounds);
+}
+
+Rect CRectTracker::CropRegionLocalBounds() {
   RgnHandle region = NewRgn();
   GetCropRegion(region);
   Rect bounds;
   GetRegionBounds(region, &bounds);
   DisposeRgn(region);
   ImageRectToLocalRect(bounds);
-  FrameRect(&bounds);
+  return bounds;
 }
 
 Boolean CRectTracker::AdjustCursor(Point portPoint) {

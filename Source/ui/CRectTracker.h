@@ -76,6 +76,8 @@ class CRectTracker : public virtual LAttachable {
   Point PortToView(Point portPoint) const;
   // The whole picture: (0, 0, image width, image height).
   Rect PictureRect() const;
+  // The crop region's bounding rectangle, in local coordinates.
+  Rect CropRegionLocalBounds();
 
   LView* mView;
   Rect mSelection = {0, 0, 0, 0};

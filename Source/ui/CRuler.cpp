@@ -7,6 +7,8 @@
 
 #include "Appearance.h"
 #include "CScanner.h"
+#include "StOffscreen.h"
+#include "UException.h"
 #include "UDrawingState.h"
 #include "UGAColorRamp.h"
 #include "UTextTraits.h"
@@ -76,10 +78,23 @@ void CRuler::NeedLabelSpacing(SInt32 spacing) {
 // ---- the face -------------------------------------------------------------------------------
 
 void CRuler::DrawSelf() {
-  StColorPenState saved;
-  StColorPenState::Normalize();
   Rect frame;
   CalcPortFrameRect(frame);
+  RGBColor grey = UGAColorRamp::GetColor(2);
+  try {
+    StOffscreen offscreen(frame, 32, nullptr, nullptr, &grey, srcCopy);
+    DrawFace(frame);
+  } catch (const LException&) {
+    DrawFace(frame);  // no room for an offscreen: straight onto the port
+  }
+  const SInt16 mark = mMark;
+  mMark = -1;  // what was drawn before is gone with the repaint
+  if (IsActive()) DrawMousePosition(mark);
+}
+
+void CRuler::DrawFace(const Rect& frame) {
+  StColorPenState saved;
+  StColorPenState::Normalize();
   const RGBColor grey = UGAColorRamp::GetColor(2);
   RGBForeColor(&grey);
   PaintRect(&frame);
@@ -91,9 +106,6 @@ void CRuler::DrawSelf() {
     case kRulerCentimeters: vertical ? DrawVerticalCentimeterRuler() : DrawHorizontalCentimeterRuler(); break;
     default: vertical ? DrawVerticalPixelRuler() : DrawHorizontalPixelRuler(); break;
   }
-  const SInt16 mark = mMark;
-  mMark = -1;  // what was drawn before is gone with the repaint
-  if (IsActive()) DrawMousePosition(mark);
 }
 
 double CRuler::Length() const { return mType == kRulerVertical ? mImageSize.height : mImageSize.width; }

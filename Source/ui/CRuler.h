@@ -54,6 +54,8 @@ class CRuler : public LView, public LPeriodical {
   // length in units (0: none) and whether it carries the label number.
   template <class Mark>
   void DrawMarks(double step, Mark mark);
+  // The grey face with the marks and labels of the ruler's unit.
+  void DrawFace(const Rect& frame);
   double Length() const;
   // Raises the shared spacing when this ruler needs more; the others then draw again.
   void NeedLabelSpacing(SInt32 spacing);

@@ -47,6 +47,8 @@ class Recorder : public LListener {
     if (data && (message == msg_PointColor || message == msg_TrackInView || message == msg_DoubleClick))
       h.point = *static_cast<Point*>(data);
     if (data && message == msg_Zoom) h.ratio = *static_cast<double*>(data);
+    if (data && message == msg_ScrollImageView)
+      h.point = {static_cast<SInt16*>(data)[1], static_cast<SInt16*>(data)[0]};
     heard.push_back(h);
   }
   long Count(MessageT message) const {
@@ -401,6 +403,52 @@ TEST_F(PreviewView, TheDeleteKeyRemovesFocusedCropsAndTellsWhenNoneIsLeft) {
   mView->ProcessKeyPress(del);
   EXPECT_EQ(mView->GetCrops().GetCount(), 0);
   EXPECT_EQ(mHeard.Count(msg_EmptyMultiCrop), 1);
+}
+
+TEST_F(PreviewView, MovingAZoomedPictureScrollsItAndTellsTheAmounts) {
+  ASSERT_NE(Open(), nullptr);
+  mView->ExecZoom(true);
+  mView->ScrollImageTo(0, 0, false);
+  mView->SetViewState(kViewStateMove);
+  const EventRecord none = {};
+  mView->AdjustMouse(Port(100, 100), none, nullptr);
+  EXPECT_EQ(KoraCursorID(), 16001);
+  Drag({{100, 100}, {90, 80}, {80, 60}, {80, 60}});
+  SPoint32 at;
+  mView->GetScrollPosition(at);
+  EXPECT_EQ(at.h, 40);
+  EXPECT_EQ(at.v, 20);
+  EXPECT_EQ(mHeard.Count(msg_ScrollImageView), 2);  // one pinned scroll a move of the mouse
+  EXPECT_EQ(mHeard.Last(msg_ScrollImageView)->point.h, 20);
+  EXPECT_EQ(mHeard.Last(msg_ScrollImageView)->point.v, 10);
+  EXPECT_GE(mHeard.Count(msg_TrackInView), 3);
+}
+
+TEST_F(PreviewView, PointPickingFollowsThePointerInFrameUnits) {
+  ASSERT_NE(Open(), nullptr);
+  mView->SetViewState(kViewStateGray);
+  EventRecord idle = {};
+  idle.where = Global(25, 10);
+  mView->SpendTime(idle);
+  ASSERT_NE(mHeard.Last(msg_PointColor), nullptr);
+  EXPECT_FALSE(mHeard.Last(msg_PointColor)->null);
+  EXPECT_EQ(mHeard.Last(msg_PointColor)->point.h, 50);
+  EXPECT_EQ(mHeard.Last(msg_PointColor)->point.v, 20);
+  EXPECT_EQ(CImageView::GetPointedImageView(), mView);
+  idle.where = Global(-10, 10);  // off the view
+  mView->SpendTime(idle);
+  EXPECT_TRUE(mHeard.Last(msg_PointColor)->null);
+  EXPECT_EQ(CImageView::GetPointedImageView(), nullptr);
+}
+
+TEST_F(PreviewView, ACropSizeKeepsTheCornerOppositeTheLastDrag) {
+  ASSERT_NE(Open(), nullptr);
+  mView->SetCropRect(TRect<double>(100, 80, 300, 240), true);
+  DragFrom(50, 80, 40, 80);  // the left edge, 10 pixels out
+  mView->SetCropSize(150, 100, true);
+  // The top right corner stays where it was; the size is exact in frame units.
+  EXPECT_EQ(mHeard.Last(msg_CropChanged)->rect, TRect<double>(150, 80, 300, 180));
+  EXPECT_TRUE(Same(Selection(mView->GetCropTracker()), Rect{40, 75, 90, 150}));
 }
 
 // ---- the crop frame -------------------------------------------------------------------------
