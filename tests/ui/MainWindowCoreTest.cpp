@@ -27,6 +27,7 @@
 #include "CPageSimple.h"
 #include "CPageTone.h"
 #include "CPreviewFrame.h"
+#include "CRuler.h"
 #include "CShield.h"
 #include "Dialogs.h"
 #include "LMenuBar.h"
@@ -52,7 +53,9 @@ class TestUI : public CLumiformUI {
   void SetZoomIn(UInt32 zoom) { mZoomIn = zoom; }
   void SetEmptyZoom(bool on) { mEmptyZoom = on; }
   UInt8 SavedRulers() const { return mSavedRulers; }
-  LView* Frame() const { return mPreviewFrame; }
+  LView* Frame() const;
+  CRuler* VRuler() const { return mVRuler; }
+  CRuler* HRuler() const { return mHRuler; }
 
   // The handlers of the broadcasts, counted.
   void OnMirrorTool() override { heard.push_back("Mirr"); }
@@ -90,6 +93,8 @@ void SetField(char* field, const char* text) {
   field[0] = char(std::strlen(text));
   std::memcpy(field + 1, text, std::strlen(text));
 }
+
+LView* TestUI::Frame() const { return mPreviewFrame; }
 
 PaneIDT Id(const std::string& s) {
   return PaneIDT(UInt32(UInt8(s[0])) << 24 | UInt32(UInt8(s[1])) << 16 | UInt32(UInt8(s[2])) << 8 | UInt8(s[3]));
@@ -719,6 +724,66 @@ TEST_F(MainWindowCore, CropDimensionsAndMinimumCrop) {
   EXPECT_EQ(dpi, 300);
   EXPECT_EQ(size.width, 48);
   EXPECT_EQ(size.height, 48);
+}
+
+TEST_F(MainWindowCore, CommandKeysClickTheButtonsOfTheMode) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  EventRecord key = {};
+  key.what = keyDown;
+  key.modifiers = cmdKey;
+  for (int round = 0; round < 2; ++round) {
+    w->heard.clear();
+    key.message = '1';
+    EXPECT_TRUE(w->HandleKeyPress(key));
+    key.message = '2';
+    EXPECT_TRUE(w->HandleKeyPress(key));
+    ASSERT_EQ(w->heard.size(), 2u) << w->IsAdvancedMode();
+    EXPECT_EQ(w->heard[0], "PrvB");
+    EXPECT_EQ(w->heard[1], "Scan");
+    w->OnPanelMode();
+  }
+  // Escape without a prescan running is no click on the preview button.
+  w->heard.clear();
+  key.message = 0x1B;
+  key.modifiers = 0;
+  w->HandleKeyPress(key);
+  EXPECT_TRUE(w->heard.empty());
+}
+
+TEST_F(MainWindowCore, DisablingTheWindowKeepsItsTarget) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  LCommander::SwitchTarget(w);
+  ASSERT_EQ(LCommander::GetTarget(), w);
+  w->SetDisableUI(true);
+  EXPECT_FALSE(w->IsEnabled());
+  LCommander::SwitchTarget(mIop);
+  w->SetDisableUI(false);
+  EXPECT_TRUE(w->IsEnabled());
+  EXPECT_EQ(LCommander::GetTarget(), w);
+}
+
+TEST_F(MainWindowCore, RulersTakeTheUnitOfTheSettings) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  w->OnRulerTool(true);
+  ASSERT_NE(w->VRuler(), nullptr);
+  ASSERT_NE(w->HRuler(), nullptr);
+  EXPECT_EQ(w->VRuler()->GetType(), kRulerVertical);
+  EXPECT_EQ(w->HRuler()->GetType(), kRulerHorizontal);
+  const std::pair<unsigned long, ERulerUnits> rows[] = {{0, kRulerInches}, {1, kRulerCentimeters}, {5, kRulerPixels}};
+  for (const auto& row : rows) {
+    SetCap(kCapUnits, row.first);
+    w->AdjustRulers(false);
+    EXPECT_EQ(w->VRuler()->GetUnit(), row.second) << row.first;
+    EXPECT_EQ(w->HRuler()->GetUnit(), row.second) << row.first;
+  }
+  *w->GetPreviewScanRect() = TRect<double>();
+  w->AdjustRulers(false);  // an empty area: no marks, no division by its width
+  w->OnRulerTool(false);
+  EXPECT_EQ(w->VRuler(), nullptr);
 }
 
 // ---- with the image view
