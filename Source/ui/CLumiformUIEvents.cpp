@@ -138,9 +138,11 @@ Boolean CLumiformUI::HandleKeyPress(const EventRecord& event) {
   return CLFWindow::HandleKeyPress(event);
 }
 
+// The close goes up as the request to close the user interface first; the controller takes
+// both commands as that one request, so a request it took is not made twice to the host.
 Boolean CLumiformUI::ObeyCommand(CommandT command, void* ioParam) {
   if (command != cmd_Close) return CLFWindow::ObeyCommand(command, ioParam);
-  CLFWindow::ObeyCommand(kCmdCloseUI, nullptr);
+  if (CLFWindow::ObeyCommand(kCmdCloseUI, nullptr)) return true;
   return CLFWindow::ObeyCommand(cmd_Close, ioParam);
 }
 
