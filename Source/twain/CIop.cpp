@@ -240,9 +240,9 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CGammaView::class_ID, &CGammaView::Create);
   URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
+  URegistrar::RegisterClass(CPictButton::class_ID, &CPictButton::Create);
   URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
   URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
-  URegistrar::RegisterClass(CPictButton::class_ID, &CPictButton::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
   URegistrar::RegisterClass(CFlatButton::class_ID, &CFlatButton::Create);
   URegistrar::RegisterClass(CFlatButton::kImpClassID, &CFlatButtonImp::Create);

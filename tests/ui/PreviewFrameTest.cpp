@@ -14,7 +14,7 @@ class PreviewFrames : public WidgetFixture {
   void SetUp() override {
     WidgetFixture::SetUp();
     URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
-    Open(1205);
+    Open(1200);
     mFrame = Find<CPreviewFrame>(FOUR_CHAR("PFrm"));
     ASSERT_NE(mFrame, nullptr);
   }

@@ -107,7 +107,7 @@ class PreviewView : public UIFixture {
     UIFixture::TearDown();
   }
 
-  CImageView* Open(ResIDT layout = 1200) {
+  CImageView* Open(ResIDT layout = 1300) {
     mWindow = LWindow::CreateWindow(layout, &mTop);
     EXPECT_NE(mWindow, nullptr);
     if (!mWindow) return nullptr;
@@ -335,7 +335,7 @@ TEST_F(PreviewView, AZoomStepRecentresTheClickedPointAndStopsAtItsLimits) {
 }
 
 TEST_F(PreviewView, AViewOf47PixelsZoomsWithoutScrollBars) {
-  ASSERT_NE(Open(1201), nullptr);
+  ASSERT_NE(Open(1301), nullptr);
   auto* scroller = dynamic_cast<CImageScroller*>(mWindow->FindPaneByID(FOUR_CHAR("ImgS")));
   ASSERT_NE(scroller, nullptr);
   const Rect frame = mView->GetFrame();

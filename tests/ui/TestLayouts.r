@@ -188,46 +188,9 @@ layout 1040 "icons" {
   }
 }
 
-# The preview: a view holding the picture's scroller and image view, whose bars take the
-# view's bottom and right 15 pixels until the view hides them (300 by 200 pixels then).
-layout 1200 "preview" {
-  window 'LFwn' {
-    frame 100 100 340 440 class 6 title "Preview"
-    pane 'view' 'Imge' {
-      frame 20 20 222 322
-      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      pane 'ImgS' 'ImgS' {
-        frame 0 0 202 302
-        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
-               hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
-        pane 'ImgV' 'ImgV' {
-          frame 1 1 186 286
-          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-        }
-      }
-    }
-  }
-}
-
-# A preview too small for scroll bars: its view is 60 by 47 pixels.
-layout 1201 "small preview" {
-  window 'LFwn' {
-    frame 100 100 200 200 class 6 title "Small"
-    pane 'ImgS' 'ImgS' {
-      frame 10 10 59 72
-      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
-             hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
-      pane 'ImgV' 'ImgV' {
-        frame 1 1 33 46
-        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      }
-    }
-  }
-}
-
 # The preview frame round a picture pane with one shown and one hidden pane inside it, and
 # the scroller pane whose showing brings the picture's border and shadow.
-layout 1205 "preview frame" {
+layout 1200 "preview frame" {
   window 'LFwn' {
     frame 100 100 300 400 class 6 title "Preview frame"
     pane 'PFrV' 'PFrm' {
@@ -293,9 +256,41 @@ layout 1210 "flat buttons" {
   }
 }
 
-# A main window without its panes: it cannot be built.
-layout 1299 "main window without panes" {
-  window 'lfUI' { frame 40 40 640 900 class 6 title "Empty" }
+# The preview: a view holding the picture's scroller and image view, whose bars take the
+# view's bottom and right 15 pixels until the view hides them (300 by 200 pixels then).
+layout 1300 "preview" {
+  window 'LFwn' {
+    frame 100 100 340 440 class 6 title "Preview"
+    pane 'view' 'Imge' {
+      frame 20 20 222 322
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'ImgS' 'ImgS' {
+        frame 0 0 202 302
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+               hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+        pane 'ImgV' 'ImgV' {
+          frame 1 1 186 286
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        }
+      }
+    }
+  }
+}
+
+# A preview too small for scroll bars: its view is 60 by 47 pixels.
+layout 1301 "small preview" {
+  window 'LFwn' {
+    frame 100 100 200 200 class 6 title "Small"
+    pane 'ImgS' 'ImgS' {
+      frame 10 10 59 72
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+      pane 'ImgV' 'ImgV' {
+        frame 1 1 33 46
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      }
+    }
+  }
 }
 
 # Tone curve views: a small one (its plot area 96 pixels square) and one whose plot area is
@@ -404,4 +399,9 @@ layout 209 "progress dialog" {
     pane 'prog' 'pPrg' { frame 30 10 46 240 data { message: u32 0 value: i32 0 min: i32 0 max: i32 100 } }
     pane 'capt' 'pPrc' { frame 30 250 46 290 data { text: pstr "" traits: i16 0 } }
   }
+}
+
+# A main window without its panes: it cannot be built.
+layout 1299 "main window without panes" {
+  window 'lfUI' { frame 40 40 640 900 class 6 title "Empty" }
 }

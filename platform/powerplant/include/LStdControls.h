@@ -87,10 +87,13 @@ class LMultiPanelView : public LView, public LListener {
   // panel becomes the first when it was the one taken out.
   LView* RemovePanel(UInt16 index);
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // Panels made after the window was built are finished when made.
+  void FinishCreateSelf() override { mFinished = true; }
 
  private:
   std::vector<ResIDT> mLayouts;
   std::vector<LView*> mPanels;
   UInt16 mCurrent = 0;
   UInt16 mFirst = 1;
+  bool mFinished = false;
 };

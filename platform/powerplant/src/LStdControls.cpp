@@ -139,6 +139,7 @@ bool LMultiPanelView::SwitchToPanel(UInt16 index, Boolean refresh) {
       panel = page;
       AddSubPane(panel);
     }
+    if (mFinished) panel->FinishCreate();
   }
   if (LView* shown = GetPanel(mCurrent)) shown->Hide();
   panel->Show();

@@ -111,7 +111,6 @@ class LWindowLayout {
     mLastPane = pane;
     if (auto* group = dynamic_cast<LRadioGroupView*>(pane)) group->AddRadiosOf(group);
     if (auto* panels = dynamic_cast<LMultiPanelView*>(pane)) panels->CreateFirstPanel();
-    if (pane && pane != mWindow) pane->FinishCreateSelf();
   }
 
   LWindow* MakeWindow(ClassIDT classID, LStream& data) {
