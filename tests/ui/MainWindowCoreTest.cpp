@@ -28,6 +28,7 @@
 #include "CPageTone.h"
 #include "CPreviewFrame.h"
 #include "CRuler.h"
+#include "CScanner.h"
 #include "CShield.h"
 #include "Dialogs.h"
 #include "LMenuBar.h"
@@ -54,6 +55,7 @@ class TestUI : public CLumiformUI {
   void SetEmptyZoom(bool on) { mEmptyZoom = on; }
   UInt8 SavedRulers() const { return mSavedRulers; }
   LView* Frame() const;
+  void SetScanner(CScanner* scanner) { mScanner = scanner; }
   CRuler* VRuler() const { return mVRuler; }
   CRuler* HRuler() const { return mHRuler; }
 
@@ -95,6 +97,16 @@ void SetField(char* field, const char* text) {
 }
 
 LView* TestUI::Frame() const { return mPreviewFrame; }
+
+// A scanner that is scanning, a prescan or a final scan.
+class ScanningScanner : public CScanner {
+ public:
+  explicit ScanningScanner(bool prescan) {
+    mScanRunning = 1;
+    mPrescan = prescan;
+  }
+  void SetFilmScanArea(TRect<unsigned long>&) override {}
+};
 
 PaneIDT Id(const std::string& s) {
   return PaneIDT(UInt32(UInt8(s[0])) << 24 | UInt32(UInt8(s[1])) << 16 | UInt32(UInt8(s[2])) << 8 | UInt8(s[3]));
@@ -784,6 +796,40 @@ TEST_F(MainWindowCore, RulersTakeTheUnitOfTheSettings) {
   w->AdjustRulers(false);  // an empty area: no marks, no division by its width
   w->OnRulerTool(false);
   EXPECT_EQ(w->VRuler(), nullptr);
+}
+
+TEST_F(MainWindowCore, WhileAScanRunsOnlyEscapeOfAPrescanActs) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  EventRecord key = {};
+  key.what = keyDown;
+  for (bool prescan : {true, false}) {
+    ScanningScanner scanner(prescan);
+    w->SetScanner(&scanner);
+    w->heard.clear();
+    key.message = 0x1B;
+    key.modifiers = 0;
+    w->HandleKeyPress(key);
+    key.message = '.';
+    key.modifiers = cmdKey;
+    w->HandleKeyPress(key);
+    // A prescan stops through the preview button; a final scan's Escape is no click on it.
+    EXPECT_EQ(w->heard.size(), prescan ? 2u : 0u) << prescan;
+    w->heard.clear();
+    CIop::SetUICloseFlag(0);
+    for (char c : {'w', '1', '2'}) {
+      key.message = UInt32(UInt8(c));
+      w->HandleKeyPress(key);
+    }
+    EventRecord click = {};
+    click.what = mouseDown;
+    w->ClickInGoAway(click);
+    EXPECT_TRUE(w->heard.empty()) << prescan;
+    EXPECT_EQ(CIop::GetUICloseFlag(), 0) << prescan;
+    EXPECT_EQ(CLumiformUI::sMainUI, w);
+    w->SetScanner(nullptr);
+  }
 }
 
 // ---- with the image view
