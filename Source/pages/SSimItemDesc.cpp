@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "UByteOrder.h"
+#include "USimLanguage.h"
 
 namespace {
 constexpr UInt32 kOutputSizeCategory = 0x40000000;
@@ -27,7 +28,9 @@ SSimItemDesc::SSimItemDesc() : first(UInt32(0)), second(UInt32(0)), third(UInt32
 SSimItemDesc::SSimItemDesc(UInt32 id_, SInt32 nameIndex_, ConstStr255Param name_, UDataType first_,
                            UDataType second_, UDataType third_, UInt32 extra_)
     : id(id_), nameIndex(nameIndex_), name(), first(first_), second(second_), third(third_), extra(extra_) {
-  SetSimItemDescName(name, name_, false);
+  // The language is asked only for a name that must be cut: the tables are built before any
+  // resource file is open.
+  SetSimItemDescName(name, name_, name_ && name_[0] > kSimItemNameMax && USimLanguage::IsJapanese());
 }
 
 bool IsTwoByteLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

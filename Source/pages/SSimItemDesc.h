@@ -20,6 +20,7 @@ struct SSimItemDesc {
 
   // Only the first word of each value is set; callers clear the whole record first.
   SSimItemDesc();
+  // The name is cut to the field as SetSimItemDescName does under the driver's language.
   SSimItemDesc(UInt32 id, SInt32 nameIndex, ConstStr255Param name, UDataType first, UDataType second,
                UDataType third, UInt32 extra);
 };

@@ -311,4 +311,25 @@ TEST(SimItemDesc, LongNamesAreCutToTheFieldWithoutSplittingACharacter) {
   EXPECT_EQ(field[0], 4);
 }
 
+TEST_F(SimItemTree, ADescriptorCutsANameByTheDriversLanguage) {
+  unsigned char name[80] = {66};
+  std::memset(name + 1, 'a', 62);
+  name[63] = 0x82;
+  name[64] = 0xA0;
+  name[65] = 0x82;
+  name[66] = 0xA0;
+  Override("Japanese", false);
+  EXPECT_EQ(SSimItemDesc(0x47002000, 0, name, 0.0, 0.0, UInt32(0), 0).name[0], 62);
+  COutputSizeItem size(SSimItemDesc(0x47002000, 0, KoraPString("x"), 0.0, 0.0, UInt32(0), 0));
+  size.SetItemName(name);
+  SSimItemDesc flat;
+  size.Flatten(&flat);
+  EXPECT_EQ(flat.name[0], 62);
+  CloseResFile(mOverride);
+  Override("English", false);
+  EXPECT_EQ(SSimItemDesc(0x47002000, 0, name, 0.0, 0.0, UInt32(0), 0).name[0], 63);
+  size.Flatten(&flat);
+  EXPECT_EQ(flat.name[0], 63);
+}
+
 }  // namespace
