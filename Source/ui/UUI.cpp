@@ -104,7 +104,7 @@ void UUI::SelectAllText(LView* view, PaneIDT id) {
 long UUI::GetMenuItemRefCon(LPane* pane, short item) {
   auto* controller = dynamic_cast<LMenuController*>(pane);
   if (!controller || !controller->GetMacMenuH()) return 0;
-  UInt32 refCon = 0;
+  URefCon refCon = 0;
   if (::GetMenuItemRefCon(controller->GetMacMenuH(), UInt16(item), &refCon) != noErr) return 0;
   return long(refCon);
 }

@@ -140,7 +140,7 @@ TEST_F(StdControls, APopupTakesTheItemChosenInItsMenu) {
   EXPECT_EQ(popup->GetMaxValue(), 3);
   EXPECT_FALSE(IsMenuItemEnabled(own, 2));
   EXPECT_EQ(SetMenuItemRefCon(own, 3, 0x8001), noErr);
-  UInt32 ref = 0;
+  URefCon ref = 0;
   EXPECT_EQ(GetMenuItemRefCon(own, 3, &ref), noErr);
   EXPECT_EQ(ref, 0x8001u);
   EXPECT_EQ(GetMenuItemRefCon(own, 4, &ref), menuItemNotFoundErr);

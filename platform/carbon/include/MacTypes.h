@@ -41,6 +41,8 @@ typedef const unsigned char* ConstStr255Param;
 typedef const unsigned char* ConstStr63Param;
 typedef const unsigned char* ConstStr31Param;
 typedef StringPtr* StringHandle;
+// A reference constant wide enough for an address.
+typedef uintptr_t URefCon;
 
 struct Point {
   SInt16 v;

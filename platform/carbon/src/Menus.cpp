@@ -65,7 +65,7 @@ void KoraMenuChooseNext(UInt16 item) {
 struct SMenuItem {
   std::string text;
   bool enabled = true;
-  UInt32 refCon = 0;
+  URefCon refCon = 0;
 };
 
 struct OpaqueMenuRef {
@@ -145,14 +145,14 @@ void DeleteMenuItem(MenuRef menu, UInt16 item) {
   if (ItemOf(menu, item)) menu->items.erase(menu->items.begin() + (item - 1));
 }
 
-OSErr SetMenuItemRefCon(MenuRef menu, UInt16 item, UInt32 refCon) {
+OSErr SetMenuItemRefCon(MenuRef menu, UInt16 item, URefCon refCon) {
   SMenuItem* m = ItemOf(menu, item);
   if (!m) return menuItemNotFoundErr;
   m->refCon = refCon;
   return noErr;
 }
 
-OSErr GetMenuItemRefCon(MenuRef menu, UInt16 item, UInt32* refCon) {
+OSErr GetMenuItemRefCon(MenuRef menu, UInt16 item, URefCon* refCon) {
   SMenuItem* m = ItemOf(menu, item);
   if (!m || !refCon) return menuItemNotFoundErr;
   *refCon = m->refCon;
