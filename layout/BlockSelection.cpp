@@ -4,6 +4,7 @@
 #include "ImageDirection.h"
 #include "ImageReduction.h"
 #include "PendingStages.h"
+#include "SectionForming.h"
 #include "ReadingOrder.h"
 #include "TreeCleanups.h"
 #include "bm.h"

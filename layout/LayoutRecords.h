@@ -172,6 +172,14 @@ struct white {
   uint8_t edgeFlags;      // sides without a border of their own (1 left, 2 top, 4 right, 8 bottom)
 };
 
+// An invisible line in a parent component's gap list: 0 horizontal, 1 vertical (other types
+// are the dotted-line pieces).
+struct linegap {
+  uint8_t type;
+  int16_t x0, x1, y0, y1;
+  linegap* next;
+};
+
 struct h_outline {
   uint16_t value;
   h_outline* next;

@@ -1,5 +1,4 @@
-// Placeholders of the component and section stages: the section stage gives a root section over
-// the root component.
+// Placeholders of the component and section stages.
 #include "PendingStages.h"
 
 #include "bm.h"
@@ -11,21 +10,6 @@ void ftable_break_txcel(sectionblock*) {}
 void b6_set_text_property(sectionblock*) {}
 void finalize_xframe_objects(sectionblock*) {}
 int check_tree(sectionblock*) { return 1; }
-
-namespace {
-SectionStageForTests gSectionStageForTests = nullptr;
-}
-
-// TEST ONLY.
-void set_section_stage_for_tests(SectionStageForTests stage) { gSectionStageForTests = stage; }
-
-void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* outFlag, int /*mode*/) {
-  copy_box(rootComponent, root);
-  root->compHead = rootComponent;
-  root->compTail = rootComponent;
-  if (outFlag) *outFlag = 0;
-  if (gSectionStageForTests) gSectionStageForTests(root, rootComponent);
-}
 
 void clean_dummy_node(sectionblock*, int) {}
 void check_nt_of_pic(sectionblock*) {}

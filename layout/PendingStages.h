@@ -18,10 +18,6 @@ void finalize_xframe_objects(sectionblock* root);
 int check_tree(sectionblock* root);
 
 // Section stage.
-// TEST ONLY: a stage that tests install to build the section tree of a drawn page.
-using SectionStageForTests = void (*)(sectionblock* root, rectblock* rootComponent);
-void set_section_stage_for_tests(SectionStageForTests stage);
-void ini_section_block(sectionblock* root, rectblock* rootComponent, int16_t* outFlag, int mode);
 void clean_dummy_node(sectionblock* section, int mode);
 void check_nt_of_pic(sectionblock* root);
 void sort_y_sec(sectionblock** a, int n);

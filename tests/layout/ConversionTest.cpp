@@ -16,6 +16,7 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "PendingStages.h"
+#include "SectionForming.h"
 #include "QBX4b.h"
 #include "RecordLists.h"
 #include "bm.h"

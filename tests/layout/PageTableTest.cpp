@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "PageRecords.h"
 #include "QBX4b.h"
 #include "TestPage.h"
+#include "TreeCheck.h"
 #include "bm.h"
 
 namespace {
@@ -36,29 +38,59 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
   return v;
 }
 
-// The rows: a page, its resolution, the variant word, the result, and which of its blocks
-// the stages built so far cannot give yet.
+// The rows: a page, its resolution, the variant word, the result, the kinds of block whose
+// records the stages give now, and why the other blocks give none of their own yet. A record
+// of no expected block must lie inside a block not expected yet: an early piece of it.
 struct Row {
   TestPageKind kind;
   int dpi;
   uint32_t variants;  // the variant word
   int32_t result;
-  const char* notYet;  // why the blocks are not expected yet; null when all are
+  const char* expected;  // block kinds, space-separated; null for none
+  const char* notYet;    // null when every block is expected
 };
-const char kNoSections[] = "every block: the section stage is not built, the page comes back alone";
+const char kText[] = "text number";
+const char kTitles[] = "titles: told from text by a later pass";
+// Placement parts these paragraphs at the rivers of their monospaced words; the lines and the
+// combining of sections join them.
+const char kPieces[] = "titles, and paragraphs in pieces until lines are built and sections combined";
+const char kRules[] = "titles and the rule: told from text and made sections by later passes";
+const char kNonText[] = "tables, pictures, captions, titles and vertical text: later passes";
 const Row kRows[] = {
-    {TestPageKind::Columns, 300, 0, kBSOk, kNoSections},   {TestPageKind::Table, 300, 0, kBSOk, kNoSections},
-    {TestPageKind::Picture, 300, 0, kBSOk, kNoSections},   {TestPageKind::Articles, 300, 0, kBSOk, kNoSections},
-    {TestPageKind::Vertical, 300, 0, kBSOk, kNoSections},  {TestPageKind::Combined, 300, 0, kBSOk, kNoSections},
-    {TestPageKind::Blank, 300, 0, kBSOk, kNoSections},     {TestPageKind::Dense, 300, 0, kBSOk, kNoSections},
-    {TestPageKind::Marks6000, 300, 0, kBSOk, kNoSections}, {TestPageKind::Columns, 75, 0, kBSOk, kNoSections},
-    {TestPageKind::Columns, 150, 0, kBSOk, kNoSections},
-    {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, kNoSections},  // more than 15000 components
-    {TestPageKind::Marks20000, 300, 0x8000, kBSOk, kNoSections},
+    {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
+    {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, kText, kRules},
+    {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Picture, 300, 0, kBSOk, nullptr, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
+    {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
 };
+
+bool Expected(const Row& row, const std::string& kind) {
+  if (!row.expected) return false;
+  std::string list = std::string(" ") + row.expected + " ";
+  return list.find(" " + kind + " ") != std::string::npos;
+}
 
 void PrintTo(const Row& row, std::ostream* os) {
   *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, variant word 0x" << std::hex << row.variants;
+}
+
+// A turned page's records may drift from the bounds of its turned description by the turn
+// over the block's sides.
+int Drift(const Row& row, const TestPageRect& r) {
+  if (row.kind != TestPageKind::Rotated) return 0;
+  return int(std::ceil((r.x1 - r.x0 + r.y1 - r.y0 + 2) * std::sin(1.0 * 3.14159265358979323846 / 180)));
+}
+
+bool Near(const Record& rec, const TestPageRect& u, int slack) {
+  return std::abs(rec.x0 - u.x0) <= slack && std::abs(rec.y0 - u.y0) <= slack && std::abs(rec.x1 - u.x1) <= slack &&
+         std::abs(rec.y1 - u.y1) <= slack;
+}
+
+bool Inside(const Record& rec, const TestPageRect& u, int slack) {
+  return rec.x0 >= u.x0 - slack && rec.y0 >= u.y0 - slack && rec.x1 <= u.x1 + slack && rec.y1 <= u.y1 + slack;
 }
 
 class PageTable : public ::testing::TestWithParam<Row> {
@@ -84,9 +116,10 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
   EXPECT_EQ(records[0].x1 - records[0].x0 + 1, page.width) << "the page first";
   std::vector<bool> used(records.size(), false);
   used[0] = true;
-  int r = reduce_image.width ? HSCALE_RATIO : 1, slack = 2 * r;
-  for (size_t i = 0; !row.notYet && i < page.blocks.size(); ++i) {
+  int r = reduce_image.width ? HSCALE_RATIO : 1;
+  for (size_t i = 0; i < page.blocks.size(); ++i) {
     const TestPageBlock& b = page.blocks[i];
+    if (!Expected(row, b.kind)) continue;
     // A run of the block's merge group starting or ending at it, as one rectangle.
     int matches = 0;
     for (size_t k = 1; k < records.size(); ++k) {
@@ -97,12 +130,11 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
           TestPageRect u = page.blocks[first].rect;
           bool run = true;
           for (size_t j = first; j <= last && run; ++j) {
-            run = page.blocks[j].group == b.group;
+            run = page.blocks[j].group == b.group && Expected(row, page.blocks[j].kind);
             const TestPageRect& q = page.blocks[j].rect;
             u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
           }
-          if (run && std::abs(rec.x0 - u.x0) <= slack && std::abs(rec.y0 - u.y0) <= slack &&
-              std::abs(rec.x1 - u.x1) <= slack && std::abs(rec.y1 - u.y1) <= slack) {
+          if (run && Near(rec, u, 2 * r + Drift(row, u))) {
             ++matches;
             used[k] = true;
             first = i + 1;
@@ -112,12 +144,44 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
     }
     EXPECT_EQ(matches, 1) << "block " << i << " " << b.kind;
   }
-  for (size_t k = 0; k < records.size(); ++k) EXPECT_TRUE(used[k]) << "record " << k << " matches no block";
+  for (size_t k = 0; k < records.size(); ++k) {
+    // Inside the union of the blocks not expected yet that it meets.
+    TestPageRect u{1 << 30, 1 << 30, -1, -1};
+    int drift = 0;
+    for (const TestPageBlock& b : page.blocks) {
+      const TestPageRect& q = b.rect;
+      const Record& rec = records[k];
+      const bool meets = rec.x0 <= q.x1 && q.x0 <= rec.x1 && rec.y0 <= q.y1 && q.y0 <= rec.y1;
+      if (!row.notYet || Expected(row, b.kind) || !meets) continue;
+      u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
+      drift = std::max(drift, Drift(row, q));
+    }
+    if (!used[k] && u.x1 >= 0) used[k] = Inside(records[k], u, 2 * r + drift);
+    EXPECT_TRUE(used[k]) << "record " << k << " type " << records[k].type << " at " << records[k].x0 << ","
+                         << records[k].y0 << "-" << records[k].x1 << "," << records[k].y1 << " matches no block";
+  }
+}
+
+// After section forming, on every page of the table: the tree's lists, counts and rectangles.
+TEST_P(PageTable, FormsAConsistentSectionTree) {
+  const Row& row = GetParam();
+  if (row.result != kBSOk) return;
+  TestPage page = MakeTestPage(row.kind, TestPaper::A4, row.dpi);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  BSSetSpecMode(row.variants | kSpecSectionsOnly);
+  int32_t error = -1;
+  sectionblock* root = BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
+  BSSetSpecMode(0);
+  ASSERT_NE(root, nullptr) << error;
+  EXPECT_EQ(CheckSectionTree(root), "");
+  FreeBlockInfo();
 }
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
-  static const char* const kNames[] = {"columns", "table", "picture", "articles", "vertical",
-                                       "combined", "blank", "dense", "marks20000", "marks6000"};
+  static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
+                                       "blank",   "dense",      "marks20000", "marks6000", "rotated"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }

@@ -5,6 +5,7 @@
 #include "BlockSelection.h"
 #include "Geometry.h"
 #include "PendingStages.h"
+#include "SectionForming.h"
 #include "RecordLists.h"
 #include "bm.h"
 

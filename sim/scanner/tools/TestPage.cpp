@@ -1,6 +1,7 @@
 #include "TestPage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -259,6 +260,41 @@ void DrawMarks(Drawer& d, const Frame& f, int count) {
   for (int i = 0; i < count; ++i) d.Mark(x0 + 16 * (i % kAcross), y0 + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
 }
 
+// The page turned counter-clockwise by `degrees` about its centre (nearest pixel), and each
+// rectangle of its description replaced by the bounds of its turned corners.
+TestPage Turned(const TestPage& page, double degrees) {
+  const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+  const double cx = (page.width - 1) / 2.0, cy = (page.height - 1) / 2.0;
+  TestPage out = page;
+  std::fill(out.bits.begin(), out.bits.end(), uint8_t(0));
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) {
+      double dx = x - cx, dy = y - cy;
+      long sx = std::lround(cx + dx * c - dy * s), sy = std::lround(cy + dx * s + dy * c);
+      if (sx < 0 || sy < 0 || sx >= page.width || sy >= page.height || !page.Black(int(sx), int(sy))) continue;
+      out.bits[size_t(y) * out.rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
+  auto turn = [&](TestPageRect& r) {
+    double xs[] = {double(r.x0), double(r.x1), double(r.x0), double(r.x1)};
+    double ys[] = {double(r.y0), double(r.y0), double(r.y1), double(r.y1)};
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (int k = 0; k < 4; ++k) {
+      double dx = xs[k] - cx, dy = ys[k] - cy, tx = cx + dx * c + dy * s, ty = cy - dx * s + dy * c;
+      x0 = std::min(x0, tx);
+      x1 = std::max(x1, tx);
+      y0 = std::min(y0, ty);
+      y1 = std::max(y1, ty);
+    }
+    r = {int(std::floor(x0)), int(std::floor(y0)), int(std::ceil(x1)), int(std::ceil(y1))};
+  };
+  for (TestPageBlock& b : out.blocks) {
+    turn(b.rect);
+    for (TestPageRect& l : b.lines) turn(l);
+    for (TestPageRect& g : b.glyphs) turn(g);
+  }
+  return out;
+}
+
 }  // namespace
 
 TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
@@ -333,6 +369,8 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
     case TestPageKind::Marks6000:
       DrawMarks(d, f, 6000);
       return d.Page();
+    case TestPageKind::Rotated:
+      return Turned(MakeTestPage(TestPageKind::Columns, paper, dpi), 1.0);
   }
   d.PageNumber(1);
   return d.Page();
@@ -375,7 +413,7 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"columns", TestPageKind::Columns},   {"table", TestPageKind::Table},       {"picture", TestPageKind::Picture},
       {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
-      {"marks-6000", TestPageKind::Marks6000}};
+      {"marks-6000", TestPageKind::Marks6000}, {"rotated", TestPageKind::Rotated}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

@@ -5,7 +5,8 @@
 // it between paragraphs; a halftone picture with a caption below it in a column of text; two
 // articles parted by a rule across the page; two blocks of vertical writing above a
 // paragraph; one page that combines the title, the columns, the table and the picture; a
-// blank page; a page full of body text; and pages of separate small marks on a grid.
+// blank page; a page full of body text; pages of separate small marks on a grid; and the
+// two-column page turned one degree counter-clockwise about its centre, with its description.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -17,7 +18,7 @@
 #include <string>
 #include <vector>
 
-enum class TestPageKind { Columns, Table, Picture, Articles, Vertical, Combined, Blank, Dense, Marks20000, Marks6000 };
+enum class TestPageKind { Columns, Table, Picture, Articles, Vertical, Combined, Blank, Dense, Marks20000, Marks6000, Rotated };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
 struct TestPageRect {

@@ -1,0 +1,81 @@
+#include "PendingPasses.h"
+
+#include "RecordLists.h"
+#include "bm.h"
+
+void angle_and_split(sectionblock*, sectionblock*) {}
+int32_t doc_skew(sectionblock*, int16_t* lines) {
+  *lines = 0;
+  return 30000;
+}
+int detect_direction(sectionblock*, int16_t* size) {
+  *size = 0;
+  return kDirOpen;
+}
+void get_horizontal_line(sectionblock*, int16_t) {}
+void get_vertical_line(sectionblock*, int16_t) {}
+void sort_line_v(sectionblock*) {}
+void sort_line_h(sectionblock*) {}
+
+void detect_noise_text(sectionblock*, int16_t, int) {}
+int solidline_between(int, sectionblock*, sectionblock*) { return 0; }
+void check_decorative_line(sectionblock*) {}
+void combine_littleline(sectionblock*) {}
+void transfer_ntsec_to_sec(sectionblock*, sectionblock*, sectionblock*) {}
+void check_thin_textline(sectionblock*) {}
+void split_secline_by_line(sectionblock*) {}
+void split_text_nonrect(sectionblock*) {}
+void vline_rearrange(sectionblock*) {}
+void hline_rearrange(sectionblock*) {}
+void detect_overlap2(sectionblock*) {}
+
+void move_nontext_to_sec(rectblock* c, sectionblock* s) {
+  constexpr uint16_t kPictureByProjection = 32, kDottedLine = 64;
+  for (rectblock* k = c->nonTextHead; k;) {
+    rectblock* next = k->next;
+    sectionblock* n = new_ntsection(s);
+    n->kind = k->kind;
+    copy_box(k, n);
+    if (k->kind == kKindPicture && (k->flags & kPictureByProjection)) n->attr = kAttrTempPicture;
+    if ((k->kind & (kKindHLine | kKindVLine)) && (k->flags & kDottedLine)) n->attr = kAttrDotted;
+    remove_nontextblock(k, c);
+    n->compHead = n->compTail = k;
+    n->compCount = 1;
+    if ((k->kind & 0xFF) & (kKindHalftone | kKindHLine | kKindVLine)) k->whiteHead = k->whiteTail = nullptr;
+    k = next;
+  }
+}
+
+void v4_t2f_conversion(sectionblock*, rectblock*) {}
+void v4_indexing_xframe(sectionblock*) {}
+
+void title_scan(rectblock*, sectionblock*, rectblock**, rectblock**, int) {}
+void combine_text_title(sectionblock*, int) {}
+void combine_textsection(sectionblock*, rectblock*, int) {}
+void combine_nontextsection(sectionblock*, int) {}
+void transform_title_to_text(sectionblock*) {}
+void title_chaining(sectionblock*) {}
+void transform_tpic_to_pic(sectionblock*) {}
+int final_combine(sectionblock*, int, int) { return 0; }
+void title_absorption(sectionblock*) {}
+void combine_secboundary(sectionblock*, sectionblock*) {}
+
+void square_picture_test(sectionblock*) {}
+void handle_overlap_textblock(sectionblock*) {}
+void combine_same_text(sectionblock*, int, int) {}
+void handle_small_text(sectionblock*, int) {}
+void transfer_overlap_text_to_pic(sectionblock*) {}
+void handle_smallpic_overlap(sectionblock*) {}
+void check_pic_from_unknown(sectionblock*) {}
+void final_piccombine(sectionblock*) {}
+void text_split_by_smallpic(sectionblock*) {}
+void detect_text_in_dummy(sectionblock*) {}
+void text_into_pictures(sectionblock*) {}
+void single_pixel_to_text(sectionblock*) {}
+void smalliso_to_text(sectionblock*) {}
+void check_nt_of_hpic(sectionblock*) {}
+
+void combine_littleskew(sectionblock*) {}
+void detect_textoverlap(sectionblock*) {}
+void check_text_direction(sectionblock*) {}
+void combine_broken_sec(sectionblock*) {}

@@ -1,0 +1,77 @@
+// The passes of the section stage that are not built yet, in one place: each does nothing
+// (a test answers 0, a measure "unknown") until its pass lands and takes it out of here. They
+// stand grouped by the stage that builds them, each with the driver steps that call it.
+#pragma once
+#include <cstdint>
+
+#include "LayoutRecords.h"
+
+// Text lines, writing direction, section splits and skew: steps 11, 13 and 24, and the
+// re-lining of a section poured into another.
+void angle_and_split(sectionblock* s, sectionblock* parent);
+int32_t doc_skew(sectionblock* s, int16_t* lines);  // 30000 and 0 lines: not measured
+int detect_direction(sectionblock* s, int16_t* size);
+void get_horizontal_line(sectionblock* s, int16_t size);
+void get_vertical_line(sectionblock* s, int16_t size);
+void sort_line_v(sectionblock* s);
+void sort_line_h(sectionblock* s);
+
+// Section geometry, text quality, non-text sections and noise: steps 9, 10, 12, 22, the
+// solid-line test of 11, the little lines of 14, the titles' move of 17, the noise, thin-line
+// and line passes of 18, the noise pass of 20 and the overlap marks of the page's close.
+void detect_noise_text(sectionblock* s, int16_t threshold, int mode);
+int solidline_between(int lineKind, sectionblock* s, sectionblock* parent);
+void check_decorative_line(sectionblock* s);
+void combine_littleline(sectionblock* s);
+void transfer_ntsec_to_sec(sectionblock* s, sectionblock* from, sectionblock* to);
+void check_thin_textline(sectionblock* s);
+void split_secline_by_line(sectionblock* s);
+void split_text_nonrect(sectionblock* s);
+void vline_rearrange(sectionblock* t);
+void hline_rearrange(sectionblock* t);
+void detect_overlap2(sectionblock* s);
+// Built already: nested forming needs the non-text sections it makes.
+void move_nontext_to_sec(rectblock* c, sectionblock* s);
+
+// Ruled-line tables and frame-table finishing: the table of the forming's start, step 2.
+void v4_t2f_conversion(sectionblock* s, rectblock* c);
+void v4_indexing_xframe(sectionblock* s);
+
+// Crossing tests, combining sections and titles: steps 3, 16 and 19, the title, text and
+// non-text combining of 14, the temporary pictures and final combining of 17 and 20, and the
+// profile merge of a poured section.
+void title_scan(rectblock* c, sectionblock* s, rectblock** ys, rectblock** xs, int n);
+void combine_text_title(sectionblock* s, int mode);
+void combine_textsection(sectionblock* s, rectblock* c, int mode);
+void combine_nontextsection(sectionblock* s, int mode);
+void transform_title_to_text(sectionblock* s);
+void title_chaining(sectionblock* s);    // step 16: marks along lines and glued marks
+void transform_tpic_to_pic(sectionblock* s);
+int final_combine(sectionblock* s, int xReach, int yReach);
+void title_absorption(sectionblock* s);  // step 19: titles take in their neighbours
+void combine_secboundary(sectionblock* a, sectionblock* b);
+
+// Captions, small text, small pictures and grouping nodes: step 21, the pictures, overlaps
+// and same text of 14, the small text, small pictures and clusters of 18, the picture passes
+// of 20 and 23 and the page's closing group passes (the frame's placeholders hold
+// clean_dummy_node and check_nt_of_pic).
+void square_picture_test(sectionblock* s);
+void handle_overlap_textblock(sectionblock* s);
+void combine_same_text(sectionblock* s, int xReach, int yReach);
+void handle_small_text(sectionblock* s, int mode);
+void transfer_overlap_text_to_pic(sectionblock* s);
+void handle_smallpic_overlap(sectionblock* s);
+void check_pic_from_unknown(sectionblock* s);
+void final_piccombine(sectionblock* s);
+void text_split_by_smallpic(sectionblock* s);
+void detect_text_in_dummy(sectionblock* s);
+void text_into_pictures(sectionblock* s);  // step 21: text inside pictures joins their groups
+void single_pixel_to_text(sectionblock* s);
+void smalliso_to_text(sectionblock* s);
+void check_nt_of_hpic(sectionblock* s);
+
+// Overlapping and broken sections, columns and little skew: 14 and 18.
+void combine_littleskew(sectionblock* s);
+void detect_textoverlap(sectionblock* s);
+void check_text_direction(sectionblock* s);
+void combine_broken_sec(sectionblock* s);
