@@ -4,14 +4,17 @@
 
 #include "BlockPlacement.h"
 #include "BlockSelection.h"
+#include "DecorativeLines.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "NonTextSections.h"
 #include "PendingPasses.h"
 #include "PendingStages.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SectionCuts.h"
 #include "SectionMembership.h"
+#include "SectionUtilities.h"
 #include "bm.h"
 
 int32_t page_skew = kSkewUnknown;

@@ -1,0 +1,82 @@
+// Strokes among one-line sections and little lines joining their text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DecorativeLines.h"
+#include "SectionPassFixture.h"
+#include "SectionUtilities.h"
+
+namespace {
+
+class DecorativeLines : public SectionPassArena {
+ protected:
+  static bool Holds(const sectionblock* t, const rectblock* c) {
+    bool found = false;
+    for_each_section_piece(t, [&](rectblock* k, bool) { found = found || k == c; });
+    return found;
+  }
+  // A column of pieces 4 wide over 600 rows, the given white rows between them.
+  static std::vector<rectblock*> Column(int pieces, int gap) {
+    std::vector<rectblock*> v;
+    int y = 0, h = (600 - (pieces - 1) * gap) / pieces;
+    for (int i = 0; i < pieces; ++i, y += h + gap) v.push_back(Box(100, y, 103, y + h - 1));
+    return v;
+  }
+};
+
+TEST_F(DecorativeLines, TallThinOneLineSectionsAreStrokes) {
+  struct Case {
+    int pieces, gap;
+    bool stroke;
+  } cases[] = {
+      {1, 0, true},   // one component over half the page, narrower than VSFONT05
+      {4, 1, true},   // pieces one white row apart, each far longer than thick
+      {4, 2, false},  // three gaps wider than 2 pixels: text
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.gap);
+    sectionblock* p = bm_sectionblock(1);
+    sectionblock* t = Lined(p, {Column(k.pieces, k.gap)}, kDirVertical);
+    check_decorative_line(p);
+    if (k.stroke) {
+      EXPECT_TRUE(Texts(p).empty());
+      ASSERT_EQ(NonTexts(p), std::vector<sectionblock*>{t});
+      EXPECT_EQ(t->kind, kKindNoise);
+      EXPECT_EQ(t->compCount, 1);
+      EXPECT_EQ(Children(t->compHead, true).size(), size_t(k.pieces));
+    } else {
+      EXPECT_EQ(Texts(p), std::vector<sectionblock*>{t});
+      EXPECT_EQ(t->kind, kKindText);
+    }
+  }
+}
+
+TEST_F(DecorativeLines, UnderlineJoinsItsText) {
+  struct Case {
+    uint16_t kind;
+    int y1;
+    bool joins;
+  } cases[] = {
+      {kKindHLine, 11, true},         // as wide as the text, under its bottom row
+      {kKindHLine, 17, true},         // a thicker rule
+      {kKindSlantedHLine, 17, false},  // slanted and higher than VSFONT05: no little line
+      {kKindSlantedHLine, 14, true},   // slanted but thin
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.y1);
+    sectionblock* p = bm_sectionblock(1);
+    std::vector<rectblock*> word;
+    for (int x = 0; x + 9 <= 100; x += 12) word.push_back(Box(x, 0, x + 9, 9));
+    set_rect(word.back(), 84, 0, 100, 9);
+    sectionblock* t = Lined(p, {word});
+    rectblock* rule = Box(0, 10, 100, k.y1, k.kind);
+    sectionblock* l = Sec(p, {rule}, k.kind);
+    combine_littleline(p);
+    EXPECT_EQ(Holds(t, rule), k.joins);
+    EXPECT_EQ(NonTexts(p).empty(), k.joins);
+    EXPECT_EQ(l->kind, k.kind);
+  }
+}
+
+}  // namespace
