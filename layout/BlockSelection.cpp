@@ -6,6 +6,7 @@
 #include "PendingStages.h"
 #include "SectionForming.h"
 #include "ReadingOrder.h"
+#include "TextProperty.h"
 #include "TreeCleanups.h"
 #include "bm.h"
 

@@ -7,7 +7,6 @@ void bgroup_init(void*, int16_t, int16_t, int16_t, int16_t) {}
 void apply_bin_groups(rectblock*) {}
 void assign_bgroups(sectionblock*) {}
 void ftable_break_txcel(sectionblock*) {}
-void b6_set_text_property(sectionblock*) {}
 void finalize_xframe_objects(sectionblock*) {}
 int check_tree(sectionblock*) { return 1; }
 

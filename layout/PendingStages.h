@@ -13,7 +13,6 @@ void bgroup_init(void* groupTree, int16_t x0, int16_t y0, int16_t x1, int16_t y1
 void apply_bin_groups(rectblock* root);
 void assign_bgroups(sectionblock* root);
 void ftable_break_txcel(sectionblock* root);
-void b6_set_text_property(sectionblock* root);
 void finalize_xframe_objects(sectionblock* root);
 int check_tree(sectionblock* root);
 

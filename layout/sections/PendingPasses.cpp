@@ -3,20 +3,6 @@
 #include "RecordLists.h"
 #include "bm.h"
 
-void angle_and_split(sectionblock*, sectionblock*) {}
-int32_t doc_skew(sectionblock*, int16_t* lines) {
-  *lines = 0;
-  return 30000;
-}
-int detect_direction(sectionblock*, int16_t* size) {
-  *size = 0;
-  return kDirOpen;
-}
-void get_horizontal_line(sectionblock*, int16_t) {}
-void get_vertical_line(sectionblock*, int16_t) {}
-void sort_line_v(sectionblock*) {}
-void sort_line_h(sectionblock*) {}
-
 void v4_t2f_conversion(sectionblock*, rectblock*) {}
 void v4_indexing_xframe(sectionblock*) {}
 

@@ -6,16 +6,6 @@
 
 #include "LayoutRecords.h"
 
-// Text lines, writing direction, section splits and skew: steps 11, 13 and 24, and the
-// re-lining of a section poured into another.
-void angle_and_split(sectionblock* s, sectionblock* parent);
-int32_t doc_skew(sectionblock* s, int16_t* lines);  // 30000 and 0 lines: not measured
-int detect_direction(sectionblock* s, int16_t* size);
-void get_horizontal_line(sectionblock* s, int16_t size);
-void get_vertical_line(sectionblock* s, int16_t size);
-void sort_line_v(sectionblock* s);
-void sort_line_h(sectionblock* s);
-
 // Ruled-line tables and frame-table finishing: the table of the forming's start, step 2.
 void v4_t2f_conversion(sectionblock* s, rectblock* c);
 void v4_indexing_xframe(sectionblock* s);

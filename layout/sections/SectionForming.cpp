@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "AngleAndSplit.h"
 #include "BlockPlacement.h"
 #include "BlockSelection.h"
 #include "DecorativeLines.h"
+#include "DocumentSkew.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
 #include "NonTextSections.h"

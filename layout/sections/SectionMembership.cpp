@@ -7,6 +7,8 @@
 #include "Geometry.h"
 #include "PendingPasses.h"
 #include "RecordLists.h"
+#include "TextLines.h"
+#include "WritingDirection.h"
 #include "bm.h"
 
 namespace {
@@ -260,6 +262,7 @@ void reconfigure_sec_of_line(sectionblock* s) {
   }
   s->compTail = tail;
   if (s->compHead) reconfigure_section_of_block(s);
+  s->lines = int16_t(list_count(s->lineHead));
   for (sectionline* l = s->lineHead; l; l = l->next) {
     if (!l->first) continue;
     l->first->prev = nullptr;

@@ -2,6 +2,7 @@
 // children of a parent component.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "BlockPlacement.h"
@@ -91,8 +92,8 @@ TEST_F(Placement, SpecksJoinWithinHalfACharacter) {
   ini_section_block(root, parent, &flag, 1);
   std::vector<sectionblock*> texts = Texts(root);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(Chain(texts[0]), (std::vector<rectblock*>{a, b, d}));
-  EXPECT_EQ(Chain(texts[1]), std::vector<rectblock*>{c});
+  EXPECT_EQ(Members(texts[0]), (std::set<rectblock*>{a, b, d}));
+  EXPECT_EQ(Members(texts[1]), std::set<rectblock*>{c});
   EXPECT_EQ(texts[0]->seq, 1);
   EXPECT_EQ(texts[1]->seq, 2);
   EXPECT_EQ(texts[1]->kind, kKindText);

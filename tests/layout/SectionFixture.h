@@ -1,9 +1,13 @@
 // Hand-built component trees for the section stage's tests, in an arena of their own, with
-// the scale values of a page at 75 dpi a reduced pixel and a character size of 10 pixels.
+// the scale values of a page at 75 dpi a reduced pixel (300 dpi reduced by four) and a
+// character size of 10 pixels.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <set>
 #include <vector>
 
 #include "BlockSelection.h"
@@ -16,6 +20,9 @@ class SectionArena : public ::testing::Test {
  protected:
   void SetUp() override {
     bm_init(mWork.data(), mWork.size() * 8);
+    SCAN_DPI = MAXFONT = 300;
+    HSCALE_RATIO = VSCALE_RATIO = 4;
+    HSPOINT10 = VSPOINT10 = 31;
     MAXFONT_HRI = MAXFONT_VRI = 75;
     MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
     HSPOINTI = VSPOINTI = 3;
@@ -84,10 +91,88 @@ class SectionArena : public ::testing::Test {
     for (rectblock* c = s->compHead; c; c = c->next) v.push_back(c);
     return v;
   }
+  // The components a section holds, in its chain and in its lines.
+  static std::set<rectblock*> Members(const sectionblock* s) {
+    std::vector<rectblock*> v = Chain(s);
+    for (const sectionline* l = s->lineHead; l; l = l->next)
+      for (rectblock* c = l->first; c; c = c == l->last ? nullptr : c->next) v.push_back(c);
+    return std::set<rectblock*>(v.begin(), v.end());
+  }
+  static int Held(const sectionblock* s) { return int(Members(s).size()); }
   static std::vector<sectionblock*> Texts(const sectionblock* s) {
     std::vector<sectionblock*> v;
     for (sectionblock* t = s->textHead; t; t = t->next) v.push_back(t);
     return v;
   }
   std::vector<uint64_t> mWork = std::vector<uint64_t>(1 << 18);  // 2 MB
+};
+
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+// Sections of hand-placed components and their lines.
+class SectionTest : public SectionArena {
+ public:
+  static rectblock* Comp(const Area& b, uint16_t kind = kKindText) { return Box(b.x0, b.y0, b.x1, b.y1, kind); }
+  // A text section over the components, chained in the given order.
+  static sectionblock* Section(const std::vector<rectblock*>& comps, uint8_t dir = kDirOpen) {
+    sectionblock* s = Holding(comps);
+    s->dir = dir;
+    return s;
+  }
+  static sectionblock* Section(std::initializer_list<Area> boxes, uint8_t dir = kDirOpen) {
+    std::vector<rectblock*> v;
+    for (const Area& b : boxes) v.push_back(Comp(b));
+    return Section(v, dir);
+  }
+  // A row of n glyphs w x h from (x, y), gap pixels apart.
+  static std::vector<Area> Row(int x, int y, int n, int w, int h, int gap) {
+    std::vector<Area> v;
+    for (int i = 0; i < n; ++i) v.push_back({x + i * (w + gap), y, x + i * (w + gap) + w - 1, y + h - 1});
+    return v;
+  }
+  static sectionblock* Section(const std::vector<Area>& boxes, uint8_t dir = kDirOpen) {
+    std::vector<rectblock*> v;
+    for (const Area& b : boxes) v.push_back(Comp(b));
+    return Section(v, dir);
+  }
+  static std::vector<Area> Concat(std::initializer_list<std::vector<Area>> parts) {
+    std::vector<Area> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  }
+  // A line of the components chained in the given order, appended to the section's lines
+  // with its sizes set, as sorted lines have them; the section grows over it.
+  static sectionline* HandLine(sectionblock* s, const std::vector<Area>& boxes) {
+    sectionline* l = static_cast<sectionline*>(bm_zmem_man(sizeof(sectionline)));
+    for (const Area& b : boxes) {
+      rectblock* c = Comp(b);
+      if (!l->first) {
+        l->first = c;
+        copy_box(c, l);
+      } else {
+        l->last->next = c;
+        c->prev = l->last;
+        grow_box(l, c);
+      }
+      l->last = c;
+    }
+    list_append(reclist<sectionline>{s->lineHead, s->lineTail}, l);
+    l->owner = s;
+    l->number = uint16_t(++s->lines);
+    if (l->prev == nullptr && !s->compHead && s->width == 0) copy_box(l, s);
+    else grow_box(s, l);
+    return l;
+  }
+  // The components of each line, in line order.
+  static std::vector<std::vector<rectblock*>> Lines(const sectionblock* s) {
+    std::vector<std::vector<rectblock*>> v;
+    for (const sectionline* l = s->lineHead; l; l = l->next) {
+      v.emplace_back();
+      for (rectblock* c = l->first; c; c = c == l->last ? nullptr : c->next) v.back().push_back(c);
+    }
+    return v;
+  }
+  static int LineCount(const sectionblock* s) { return list_count(s->lineHead); }
 };

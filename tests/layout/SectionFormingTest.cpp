@@ -70,11 +70,11 @@ TEST_F(Forming, RegionsAreFormedByRecursionWithTheColumnStyleKept) {
   EXPECT_EQ(regions[0]->kind, kKindRegion);
   EXPECT_EQ(regions[0]->compHead, small);
   ASSERT_EQ(Texts(regions[0]).size(), 1u) << "the two lines of the cell are one section";
-  EXPECT_EQ(Texts(regions[0])[0]->compCount, 16);
+  EXPECT_EQ(Held(Texts(regions[0])[0]), 16);
   EXPECT_EQ(Texts(regions[0])[0]->kind, kKindText);
   EXPECT_EQ(small->textCount, 16) << "a region's component keeps the count of its last placement";
   ASSERT_EQ(Texts(regions[1]).size(), 1u);
-  EXPECT_EQ(Texts(regions[1])[0]->compCount, 30);
+  EXPECT_EQ(Held(Texts(regions[1])[0]), 30);
   EXPECT_EQ(regions[1]->parent, nullptr);
 }
 
@@ -95,7 +95,7 @@ TEST_F(Forming, APictureHoldingRegionsIsFormedInside) {
     ASSERT_NE(p->nonTextHead, nullptr);
     EXPECT_EQ(p->nonTextHead->kind, kKindRegion);
     ASSERT_EQ(Texts(p->nonTextHead).size(), 1u);
-    EXPECT_EQ(Texts(p->nonTextHead)[0]->compCount, 6);
+    EXPECT_EQ(Held(Texts(p->nonTextHead)[0]), 6);
   }
 }
 
@@ -107,7 +107,7 @@ TEST_F(Forming, AFrameTableGetsItsCellsAndTheirTextByRecursion) {
   Letters(root, 100, 400, 8);
   sectionblock* s = Form(root);
   ASSERT_EQ(Texts(s).size(), 1u);
-  EXPECT_EQ(Texts(s)[0]->compCount, 8);
+  EXPECT_EQ(Held(Texts(s)[0]), 8);
   sectionblock* t = s->nonTextHead;
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->kind, kKindFrameTable);
@@ -116,7 +116,7 @@ TEST_F(Forming, AFrameTableGetsItsCellsAndTheirTextByRecursion) {
   EXPECT_EQ(t->nonTextHead->kind, kKindRegion);
   EXPECT_EQ(t->nonTextHead->parent, t);
   ASSERT_EQ(Texts(t->nonTextHead).size(), 1u);
-  EXPECT_EQ(Texts(t->nonTextHead)[0]->compCount, 5);
+  EXPECT_EQ(Held(Texts(t->nonTextHead)[0]), 5);
 }
 
 TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
@@ -132,11 +132,11 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
     std::vector<sectionblock*> texts = Texts(s);
     if (flags) {
       ASSERT_EQ(texts.size(), 1u);
-      EXPECT_EQ(texts[0]->compCount, 28);
+      EXPECT_EQ(Held(texts[0]), 28);
       EXPECT_EQ(s->nonTextHead, nullptr);
     } else {
       ASSERT_GE(texts.size(), 2u);
-      EXPECT_EQ(texts[0]->compCount, 2) << "cut left of the line's start: the first letter and the word";
+      EXPECT_EQ(Held(texts[0]), 2) << "cut left of the line's start: the first letter and the word";
       ASSERT_NE(s->nonTextHead, nullptr);
       EXPECT_EQ(s->nonTextHead->kind, kKindHLine);
     }

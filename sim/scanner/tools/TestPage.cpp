@@ -341,6 +341,11 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       y += 14 * 9 * kDot + 2 * kLinePitch;
       d.Paragraph(f.left, y, width, 4, order++);
       break;
+    case TestPageKind::VerticalPage: {
+      int columns = width / (10 * kDot), glyphs = (d.HeightUnits() * 4 / 5 - y) / (9 * kDot);
+      d.VerticalBlock(f.right, y, columns, glyphs, order++);
+      break;
+    }
     case TestPageKind::Combined: {
       y = d.Title(f.left, y, "PAGE LAYOUT", order++);
       DrawColumns(d, f, y, 2, 5, order);
@@ -375,6 +380,8 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
   d.PageNumber(1);
   return d.Page();
 }
+
+TestPage RotateTestPage(const TestPage& page, double degrees) { return Turned(page, degrees); }
 
 bool WriteTestPagePNG(const TestPage& page, const char* path) {
   return WritePngRows(path, UInt32(page.width), UInt32(page.height), UInt32(page.dpi), false, page.bits.data(),
@@ -413,7 +420,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"columns", TestPageKind::Columns},   {"table", TestPageKind::Table},       {"picture", TestPageKind::Picture},
       {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
-      {"marks-6000", TestPageKind::Marks6000}, {"rotated", TestPageKind::Rotated}};
+      {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
+      {"rotated", TestPageKind::Rotated}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

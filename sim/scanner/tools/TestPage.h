@@ -5,8 +5,9 @@
 // it between paragraphs; a halftone picture with a caption below it in a column of text; two
 // articles parted by a rule across the page; two blocks of vertical writing above a
 // paragraph; one page that combines the title, the columns, the table and the picture; a
-// blank page; a page full of body text; pages of separate small marks on a grid; and the
-// two-column page turned one degree counter-clockwise about its centre, with its description.
+// blank page; a page full of body text; pages of separate small marks on a grid; the
+// two-column page turned one degree counter-clockwise about its centre, with its description;
+// and a page of vertical writing alone.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -18,7 +19,11 @@
 #include <string>
 #include <vector>
 
-enum class TestPageKind { Columns, Table, Picture, Articles, Vertical, Combined, Blank, Dense, Marks20000, Marks6000, Rotated };
+enum class TestPageKind {
+  Columns, Table, Picture, Articles, Vertical, Combined, Blank, Dense, Marks20000, Marks6000,
+  Rotated,       // the two columns turned one degree counter-clockwise
+  VerticalPage,  // vertical writing over the whole page
+};
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
 struct TestPageRect {
@@ -46,6 +51,9 @@ struct TestPage {
 };
 
 TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi);
+// The page turned counter-clockwise about its centre (lines rising to the right for a
+// positive angle); each described rectangle becomes the box around its turned corners.
+TestPage RotateTestPage(const TestPage& page, double degrees);
 // Writes the page as a one-bit PNG stating its resolution; false on failure.
 bool WriteTestPagePNG(const TestPage& page, const char* path);
 // One line a block: its number, kind, rectangle, direction, attributes and expected order,
