@@ -116,3 +116,34 @@ TEST_F(NonTextSections, LineFragmentsJoin) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three lines whose middle one runs into a picture: the lines before it form a section of
+// their own; a one-line section is never cut.
+TEST_F(NonTextSections, TextRunningIntoAPictureIsCutBetweenLines) {
+  sectionblock* s = bm_sectionblock(1);
+  set_rect(s, 0, 0, 999, 999);
+  std::vector<rectblock*> l0 = Characters(0, 200, 0), l1 = Characters(0, 200, 20), l2 = Characters(0, 200, 40);
+  sectionblock* t = Lined(s, {l0, l1, l2});
+  sectionblock* one = Lined(s, {Characters(0, 200, 300)});
+  Sec(s, {SolidBox(150, 22, 300, 27, kKindPicture)}, kKindPicture);
+  Sec(s, {SolidBox(150, 302, 300, 305, kKindPicture)}, kKindPicture);
+  split_text_nonrect(s);
+  auto texts = Texts(s);
+  ASSERT_GE(texts.size(), 3u);
+  sectionblock* first = texts[0];
+  ASSERT_NE(first, t);
+  ASSERT_EQ(LineCount(first), 1);
+  EXPECT_EQ(first->lines, 1);
+  EXPECT_EQ(first->lineHead->first, l0.front());
+  EXPECT_EQ(first->y1, 9);
+  EXPECT_EQ(first->parent, s);
+  // What stays in the section still counts its lines, and starts below the first line.
+  EXPECT_EQ(t->lines, LineCount(t));
+  EXPECT_GT(t->y0, 9);
+  EXPECT_EQ(texts.back(), one);
+  EXPECT_EQ(LineCount(one), 1);
+}
+
+}  // namespace

@@ -218,3 +218,41 @@ TEST_F(SectionGeometry, GatheredComponentsComeApartAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vertical rule from the top to the bottom of a horizontal section between two blocks of
+// words: the section is split at the rule, both parts with lines of their own.
+TEST_F(SectionGeometry, SolidLineSplitsASectionWithNewLinesOnBothParts) {
+  sectionblock* p = bm_sectionblock(1);
+  std::vector<std::vector<rectblock*>> lines;
+  for (int y : {0, 15}) {
+    std::vector<rectblock*> line;
+    for (int x = 0; x <= 84; x += 12) line.push_back(Box(x, y, x + 7, y + 9));
+    for (int x = 110; x <= 194; x += 12) line.push_back(Box(x, y, x + 7, y + 9));
+    lines.push_back(line);
+  }
+  sectionblock* s = Lined(p, lines);
+  Sec(p, {Box(98, 1, 101, 23, kKindVLine)}, kKindVLine);
+  ASSERT_EQ(solidline_between(kKindVLine, s, p), 1);
+  auto texts = Texts(p);
+  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(texts[0], s);
+  sectionblock* right = texts[1];
+  EXPECT_EQ(s->x1, 91);
+  EXPECT_EQ(right->x0, 110);
+  EXPECT_EQ(right->dir, kDirHorizontal);
+  for (sectionblock* part : {s, right}) {
+    EXPECT_EQ(LineCount(part), 2);
+    EXPECT_EQ(part->lines, 2);
+    EXPECT_EQ(part->compHead, nullptr);  // the components went into the lines
+  }
+  // A rule short of the section's top and bottom cuts nothing.
+  sectionblock* q = bm_sectionblock(1);
+  sectionblock* t = Lined(q, {Characters(0, 200, 0), Characters(0, 200, 15)});
+  Sec(q, {Box(98, 6, 101, 18, kKindVLine)}, kKindVLine);
+  EXPECT_EQ(solidline_between(kKindVLine, t, q), 0);
+  EXPECT_EQ(Texts(q).size(), 1u);
+}
+
+}  // namespace

@@ -69,6 +69,12 @@ class SectionPassArena : public SectionArena {
     l->number = uint16_t(++s->lines);
     return l;
   }
+  // Characters 8 x 10 at a pitch of 12 between x0 and x1, tops on row y.
+  static std::vector<rectblock*> Characters(int x0, int x1, int y) {
+    std::vector<rectblock*> v;
+    for (int x = x0; x + 7 <= x1; x += 12) v.push_back(Box(x, y, x + 7, y + 9));
+    return v;
+  }
   static std::vector<sectionblock*> NonTexts(const sectionblock* s) {
     std::vector<sectionblock*> v;
     for (sectionblock* t = s->nonTextHead; t; t = t->next) v.push_back(t);
