@@ -260,6 +260,25 @@ void DrawMarks(Drawer& d, const Frame& f, int count) {
   for (int i = 0; i < count; ++i) d.Mark(x0 + 16 * (i % kAcross), y0 + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
 }
 
+// Single pixels and two-pixel marks, one in two, on a loose grid around a paragraph between
+// units top and bottom and well clear of its text; none is described.
+void DrawSpecks(Drawer& d, const Frame& f, int top, int bottom) {
+  constexpr int kPitch = 150, kClear = 120;
+  int i = 0;
+  auto speck = [&](int x, int y) {
+    int px = d.P(x), py = d.P(y);
+    d.Fill(px, py, px + (i++ % 2), py);
+  };
+  for (int x = f.left; x <= f.right; x += kPitch) {
+    speck(x, top - kClear);
+    for (int k = 0; k < 4; ++k) speck(x + kPitch / 2, bottom + kClear + k * kPitch);
+  }
+  for (int y = top; y <= bottom; y += kPitch) {
+    speck(f.left - kClear, y);
+    speck(f.right + kClear, y);
+  }
+}
+
 // The page turned counter-clockwise by `degrees` about its centre (nearest pixel), and each
 // rectangle of its description replaced by the bounds of its turned corners.
 TestPage Turned(const TestPage& page, double degrees) {
@@ -374,6 +393,11 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
     case TestPageKind::Marks6000:
       DrawMarks(d, f, 6000);
       return d.Page();
+    case TestPageKind::Specks: {
+      int bottom = d.Paragraph(f.left, y, width, 5, order++);
+      DrawSpecks(d, f, y, bottom);
+      break;
+    }
     case TestPageKind::Rotated:
       return Turned(MakeTestPage(TestPageKind::Columns, paper, dpi), 1.0);
   }
@@ -421,7 +445,7 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
       {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
-      {"rotated", TestPageKind::Rotated}};
+      {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;
