@@ -260,22 +260,21 @@ void DrawMarks(Drawer& d, const Frame& f, int count) {
   for (int i = 0; i < count; ++i) d.Mark(x0 + 16 * (i % kAcross), y0 + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
 }
 
-// Single pixels and two-pixel marks, one in two, on a loose grid around a paragraph between
+// Specks of 4 x 4 and 8 x 4 units (a single pixel and a two-pixel mark at 75 dpi, on whole
+// pixels of it), one in two of each, on a loose grid above and below a paragraph between
 // units top and bottom and well clear of its text; none is described.
 void DrawSpecks(Drawer& d, const Frame& f, int top, int bottom) {
-  constexpr int kPitch = 150, kClear = 120;
+  constexpr int kPitch = 152, kClear = 180, kPixel = 4;
   int i = 0;
   auto speck = [&](int x, int y) {
-    int px = d.P(x), py = d.P(y);
-    d.Fill(px, py, px + (i++ % 2), py);
+    x -= x % kPixel;
+    y -= y % kPixel;
+    int w = kPixel * (1 + i++ % 2);
+    d.Fill(d.P(x), d.P(y), d.P(x + w) - 1, d.P(y + kPixel) - 1);
   };
-  for (int x = f.left; x <= f.right; x += kPitch) {
+  for (int x = f.left + kPitch / 2; x <= f.right; x += kPitch) {
     speck(x, top - kClear);
-    for (int k = 0; k < 4; ++k) speck(x + kPitch / 2, bottom + kClear + k * kPitch);
-  }
-  for (int y = top; y <= bottom; y += kPitch) {
-    speck(f.left - kClear, y);
-    speck(f.right + kClear, y);
+    for (int k = 0; k < 4; ++k) speck(x, bottom + kClear + k * kPitch);
   }
 }
 
