@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 #if __has_include("PendingStages.h")
-  std::printf("\nstill placeholders: parts of the component stage and the section stage (layout/PendingStages):\n"
-              "the figures are the frame's alone\n");
+  std::printf("\nstill placeholders: parts of the component stage (layout/PendingStages) and the section stage's\n"
+              "later passes (layout/sections/PendingPasses): the figures are of the stages built so far\n");
 #endif
   std::printf("\nbest of 7, one thread        kora     leptonica   kora / leptonica\n");
   for (const char* name : {"combined", "dense"}) {

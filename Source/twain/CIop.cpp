@@ -5,19 +5,27 @@
 
 #include "CCapMgr.h"
 #include "CCommonRoutine.h"
+#include "CFlatButton.h"
+#include "CFlatButtonImp.h"
 #include "CFrameAttachment.h"
+#include "CGammaView.h"
 #include "CLFIconControl.h"
 #include "CLFIconControlImp.h"
 #include "CImage.h"
+#include "CImageScroller.h"
+#include "CImageView.h"
 #include "CLF77.h"
 #include "CLFTabsControl.h"
 #include "CLFTabsControlImp.h"
 #include "CLFEditConfirmAttachment.h"
+#include "CLFEditText.h"
 #include "CLFWindow.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
+#include "CPictButton.h"
+#include "CPreviewFrame.h"
 #include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
@@ -208,12 +216,20 @@ void CIop::SetRegisterClass() {
   // The window-layout classes of the settings pages, the widgets and the multiple-photo
   // wizard register here when they exist.
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
+  URegistrar::RegisterClass(CGammaView::class_ID, &CGammaView::Create);
+  URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
   URegistrar::RegisterClass(CSimpleList::class_ID, &CSimpleList::Create);
+  URegistrar::RegisterClass(CPictButton::class_ID, &CPictButton::Create);
+  URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
+  URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
   URegistrar::RegisterClass(CFrameAttachment::class_ID, &CFrameAttachment::Create);
+  URegistrar::RegisterClass(CFlatButton::class_ID, &CFlatButton::Create);
+  URegistrar::RegisterClass(CFlatButton::kImpClassID, &CFlatButtonImp::Create);
   URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+  URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
 }
 
 void CIop::SetRegisterUIClass() {

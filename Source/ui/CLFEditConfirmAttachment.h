@@ -1,5 +1,5 @@
-// The attachment that confirms an edited numeric field before a click elsewhere. There are no
-// numeric fields yet, so there is never anything to confirm and the host always goes on.
+// Confirms a dirty edit field before a click elsewhere in an active driver window is handled;
+// a confirmation that a listener handled swallows the click.
 #pragma once
 #include "LAttachment.h"
 

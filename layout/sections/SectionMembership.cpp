@@ -74,6 +74,33 @@ void ForEachPiece(rectblock* c, F f) {
   }
 }
 
+// The lines' chains joined in line order into the section's chain.
+void JoinLines(sectionblock* s) {
+  rectblock* tail = nullptr;
+  s->compHead = nullptr;
+  for (sectionline* l = s->lineHead; l; l = l->next) {
+    if (!l->first) continue;
+    if (tail) tail->next = l->first;
+    else s->compHead = l->first;
+    l->first->prev = tail;
+    tail = l->last;
+  }
+  s->compTail = tail;
+}
+
+// From's whole chain appended to to's; both counts follow.
+void MoveChain(sectionblock* from, sectionblock* to) {
+  if (from->compHead) {
+    from->compHead->prev = to->compTail;
+    if (to->compTail) to->compTail->next = from->compHead;
+    else to->compHead = from->compHead;
+    to->compTail = from->compTail;
+  }
+  to->compCount = int16_t(count_block(to->compHead));
+  from->compHead = from->compTail = nullptr;
+  from->compCount = 0;
+}
+
 }  // namespace
 
 void initial_section_on_block(rectblock* c, sectionblock* s) {
@@ -251,17 +278,9 @@ void reset_secsize_of_block(sectionblock* s) {
 void reconfigure_sec_of_line(sectionblock* s) {
   s->lineHead->prev = nullptr;
   s->lineTail->next = nullptr;
-  rectblock* tail = nullptr;
-  s->compHead = nullptr;
-  for (sectionline* l = s->lineHead; l; l = l->next) {
-    if (!l->first) continue;
-    if (tail) tail->next = l->first;
-    else s->compHead = l->first;
-    l->first->prev = tail;
-    tail = l->last;
-  }
-  s->compTail = tail;
+  JoinLines(s);
   if (s->compHead) reconfigure_section_of_block(s);
+  s->compCount = int16_t(count_block(s->compHead));
   s->lines = int16_t(list_count(s->lineHead));
   for (sectionline* l = s->lineHead; l; l = l->next) {
     if (!l->first) continue;
@@ -330,15 +349,7 @@ void update_ntsection(rectblock* c, rectblock* from, sectionblock* s) {
 
 void allblk_from_sec_to_sec(sectionblock* a, sectionblock* b, sectionblock* parent) {
   for (rectblock* c = a->compHead; c; c = c->next) reset_sectionblock(c, b);
-  if (a->compHead) {
-    a->compHead->prev = b->compTail;
-    if (b->compTail) b->compTail->next = a->compHead;
-    else b->compHead = a->compHead;
-    b->compTail = a->compTail;
-  }
-  b->compCount = int16_t(count_block(b->compHead));
-  a->compHead = a->compTail = nullptr;
-  a->compCount = 0;
+  MoveChain(a, b);
   if (parent) remove_section(a->kind == kKindText ? text_list(parent) : nontext_list(parent), a);
 }
 
@@ -352,16 +363,7 @@ void block_of_line_to_sec(sectionblock* s, sectionblock* t) {
 }
 
 void sec_to_ntsec2(sectionblock* s) {
-  rectblock* tail = nullptr;
-  s->compHead = nullptr;
-  for (sectionline* l = s->lineHead; l; l = l->next) {
-    if (!l->first) continue;
-    if (tail) tail->next = l->first;
-    else s->compHead = l->first;
-    l->first->prev = tail;
-    tail = l->last;
-  }
-  s->compTail = tail;
+  JoinLines(s);
   s->compCount = int16_t(count_block(s->compHead));
   s->lineHead = s->lineTail = nullptr;
   s->lines = 0;
@@ -389,15 +391,7 @@ void put_sec_into_secline(sectionblock* x, sectionblock* t, sectionblock* parent
   t->compCount = 0;
   t->compHead = t->compTail = nullptr;
   block_of_line_to_sec(t, t);
-  if (x->compHead) {
-    x->compHead->prev = t->compTail;
-    if (t->compTail) t->compTail->next = x->compHead;
-    else t->compHead = x->compHead;
-    t->compTail = x->compTail;
-  }
-  t->compCount = int16_t(count_block(t->compHead));
-  x->compHead = x->compTail = nullptr;
-  x->compCount = 0;
+  MoveChain(x, t);
   t->textQuality = 0;
   reconfigure_section_of_block(t);
   t->lineHead = t->lineTail = nullptr;

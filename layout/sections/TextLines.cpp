@@ -211,6 +211,7 @@ void BuildLines(sectionblock* s, int16_t len, bool vertical) {
   int n = 0;
   rectblock** a = vertical ? hpsort_y_blocklist(s->compHead, &n) : hpsort_x_blocklist(s->compHead, &n);
   if (!a) return;
+  int merged = 0;
   for (int i = 0; i < n; ++i) {
     rectblock* c = a[i];
     Outcome done = kRefuse;
@@ -220,13 +221,16 @@ void BuildLines(sectionblock* s, int16_t len, bool vertical) {
       if (done != kRefuse) break;
     }
     if (done == kAppend) Append(l, c, vertical);
-    else if (done == kMerge) Merge(l, c, vertical);
+    else if (done == kMerge) {
+      Merge(l, c, vertical);
+      ++merged;
+    }
     else if (vertical) add_vline_to_section(s, new_sectionline(c));
     else add_hline_to_section(s, new_sectionline(c));
   }
-  // The components now live in the lines; the count follows the emptied chain.
+  // The components now live in the lines and are counted there; merged pieces are not.
   s->compHead = s->compTail = nullptr;
-  s->compCount = 0;
+  s->compCount = int16_t(n - merged);
   bm_free_tmpmem(a, size_t(n) * sizeof(rectblock*));
 }
 

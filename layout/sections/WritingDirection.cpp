@@ -231,7 +231,6 @@ int detect_direction2(sectionblock* s, int16_t* len, sectionblock* parent) {
       rectblock* c = s->compHead;
       sectionline* line = new_sectionline(c);
       s->compHead = s->compTail = nullptr;
-      s->compCount = 0;
       add_hline_to_section(s, line);
       s->dir = OneComponentDirection(s);
       return s->dir;

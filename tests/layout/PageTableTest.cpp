@@ -16,6 +16,8 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "QBX4b.h"
+#include "SectionForming.h"
+#include "TextProperty.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
 #include "bm.h"
@@ -59,11 +61,12 @@ const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
     {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, "text number rule", kTitles},
     {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
-    {TestPageKind::Picture, 300, 0, kBSOk, nullptr, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Picture, 300, 0, kBSOk, nullptr, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
+    {TestPageKind::VerticalPage, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Specks, 300, 0, kBSOk, kText, nullptr},  // nothing for the specks
 };
 
@@ -187,6 +190,96 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
+
+// The text records of vertical writing say so in their type part; horizontal text does not.
+TEST(PageWriting, TextRecordsCarryTheirDirection) {
+  for (TestPageKind kind : {TestPageKind::VerticalPage, TestPageKind::Vertical}) {
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+    std::vector<uint8_t> out(1 << 20);
+    QBX4b_setParameter(kBSParamReset, 1);
+    QBX4b_setParameter(kBSParamWorkUnits, 128);
+    ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+    int vertical = 0, horizontal = 0;
+    for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
+      size_t at = kBSHeaderBytes + kBSEntryBytes * i;
+      if (U16(out, at + kBSEntryType) != kBSTypeText) continue;
+      int x = U16(out, at + kBSEntryX), y = U16(out, at + kBSEntryY);
+      bool inVertical = false;
+      for (const TestPageBlock& b : page.blocks)
+        inVertical = inVertical || (b.vertical && x >= b.rect.x0 - 8 && x <= b.rect.x1 && y >= b.rect.y0 - 8 &&
+                                    y <= b.rect.y1);
+      bool inParagraph = false;
+      for (const TestPageBlock& b : page.blocks)
+        inParagraph = inParagraph || (b.kind == "text" && !b.vertical && x >= b.rect.x0 - 8 && x <= b.rect.x1 &&
+                                      y >= b.rect.y0 - 8 && y <= b.rect.y1);
+      if (!inVertical && !inParagraph) continue;  // the page number decides by its own shape
+      EXPECT_EQ(out[at + kBSEntryPart + 5], inVertical ? 2 : 1) << "record at " << x << "," << y;
+      ++(inVertical ? vertical : horizontal);
+    }
+    EXPECT_GE(vertical, 1) << int(kind);
+    EXPECT_GE(horizontal, kind == TestPageKind::Vertical ? 1 : 0) << "the paragraph below";
+  }
+}
+
+// Section forming over the component stage's tree of a page: the root, and the out flag.
+struct Formed {
+  sectionblock* root;
+  int16_t flag;
+};
+Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  int32_t error = -1;
+  BSSetSpecMode(kSpecComponentsOnly);
+  BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
+  BSSetSpecMode(0);
+  Formed f{bm_sectionblock(1), 7};
+  ini_section_block(f.root, firstblock, &f.flag, 1);
+  b6_set_text_property(f.root);
+  return f;
+}
+
+TEST(PageSkew, TurnedPagesCarryTheirSkewInTheRoot) {
+  struct Case {
+    const char* what;
+    TestPage page;
+    int skew, slack, flag;
+  } cases[] = {
+      {"upright", MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300), 0, 15, 0},
+      {"turned one degree", MakeTestPage(TestPageKind::Rotated, TestPaper::A4, 300), 100, 15, 0},
+      {"turned two degrees", RotateTestPage(MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300), 2.0), 200, 20,
+       1},
+      {"turned back one degree", RotateTestPage(MakeTestPage(TestPageKind::Columns, TestPaper::A4, 300), -1.0),
+       -100, 15, 0},
+  };
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  for (const Case& c : cases) {
+    Formed f = FormPage(c.page, work);
+    EXPECT_NEAR(int16_t(f.root->flags), c.skew, c.slack) << c.what;
+    EXPECT_NEAR(page_skew, c.skew, c.slack) << c.what;
+    EXPECT_GT(total_line, 19) << c.what;
+    EXPECT_EQ(f.flag, c.flag) << c.what;
+    EXPECT_EQ(CheckSectionTree(f.root), "") << c.what;
+    FreeBlockInfo();
+  }
+}
+
+TEST(PageTextProperty, BodyTextIsRegular) {
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  for (TestPageKind kind : {TestPageKind::Columns, TestPageKind::Articles, TestPageKind::VerticalPage}) {
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    Formed f = FormPage(page, work);
+    int body = 0;
+    for (const sectionblock* t = f.root->textHead; t; t = t->next) {
+      if (t->kind != kKindText || t->lines < 3) continue;
+      ++body;
+      EXPECT_EQ(t->flags, 1) << "page " << int(kind) << " section at " << t->x0 << "," << t->y0;
+    }
+    EXPECT_GE(body, 1) << int(kind);
+    FreeBlockInfo();
+  }
+}
 
 TEST(PageMemory, TheDensePageNeedsAtMostHalfTheFrameworksWorkMemory) {
   TestPage page = MakeTestPage(TestPageKind::Dense, TestPaper::A4, 300);

@@ -1,6 +1,5 @@
-// Hand-built component trees for the section stage's tests, in an arena of their own, with
-// the scale values of a page at 75 dpi a reduced pixel (300 dpi reduced by four) and a
-// character size of 10 pixels.
+// Hand-built component trees for the section stage's tests, in the component tests' arena and
+// scale (a page at 75 dpi a reduced pixel), with a character size of 10 pixels.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,25 +10,20 @@
 #include <vector>
 
 #include "BlockSelection.h"
+#include "ComponentFixture.h"
 #include "FirstLevel.h"
 #include "LayoutRecords.h"
 #include "RecordLists.h"
 #include "bm.h"
 
-class SectionArena : public ::testing::Test {
+class SectionArena : public ComponentImage {
  protected:
   void SetUp() override {
-    bm_init(mWork.data(), mWork.size() * 8);
+    ComponentImage::SetUp();
+    // The input resolution and its reduction, besides.
     SCAN_DPI = MAXFONT = 300;
-    HSCALE_RATIO = VSCALE_RATIO = 4;
     HSPOINT10 = VSPOINT10 = 31;
-    MAXFONT_HRI = MAXFONT_VRI = 75;
     MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
-    HSPOINTI = VSPOINTI = 3;
-    HSFONT = VSFONT = 12;
-    HSFONT05 = VSFONT05 = 6;
-    HSFONT15 = VSFONT15 = 18;
-    HSFONT2 = VSFONT2 = 25;
     C_SIZE = 10;
     C_SIZE15 = 15;
     C_SIZE2 = 20;
@@ -42,12 +36,6 @@ class SectionArena : public ::testing::Test {
     pub_list3 = pub_list2 + LIST_SIZE;
     pub_list4 = pub_list3 + LIST_SIZE;
     COLUMN_STYLE = 2;
-    DOCUMENT_T = 2;
-    spm_flag = 0;
-  }
-  void TearDown() override {
-    bm_free_allmem();
-    spm_flag = 0;
   }
   // A component with a rectangle, in no list.
   static rectblock* Box(int x0, int y0, int x1, int y1, uint16_t kind = kKindText) {
@@ -104,7 +92,6 @@ class SectionArena : public ::testing::Test {
     for (sectionblock* t = s->textHead; t; t = t->next) v.push_back(t);
     return v;
   }
-  std::vector<uint64_t> mWork = std::vector<uint64_t>(1 << 18);  // 2 MB
 };
 
 struct Area {

@@ -24,7 +24,9 @@ class Forming : public SectionArena {
   sectionblock* Form(rectblock* root) {
     sectionblock* s = bm_sectionblock(1);
     mFlag = 7;
+    const uint32_t low = mem1->lowTop;
     ini_section_block(s, root, &mFlag, 1);
+    EXPECT_EQ(mem1->lowTop, low) << "the temporary end is given back whole";
     EXPECT_EQ(CheckSectionTree(s), "");
     return s;
   }
@@ -139,6 +141,25 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
       EXPECT_EQ(Held(texts[0]), 2) << "cut left of the line's start: the first letter and the word";
       ASSERT_NE(s->nonTextHead, nullptr);
       EXPECT_EQ(s->nonTextHead->kind, kKindHLine);
+    }
+  }
+}
+
+TEST_F(Forming, AGapOfTheParentRunningCleanThroughASectionCutsIt) {
+  for (bool withGap : {true, false}) {
+    SCOPED_TRACE(withGap);
+    rectblock* root = Root();
+    Letters(root, 100, 100, 20);
+    Letters(root, 100, 113, 20);  // three rows below: within the line gap
+    linegap gap{0, 90, 500, 111, 111, nullptr};
+    if (withGap) root->gapHead = root->gapTail = &gap;
+    sectionblock* s = Form(root);
+    std::vector<sectionblock*> texts = Texts(s);
+    ASSERT_EQ(texts.size(), withGap ? 2u : 1u);
+    EXPECT_EQ(texts[0]->compCount, withGap ? 20 : 40);
+    if (withGap) {
+      EXPECT_EQ(texts[0]->y1, 109);
+      EXPECT_EQ(texts[1]->y0, 113);
     }
   }
 }

@@ -41,7 +41,6 @@ std::string Check(const sectionblock* s, int depth) {
   if (s->width != s->x1 - s->x0 + 1 || s->height != s->y1 - s->y0 + 1) return Name(s) + ": width or height stale";
   int n = Walk(s->compHead, s->compTail);
   if (n < 0) return Name(s) + ": component chain broken";
-  if (n != s->compCount) return Name(s) + ": component count " + std::to_string(s->compCount) + ", chain " + std::to_string(n);
   for (const rectblock* c = s->compHead; c; c = c->next) {
     std::string f = Covers(s, c);
     if (!f.empty()) return f;
@@ -50,11 +49,16 @@ std::string Check(const sectionblock* s, int depth) {
   if (lines < 0) return Name(s) + ": line list broken";
   if (s->kind != kKindFrameTable && lines != s->lines)
     return Name(s) + ": line count " + std::to_string(s->lines) + ", list " + std::to_string(lines);
+  // A section whose components went into its lines counts those.
+  int inLines = 0;
   for (const sectionline* l = s->lineHead; l; l = l->next)
     for (const rectblock* c = l->first; c; c = c == l->last ? nullptr : c->next) {
+      if (++inLines > 100000) return Name(s) + ": a line's chain misses its last";
       std::string f = Covers(s, c);
       if (!f.empty()) return f;
     }
+  if (!s->compHead) n = inLines;
+  if (n != s->compCount) return Name(s) + ": component count " + std::to_string(s->compCount) + ", components " + std::to_string(n);
   if (Walk(s->textHead, s->textTail) < 0) return Name(s) + ": text list broken";
   if (Walk(s->nonTextHead, s->nonTextTail) < 0) return Name(s) + ": non-text list broken";
   for (const sectionblock* t = s->textHead; t; t = t->next) {

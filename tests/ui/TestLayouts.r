@@ -187,3 +187,216 @@ layout 1040 "icons" {
     pane 'view' 'Grup' { frame 50 10 90 90 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   }
 }
+
+# The preview frame round a picture pane with one shown and one hidden pane inside it, and
+# the scroller pane whose showing brings the picture's border and shadow.
+layout 1200 "preview frame" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Preview frame"
+    pane 'PFrV' 'PFrm' {
+      frame 10 10 190 290
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'view' 'Imge' {
+        frame 20 20 140 240
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        pane 'pane' 'ImgV' { frame 10 10 60 110 }
+        pane 'pane' 'Hidn' { frame 70 10 100 110 hidden }
+      }
+      pane 'pane' 'ImgS' { frame 160 20 170 240 }
+    }
+  }
+}
+
+# Flat buttons on a grey view (a class of the tests): a row of three, with a hover icon,
+# without one, and with a third icon; a large icon; a frame smaller than its icon; a toggle.
+# Icons 1210 to 1213 are the widget pictures' (WidgetArt.r).
+layout 1210 "flat buttons" {
+  window 'LFwn' {
+    frame 100 100 200 300 class 6 title "Flat buttons"
+    pane 'Grey' 'Back' {
+      frame 0 0 100 200
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'fBut' 'Fb1 ' {
+        frame 10 10 34 34
+        data { message: type 'Fb1 ' value: i32 0 min: i32 0 max: i32 1
+               behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr ""
+               options: u16 0 normal: i16 1210 hover: i16 1211 size: i16 0 third: i16 0 }
+      }
+      pane 'fBut' 'Fb2 ' {
+        frame 10 34 34 58
+        data { message: type 'Fb2 ' value: i32 0 min: i32 0 max: i32 1
+               behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr ""
+               options: u16 0 normal: i16 1210 hover: i16 0 size: i16 0 third: i16 0 }
+      }
+      pane 'fBut' 'Fb3 ' {
+        frame 10 58 34 82
+        data { message: type 'Fb3 ' value: i32 0 min: i32 0 max: i32 1
+               behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr ""
+               options: u16 0 normal: i16 1210 hover: i16 1211 size: i16 0 third: i16 1212 }
+      }
+      pane 'fBut' 'Big ' {
+        frame 50 10 90 50
+        data { message: type 'Big ' value: i32 0 min: i32 0 max: i32 1
+               behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr ""
+               options: u16 0 normal: i16 1213 hover: i16 0 size: i16 1 third: i16 0 }
+      }
+      pane 'fBut' 'Tiny' {
+        frame 50 70 62 82
+        data { message: type 'Tiny' value: i32 0 min: i32 0 max: i32 1
+               behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr ""
+               options: u16 0 normal: i16 1210 hover: i16 0 size: i16 0 third: i16 0 }
+      }
+      pane 'fBut' 'Togl' {
+        frame 50 100 74 124
+        data { message: type 'Togl' value: i32 0 min: i32 0 max: i32 1
+               behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr ""
+               options: u16 0 normal: i16 1210 hover: i16 0 size: i16 0 third: i16 0 }
+      }
+    }
+  }
+}
+
+# The preview: a view holding the picture's scroller and image view, whose bars take the
+# view's bottom and right 15 pixels until the view hides them (300 by 200 pixels then).
+layout 1300 "preview" {
+  window 'LFwn' {
+    frame 100 100 340 440 class 6 title "Preview"
+    pane 'view' 'Imge' {
+      frame 20 20 222 322
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'ImgS' 'ImgS' {
+        frame 0 0 202 302
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+               hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+        pane 'ImgV' 'ImgV' {
+          frame 1 1 186 286
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        }
+      }
+    }
+  }
+}
+
+# A preview too small for scroll bars: its view is 60 by 47 pixels.
+layout 1301 "small preview" {
+  window 'LFwn' {
+    frame 100 100 200 200 class 6 title "Small"
+    pane 'ImgS' 'ImgS' {
+      frame 10 10 59 72
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+      pane 'ImgV' 'ImgV' {
+        frame 1 1 33 46
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      }
+    }
+  }
+}
+
+# Tone curve views: a small one (its plot area 96 pixels square) and one whose plot area is
+# 256 square, both showing histograms, and a small one that never does.
+layout 1220 "tone curve views" {
+  window 'LFwn' {
+    frame 100 100 400 500 class 6 title "Tone curves"
+    pane 'GamV' 'Gam1' { frame 10 10 110 110 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 1 } }
+    pane 'GamV' 'Gam2' { frame 10 130 270 390 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 1 } }
+    pane 'GamV' 'Gam3' { frame 120 10 220 110 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 0 } }
+  }
+}
+
+# Picture buttons: a round one from its face and mask with a centred title, and one without
+# a mask (the face's rectangle).
+layout 1230 "picture buttons" {
+  window 'LFwn' {
+    frame 100 100 200 300 class 6 title "Picture buttons"
+    pane 'pBut' 'Rond' {
+      frame 10 10 60 60
+      data { message: type 'Rond' value: i32 0 min: i32 0 max: i32 0
+             picture: i16 1200 mask: i16 1201 traits: i16 1000 title: pstr "Go" }
+    }
+    pane 'pBut' 'Squa' {
+      frame 10 80 60 130
+      data { message: type 'Squa' value: i32 0 min: i32 0 max: i32 0
+             picture: i16 1200 mask: i16 0 traits: i16 0 title: pstr "" }
+    }
+  }
+}
+
+# A framed view, with a title and without one.
+layout 1240 "framed views" {
+  window 'LFwn' {
+    frame 100 100 240 400 class 6 title "Framed views"
+    pane 'SimV' 'Titl' {
+      frame 0 0 120 140
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 red: u16 0x3030 green: u16 0x6060 blue: u16 0xC0C0 title: pstr "Photos" }
+    }
+    pane 'SimV' 'None' {
+      frame 0 150 120 290
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 red: u16 0xC0C0 green: u16 0x4040 blue: u16 0x3030 title: pstr "" }
+    }
+  }
+}
+
+# Edit fields of the driver (options: 1 numeric, 2 empty allowed), a group holding one, a
+# popup, a caption and a button, for the pane helpers and the edit field.
+layout 1050 "fields" {
+  window 'LFwn' {
+    frame 100 100 300 400 class 6 title "Fields"
+    pane 'LFet' 'Num1' {
+      frame 10 10 30 90
+      data { text: pstr "12" traits: i16 0 most: i16 255 filter: u8 0 message: type 'Num1' options: u32 1 }
+    }
+    pane 'LFet' 'Num2' {
+      frame 40 10 60 90
+      data { text: pstr "" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 options: u32 3 }
+    }
+    pane 'LFet' 'Text' {
+      frame 70 10 90 90
+      data { text: pstr "007" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 options: u32 0 }
+    }
+    pane 'view' 'Grup' {
+      frame 100 10 140 190
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'LFet' 'Innr' {
+        frame 10 10 30 90
+        data { text: pstr "5" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 options: u32 1 }
+      }
+    }
+    pane 'popb' 'Popu' { frame 10 200 30 290 data { message: type 'Popu' value: i32 2 min: i32 0 max: i32 0 menu: i16 1100 } }
+    pane 'capt' 'Capt' { frame 40 200 56 290 data { text: pstr "Caption" traits: i16 0 } }
+    pane 'push' 'Okay' {
+      frame 150 200 170 280
+      data { message: type 'Okay' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "OK" }
+    }
+  }
+}
+
+# A dialog with a button to stop the work, and one without.
+layout 1051 "abort dialog" {
+  window 'LFwn' {
+    frame 200 300 280 600 class 4 title "Working"
+    pane 'capt' 'Text' { frame 10 10 26 290 data { text: pstr "Working..." traits: i16 0 } }
+    pane 'push' 'Stop' {
+      frame 40 200 60 280
+      data { message: type 'Stop' value: i32 0 min: i32 0 max: i32 1 kind: u8 2 title: pstr "Stop" }
+    }
+  }
+}
+
+layout 1052 "dialog without a button" {
+  window 'LFwn' {
+    frame 200 300 260 600 class 4 title "Busy"
+    pane 'capt' 'Text' { frame 10 10 26 290 data { text: pstr "Busy..." traits: i16 0 } }
+  }
+}
+
+# The preview progress window as the progress dialog expects it: the bar 'pPrg', the percent
+# 'pPrc' and a pane that a title replaces.
+layout 209 "progress dialog" {
+  window 'LFwn' {
+    frame 200 300 270 600 class 4 title "Progress"
+    pane 'capt' 'pMsg' { frame 8 10 24 290 data { text: pstr "Reading..." traits: i16 0 } }
+    pane 'prog' 'pPrg' { frame 30 10 46 240 data { message: u32 0 value: i32 0 min: i32 0 max: i32 100 } }
+    pane 'capt' 'pPrc' { frame 30 250 46 290 data { text: pstr "" traits: i16 0 } }
+  }
+}

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@
 #include "PngFile.h"
 #include "Resources.h"
 #include "TestRoot.h"
+
+// A commander at the top of the chain, as the controller is.
+class TopCommander : public LCommander {
+ public:
+  TopCommander() { SetTopCommander(this); }
+  ~TopCommander() override { SetTopCommander(nullptr); }
+};
 
 class UIFixture : public ::testing::Test {
  protected:
@@ -70,12 +78,6 @@ class UIFixture : public ::testing::Test {
   ResFileRefNum mRes = -1;
 };
 
-// A commander at the top of the chain, as the controller is.
-class TopCommander : public LCommander {
- public:
-  TopCommander() { SetTopCommander(this); }
-  ~TopCommander() override { SetTopCommander(nullptr); }
-};
 
 // An attachment for the click message that counts and may veto.
 class ClickSpy : public LAttachment {
@@ -106,21 +108,81 @@ inline std::vector<UInt8> CropRGB(LGWorld* world, const Rect& r) {
   return out;
 }
 
-// The rectangle of the offscreen against its reviewed picture golden/NAME.png; with
-// KORA_UPDATE_GOLDEN=1 the picture is written anew instead.
-inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name) {
-  const std::string path = std::string(KORA_UI_GOLDEN_DIR) + "/" + name + ".png";
+// A pixel of the window as last drawn, 0xRRGGBB.
+inline UInt32 WindowRGB(LWindow* window, SInt16 h, SInt16 v) {
+  PixMapHandle pm = GetGWorldPixMap(window->GetOffscreen()->GetMacGWorld());
+  const auto* p = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm)) + v * GetPixRowBytes(pm) + h * 4;
+  return UInt32(p[1]) << 16 | UInt32(p[2]) << 8 | p[3];
+}
+
+// The rectangle of the offscreen as an RGB picture at the path.
+inline bool WriteRGBPicture(LGWorld* world, const Rect& r, const std::string& path) {
   std::vector<UInt8> pixels = CropRGB(world, r);
   png_image image = {};
   image.version = PNG_IMAGE_VERSION;
   image.width = png_uint_32(r.right - r.left);
   image.height = png_uint_32(r.bottom - r.top);
   image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr) != 0;
+}
+
+// The rectangle of the offscreen written as NAME.png into the tests' picture folder, for a
+// person to look at.
+inline void WriteShot(LGWorld* world, const Rect& r, const std::string& name) {
+  const std::string folder = KORA_UI_SHOTS_DIR;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  ASSERT_TRUE(WriteRGBPicture(world, r, folder + "/" + name + ".png")) << name;
+}
+
+// The rectangle of the offscreen against its reviewed picture golden/NAME.png; with
+// KORA_UPDATE_GOLDEN=1 the picture is written anew instead.
+inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name) {
+  const std::string path = std::string(KORA_UI_GOLDEN_DIR) + "/" + name + ".png";
+  std::vector<UInt8> pixels = CropRGB(world, r);
   if (std::getenv("KORA_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr)) << path;
+    ASSERT_TRUE(WriteRGBPicture(world, r, path)) << path;
     return;
   }
   KoraPngPixels golden;
   ASSERT_TRUE(KoraReadPng(path, 3, &golden)) << path;
   EXPECT_TRUE(golden.samples == pixels) << name << " differs from " << path;
 }
+
+// One window of a test layout, shown and active, whose drawn widgets the test looks at and
+// writes as pictures.
+class WidgetFixture : public UIFixture {
+ protected:
+  void TearDown() override {
+    delete mWindow;
+    mWindow = nullptr;
+    UIFixture::TearDown();
+  }
+  void Open(ResIDT layout) {
+    mWindow = LWindow::CreateWindow(layout, &mTop);
+    ASSERT_NE(mWindow, nullptr);
+    mWindow->Show();
+    mWindow->Select();
+  }
+  template <class T>
+  T* Find(PaneIDT id) const {
+    return dynamic_cast<T*>(mWindow->FindPaneByID(id));
+  }
+  UInt32 Drawn(SInt16 h, SInt16 v) const { return WindowRGB(mWindow, h, v); }
+  // Draws the window and writes the pane's frame, grown by the margin, as NAME.png.
+  void Shot(LPane* pane, const std::string& name, SInt16 margin = 0) {
+    mWindow->UpdatePort();
+    Rect f;
+    pane->CalcPortFrameRect(f);
+    WriteShot(mWindow->GetOffscreen(),
+              {SInt16(f.top - margin), SInt16(f.left - margin), SInt16(f.bottom + margin), SInt16(f.right + margin)}, name);
+  }
+  Point Global(SInt16 h, SInt16 v) const {
+    Point p = {v, h};
+    mWindow->PortToGlobalPoint(p);
+    return p;
+  }
+
+  TopCommander mTop;
+  LWindow* mWindow = nullptr;
+};

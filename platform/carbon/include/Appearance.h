@@ -8,6 +8,8 @@
 typedef UInt32 ThemeDrawState;
 typedef UInt16 ThemeFontID;
 typedef UInt32 ThemeCursor;
+struct OpaqueThemeDrawingState;
+typedef OpaqueThemeDrawingState* ThemeDrawingState;
 
 constexpr ThemeDrawState kThemeStateInactive = 0;
 constexpr ThemeDrawState kThemeStateActive = 1;
@@ -23,6 +25,10 @@ constexpr ThemeCursor kThemeCrossCursor = 5;
 constexpr ThemeCursor kThemePointingHandCursor = 10;
 constexpr ThemeCursor kThemeOpenHandCursor = 11;
 constexpr ThemeCursor kThemeClosedHandCursor = 12;
+
+typedef SInt16 ThemeBrush;
+constexpr ThemeBrush kThemeBrushBlack = -1;
+constexpr ThemeBrush kThemeBrushWhite = -2;
 
 // Justifications of text boxes.
 constexpr SInt16 teFlushDefault = 0;
@@ -48,6 +54,14 @@ KORA_EXPORT OSStatus DrawThemeTextBox(CFStringRef text, ThemeFontID font, ThemeD
 KORA_EXPORT OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID font, ThemeDrawState state,
                                             Boolean wrapToWidth, Point* ioBounds, SInt16* outBaseline);
 KORA_EXPORT OSStatus SetThemeCursor(ThemeCursor cursor);
+// The brush becomes the current port's background: its colour the back colour, over a plain
+// (white) back pattern. Only the black and white brushes are known.
+KORA_EXPORT OSStatus SetThemeBackground(ThemeBrush brush, SInt16 depth, Boolean isColorDevice);
+// The current port's drawing state (pen, colours, back pattern, text settings), and its
+// application to the current port, released at once when asked.
+KORA_EXPORT OSStatus GetThemeDrawingState(ThemeDrawingState* outState);
+KORA_EXPORT OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow);
+KORA_EXPORT OSStatus DisposeThemeDrawingState(ThemeDrawingState state);
 
 // Test hook: the theme cursor last set.
 KORA_EXPORT ThemeCursor KoraThemeCursor(void);

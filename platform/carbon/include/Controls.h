@@ -36,6 +36,7 @@ struct ControlButtonContentInfo {
   ControlContentType contentType;
   union {
     IconRef iconRef;
+    SInt16 resID;  // the content's resource, for the resource kinds
   } u;
 };
 

@@ -55,6 +55,8 @@ KORA_EXPORT void GetMouse(Point* mouseLoc);  // the screen has no offset: global
 KORA_EXPORT void GetGlobalMouse(Point* globalMouse);
 KORA_EXPORT UInt32 GetCurrentKeyModifiers(void);
 KORA_EXPORT Boolean Button(void);
+// The most ticks between two clicks of a double click.
+KORA_EXPORT UInt32 GetDblTime(void);
 // While a tracking loop polls: each call takes the next step of the mouse path (moving the
 // mouse and setting the button) and answers whether the button is down; with no path left,
 // the button as it is.

@@ -28,7 +28,10 @@ extern "C" {
 KORA_EXPORT OSErr RegisterIconRefFromResource(OSType creator, OSType iconType, const FSSpec* resourceFile,
                                               SInt16 resourceID, IconRef* theIconRef);
 KORA_EXPORT OSErr UnregisterIconRef(OSType creator, OSType iconType);
-// Drawn at its own size, centred in the rectangle; disabled paler, selected darker.
+// Drawn at its own size, centred in the rectangle (integer halves of the difference, so a
+// rectangle smaller than the icon starts above and left of it). Each 8-bit component c of a
+// shape pixel is drawn as c / 2 when selected (0x4000), then as (c + 255) / 2 when disabled
+// (1); that colour widened by 257.
 KORA_EXPORT OSErr PlotIconRef(const Rect* theRect, IconAlignmentType align, IconTransformType transform,
                               IconServicesUsageFlags flags, IconRef theIconRef);
 KORA_EXPORT Boolean PtInIconRef(const Point* testPt, const Rect* iconRect, IconAlignmentType align,

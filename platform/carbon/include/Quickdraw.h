@@ -29,11 +29,18 @@ struct Pattern {
   UInt8 pat[8];
 };
 
+typedef Cursor* CursPtr;
+typedef CursPtr* CursHandle;
+typedef Pattern* PatPtr;
+typedef PatPtr* PatHandle;
+
 typedef UInt8 Style;
 constexpr Style normal = 0;
 constexpr Style bold = 1;
 constexpr Style italic = 2;
 constexpr Style underline = 4;
+constexpr Style condense = 32;
+constexpr Style extend = 64;
 
 struct PenState {
   Point pnLoc;
@@ -57,8 +64,12 @@ constexpr SInt16 patCopy = 8;
 constexpr SInt16 patOr = 9;
 constexpr SInt16 patXor = 10;
 constexpr SInt16 patBic = 11;
-// Blends the pen's colour with what is there, weighted per component by the port's op colour.
+// Blends the pen's colour with what is there, weighted per component by the port's op colour:
+// each component becomes (pen x w + there x (65535 - w) + 32767) / 65535, w the op colour's
+// component, so black at w = 0x6666 leaves 60 % of what was there.
 constexpr SInt16 blend = 32;
+// Keeps, per component, the larger of the pen's colour and what is there.
+constexpr SInt16 addMax = 37;
 
 struct RGBColor {
   UInt16 red;
@@ -184,6 +195,10 @@ KORA_EXPORT GDHandle GetMainDevice(void);
 KORA_EXPORT void InitCursor(void);
 KORA_EXPORT void SetCursor(const Cursor* cursor);
 KORA_EXPORT const Cursor* GetQDGlobalsArrow(Cursor* arrow);
+// A cursor or a pattern of the resource chain ('CURS', 'PAT '), null when it is missing. The
+// cursor last set is remembered by its resource id (KoraCursorID).
+KORA_EXPORT CursHandle GetCursor(SInt16 cursorID);
+KORA_EXPORT PatHandle GetPattern(SInt16 patternID);
 
 // Offscreen worlds. A depth of 0 means 32. Pixels start cleared (index 0, or black).
 KORA_EXPORT QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect,
@@ -198,6 +213,8 @@ KORA_EXPORT Ptr GetPixBaseAddr(PixMapHandle pm);
 KORA_EXPORT SInt32 GetPixRowBytes(PixMapHandle pm);  // without the flag bits
 KORA_EXPORT SInt16 GetPixDepth(PixMapHandle pm);
 KORA_EXPORT Rect* GetPixBounds(PixMapHandle pm, Rect* bounds);
+// Test hook: NewGWorld refuses worlds in temporary memory (useTempMem) while set.
+KORA_EXPORT void KoraRefuseTempMemGWorlds(Boolean refuse);
 
 // Ports.
 KORA_EXPORT CGrafPtr CreateNewPort(void);
@@ -208,6 +225,12 @@ KORA_EXPORT const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 KORA_EXPORT void SetPortGrafProcs(CGrafPtr port, CQDProcs* procs);
 KORA_EXPORT CQDProcs* GetPortGrafProcs(CGrafPtr port);
 KORA_EXPORT void SetStdCProcs(CQDProcs* procs);
+// Moves the current port's coordinates so that its top left is (h, v); the clip and the pen
+// stay where they are in the new coordinates.
+KORA_EXPORT void SetOrigin(SInt16 h, SInt16 v);
+// Sends the port's drawing to the screen (the whole port without a region); counted.
+KORA_EXPORT OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
+KORA_EXPORT long KoraPortFlushCount(CGrafPtr port);
 KORA_EXPORT void ClipRect(const Rect* r);  // of the current port
 KORA_EXPORT void SetClip(RgnHandle rgn);   // a copy of the region
 KORA_EXPORT void GetClip(RgnHandle rgn);
@@ -263,6 +286,11 @@ KORA_EXPORT Pattern* GetQDGlobalsBlack(Pattern* pat);
 KORA_EXPORT Pattern* GetQDGlobalsWhite(Pattern* pat);
 KORA_EXPORT Pattern* GetQDGlobalsGray(Pattern* pat);
 KORA_EXPORT void GetClipRect(Rect* r);  // the current port's clip
+// One pixel of the current port in the colour, inside its clip, whatever the pen's mode.
+KORA_EXPORT void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix);
+// Whether drawing into the port is buffered before it reaches the screen: a window's port is
+// (its panes draw into the window's offscreen), an offscreen world is not.
+KORA_EXPORT Boolean QDIsPortBuffered(CGrafPtr port);
 
 // Text in the one built-in bitmap font: every font and size draws it, 6 pixels a character
 // (7 in bold), 8 above the baseline and 2 below. Text is drawn in the fore colour at the pen,
@@ -286,6 +314,17 @@ KORA_EXPORT void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
 // was shortened.
 KORA_EXPORT SInt16 TruncString(SInt16 width, Str255 theString, TruncCode truncWhere);
 
+// Rectangles: a point is inside when left <= h < right and top <= v < bottom; an empty
+// intersection is the empty rectangle (0, 0, 0, 0) and answers false.
+KORA_EXPORT Boolean PtInRect(Point pt, const Rect* r);
+KORA_EXPORT Boolean EmptyRect(const Rect* r);
+KORA_EXPORT Boolean EqualRect(const Rect* a, const Rect* b);
+KORA_EXPORT Boolean SectRect(const Rect* a, const Rect* b, Rect* dst);
+KORA_EXPORT void UnionRect(const Rect* a, const Rect* b, Rect* dst);
+KORA_EXPORT void OffsetRect(Rect* r, SInt16 dh, SInt16 dv);
+KORA_EXPORT void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
+KORA_EXPORT void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
+
 // Regions, kept as the set of pixels they cover inside their bounds (a bitmap form). A
 // region's bounds shrink to what it covers; an empty region has empty bounds at (0, 0).
 KORA_EXPORT RgnHandle NewRgn(void);
@@ -304,6 +343,11 @@ KORA_EXPORT Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds);
 // edges of a polygon (drawing nothing); CloseRgn makes the region the edges enclose (even-odd).
 KORA_EXPORT void OpenRgn(void);
 KORA_EXPORT void CloseRgn(RgnHandle dst);
+// The oval in the rectangle: the pixels whose centres lie inside the ellipse through the
+// middles of the rectangle's sides. While a region is open the oval joins it (even-odd with
+// the edges and the other ovals), drawing nothing; otherwise the pixels of the oval with a
+// neighbour outside it are painted with the pen's pattern and mode.
+KORA_EXPORT void FrameOval(const Rect* r);
 // The window waits for an update of the region's bounds.
 KORA_EXPORT void InvalWindowRgn(struct OpaqueWindowPtr* window, RgnHandle rgn);
 // The set pixels of a 1-bit map (most significant bit first) in the map's coordinates.
@@ -326,5 +370,7 @@ KORA_EXPORT void DrawPicture(PicHandle picture, const Rect* dstRect);
 KORA_EXPORT GrafPtr KoraScreenPort(void);
 KORA_EXPORT GDHandle KoraOtherDevice(void);
 KORA_EXPORT Boolean KoraCursorIsArrow(void);
+// The resource id of the cursor last set, 0 when it came from no cursor resource.
+KORA_EXPORT SInt16 KoraCursorID(void);
 KORA_EXPORT long KoraPortCount(void);
 }

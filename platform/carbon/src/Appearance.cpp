@@ -3,6 +3,17 @@
 #include <string>
 #include <vector>
 
+struct OpaqueThemeDrawingState {
+  PenState pen;
+  RGBColor fore;
+  RGBColor back;
+  Pattern backPat;
+  SInt16 font;
+  SInt16 size;
+  Style face;
+  SInt16 mode;
+};
+
 namespace {
 
 constexpr SInt16 kLineHeight = 12;  // ascent, descent and leading of the built-in font
@@ -160,6 +171,51 @@ OSStatus SetThemeCursor(ThemeCursor cursor) {
   return noErr;
 }
 
+OSStatus SetThemeBackground(ThemeBrush brush, SInt16, Boolean) {
+  if (brush != kThemeBrushWhite && brush != kThemeBrushBlack) return paramErr;
+  const RGBColor colour = Grey(brush == kThemeBrushWhite ? 0 : 13);
+  RGBBackColor(&colour);
+  Pattern plain;
+  BackPat(GetQDGlobalsWhite(&plain));
+  return noErr;
+}
+
 ThemeCursor KoraThemeCursor(void) { return gCursor; }
+
+OSStatus GetThemeDrawingState(ThemeDrawingState* outState) {
+  if (!outState) return paramErr;
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  auto* state = new OpaqueThemeDrawingState();
+  GetPenState(&state->pen);
+  GetForeColor(&state->fore);
+  GetBackColor(&state->back);
+  GetBackPat(&state->backPat);
+  state->font = GetPortTextFont(port);
+  state->size = GetPortTextSize(port);
+  state->face = GetPortTextFace(port);
+  state->mode = GetPortTextMode(port);
+  *outState = state;
+  return noErr;
+}
+
+OSStatus SetThemeDrawingState(ThemeDrawingState state, Boolean disposeNow) {
+  if (!state) return paramErr;
+  SetPenState(&state->pen);
+  RGBForeColor(&state->fore);
+  RGBBackColor(&state->back);
+  BackPat(&state->backPat);
+  TextFont(state->font);
+  TextSize(state->size);
+  TextFace(state->face);
+  TextMode(state->mode);
+  if (disposeNow) delete state;
+  return noErr;
+}
+
+OSStatus DisposeThemeDrawingState(ThemeDrawingState state) {
+  delete state;
+  return noErr;
+}
 
 }  // extern "C"

@@ -93,6 +93,8 @@ UInt32 GetCurrentKeyModifiers(void) {
   return gModifiers;
 }
 
+UInt32 GetDblTime(void) { return 30; }
+
 Boolean Button(void) {
   std::lock_guard<std::mutex> g(gLock);
   return gButtonDown;

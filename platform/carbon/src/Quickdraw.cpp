@@ -15,6 +15,7 @@ namespace {
 
 std::mutex gPortsLock;
 std::set<OpaqueGrafPtr*> gPorts;  // ports made here (offscreens and CreateNewPort)
+bool gRefuseTempMem = false;
 SInt32 gSeed = 1024;
 
 bool Known(OpaqueGrafPtr* p) {
@@ -265,9 +266,10 @@ bool InClip(const OpaqueGrafPtr* p, long x, long y) {
 extern "C" {
 
 QDErr NewGWorld(GWorldPtr* offscreenGWorld, SInt16 pixelDepth, const Rect* boundsRect, CTabHandle cTable,
-                GDHandle, GWorldFlags) {
+                GDHandle, GWorldFlags flags) {
   if (!offscreenGWorld || !boundsRect) return paramErr;
   *offscreenGWorld = nullptr;
+  if ((flags & useTempMem) && gRefuseTempMem) return memFullErr;
   const SInt16 depth = pixelDepth == 0 ? 32 : pixelDepth;
   if (!ValidDepth(depth)) return cDepthErr;
   const long width = boundsRect->right - boundsRect->left, height = boundsRect->bottom - boundsRect->top;
@@ -380,6 +382,30 @@ void SetStdCProcs(CQDProcs* procs) {
   procs->putPicProc = StdPutPic;
 }
 
+void KoraRefuseTempMemGWorlds(Boolean refuse) { gRefuseTempMem = refuse != 0; }
+
+void SetOrigin(SInt16 h, SInt16 v) {
+  OpaqueGrafPtr* p = CurrentPort();
+  if (!p) return;
+  const SInt16 dh = SInt16(h - p->portRect.left), dv = SInt16(v - p->portRect.top);
+  auto offset = [dh, dv](Rect& r) {
+    r.left = SInt16(r.left + dh);
+    r.right = SInt16(r.right + dh);
+    r.top = SInt16(r.top + dv);
+    r.bottom = SInt16(r.bottom + dv);
+  };
+  offset(p->portRect);
+  if (p->pixMap) offset((**p->pixMap).bounds);  // ports without pixels cover the whole plane
+}
+
+OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
+  if (!port) return paramErr;
+  ++port->flushes;
+  return noErr;
+}
+
+long KoraPortFlushCount(CGrafPtr port) { return port ? port->flushes : 0; }
+
 void ClipRect(const Rect* r) {
   OpaqueGrafPtr* p = CurrentPort();
   if (!p || !r) return;
@@ -463,6 +489,13 @@ void FillWith(const Rect* r, bool fore) {
             kora_qd::PutPixel(p, x, y, {mix(f.red, d.red, w.red), mix(f.green, d.green, w.green), mix(f.blue, d.blue, w.blue)});
           }
           break;
+        case addMax:
+          if (bit) {
+            const RGBColor d = kora_qd::ReadPixel(m, x - m.bounds.left, y - m.bounds.top);
+            const RGBColor& f = p->fore;
+            kora_qd::PutPixel(p, x, y, {std::max(f.red, d.red), std::max(f.green, d.green), std::max(f.blue, d.blue)});
+          }
+          break;
         default: kora_qd::PutPixel(p, x, y, bit ? p->fore : p->back);
       }
     }
@@ -472,6 +505,12 @@ void FillWith(const Rect* r, bool fore) {
 
 void EraseRect(const Rect* r) { FillWith(r, false); }
 void PaintRect(const Rect* r) { FillWith(r, true); }
+
+void SetCPixel(SInt16 h, SInt16 v, const RGBColor* cPix) {
+  if (OpaqueGrafPtr* p = CurrentPort(); p && cPix) kora_qd::PutPixel(p, h, v, *cPix);
+}
+
+Boolean QDIsPortBuffered(CGrafPtr port) { return Known(port) ? false : port && port->window != nullptr; }
 
 SInt32 GetCTSeed(void) {
   std::lock_guard<std::mutex> g(gPortsLock);

@@ -47,6 +47,8 @@ struct OpaqueGrafPtr {
   SInt16 txMode = 1;  // srcOr
   // A clip that is not a rectangle (clip then holds its bounds), owned.
   RgnHandle clipRgn = nullptr;
+  // Times the port's buffer was flushed to the screen.
+  long flushes = 0;
 
   OpaqueGrafPtr() = default;
   ~OpaqueGrafPtr() {

@@ -67,9 +67,17 @@ void Combine(RgnHandle a, RgnHandle b, RgnHandle dst, Op op) {
   Fill(dst, Hull(ca.bounds, cb.bounds), [&](long h, long v) { return op(ca.Has(h, v), cb.Has(h, v)); });
 }
 
-// The edges recorded between OpenRgn and CloseRgn.
+// The edges and ovals recorded between OpenRgn and CloseRgn.
 bool gOpen = false;
 std::vector<std::pair<Point, Point>> gEdges;
+std::vector<Rect> gOvals;
+
+bool InOval(const Rect& r, long h, long v) {
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  if (rx <= 0 || ry <= 0) return false;
+  const double dx = (h + 0.5 - (r.left + rx)) / rx, dy = (v + 0.5 - (r.top + ry)) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
 
 }  // namespace
 
@@ -84,6 +92,7 @@ extern "C" {
 void OpenRgn(void) {
   gOpen = true;
   gEdges.clear();
+  gOvals.clear();
 }
 
 void CloseRgn(RgnHandle dst) {
@@ -93,6 +102,7 @@ void CloseRgn(RgnHandle dst) {
   for (const auto& e : gEdges)
     for (const Point& p : {e.first, e.second})
       hull = Hull(hull, Rect{p.v, p.h, SInt16(p.v + 1), SInt16(p.h + 1)});
+  for (const Rect& r : gOvals) hull = Hull(hull, r);
   // A pixel is inside when a ray from its centre to the right crosses the edges an odd
   // number of times.
   Fill(dst, hull, [](long h, long v) {
@@ -103,9 +113,27 @@ void CloseRgn(RgnHandle dst) {
       if ((y0 > y) == (y1 > y)) continue;
       if (x < x0 + (y - y0) * (x1 - x0) / (y1 - y0)) inside = !inside;
     }
+    for (const Rect& r : gOvals)
+      if (InOval(r, h, v)) inside = !inside;
     return inside;
   });
   gEdges.clear();
+  gOvals.clear();
+}
+
+void FrameOval(const Rect* r) {
+  if (!r) return;
+  if (gOpen) {
+    gOvals.push_back(*r);
+    return;
+  }
+  for (long v = r->top; v < r->bottom; ++v)
+    for (long h = r->left; h < r->right; ++h) {
+      if (!InOval(*r, h, v)) continue;
+      if (InOval(*r, h - 1, v) && InOval(*r, h + 1, v) && InOval(*r, h, v - 1) && InOval(*r, h, v + 1)) continue;
+      const Rect dot = {SInt16(v), SInt16(h), SInt16(v + 1), SInt16(h + 1)};
+      PaintRect(&dot);
+    }
 }
 
 void InvalWindowRgn(WindowRef window, RgnHandle rgn) {
@@ -123,7 +151,8 @@ void SetEmptyRgn(RgnHandle rgn) {
   if (rgn) *rgn = OpaqueRgnHandle();
 }
 void RectRgn(RgnHandle rgn, const Rect* r) {
-  if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
+  if (rgn && r && EmptyRect(r)) SetEmptyRgn(rgn);  // an empty or crossed rectangle covers nothing
+  else if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
 }
 void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
   if (!rgn || EmptyRgn(rgn)) return;
@@ -152,6 +181,42 @@ OSErr BitMapToRegion(RgnHandle rgn, const BitMap* bits) {
     return (base[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
   });
   return noErr;
+}
+
+Boolean PtInRect(Point pt, const Rect* r) {
+  return r && pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
+}
+
+Boolean EmptyRect(const Rect* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
+
+Boolean EqualRect(const Rect* a, const Rect* b) {
+  return a && b && a->top == b->top && a->left == b->left && a->bottom == b->bottom && a->right == b->right;
+}
+
+Boolean SectRect(const Rect* a, const Rect* b, Rect* dst) {
+  if (!a || !b || !dst) return false;
+  const Rect r = {std::max(a->top, b->top), std::max(a->left, b->left), std::min(a->bottom, b->bottom),
+                  std::min(a->right, b->right)};
+  *dst = EmptyRect(&r) ? Rect{0, 0, 0, 0} : r;
+  return !EmptyRect(dst);
+}
+
+void UnionRect(const Rect* a, const Rect* b, Rect* dst) {
+  if (!a || !b || !dst) return;
+  *dst = {std::min(a->top, b->top), std::min(a->left, b->left), std::max(a->bottom, b->bottom),
+          std::max(a->right, b->right)};
+}
+
+void OffsetRect(Rect* r, SInt16 dh, SInt16 dv) {
+  if (r) *r = {SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom + dv), SInt16(r->right + dh)};
+}
+
+void InsetRect(Rect* r, SInt16 dh, SInt16 dv) {
+  if (r) *r = {SInt16(r->top + dv), SInt16(r->left + dh), SInt16(r->bottom - dv), SInt16(r->right - dh)};
+}
+
+void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
+  if (r) *r = {top, left, bottom, right};
 }
 
 }  // extern "C"

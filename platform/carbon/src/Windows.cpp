@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "EventInternals.h"
+#include "MacMemory.h"
 #include "MacWindows.h"
 #include "QuickdrawInternals.h"
+#include "Resources.h"
 
 struct OpaqueGDHandle {
   int id;
@@ -53,6 +55,8 @@ GrafPtr gPort = &gScreenPort;
 GDHandle gDevice = &gMainDevice;
 bool gArrow = true;
 const Cursor kArrow = {};
+SInt16 gCursorID = 0;
+std::map<SInt16, const Cursor*> gCursors;  // the cursor resources handed out, by id; never read
 
 Rect gScreen = {0, 0, 768, 1024};
 UInt32 gNextMessage = 1;
@@ -148,7 +152,12 @@ void SetGDevice(GDHandle device) {
 }
 GDHandle GetMainDevice(void) { return &gMainDevice; }
 void InitCursor(void) { gArrow = true; }
-void SetCursor(const Cursor* cursor) { gArrow = cursor && std::memcmp(cursor, &kArrow, sizeof kArrow) == 0; }
+void SetCursor(const Cursor* cursor) {
+  gArrow = cursor && std::memcmp(cursor, &kArrow, sizeof kArrow) == 0;
+  gCursorID = 0;
+  for (const auto& [id, known] : gCursors)
+    if (cursor && cursor == known) gCursorID = id;
+}
 const Cursor* GetQDGlobalsArrow(Cursor* arrow) {
   if (arrow) *arrow = kArrow;
   return arrow;
@@ -156,6 +165,22 @@ const Cursor* GetQDGlobalsArrow(Cursor* arrow) {
 GrafPtr KoraScreenPort(void) { return &gScreenPort; }
 GDHandle KoraOtherDevice(void) { return &gOtherDevice; }
 Boolean KoraCursorIsArrow(void) { return gArrow; }
+SInt16 KoraCursorID(void) { return gCursorID; }
+
+// The resource's bytes stand for the cursor: nothing here reads its image.
+CursHandle GetCursor(SInt16 cursorID) {
+  Handle h = GetResource(FOUR_CHAR("CURS"), cursorID);
+  if (!h || GetHandleSize(h) < long(sizeof(Cursor))) return nullptr;
+  auto* cursor = reinterpret_cast<CursHandle>(h);
+  gCursors[cursorID] = *cursor;
+  return cursor;
+}
+
+PatHandle GetPattern(SInt16 patternID) {
+  Handle h = GetResource(FOUR_CHAR("PAT "), patternID);
+  if (!h || GetHandleSize(h) < long(sizeof(Pattern))) return nullptr;
+  return reinterpret_cast<PatHandle>(h);
+}
 
 // ---- windows ------------------------------------------------------------------------------
 

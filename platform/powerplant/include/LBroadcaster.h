@@ -17,8 +17,13 @@ class LBroadcaster {
   void RemoveListener(LListener* listener);
   bool HasListener(const LListener* listener) const;
   virtual void BroadcastMessage(MessageT message, void* ioParam = nullptr);
+  // A broadcaster that stopped sends nothing until it starts again.
+  void StartBroadcasting() { mIsBroadcasting = true; }
+  void StopBroadcasting() { mIsBroadcasting = false; }
+  bool IsBroadcasting() const { return mIsBroadcasting; }
 
  private:
   friend class LListener;
   std::vector<LListener*> mListeners;
+  bool mIsBroadcasting = true;
 };

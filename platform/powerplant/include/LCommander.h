@@ -12,6 +12,10 @@
 constexpr CommandT cmd_Close = 4;
 constexpr CommandT msg_TabSelect = 201;  // may the commander take the tab selection?
 
+// A commander's duty: off, latent (on the chain that was on duty when its window went
+// inactive, so it comes back with the window) or on (the target or above it).
+enum ETriState : UInt8 { triState_Off = 0, triState_Latent = 1, triState_On = 2 };
+
 class LCommander : public virtual LAttachable {
  public:
   explicit LCommander(LCommander* super = nullptr);
@@ -42,6 +46,12 @@ class LCommander : public virtual LAttachable {
   // A key press offered to the commander: its 814 attachments first, then HandleKeyPress;
   // true when it was taken.
   virtual Boolean ProcessKeyPress(const EventRecord& event);
+  ETriState GetOnDuty() const;
+  // The subcommander that was, or is, on duty below this one (null when none).
+  LCommander* GetLatentSub() const { return mLatentSub; }
+  void SetLatentSub(LCommander* sub) { mLatentSub = sub; }
+  // A switch of target that leaves the old chain latent (a window going inactive).
+  static void SwitchTargetKeepingLatent(LCommander* commander);
 
  protected:
   // By default a key goes up the chain.
@@ -52,6 +62,7 @@ class LCommander : public virtual LAttachable {
  private:
   LCommander* mSuper = nullptr;
   std::vector<LCommander*> mSubs;
+  LCommander* mLatentSub = nullptr;
   static LCommander* sTopCommander;
   static LCommander* sTarget;
 };

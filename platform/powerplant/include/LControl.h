@@ -1,6 +1,7 @@
 // Controls broadcast their value message when their value changes or they are clicked. A
 // click is tracked: the hot spot follows the mouse (HotSpotAction, one StillDown poll at a
-// time) until the button goes up (DoneTracking), and a release inside ends in HotSpotResult.
+// time) until the button goes up; then DoneTracking, and HotSpotAction hears the mouse
+// outside once more. A release inside ends in HotSpotResult.
 // A control may draw through an implementation (LControlImp); one that stands on a system
 // control hands it out with GetMacControl.
 #pragma once

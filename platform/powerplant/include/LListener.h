@@ -14,8 +14,13 @@ class LListener {
   LListener& operator=(const LListener&) = delete;
 
   virtual void ListenToMessage(MessageT message, void* ioParam) = 0;
+  // A listener that stopped hears nothing until it starts again.
+  void StartListening() { mIsListening = true; }
+  void StopListening() { mIsListening = false; }
+  bool IsListening() const { return mIsListening; }
 
  private:
   friend class LBroadcaster;
   std::vector<LBroadcaster*> mBroadcasters;
+  bool mIsListening = true;
 };

@@ -14,6 +14,8 @@ class LMenuController {
     mMenu = menu;
     mOwnsMenu = owns;
   }
+  // The item on show (0 when none).
+  virtual SInt16 GetCurrentMenuItem() const { return 0; }
 
  protected:
   MenuRef mMenu = nullptr;

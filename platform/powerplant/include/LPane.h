@@ -58,6 +58,7 @@ class LPane : public virtual LAttachable {
   void CalcRevealedRect(Rect& outRect) const;
   void GetRevealedRect(Rect& outRect) const { CalcRevealedRect(outRect); }
   virtual void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh);
+  virtual void ResizeFrameBy(SInt16 widthDelta, SInt16 heightDelta, Boolean refresh);
   virtual void MoveBy(SInt32 dh, SInt32 dv, Boolean refresh);
   // Panes of other shapes than their frame answer for their shape.
   virtual Boolean PointIsInFrame(SInt32 h, SInt32 v) const;
@@ -93,6 +94,8 @@ class LPane : public virtual LAttachable {
   // Makes what shows of the superview the clip of the current port (a pane may draw around
   // its frame, as frames of lists and fields do).
   virtual Boolean FocusDraw(LPane* subPane = nullptr);
+  // Focuses only a pane that shows something: visible, with a part of it revealed.
+  virtual Boolean FocusExposed(Boolean alwaysFocus = false);
   virtual void Draw(RgnHandle region = nullptr);
   // Draws now into the current port.
   void UpdatePort() { Draw(nullptr); }
@@ -100,6 +103,13 @@ class LPane : public virtual LAttachable {
   virtual LPane* FindPaneByID(PaneIDT id) { return id == mPaneID ? this : nullptr; }
   // The mouse went down in the pane: ClickSelf while the pane is enabled.
   virtual void Click(SMouseDownEvent& event);
+  // The clicks in a row that the last mouse down made (1, 2 for a double click...).
+  static SInt16 GetClickCount() { return sClickCount; }
+  static void SetClickCount(SInt16 count) { sClickCount = count; }
+  // The mouse is over the pane (port point): the pane sets the cursor.
+  virtual void AdjustMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn);
+  // Called once the layout that made the pane has put its subpanes in place.
+  virtual void FinishCreate() { FinishCreateSelf(); }
   // A click on the pane's hot spot as the user would make it (controls).
   virtual void SimulateHotSpotClick(SInt16) {}
   LView* GetSuperView() const { return mSuperView; }
@@ -109,6 +119,7 @@ class LPane : public virtual LAttachable {
 
  protected:
   friend class LView;
+  friend class LWindowLayout;
   // Offers 811 to the attachments and draws the pane, clipped to what shows of it.
   void DrawPane();
   virtual void DrawSelf() {}
@@ -119,6 +130,10 @@ class LPane : public virtual LAttachable {
   virtual void DisableSelf() {}
   virtual void ActivateSelf() {}
   virtual void DeactivateSelf() {}
+  // Once a layout has made the pane and everything inside it.
+  virtual void FinishCreateSelf() {}
+  // The arrow, unless the pane has a cursor of its own.
+  virtual void AdjustMouseSelf(Point portMouse, const EventRecord& event, RgnHandle mouseRgn);
 
   PaneIDT mPaneID;
   Rect mFrame;
@@ -131,6 +146,9 @@ class LPane : public virtual LAttachable {
   bool mActive = true;
   long mRefreshes = 0;
   LView* mSuperView = nullptr;
+
+ private:
+  static SInt16 sClickCount;
 };
 
 #include "LView.h"

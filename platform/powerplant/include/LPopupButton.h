@@ -16,6 +16,7 @@ class LPopupButton : public LControl, public LMenuController {
   // The limits follow the menu: 1 to its item count.
   void SetMacMenuH(MenuRef menu, bool owns = false) override;
   void SetMenuMinMax();
+  SInt16 GetCurrentMenuItem() const override { return SInt16(mValue); }
 
  protected:
   Boolean TrackHotSpot(SInt16 hotSpot, Point where, SInt16 modifiers) override;

@@ -79,10 +79,13 @@ class LMultiPanelView : public LView, public LListener {
   // Shows the first panel, once the view is in its window.
   void CreateFirstPanel();
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // Panels made after the window was built are finished when made.
+  void FinishCreateSelf() override { mFinished = true; }
 
  private:
   std::vector<ResIDT> mLayouts;
   std::vector<LView*> mPanels;
   UInt16 mCurrent = 0;
   UInt16 mFirst = 1;
+  bool mFinished = false;
 };

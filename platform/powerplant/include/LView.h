@@ -16,11 +16,20 @@ struct SDimension32 {
   SInt32 height;
 };
 
+// What a view made in code starts with after its pane data.
+struct SViewInfo {
+  SDimension32 imageSize = {0, 0};
+  SPoint32 scrollPos = {0, 0};
+  SPoint32 scrollUnit = {1, 1};
+  SInt16 reconcileOverhang = 0;
+};
+
 class LView : public LPane {
  public:
   using LPane::LPane;
   // A view's layout data after the pane's: i32 image width and height, i32 scroll units.
   explicit LView(LStream* stream);
+  LView(const SPaneInfo& pane, const SViewInfo& view);
   ~LView() override;
   void AddSubPane(LPane* pane);
   void RemoveSubPane(LPane* pane);
@@ -50,7 +59,16 @@ class LView : public LPane {
   virtual void ScrollImageBy(SInt32 dh, SInt32 dv, Boolean refresh);
   void ScrollImageTo(SInt32 h, SInt32 v, Boolean refresh) { ScrollImageBy(h - mScrollPos.h, v - mScrollPos.v, refresh); }
   // Scrolls no further than the image's edges; true when it moved.
-  Boolean ScrollPinnedImageBy(SInt32 dh, SInt32 dv, Boolean refresh);
+  virtual Boolean ScrollPinnedImageBy(SInt32 dh, SInt32 dv, Boolean refresh);
+  // While on, a frame or image resize scrolls back what would show beyond the image's
+  // bottom right (never past its top left).
+  void SetReconcileOverhang(Boolean on) { mReconcileOverhang = on; }
+  Boolean GetReconcileOverhang() const { return mReconcileOverhang; }
+  void ReconcileFrameAndImage(Boolean refresh);
+  void ResizeFrameBy(SInt16 widthDelta, SInt16 heightDelta, Boolean refresh) override;
+  // The subpane under the mouse sets the cursor, else the view itself.
+  void AdjustMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) override;
+  void FinishCreate() override;
   // The port point of the image's top left.
   void ImageToPortPoint(SInt32 h, SInt32 v, Point& out) const;
   // A port point as a point of the image.
@@ -65,6 +83,7 @@ class LView : public LPane {
   SDimension32 mImageSize = {0, 0};
   SPoint32 mScrollPos = {0, 0};
   SPoint32 mScrollUnit = {1, 1};
+  Boolean mReconcileOverhang = false;
 
  private:
   std::vector<LPane*> mSubPanes;

@@ -38,6 +38,7 @@ struct SWindowInfo {
 constexpr UInt32 windAttr_Modal = 0x80000000;
 constexpr UInt32 windAttr_Floating = 0x40000000;
 constexpr UInt32 windAttr_Regular = 0x20000000;
+constexpr UInt32 windAttr_CloseBox = 0x10000000;
 
 class LWindow : public LView, public LCommander {
  public:
@@ -56,6 +57,9 @@ class LWindow : public LView, public LCommander {
   void Deactivate() override;
   bool IsActive() const override;
   bool HasAttribute(UInt32 attribute) const { return (mAttributes & attribute) != 0; }
+  // A window without its close box also loses the system window's.
+  void SetAttribute(UInt32 attribute);
+  void ClearAttribute(UInt32 attribute);
   virtual void DoClose() { delete this; }
   // The close box was clicked: the window closes.
   virtual void AttemptClose() { DoClose(); }

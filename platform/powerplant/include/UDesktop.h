@@ -12,4 +12,6 @@ class UDesktop {
   static void Activate();
   // The frontmost visible modal window object, null when there is none.
   static LWindow* FetchTopModal();
+  // The frontmost visible regular window object, null when there is none.
+  static LWindow* FetchTopRegular();
 };

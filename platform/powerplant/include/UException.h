@@ -16,6 +16,8 @@ class LException : public std::exception {
   ExceptionCode mErrorCode;
 };
 
+constexpr ExceptionCode err_NilPointer = 0x6E696C50;  // 'nilP': a call made nothing and said no error
+
 inline void Throw_(ExceptionCode err) { throw LException(err); }
 inline void ThrowIfOSErr_(OSErr err) {
   if (err != noErr) throw LException(err);

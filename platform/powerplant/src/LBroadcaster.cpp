@@ -30,7 +30,8 @@ bool LBroadcaster::HasListener(const LListener* listener) const {
 
 // A listener may stop listening, or go, while it hears a message.
 void LBroadcaster::BroadcastMessage(MessageT message, void* ioParam) {
+  if (!mIsBroadcasting) return;
   std::vector<LListener*> pass = mListeners;
   for (LListener* l : pass)
-    if (HasListener(l)) l->ListenToMessage(message, ioParam);
+    if (HasListener(l) && l->IsListening()) l->ListenToMessage(message, ioParam);
 }

@@ -108,9 +108,12 @@ Boolean LControl::TrackHotSpot(SInt16 hotSpot, Point where, SInt16) {
   Point up;
   GetMouse(&up);
   GlobalToPortPoint(up);
+  const bool lastInside = inside;
   inside = PointInHotSpot(up, hotSpot);
   mPushed = false;
   DoneTracking(hotSpot, inside);
+  // The button is up: the hot spot shows as though the mouse had left it.
+  HotSpotAction(hotSpot, false, lastInside);
   Refresh();
   return inside;
 }

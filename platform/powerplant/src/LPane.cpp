@@ -193,3 +193,24 @@ void LPane::PutInside(LView* view) {
 }
 
 OpaqueWindowPtr* LPane::GetMacWindow() const { return mSuperView ? mSuperView->GetMacWindow() : nullptr; }
+
+SInt16 LPane::sClickCount = 1;
+
+void LPane::ResizeFrameBy(SInt16 widthDelta, SInt16 heightDelta, Boolean refresh) {
+  ResizeFrameTo(SInt16(mFrame.right - mFrame.left + widthDelta), SInt16(mFrame.bottom - mFrame.top + heightDelta),
+                refresh);
+}
+
+Boolean LPane::FocusExposed(Boolean alwaysFocus) {
+  Rect revealed;
+  CalcRevealedRect(revealed);
+  const bool exposed = IsVisible() && revealed.right > revealed.left && revealed.bottom > revealed.top;
+  if (exposed || alwaysFocus) FocusDraw();
+  return exposed;
+}
+
+void LPane::AdjustMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
+  AdjustMouseSelf(portMouse, event, mouseRgn);
+}
+
+void LPane::AdjustMouseSelf(Point, const EventRecord&, RgnHandle) { InitCursor(); }

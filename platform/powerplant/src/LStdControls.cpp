@@ -132,6 +132,7 @@ bool LMultiPanelView::SwitchToPanel(UInt16 index, Boolean refresh) {
     panel = new LView(PaneIDT(0), Rect{0, 0, SInt16(mFrame.bottom - mFrame.top), SInt16(mFrame.right - mFrame.left)});
     AddSubPane(panel);
     LWindow::AddLayoutObjects(mLayouts[index - 1], panel);
+    if (mFinished) panel->FinishCreate();
   }
   if (LView* shown = GetPanel(mCurrent)) shown->Hide();
   panel->Show();

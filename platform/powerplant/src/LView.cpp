@@ -93,6 +93,7 @@ void LView::Deactivate() {
 
 void LView::ResizeImageTo(SInt32 width, SInt32 height, Boolean refresh) {
   mImageSize = {width, height};
+  if (mReconcileOverhang) ReconcileFrameAndImage(false);
   if (refresh) Refresh();
 }
 
@@ -133,4 +134,35 @@ Boolean LView::FocusDraw(LPane*) {
 
 void LView::InvalPortRect(const Rect* rect) {
   if (mSuperView) mSuperView->InvalPortRect(rect);
+}
+
+LView::LView(const SPaneInfo& pane, const SViewInfo& view)
+    : LPane(pane), mImageSize(view.imageSize), mScrollPos(view.scrollPos), mScrollUnit(view.scrollUnit),
+      mReconcileOverhang(view.reconcileOverhang != 0) {}
+
+void LView::ReconcileFrameAndImage(Boolean refresh) {
+  const SInt32 width = mFrame.right - mFrame.left, height = mFrame.bottom - mFrame.top;
+  SInt32 h = mScrollPos.h, v = mScrollPos.v;
+  if (h + width > mImageSize.width) h = std::max<SInt32>(0, mImageSize.width - width);
+  if (v + height > mImageSize.height) v = std::max<SInt32>(0, mImageSize.height - height);
+  if (h != mScrollPos.h || v != mScrollPos.v) ScrollImageBy(h - mScrollPos.h, v - mScrollPos.v, refresh);
+}
+
+void LView::ResizeFrameBy(SInt16 widthDelta, SInt16 heightDelta, Boolean refresh) {
+  LPane::ResizeFrameBy(widthDelta, heightDelta, refresh);
+  if (mReconcileOverhang) ReconcileFrameAndImage(refresh);
+}
+
+void LView::AdjustMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
+  LPane* hit = FindSubPaneHitBy(portMouse.h, portMouse.v);
+  if (hit)
+    hit->AdjustMouse(portMouse, event, mouseRgn);
+  else
+    AdjustMouseSelf(portMouse, event, mouseRgn);
+}
+
+void LView::FinishCreate() {
+  std::vector<LPane*> subs = mSubPanes;
+  for (LPane* p : subs) p->FinishCreate();
+  LPane::FinishCreate();
 }

@@ -1,5 +1,6 @@
 #include "LWindow.h"
 
+#include <cstdlib>
 #include <map>
 
 #include "LAttachment.h"
@@ -166,6 +167,7 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
   }
   if (!w) return nullptr;
   w->PublishPanes();
+  for (LPane* p : std::vector<LPane*>(w->GetSubPanes())) p->FinishCreate();
   w->FinishCreate();
   return w;
 }
@@ -173,7 +175,7 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
 LWindow::LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title, LCommander* super)
     : LView(id, SizeOf(bounds)), LCommander(super) {
   mVisible = false;
-  mAttributes = AttributesOf(windowClass);
+  mAttributes = AttributesOf(windowClass) | windAttr_CloseBox;
   CreateNewWindow(windowClass, kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute, &bounds, &mMacWindow);
   if (title) SetWTitle(mMacWindow, title);
   gObjects[mMacWindow] = this;
@@ -250,6 +252,13 @@ void LWindow::ClickInContent(const EventRecord& event) {
   down.wherePort = event.where;
   GlobalToPortPoint(down.wherePort);
   down.whereLocal = down.wherePort;
+  // A double click: the button went down again soon, close to where it went down before.
+  static EventRecord last = {};
+  const bool again = last.what == mouseDown && event.when - last.when <= GetDblTime() &&
+                     std::abs(event.where.h - last.where.h) <= 4 && std::abs(event.where.v - last.where.v) <= 4;
+  SetClickCount(again ? SInt16(GetClickCount() + 1) : 1);
+  last = event;
+  last.what = mouseDown;
   Click(down);
 }
 
@@ -262,7 +271,9 @@ void LWindow::ClickInGoAway(const EventRecord&) {
   if (FindWindow(up, &hit) == inGoAway && hit == mMacWindow) AttemptClose();  // may delete the window
 }
 
-void LWindow::AdjustContentMouse(Point, const EventRecord&, RgnHandle) { InitCursor(); }
+void LWindow::AdjustContentMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
+  LView::AdjustMouse(portMouse, event, mouseRgn);
+}
 
 void LWindow::Activate() {
   ActivateWindow(mMacWindow, true);
@@ -273,7 +284,7 @@ void LWindow::Activate() {
 void LWindow::Deactivate() {
   ActivateWindow(mMacWindow, false);
   LView::Deactivate();
-  if (IsOnDuty()) SwitchTarget(GetSuperCommander());
+  if (IsOnDuty()) SwitchTargetKeepingLatent(GetSuperCommander());
 }
 
 bool LWindow::IsActive() const { return IsWindowActive(mMacWindow); }
@@ -367,3 +378,14 @@ LWindow* LWindow::FindWindowByID(PaneIDT id) {
   }
   return nullptr;
 }
+
+void LWindow::SetAttribute(UInt32 attribute) {
+  mAttributes |= attribute;
+  if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, kWindowCloseBoxAttribute, 0);
+}
+
+void LWindow::ClearAttribute(UInt32 attribute) {
+  mAttributes &= ~attribute;
+  if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, 0, kWindowCloseBoxAttribute);
+}
+

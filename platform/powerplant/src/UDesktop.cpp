@@ -23,3 +23,11 @@ LWindow* UDesktop::FetchTopModal() {
   }
   return nullptr;
 }
+
+LWindow* UDesktop::FetchTopRegular() {
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+    LWindow* object = LWindow::FetchWindowObject(w);
+    if (object && IsWindowVisible(w) && object->HasAttribute(windAttr_Regular)) return object;
+  }
+  return nullptr;
+}

@@ -2,8 +2,11 @@
 
 #include <map>
 
+#include "LBevelButton.h"
 #include "LControl.h"
+#include "LGABevelButtonImp.h"
 #include "LPopupButton.h"
+#include "LScrollerView.h"
 #include "LStdControls.h"
 #include "LTableView.h"
 #include "LWindow.h"
@@ -56,6 +59,9 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LSlider::class_ID, &CreatePaneFromStream<LSlider>);
   RegisterClass(LMultiPanelView::class_ID, &CreatePaneFromStream<LMultiPanelView>);
   RegisterClass(LTableView::class_ID, &CreatePaneFromStream<LTableView>);
+  RegisterClass(LScrollerView::class_ID, &CreatePaneFromStream<LScrollerView>);
   RegisterClass(LPopupButton::class_ID, &CreatePaneFromStream<LPopupButton>);
   RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
+  RegisterClass(LBevelButton::class_ID, &CreatePaneFromStream<LBevelButton>);
+  RegisterClass(LBevelButton::kImpClassID, &LGABevelButtonImp::Create);
 }
