@@ -80,3 +80,31 @@ TEST_F(DecorativeLines, UnderlineJoinsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rule crossing a section with text on both sides: the lines below it form a section of
+// their own right after it; a rule near the section's edge cuts nothing.
+TEST_F(DecorativeLines, SectionCutAtACrossingRule) {
+  sectionblock* p = bm_sectionblock(1);
+  sectionblock* t = Lined(p, {Characters(0, 200, 0), Characters(0, 200, 15), Characters(0, 200, 40),
+                              Characters(0, 200, 55)});
+  Sec(p, {Box(0, 30, 200, 31, kKindHLine)}, kKindHLine);
+  sectionblock* u = Lined(p, {Characters(300, 500, 0), Characters(300, 500, 15)});
+  Sec(p, {Box(300, 23, 500, 24, kKindHLine)}, kKindHLine);  // only 1 row below the section
+  split_secline_by_line(p);
+  auto texts = Texts(p);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0], t);
+  sectionblock* n = texts[1];
+  EXPECT_EQ(texts[2], u);
+  EXPECT_EQ(LineCount(t), 2);
+  EXPECT_EQ(t->lines, 2);
+  EXPECT_EQ(t->y1, 24);
+  EXPECT_EQ(LineCount(n), 2);
+  EXPECT_EQ(n->lines, 2);
+  EXPECT_EQ(n->y0, 40);
+  EXPECT_EQ(LineCount(u), 2);
+}
+
+}  // namespace

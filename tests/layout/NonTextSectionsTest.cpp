@@ -147,3 +147,32 @@ TEST_F(NonTextSections, TextRunningIntoAPictureIsCutBetweenLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's overlap marks: text sections count what they overlap, a picture with text over
+// it is marked, and lines overlapping one another are marked in pairs.
+TEST_F(NonTextSections, OverlapMarks) {
+  sectionblock* s = bm_sectionblock(1);
+  set_rect(s, 0, 0, 999, 999);
+  sectionblock* a = Lined(s, {Characters(0, 100, 0)});
+  sectionblock* b = Lined(s, {Characters(90, 190, 5)});
+  sectionblock* alone = Lined(s, {Characters(0, 100, 100), Characters(0, 100, 105), Characters(0, 100, 130)});
+  sectionblock* over = Lined(s, {Characters(400, 500, 400)});
+  sectionblock* pic = Sec(s, {SolidBox(450, 390, 600, 420, kKindPicture)}, kKindPicture);
+  sectionblock* far = Sec(s, {SolidBox(800, 800, 900, 900, kKindPicture)}, kKindPicture);
+  detect_overlap2(s);
+  EXPECT_EQ(a->picFlag, 1);
+  EXPECT_EQ(b->picFlag, 1);
+  EXPECT_EQ(alone->picFlag, 0);
+  EXPECT_EQ(over->picFlag, 1);
+  EXPECT_EQ(pic->picFlag, 1);
+  EXPECT_EQ(far->picFlag, 0);
+  sectionline* l = alone->lineHead;
+  EXPECT_EQ(line_overlap_mark(l), 1);
+  EXPECT_EQ(line_overlap_mark(l->next), 1);
+  EXPECT_EQ(line_overlap_mark(l->next->next), 0);
+  EXPECT_EQ(line_overlap_mark(over->lineHead), 1);  // a marked section's line over the picture
+}
+
+}  // namespace
