@@ -40,8 +40,6 @@ void ForEachPicturePiece(const sectionblock* p, F f) {
   }
 }
 
-bool RowsMeet(const int16_t* a, const int16_t* b) { return a[2] <= b[3] && b[2] <= a[3]; }
-
 // The components of one section whose black runs count, as area_interfere sees them.
 bool AreaOfChain(const sectionblock* s, const int16_t* r) {
   for (const rectblock* c = s->compHead; c; c = c->next) {
