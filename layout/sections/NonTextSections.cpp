@@ -398,14 +398,7 @@ sectionblock** get_all_text(sectionblock* s, int16_t* count) {
 int area_interfere2(const int16_t* r, const sectionblock* n) {
   const rectblock* c = n->compHead;
   if (n->attr & kAttrGroup) c = n->nonTextHead ? n->nonTextHead->compHead : nullptr;
-  if (!c || !c->rows) return 0;
-  int y0 = std::max<int>(c->y0, r[2]), y1 = std::min<int>(c->y1, r[3]);
-  for (int y = y0; y <= y1; ++y) {
-    const uint16_t* row = c->rows[y - c->y0];
-    for (int k = 0; k < row[0]; ++k)
-      if (row[2 + 2 * k] <= r[1] && row[3 + 2 * k] >= r[0]) return 1;
-  }
-  return 0;
+  return c && c->rows ? area_interfere_subfunc(c, r) : 0;
 }
 
 int overlap_neighbor(const int16_t* r, const sectionblock* s) {
