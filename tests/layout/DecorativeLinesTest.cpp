@@ -108,3 +108,35 @@ TEST_F(DecorativeLines, SectionCutAtACrossingRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tall column of dots one character wide with a title on either side is a dotted vertical
+// rule; without anything beside it, it stays text.
+TEST_F(DecorativeLines, ThinColumnOfDotsBetweenTitlesIsADottedRule) {
+  for (bool titles : {true, false}) {
+    SCOPED_TRACE(titles);
+    sectionblock* p = bm_sectionblock(1);
+    std::vector<rectblock*> dots;
+    for (int k = 0; k < 10; ++k) dots.push_back(Box(100, 20 * k, 103, 20 * k + 3));
+    sectionblock* t = Lined(p, {dots}, kDirVertical);
+    if (titles) {
+      Lined(p, {{Box(50, 50, 90, 70)}})->kind = kKindTitle2;
+      Lined(p, {{Box(110, 80, 150, 100)}})->kind = kKindTitle2;
+    }
+    check_thin_textline(p);
+    if (titles) {
+      ASSERT_EQ(NonTexts(p), std::vector<sectionblock*>{t});
+      EXPECT_EQ(t->kind, kKindVLine);
+      EXPECT_TRUE(t->attr & kAttrDotted);
+      EXPECT_EQ(t->compCount, 1);
+      EXPECT_EQ(Children(t->compHead, true).size(), 10u);
+      EXPECT_EQ(Texts(p).size(), 2u);
+    } else {
+      EXPECT_EQ(Texts(p), std::vector<sectionblock*>{t});
+      EXPECT_EQ(t->kind, kKindText);
+    }
+  }
+}
+
+}  // namespace
