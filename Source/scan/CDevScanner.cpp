@@ -162,11 +162,11 @@ short CDevScanner::DoForcedCalibration() {
 
 // The about box asks while a session may hold the device: it is opened and closed only when
 // nothing is bound.
-void CDevScanner::GetLLDVerName(unsigned char* name) {
+short CDevScanner::GetLLDVerName(unsigned char* name) {
   name[0] = 0;
   const bool second = Is2ndScanner();
   Set2ndDeviceMode(0);
-  WithDevice([&]() -> short {
+  const short result = WithDevice([&]() -> short {
     SCANNERABILITYEX a;
     std::memset(&a, 0, sizeof a);
     ThrowIfDeviceError(exec_GetScannerAbilityEx(&a));
@@ -177,6 +177,7 @@ void CDevScanner::GetLLDVerName(unsigned char* name) {
     return 0;
   });
   Set2ndDeviceMode(second);
+  return result;
 }
 
 bool CDevScanner::FAUConnectedMode() {
@@ -328,8 +329,38 @@ void CDevScanner::MakeDownloadToneCurve(unsigned short* r, unsigned short* g, un
 
 // ---- calibration, film unit, self test
 
+namespace {
+
+SCalibrationDialogHooks gDialogHooks = {nullptr, nullptr, nullptr};
+
+}  // namespace
+
+void CDevScanner::SetCalibrationDialogHooks(const SCalibrationDialogHooks* hooks) {
+  gDialogHooks = hooks ? *hooks : SCalibrationDialogHooks{nullptr, nullptr, nullptr};
+}
+
+CDevScanner::StCalibrationDialog::StCalibrationDialog(short layoutID) {
+  if (!gDialogHooks.open) return;
+  short err = noErr;
+  mDialog = gDialogHooks.open(layoutID, &err);
+  if (err == noErr) return;
+  if (mDialog && gDialogHooks.close) gDialogHooks.close(mDialog);
+  mDialog = nullptr;
+  Throw_(err);
+}
+
+CDevScanner::StCalibrationDialog::~StCalibrationDialog() {
+  if (mDialog && gDialogHooks.close) gDialogHooks.close(mDialog);
+}
+
+void CDevScanner::StCalibrationDialog::RefreshWindows() {
+  if (gDialogHooks.refreshWindows) gDialogHooks.refreshWindows();
+}
+
 short CDevScanner::DoCalibration() {
   try {
+    StCalibrationDialog dialog(GetDeviceType(EDeviceType(1)) ? kCalibrationDialogDeviceType1ID : kCalibrationDialogID);
+    StCalibrationDialog::RefreshWindows();
     tagTPUParameter tpu{};
     ThrowIfDeviceError(exec_GetTPUMode(&tpu));
     MakeTPUParam(tpu);

@@ -18,10 +18,23 @@ enum ECalibMode : SInt32 {
   kCalibBeforeScan = 1,
 };
 
+// The window shown while the scanner calibrates, lent by the user interface (which the scanner
+// classes do not link): made from a layout and shown at once, closed, and the redraw of the
+// driver's windows. Without them nothing is shown.
+struct SCalibrationDialogHooks {
+  void* (*open)(short layoutID, short* outError);
+  void (*close)(void* dialog);
+  void (*refreshWindows)();
+};
+
 class CDevScanner : public CScanner {
  public:
   CDevScanner();
   ~CDevScanner() override;
+
+  static constexpr short kCalibrationDialogID = 206;
+  static constexpr short kCalibrationDialogDeviceType1ID = 207;
+  static void SetCalibrationDialogHooks(const SCalibrationDialogHooks* hooks);
 
   bool Find(unsigned char second) override;
   // Opens the device and creates the workers; a failure is shown and returned.
@@ -60,8 +73,9 @@ class CDevScanner : public CScanner {
   short DoFilterApply(long lines, unsigned char* buffer, long wanted);
   void DoFilterClose();
   void MakeDownloadToneCurve(unsigned short* r, unsigned short* g, unsigned short* b, unsigned long count);
-  // The firmware version with two decimals, as a length-prefixed text.
-  void GetLLDVerName(unsigned char* name);
+  // The firmware version with two decimals, as a length-prefixed text (empty on failure); 0 or
+  // the device's error.
+  short GetLLDVerName(unsigned char* name);
   bool FAUConnectedMode();
 
   // The throw-on-error step: the status is kept, and any but 0 and 162 is thrown.
@@ -73,6 +87,19 @@ class CDevScanner : public CScanner {
   // Runs an operation with the device open, opening and closing it around when it was not bound.
   template <class Operation>
   short WithDevice(Operation operation);
+
+  // The calibration window for a scope; its error is thrown.
+  class StCalibrationDialog {
+   public:
+    explicit StCalibrationDialog(short layoutID);
+    ~StCalibrationDialog();
+    StCalibrationDialog(const StCalibrationDialog&) = delete;
+    StCalibrationDialog& operator=(const StCalibrationDialog&) = delete;
+    static void RefreshWindows();
+
+   private:
+    void* mDialog = nullptr;
+  };
 
   UInt32 mBasicXResolution = 0;
   UInt32 mBasicYResolution = 0;

@@ -85,6 +85,7 @@ short CLF77::PrepareScan(bool prescan) {
     else if (state == 1)
       calibrate = ShowMessage(kCalibrationExpired, nullptr, 0) != 0;
     if (calibrate) {
+      StCalibrationDialog dialog(kCalibrationDialogID);
       unsigned short a = 0, b = 0, c = 0;
       GetDoCalibPram(kCalibBeforeScan, &a, &b, &c, -1);
       ThrowIfDeviceError(exec_DoCalibration(UInt8(a), UInt8(b), c));

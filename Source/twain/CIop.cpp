@@ -20,12 +20,15 @@
 #include "CLFEditConfirmAttachment.h"
 #include "CLFEditText.h"
 #include "CLFWindow.h"
+#include "ShowDlog.h"
+#include "UUI.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
 #include "CPictButton.h"
 #include "CPreviewFrame.h"
+#include "CpreProgDiolog.h"
 #include "ColorMatching.h"
 #include "COrvinParam.h"
 #include "CScanFlow.h"
@@ -140,6 +143,19 @@ void CIop::Notify(unsigned long code, void* data) {
   if (mNotifyProc) mNotifyProc(code, data);
 }
 
+namespace {
+
+// The scanner's calibration window, shown through the user interface's dialog scope, its
+// layout from the driver's resources whoever called.
+void* OpenScannerDialog(short layoutID, short* outError) {
+  StCurResAndSetLFResFile resources;
+  return new ShowDlog(layoutID, outError, true);
+}
+void CloseScannerDialog(void* dialog) { delete static_cast<ShowDlog*>(dialog); }
+const SCalibrationDialogHooks kScannerDialogs = {OpenScannerDialog, CloseScannerDialog, UUI::UpdateLFWindow};
+
+}  // namespace
+
 // ---- lifecycle
 
 short CIop::Initialize() {
@@ -150,6 +166,7 @@ short CIop::Initialize() {
     if (!connected) Throw_(fnfErr);
     mScanner = new (std::nothrow) CLF77;
     if (!mScanner) Throw_(kNilPointer);
+    CDevScanner::SetCalibrationDialogHooks(&kScannerDialogs);
     if (!mScanner->Find(Check2ndScannerMode())) Throw_(1);
     short err = CheckFileExistence();
     if (err != noErr) Throw_(err);
@@ -229,6 +246,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+  URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
 }
 

@@ -9,7 +9,18 @@ namespace {
 
 SInt16 Whole(double x) { return SInt16(std::trunc(x)); }
 
+// The pen is 2 pixels wide and hangs right and below its point.
+constexpr SInt16 kPen = 2;
+
 }  // namespace
+
+const ResIDT CMultiPolyTracker::sPat[4] = {17004, 17005, 17006, 17007};
+const ResIDT CMultiPolyTracker::sReversePat[4] = {17000, 17001, 17002, 17003};
+
+bool CMultiPolyTracker::GetPatDirection(const TPoint<double>& from, const TPoint<double>& to) {
+  if (from.h == to.h) return to.v < from.v;
+  return (to.v - from.v) / (to.h - from.h) < 0;
+}
 
 CMultiPolyTracker::CMultiPolyTracker(LView* view, LCommander* commander) : CMultiRectTracker(view, commander) {}
 
@@ -40,11 +51,24 @@ void CMultiPolyTracker::Draw() {
   StColorPenState saved;
   PenNormal();
   if (!mView || !mView->FocusExposed() || !ExecuteAttachments(msg_TrackerDraw, this)) return;
-  if (PatHandle pat = GetPattern(GetTrackerPatID())) PenPat(*pat);
+  // A corner on the picture's right or bottom edge would put the pen outside it.
+  const Rect picture = PictureRect();
+  TPoint<double> corners[4];
+  for (int i = 0; i < 4; ++i) {
+    corners[i] = mCorners[i];
+    if (corners[i].h == picture.right) corners[i].h = picture.right - kPen;
+    if (corners[i].v == picture.bottom) corners[i].v = picture.bottom - kPen;
+  }
   Point origin;
   mView->ImageToPortPoint(0, 0, origin);
-  MoveTo(SInt16(origin.h + Whole(mCorners[3].h)), SInt16(origin.v + Whole(mCorners[3].v)));
-  for (const TPoint<double>& c : mCorners) LineTo(SInt16(origin.h + Whole(c.h)), SInt16(origin.v + Whole(c.v)));
+  PenSize(kPen, kPen);
+  MoveTo(SInt16(origin.h + Whole(corners[3].h)), SInt16(origin.v + Whole(corners[3].v)));
+  const SInt32 phase = mPhase & 3;
+  for (int i = 0; i < 4; ++i) {
+    const bool rising = GetPatDirection(corners[i], corners[(i + 1) % 4]);
+    if (PatHandle pat = GetPattern(rising ? sPat[phase] : sReversePat[phase])) PenPat(*pat);
+    LineTo(SInt16(origin.h + Whole(corners[i].h)), SInt16(origin.v + Whole(corners[i].v)));
+  }
 }
 
 bool CMultiPolyTracker::Contains(Point viewPoint) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CarbonEvents.h"
 #include "KoraClock.h"
@@ -191,6 +192,30 @@ TEST(WindowDrawing, AProgressBarFillsItsShareOfTheOffscreen) {
   window.UpdatePort();
   EXPECT_EQ(red(10, 99), 0);
   EXPECT_EQ(window.GetDrawCount(), 2);
+}
+
+// Mouse downs in a window count up while each follows the last within the double-click time
+// and a few pixels; a pause or a move starts again at one.
+TEST(WindowClicks, DownsInARowCountAsDoubleClicks) {
+  struct Counted : LPane {
+    using LPane::LPane;
+    std::vector<SInt16> counts;
+    void ClickSelf(const SMouseDownEvent&) override { counts.push_back(GetClickCount()); }
+  };
+  LWindow window(200, kDocumentWindowClass, Rect{100, 100, 200, 300}, nullptr, nullptr);
+  auto* pane = new Counted(FOUR_CHAR("A   "), Rect{0, 0, 100, 200});
+  window.AddSubPane(pane);
+  auto click = [&](UInt32 when, SInt16 h) {
+    const EventRecord down = {mouseDown, 0, when, {150, h}, 0};
+    window.ClickInContent(down);
+  };
+  const UInt32 dbl = GetDblTime();
+  click(100, 110);
+  click(100 + dbl, 112);            // in time, close by
+  click(100 + 2 * dbl, 114);        // a triple click
+  click(100 + 3 * dbl + 1, 114);    // too late
+  click(100 + 3 * dbl + 2, 130);    // too far
+  EXPECT_EQ(pane->counts, (std::vector<SInt16>{1, 2, 3, 1, 1}));
 }
 
 }  // namespace

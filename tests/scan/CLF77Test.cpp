@@ -12,15 +12,18 @@
 #include <vector>
 
 #include "CLF77.h"
+#include "CLFWindow.h"
 #include "Dialogs.h"
 #include "DevicePlugIn.h"
 #include "Events.h"
 #include "FrameworkResources.h"
 #include "KoraClock.h"
 #include "KoraSim.h"
+#include "ShowDlog.h"
 #include "ShowMessage.h"
 #include "TestPlugInScript.h"
 #include "TestRoot.h"
+#include "UUI.h"
 
 namespace {
 
@@ -402,6 +405,83 @@ TEST_F(ScannerTest, CalibrationFromTheSettingsWritesTheCache) {
   UInt8 state = 9;
   EXPECT_EQ(exec_GetCalibrationStatus(&state), 0);
   EXPECT_EQ(state, 0) << "the cache is valid";
+}
+
+// The calibration window, opened through the user interface's dialog scope and watched: its
+// layout, whether it showed, and the device scans that ran while it was up.
+struct SWatchedDialog {
+  short layout;
+  bool shown;
+  size_t scansAtOpen;
+  size_t scansAtClose;
+  bool closed;
+};
+std::vector<SWatchedDialog> gDialogs;
+
+void* WatchOpen(short layoutID, short* outError) {
+  auto* dialog = new ShowDlog(layoutID, outError, true);
+  gDialogs.push_back({layoutID, dialog->GetWindow() && dialog->GetWindow()->IsVisible(), KoraSim::Scans().size(), 0,
+                      false});
+  return dialog;
+}
+
+void WatchClose(void* dialog) {
+  delete static_cast<ShowDlog*>(dialog);
+  gDialogs.back().scansAtClose = KoraSim::Scans().size();
+  gDialogs.back().closed = LWindow::FindWindowByID(gDialogs.back().layout) == nullptr;
+}
+
+class CalibrationWindowTest : public ScannerTest {
+ protected:
+  void SetUp() override {
+    ScannerTest::SetUp();
+    URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
+    static const SCalibrationDialogHooks watch = {WatchOpen, WatchClose, UUI::UpdateLFWindow};
+    CDevScanner::SetCalibrationDialogHooks(&watch);
+    gDialogs.clear();
+  }
+  void TearDown() override {
+    CDevScanner::SetCalibrationDialogHooks(nullptr);
+    ScannerTest::TearDown();
+  }
+};
+
+TEST_F(CalibrationWindowTest, ItShowsWhileTheDeviceCalibratesAndClosesAfterAlsoOnFailure) {
+  const long windows = KoraWindowCount();
+  ASSERT_EQ(mScanner.DoForcedCalibration(), 0);
+  ASSERT_EQ(gDialogs.size(), 1u);
+  EXPECT_EQ(gDialogs[0].layout, CDevScanner::kCalibrationDialogID);
+  EXPECT_TRUE(gDialogs[0].shown);
+  EXPECT_GT(gDialogs[0].scansAtClose, gDialogs[0].scansAtOpen) << "the calibration ran inside";
+  EXPECT_TRUE(gDialogs[0].closed);
+  EXPECT_EQ(KoraWindowCount(), windows);
+
+  Open();
+  KoraSim::CarriageNeverHome(true);
+  EXPECT_NE(mScanner.DoCalibration(), 0);
+  KoraSim::ClearFaults();
+  ASSERT_EQ(gDialogs.size(), 2u);
+  EXPECT_TRUE(gDialogs[1].shown);
+  EXPECT_TRUE(gDialogs[1].closed);
+  EXPECT_EQ(KoraWindowCount(), windows);
+}
+
+TEST_F(CalibrationWindowTest, AnExpiredCalibrationAnsweredYesShowsItBeforeTheScan) {
+  Open();
+  mScanner.Request(kGrey300);
+  ASSERT_EQ(mScanner.PrepareScan(false), 0) << AlertText(0);  // no cache yet: calibrates
+  ASSERT_EQ(gDialogs.size(), 1u);
+  mScanner.FinishScan();
+  AgeCache();
+  sAnswer = kAlertStdAlertOKButton;
+  mScanner.Request(kGrey300);
+  ASSERT_EQ(mScanner.PrepareScan(false), 0) << AlertText(0);
+  ASSERT_EQ(gDialogs.size(), 2u);
+  EXPECT_EQ(gDialogs[1].layout, CDevScanner::kCalibrationDialogID);
+  EXPECT_TRUE(gDialogs[1].shown);
+  EXPECT_GT(gDialogs[1].scansAtClose, gDialogs[1].scansAtOpen);
+  EXPECT_TRUE(gDialogs[1].closed);
+  mScanner.FinishScan();
 }
 
 // The scripted plug-in shows what was sent.

@@ -21,6 +21,7 @@
 #include "CParamDB.h"
 #include "CScanner.h"
 #include "CThread.h"
+#include "CpreProgDiolog.h"
 #include "CarbonEvents.h"
 #include "Dialogs.h"
 #include "Files.h"
@@ -34,6 +35,7 @@
 #include "SessionRoot.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
+#include "URegistrar.h"
 #include "TWAIN/DSM.h"
 #include "UTwHelper.h"
 
@@ -543,15 +545,7 @@ TEST_F(Session, TheSecondModelLooksForItsOwnFiles) {
   EXPECT_EQ(KoraAlertCount(), 1);
   End();
 
-  std::string prefs = mRoot.Path("Library/Preferences/Kora 60 II");
-  std::filesystem::create_directories(prefs);
-  for (const char* f : {"Image Parameters", "Device Parameters", "Tone Parameters"})
-    ASSERT_EQ(::symlink(mRoot.Path(std::string("Library/Preferences/Kora 60/Kora 60 ") + f).c_str(),
-                        (prefs + "/Kora 60 II " + f).c_str()),
-              0);
-  ASSERT_EQ(::symlink(mRoot.Path("Library/ColorSync/Profiles/Kora 60 Scanner.icc").c_str(),
-                      mRoot.Path("Library/ColorSync/Profiles/Kora 60 II Scanner.icc").c_str()),
-            0);
+  MirrorSecondModelFiles();
   Start("Vistrana Kora 60 II");
   ASSERT_EQ(Open(), S);
   EXPECT_TRUE(CScanner::Is2ndScanner());
@@ -597,6 +591,12 @@ TEST_F(Session, ARefusedSecondOpenLeavesTheSessionAsItWas) {
   EXPECT_EQ(CIop::GetIop(), iop);
   EXPECT_EQ(CCapMgr::GetCapMgr(), mgr);
   EXPECT_EQ(HostCap(ICAP_XRESOLUTION).Send(MSG_GET), S);
+}
+
+// Enabling the user interface registers the preview's progress dialog for its layout.
+TEST_F(Session, EnablingRegistersThePreviewProgressDialog) {
+  Bring(kTwainStateEnabled);
+  EXPECT_EQ(URegistrar::Find(CpreProgDiolog::class_ID), &CpreProgDiolog::Create);
 }
 
 }  // namespace

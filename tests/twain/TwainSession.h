@@ -3,7 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "AppleEvents.h"
 #include "Dialogs.h"
@@ -115,6 +119,19 @@ class Session : public ::testing::Test {
     }
     if (state > kTwainStateEnabled) tpm::SetState(state);
     HostStatus();
+  }
+
+  // The second model reads data files of its own names: here the first model's, linked.
+  void MirrorSecondModelFiles() {
+    const std::string prefs = mRoot.Path("Library/Preferences/Kora 60 II");
+    std::filesystem::create_directories(prefs);
+    for (const char* f : {"Image Parameters", "Device Parameters", "Tone Parameters"})
+      ASSERT_EQ(::symlink(mRoot.Path(std::string("Library/Preferences/Kora 60/Kora 60 ") + f).c_str(),
+                          (prefs + "/Kora 60 II " + f).c_str()),
+                0);
+    ASSERT_EQ(::symlink(mRoot.Path("Library/ColorSync/Profiles/Kora 60 Scanner.icc").c_str(),
+                        mRoot.Path("Library/ColorSync/Profiles/Kora 60 II Scanner.icc").c_str()),
+              0);
   }
 
   SessionRoot mRoot;

@@ -8,8 +8,6 @@
 
 namespace {
 
-using EditField = FieldsWindow;
-
 EventRecord Key(UInt8 c, UInt8 keyCode = 0, EventModifiers modifiers = 0) {
   EventRecord e = {};
   e.what = keyDown;
@@ -48,6 +46,20 @@ class KeysSeen : public LAttachment {
 
  protected:
   void ExecuteSelf(MessageT, void*) override { ++count; }
+};
+
+class EditField : public FieldsWindow {
+ protected:
+  // The first numeric field, heard by the owner, made the target and typed into; what the
+  // owner heard so far is forgotten.
+  CLFEditText* DirtyField(Owner& owner, const std::string& typed) {
+    CLFEditText* field = Field(FOUR_CHAR("Num1"));
+    field->AddListener(&owner);
+    LCommander::SwitchTarget(field);
+    Type(field, typed);
+    owner.messages.clear();
+    return field;
+  }
 };
 
 TEST_F(EditField, ConfirmTidiesNumericTextsOnly) {
@@ -145,12 +157,8 @@ TEST_F(EditField, ReturnSendsTheValueMessageThenConfirmsAndStopsWhenHandled) {
 }
 
 TEST_F(EditField, TabConfirmsWithoutTheValueMessageAndMovesOn) {
-  CLFEditText* field = Field(FOUR_CHAR("Num1"));
   Owner owner;
-  field->AddListener(&owner);
-  LCommander::SwitchTarget(field);
-  Type(field, "0");
-  owner.messages.clear();
+  CLFEditText* field = DirtyField(owner, "0");
   field->ProcessKeyPress(Key(char_Tab, 0x30));
   EXPECT_EQ(owner.messages, std::vector<MessageT>{CLFEditText::msg_Confirm});
   EXPECT_EQ(LCommander::GetTarget(), Field(FOUR_CHAR("Num2")));
@@ -164,13 +172,9 @@ TEST_F(EditField, TabConfirmsWithoutTheValueMessageAndMovesOn) {
 
 TEST_F(EditField, AClickElsewhereConfirmsADirtyFieldOnceBeforeTheControlSeesIt) {
   mTop.AddAttachment(new CLFEditConfirmAttachment(msg_Click, true));
-  CLFEditText* field = Field(FOUR_CHAR("Num1"));
   Owner owner;
-  field->AddListener(&owner);
+  CLFEditText* field = DirtyField(owner, "5");
   dynamic_cast<LBroadcaster*>(Pane(FOUR_CHAR("Okay")))->AddListener(&owner);
-  LCommander::SwitchTarget(field);
-  Type(field, "5");
-  owner.messages.clear();
   ClickPane(mWindow, FOUR_CHAR("Num1"));  // inside the field: nothing
   EXPECT_TRUE(owner.messages.empty());
   ClickPane(mWindow, FOUR_CHAR("Okay"));
@@ -190,12 +194,8 @@ TEST_F(EditField, AClickElsewhereConfirmsADirtyFieldOnceBeforeTheControlSeesIt) 
 
 TEST_F(EditField, ClicksInAnInactiveWindowOrOutsideTheFrameConfirmNothing) {
   CLFEditConfirmAttachment confirm(msg_Click, true);
-  CLFEditText* field = Field(FOUR_CHAR("Num1"));
   Owner owner;
-  field->AddListener(&owner);
-  LCommander::SwitchTarget(field);
-  Type(field, "5");
-  owner.messages.clear();
+  CLFEditText* field = DirtyField(owner, "5");
   Rect content;
   GetWindowBounds(mWindow->GetMacWindow(), kWindowContentRgn, &content);
   EventRecord click = {};

@@ -308,6 +308,32 @@ TEST_F(PaneHelpers, OffscreenDrawingReachesThePortAtTheEndWithItsTransferMode) {
   }
 }
 
+TEST_F(PaneHelpers, WithoutABackColourTheOffscreenTakesThePortsDrawingState) {
+  const Rect bounds = {0, 0, 40, 40};
+  GWorldPtr dest = nullptr;
+  ASSERT_EQ(NewGWorld(&dest, 32, &bounds, nullptr, nullptr, 0), noErr);
+  CGrafPtr saved = nullptr;
+  GDHandle savedDevice = nullptr;
+  GetGWorld(&saved, &savedDevice);
+  SetGWorld(dest, nullptr);
+  const RGBColor green = {0, 0xFFFF, 0};
+  RGBBackColor(&green);
+  for (short depth : {short(32), short(0)}) {  // 0: the depth of the screen
+    const Rect area = {5, 5, 25, 25};
+    StOffscreen offscreen(area, depth, nullptr, nullptr, nullptr, srcCopy);
+    RGBColor back;
+    GetBackColor(&back);
+    EXPECT_EQ(back.green, 0xFFFF) << depth;
+    EXPECT_EQ(back.red, 0) << depth;
+  }
+  const RGBColor inside = PixelAt(dest, 10, 10), outside = PixelAt(dest, 2, 2);
+  EXPECT_EQ(inside.green, 0xFFFF);
+  EXPECT_EQ(inside.red, 0);
+  EXPECT_EQ(outside.green, 0) << "a new world starts black; only the area was copied";
+  SetGWorld(saved, savedDevice);
+  DisposeGWorld(dest);
+}
+
 TEST_F(PaneHelpers, AnOffscreenThatCannotBeMadeThrowsAndChangesNothing) {
   GrafPtr before = nullptr;
   GetPort(&before);

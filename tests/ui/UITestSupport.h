@@ -52,6 +52,14 @@ class UIFixture : public ::testing::Test {
     LCommander::ForceTargetSwitch(nullptr);
   }
 
+  // Opens the framework's resource file (its layouts, patterns and pictures) in front of the
+  // test layouts.
+  static void OpenFrameworkResources(ResFileRefNum& outRef) {
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
+    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &outRef), noErr);
+  }
+
   // A click (down and up) at a point of a pane, dispatched at once.
   static void ClickPane(LWindow* window, PaneIDT id, SInt16 dh = -1, SInt16 dv = -1) {
     LPane* pane = window->FindPaneByID(id);

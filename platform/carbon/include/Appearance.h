@@ -53,6 +53,8 @@ KORA_EXPORT OSStatus DrawThemeTextBox(CFStringRef text, ThemeFontID font, ThemeD
 // the first line's baseline below the top (negative, as the system gives it).
 KORA_EXPORT OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID font, ThemeDrawState state,
                                             Boolean wrapToWidth, Point* ioBounds, SInt16* outBaseline);
+// Makes the theme cursor the current cursor (then no resource cursor is); paramErr for a
+// cursor the system does not have.
 KORA_EXPORT OSStatus SetThemeCursor(ThemeCursor cursor);
 // The brush becomes the current port's background: its colour the back colour, over a plain
 // (white) back pattern. Only the black and white brushes are known.

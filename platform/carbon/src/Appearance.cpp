@@ -167,7 +167,13 @@ OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID, ThemeDrawState, B
 }
 
 OSStatus SetThemeCursor(ThemeCursor cursor) {
+  // The system's own cursors: the arrow is QuickDraw's; the others are told apart by their
+  // entry only (nothing draws a cursor here). Setting one replaces any resource cursor.
+  static Cursor table[kThemeClosedHandCursor + 1] = {};
+  if (cursor > kThemeClosedHandCursor) return paramErr;
   gCursor = cursor;
+  Cursor arrow;
+  SetCursor(cursor == kThemeArrowCursor ? GetQDGlobalsArrow(&arrow) : &table[cursor]);
   return noErr;
 }
 

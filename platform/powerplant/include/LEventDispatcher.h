@@ -10,10 +10,14 @@ class LEventDispatcher {
   LEventDispatcher(const LEventDispatcher&) = delete;
   LEventDispatcher& operator=(const LEventDispatcher&) = delete;
 
+  // Key presses go to the target, clicks to the window under them (its content or close
+  // box), updates to their window; other events are left alone.
   virtual void DispatchEvent(const EventRecord& event);
   // Sets the cursor for the mouse position of the event.
   virtual void AdjustCursor(const EventRecord& event);
   long GetCursorAdjustCount() const { return mCursorAdjusts; }
+  // A pass with no event: the idle tasks get their time.
+  virtual void UseIdleTime(const EventRecord& event);
   static LEventDispatcher* GetCurrentEventDispatcher() { return sCurrentDispatcher; }
 
  private:
