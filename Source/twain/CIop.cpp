@@ -23,6 +23,11 @@
 #include "ShowDlog.h"
 #include "UUI.h"
 #include "CLumiformUI.h"
+#include "CPageDev.h"
+#include "CPageHalftone.h"
+#include "CPageMain.h"
+#include "CPageSimple.h"
+#include "CPageTone.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
@@ -247,12 +252,16 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
   URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
+  URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
+  URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
 }
 
 void CIop::SetRegisterUIClass() {
-  // The simple, advanced and device pages register here when they exist.
   URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
+  URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
+  URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
+  URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
 }
 
 CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode; }

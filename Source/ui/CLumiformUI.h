@@ -1,90 +1,248 @@
-// The main window, as far as the driver controller needs it: a driver window whose Scan button
-// asks the host for a transfer and whose close box closes the user interface. The preview,
-// crop frames, rulers and settings pages come with the main window proper; until then a scan
-// takes the capability values as they stand, with the default (identity) tone. The messages
-// of its controls go up the command chain as commands.
+// The driver's one document window: the preview of the glass with its crop tools and rulers,
+// the tool palettes, the Preview, Scan, Zoom, Clear and Mode buttons, and two tabbed settings
+// areas, the simple page in simple mode and the advanced, correction and tone (or threshold)
+// pages in advanced mode. Built from window layout 128; it lives until the user interface
+// closes. Split by concern:
+//   CLumiformUI.cpp        construction, building from the layout, drawing, destruction
+//   CLumiformUIEvents.cpp  broadcasts, keys, commands, the close box and the shield
+//   CLumiformUIModes.cpp   simple and advanced modes, enable masks, resets
+//   CLumiformUITools.cpp   tool state, turn, mirror, negative, rulers, the image pane's layout
+//   CLumiformUISizes.cpp   output scale, printed size, paper size
 #pragma once
 #include "CBalloonHandler.h"
+#include "CImageView.h"
 #include "CLFWindow.h"
+#include "CMessageHandler.h"
 #include "CRefCount.h"
+#include "LAttachment.h"
 #include "LListener.h"
+#include "LPeriodical.h"
 #include "StDisableOpr.h"
+#include "TArray.h"
 #include "TRect.h"
 
 class CBalloon;
 class CImage;
-class CImageView;
+class CImageValue;
+class CPageDev;
+class CPageHalftone;
+class CPageMain;
+class CPageSimple;
+class CPageTone;
+class CPreviewFrame;
+class CRuler;
+class CScanner;
+class CShield;
+class CSoundThread;
+class CThread;
+class LTabsControl;
+struct SItemInfo;
+struct SUiInfo;
 
-class CLumiformUI : public CLFWindow, public LListener {
+class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, public CMessageHandler, public CBalloonHandler {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("lfUI");
 
-  using CLFWindow::CLFWindow;
+  CLumiformUI(const SWindowInfo& info, LCommander* super);
   ~CLumiformUI() override;
   static LWindow* Create(const SWindowInfo& info, LCommander* super) { return new CLumiformUI(info, super); }
 
-  // The window listens to its controls, whose messages go up the command chain, and shows
-  // the balloon texts of its panes.
+  // The one main window, null while none lives.
+  static CLumiformUI* sMainUI;
+
+  // Building: the layout's panes exist; a required pane that is missing throws resNotFound.
   void FinishCreate() override;
 
-  // The preview image (null before the first preview) and its view; the flags are ignored.
-  virtual CImage* GetImage(bool) { return mImage; }
+  // ---- own virtual operations
+  void ListenToMessage(MessageT message, void* ioParam) override;
+  Boolean HandleKeyPress(const EventRecord& event) override;
+  void SpendTime(const EventRecord& event) override;
+  virtual CImage* GetImage(bool) { return mPreviewImage; }
   virtual CImageView* GetImageView(bool) { return mImageView; }
-  // The window's own preview frame, pixels at the preview resolution.
-  virtual TRect<double>* GetPreviewScanRect() { return &mPreviewScanRect; }
+  virtual void FinishPreview(short) {}
+  virtual TRect<double>* GetPreviewScanRect() { return &mPreviewArea; }
+  // The tone-curve parameter record of the device parameter database, null without one.
+  virtual void* GetWindingParam();
+  virtual void GetMinCropSize(long& dpi, SDimension32& size);
+  void HandleMessage(long message, unsigned long p1, unsigned long p2) override;
+  virtual Boolean ExecAutoToneAdjust(CImage*, CImageView*, bool, bool) { return false; }
+  virtual void HideAndShowThumbView(LView*, long) {}
+  virtual Boolean IsAvailableVexaC();
+  virtual void GetAvailableTools(unsigned long* m1, unsigned long* m2, unsigned long* m3, unsigned long* m4,
+                                 unsigned long* m5);
+  virtual void UpdateControlSelf(unsigned long* m1, unsigned long* m2, unsigned long* m3, unsigned long* m4,
+                                 unsigned long* m5);
+  virtual void Initialize();
+  virtual void InitializeSetting();
+  // Applies the defaults until the settings record is read: simple mode, no rulers, scales
+  // 100 and 100, the layout's bounds.
+  virtual void LoadSettingFile(unsigned long size);
+  virtual Boolean SetUIInfo(SUiInfo*) { return true; }
+  virtual Boolean ShowPreviewImage() { return false; }
+  // The default crop of advanced mode: empty.
+  virtual void GetNormalDefaultCrop(TRect<double>& crop);
+  virtual void AdvancedMode();
+  virtual void SimpleMode();
+  virtual void AdvancedModeSelf();
+  virtual void SimpleModeSelf();
+  virtual void OnScan();
+  virtual void OnPreview(bool) {}
+  virtual void OnZoomPreview() {}
+  virtual Boolean LeaveAdvanceMode();
+  virtual Boolean LeaveSimpleMode(bool* setDefaultCrop);
+  virtual void DeletePreview();
+  virtual void DoCancel() {}
+  virtual void OnNegaPosiTool();
+  virtual void OnMirrorTool();
+  virtual void OnRotateTool(bool forward);
+  virtual void OnCropChanged(const TRect<double>&) {}
+  virtual void OnCropChanging(const TRect<double>&) {}
+  virtual void CalcFrameRect(bool);
+  virtual void ReadtoSetProgress() {}
+  virtual short GetInfoWindowID() { return 141; }
+  virtual void GetInfoData(TArray<SItemInfo>&) {}
+  virtual void SavePreviewImage(bool) {}
+  virtual void LoadPreviewImage(bool) {}
+  virtual void SetPreviewData(bool, const FSSpec&) {}
+  virtual void SaveUiInfo() {}
+  virtual void SetDefaultUiInfo(SUiInfo*) {}
+  virtual void DoReset(bool tone, bool threshold);
+  virtual void DoResetToolbar();
+  virtual void DoRevivalToolbar() {}
+  virtual void UpdateControls();
+  virtual Boolean IsResetTonetab();
   virtual Boolean IgnoreSizeUpdate() { return false; }
-  virtual long GetImageCount() { return mImage ? 1 : 0; }
+  virtual void ResetPreviewArea(bool tone, bool threshold, bool clear);
+  virtual CImage* CreateNewImage(const Rect&, long, long) { return nullptr; }
+  virtual long GetImageCount() { return mPreviewImage ? 1 : 0; }
   virtual long GetImageViewCount() { return mImageView ? 1 : 0; }
-  // One image and one view, whatever the index.
-  virtual CImage* GetIndImage(long) { return mImage; }
+  virtual CImage* GetIndImage(long) { return mPreviewImage; }
   virtual CImageView* GetIndImageView(long) { return mImageView; }
   // A saved preview's reserve area carries nothing of this window.
   virtual void GetReserveData(unsigned char*) {}
   virtual void SetReserveData(unsigned char*) {}
+  virtual void ImageProDlgCallBackSelf(unsigned long, unsigned long, void*) {}
 
-  long GetPreviewDPI() const { return mPreviewDPI; }
-  Boolean IsAdvancedMode() const { return mAdvancedMode; }
-  Boolean IsSimpleMode() const { return !mAdvancedMode; }
-  Boolean IsZoomInMode() const { return mZoomInMode; }
-  Boolean IsDisableUpdateControls() const { return mDisableUpdateControls.Get() != 0; }
-
+  // ---- overrides of the window base
+  void ResizeFrameBy(SInt16 dw, SInt16 dh, Boolean refresh) override;
+  void Activate() override;
   // Draws nothing while updates are held off.
   void UpdatePort() override;
-  // Re-derives the controls from the capabilities; nothing while control updates are held off.
-  virtual void UpdateControls();
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+  void ClickInGoAway(const EventRecord& event) override;
+  void CalcStandardBoundsForScreen(const Rect& screen, Rect& bounds) const override;
 
-  // The user closed the window: the controller is told to close the session (command 4).
-  void AttemptClose() override;
-  // Scan: the scan's flow and tone go to the controller before the host is told.
-  void ListenToMessage(MessageT message, void* ioParam) override;
+  // ---- non-virtual operations
+  long GetPreviewDPI() const { return long(mPreviewDPI); }
+  Boolean IsAdvancedMode() const { return mAdvancedMode; }
+  Boolean IsSimpleMode() const { return !mAdvancedMode; }
+  Boolean IsZoomInMode() const { return mZoomIn; }
+  Boolean IsDisableUpdateControls() const { return mUpdateControlsCount.Get() != 0; }
+  void SetDisableUI(bool disable);
+  // Writes the settings record and the kept preview; nothing is kept yet.
+  void SaveSettingUIFile(bool) {}
+  static void CheckEditText();
+  static bool IsAvailableCropMode();
+  static void RegisterIcons();
+
+  // Modes and resets.
+  void OnPanelMode();
+  void OnClear();
+  void InsertTonePage(bool threshold);
+  void RemoveTonePage(bool threshold);
+  Boolean ResetOutputSizeItem(bool item, bool crop);
+  void SetDefaultCrop(bool redraw);
+
+  // Tools and the image pane.
+  void SetViewState(EViewState state);
+  EViewState GetViewState(CImageView* view);
+  void DoRotate(bool drawNow);
+  void DoMirror(bool drawNow);
+  void OnRulerTool(bool show);
+  void MakeRulers();
+  void AdjustRulers(bool refresh);
+  void RefreshImage(CImageView* view);
+  void GetCropDimension(SDimension32& size, const TRect<double>* rect, CImageView* view);
+
+  // Output scale and paper size.
+  static unsigned long CalculateScaleMax(long dpi);
+  static void CalcPrintSize(const CImageValue& width, const CImageValue& height, unsigned long unit,
+                            double& outWidth, double& outHeight, unsigned long scale);
+  void ResetSavedScale() { mSavedScales = 100u | 100u << 16; }
+  void ChangeScale();
+  void SetPaperSize(bool tone, bool threshold, bool clear, bool resetOutputSize);
+  unsigned long ScaleAutoAdjust(CImage* image, bool apply);
+
+  // The pages (null for a panel of another class).
+  CPageSimple* GetPageSimple() const { return mPageSimple; }
+  CPageMain* GetPageMain() const { return mPageMain; }
+  CPageDev* GetPageDev() const { return mPageDev; }
+  CPageTone* GetPageTone() const { return mPageTone; }
+  CPageHalftone* GetPageHalftone() const { return mPageHalftone; }
+  CScanner* GetScanner() const { return mScanner; }
+  Boolean AreRulersShown() const { return mRulersShown; }
+  UInt32 GetSavedScales() const { return mSavedScales; }
 
  protected:
+  // The preview and the settings panels are never erased by the background.
+  void DrawSelf() override;
+
+  // The pane with the id, of the class; throws resNotFound when the layout has none.
+  template <class T>
+  T* RequirePane(PaneIDT id);
+
+  CScanner* mScanner = nullptr;
+  CBalloon* mBalloon = nullptr;
+  CShield* mShield = nullptr;
+  LTabsControl* mSimpleTabs = nullptr;
+  LTabsControl* mAdvancedTabs = nullptr;
   CImageView* mImageView = nullptr;
-  CImage* mImage = nullptr;
-  TRect<double> mPreviewScanRect;
-  long mPreviewDPI = 0;
-  Boolean mZoomInMode = false;
-  Boolean mAdvancedMode = false;
-  CRefCount mDisableUpdate;
-  CRefCount mDisableUpdateControls;
+  CPreviewFrame* mPreviewFrame = nullptr;
+  CRuler* mVRuler = nullptr;
+  CRuler* mHRuler = nullptr;
+  UInt8 mRulersShown = 0;
+  CPageSimple* mPageSimple = nullptr;
+  CPageMain* mPageMain = nullptr;
+  CPageDev* mPageDev = nullptr;
+  CPageTone* mPageTone = nullptr;
+  CThread* mScanThread = nullptr;
+  TRect<double> mPreviewArea;
+  TRect<double> mKeptCrop;
+  UInt32 mPreviewDPI = 75;
+  UInt8 mEmptyZoom = 0;
+  CImage* mPreviewImage = nullptr;
+  SInt16 mShownLines = 0;
+  UInt32 mZoomIn = 0;
+  CPageHalftone* mPageHalftone = nullptr;
+  LCommander* mSavedTarget = nullptr;
+  UInt8 mAdvancedMode = 0;
+  UInt8 mSettingCrop = 0;
+  UInt8 mFloatingShown = 0;
+  CRefCount mUpdatePortCount;
+  CRefCount mUpdateControlsCount;
+  CSoundThread* mSoundThread = nullptr;
+  UInt8 mSavedRulers = 0;
+  UInt32 mSavedScales = 100u | 100u << 16;
 
  private:
   friend class StDisableUpdate;
   friend class StDisableUpdateControls;
   short PrepareScan();
-
-  CBalloon* mBalloon = nullptr;
+  void PlacePreviewFrameBelow(PaneIDT pane, bool refresh);
+  void SetModeTitle(short index);
+  // The threshold's default, a whole number.
+  static unsigned long DefaultThreshold();
 };
 
 // Holds the window's redraws off for a scope; scopes nest.
 class StDisableUpdate : public StDisableOpr {
  public:
-  explicit StDisableUpdate(CLumiformUI* window) : StDisableOpr(window ? &window->mDisableUpdate : nullptr) {}
+  explicit StDisableUpdate(CLumiformUI* window) : StDisableOpr(window ? &window->mUpdatePortCount : nullptr) {}
 };
 
 // Holds the window's control updates off for a scope; scopes nest.
 class StDisableUpdateControls : public StDisableOpr {
  public:
   explicit StDisableUpdateControls(CLumiformUI* window)
-      : StDisableOpr(window ? &window->mDisableUpdateControls : nullptr) {}
+      : StDisableOpr(window ? &window->mUpdateControlsCount : nullptr) {}
 };

@@ -98,15 +98,17 @@ long Posted(TW_UINT16 message) {
   return n;
 }
 
-// The user's road through the main window: its Scan button tells the host a transfer is ready,
-// its close box asks the host to close the source.
+// The user's road through the main window: its Scan button (the simple page's, in the simple
+// mode it opens in) tells the host a transfer is ready, its close box asks the host to close
+// the source.
 TEST_F(UIHosting, TheScanButtonAndTheCloseBoxReachTheHost) {
   Bring(kTwainStateEnabled);
   KoraDSMClearMessages();
   LWindow* main = Main();
   Rect content;
   GetWindowBounds(main->GetMacWindow(), kWindowContentRgn, &content);
-  const Rect& button = main->FindPaneByID(FOUR_CHAR("Scan"))->GetFrame();
+  Rect button;
+  main->FindPaneByID(FOUR_CHAR("SScn"))->CalcPortFrameRect(button);
   KoraPostMouseClick({SInt16(content.top + button.top + 5), SInt16(content.left + button.left + 5)});
   RunCurrentEventLoop(kEventDurationNoWait);
   EXPECT_EQ(Posted(MSG_XFERREADY), 1);

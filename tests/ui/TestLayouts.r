@@ -400,3 +400,8 @@ layout 209 "progress dialog" {
     pane 'capt' 'pPrc' { frame 30 250 46 290 data { text: pstr "" traits: i16 0 } }
   }
 }
+
+# A main window without its panes: it cannot be built.
+layout 1299 "main window without panes" {
+  window 'lfUI' { frame 40 40 640 900 class 6 title "Empty" }
+}

@@ -78,11 +78,11 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   EXPECT_EQ(image.width, 860u);  // the main window's content
   EXPECT_EQ(image.height, 600u);
   auto at = [&](int y, int x) { return image.At(uint32_t(x), uint32_t(y)); };
-  EXPECT_EQ(at(300, 400), 255);         // the window's background
-  EXPECT_LT(at(560, 800), 0x80);        // the Scan button's edge
-  EXPECT_GT(at(563, 770), 0xC0);        // its face
+  EXPECT_EQ(at(590, 600), 255);         // the window's background
+  EXPECT_LT(at(300, 780), 0x80);        // the simple page's Scan button's edge
+  EXPECT_GT(at(303, 730), 0xC0);        // its face
   int ink = 0;                          // its title
-  for (int x = 780; x < 820; ++x) ink += at(572, x) < 0x80;
+  for (int x = 760; x < 800; ++x) ink += at(312, x) < 0x80;
   EXPECT_GT(ink, 3);
 }
 

@@ -25,7 +25,8 @@
 namespace {
 
 constexpr SInt32 kMainWindow = 128;
-constexpr OSType kScanButton = FOUR_CHAR("Scan");
+// The scan button of advanced mode and of simple mode; whichever shows is clicked.
+constexpr OSType kScanButtons[] = {FOUR_CHAR("Scan"), FOUR_CHAR("SScn")};
 constexpr int kPumpPasses = 2000;
 constexpr int kSettlePasses = 8;
 
@@ -135,7 +136,12 @@ class Session {
     gCancelArmed = command == "cancel";
     WindowRef main = FindDriverWindow(kMainWindow);
     Rect button;
-    if (!PaneGlobalFrame(main, kScanButton, button)) return Fail("the source shows no Scan button");
+    bool found = false;
+    for (OSType id : kScanButtons) {
+      KoraPaneState state;
+      if (!found && PaneState(main, id, state) && state.visible) found = PaneGlobalFrame(main, id, button);
+    }
+    if (!found) return Fail("the source shows no Scan button");
     KoraPostMouseClick({SInt16((button.top + button.bottom) / 2), SInt16((button.left + button.right) / 2)});
     if (!PumpUntil(MSG_XFERREADY)) return Fail("no transfer was announced");
     TW_UINT16 rc = mTransfer(++mImages);

@@ -135,6 +135,15 @@ KORA_EXPORT void MoveWindow(WindowRef window, SInt16 h, SInt16 v, Boolean front)
 KORA_EXPORT OSStatus GetAvailableWindowPositioningBounds(GDHandle device, Rect* availableRect);
 // The visible window and its part under a global point; inMenuBar or inDesk with no window.
 KORA_EXPORT WindowPartCode FindWindow(Point where, WindowRef* outWindow);
+// Follows the mouse from a press in the close box until the button goes up; true when it went
+// up in the window's close box again.
+KORA_EXPORT Boolean TrackGoAway(WindowRef window, Point where);
+// The host's floating windows (palettes) as one: shown, hidden, and whether they show; they
+// show until hidden. KoraFloatingShowCount counts the calls that showed them.
+KORA_EXPORT OSStatus ShowFloatingWindows(void);
+KORA_EXPORT OSStatus HideFloatingWindows(void);
+KORA_EXPORT Boolean AreFloatingWindowsVisible(void);
+KORA_EXPORT long KoraFloatingShowCount(void);
 
 // Updates: a window with an invalid area waits for an update; BeginUpdate and EndUpdate
 // validate it.

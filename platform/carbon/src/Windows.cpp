@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EventInternals.h"
+#include "Events.h"
 #include "MacMemory.h"
 #include "MacWindows.h"
 #include "QuickdrawInternals.h"
@@ -614,6 +615,47 @@ OSStatus GetWindowModality(WindowRef window, WindowModality* modality, WindowRef
   if (modality) *modality = window->modality;
   if (parent) *parent = window->modalParent;
   return noErr;
+}
+
+}  // extern "C"
+
+extern "C" {
+
+Boolean TrackGoAway(WindowRef window, Point) {
+  while (StillDown()) {
+  }
+  Point up;
+  GetMouse(&up);
+  WindowRef hit = nullptr;
+  return FindWindow(up, &hit) == inGoAway && hit == window;
+}
+
+namespace {
+bool gFloatingShown = true;
+long gFloatingShows = 0;
+}  // namespace
+
+OSStatus ShowFloatingWindows(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  gFloatingShown = true;
+  ++gFloatingShows;
+  return noErr;
+}
+
+OSStatus HideFloatingWindows(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  gFloatingShown = false;
+  return noErr;
+}
+
+Boolean AreFloatingWindowsVisible(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  return gFloatingShown;
+}
+
+long KoraFloatingShowCount(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  return gFloatingShows;
 }
 
 }  // extern "C"

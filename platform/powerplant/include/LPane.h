@@ -130,7 +130,6 @@ class LPane : public virtual LAttachable {
   virtual void DisableSelf() {}
   virtual void ActivateSelf() {}
   virtual void DeactivateSelf() {}
-  // Once a layout has made the pane and everything inside it.
   virtual void FinishCreateSelf() {}
   // The arrow, unless the pane has a cursor of its own.
   virtual void AdjustMouseSelf(Point portMouse, const EventRecord& event, RgnHandle mouseRgn);

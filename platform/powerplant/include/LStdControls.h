@@ -18,7 +18,8 @@ class LRadioButton : public LCheckBox {
   void HotSpotResult(SInt16) override { SetValue(1); }
 };
 
-// Keeps one of the radio buttons inside it on, and broadcasts the pane id of the one turned on.
+// Keeps one of the radio buttons (or other controls) inside it on, and broadcasts the pane id
+// of the one turned on.
 class LRadioGroupView : public LView, public LListener, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("rgpv");
@@ -65,7 +66,8 @@ class LSlider : public LControl {
 };
 
 // Panels, each made from a layout the first time it is shown; one shows at a time. Listening
-// to a control, it shows the panel of the control's value.
+// to a control, it shows the panel of the control's value. A panel layout that holds a single
+// view (a page of its own class) gives that view as the panel.
 class LMultiPanelView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("mpvw");
@@ -78,6 +80,12 @@ class LMultiPanelView : public LView, public LListener {
   bool SwitchToPanel(UInt16 index, Boolean refresh = true);
   // Shows the first panel, once the view is in its window.
   void CreateFirstPanel();
+  // Puts a made view in as panel index (from 1; the last when beyond), hidden unless it is
+  // the current panel's place.
+  void AddPanel(LView* panel, UInt16 index);
+  // Takes panel index out and hands it back, not deleted (null out of range); the current
+  // panel becomes the first when it was the one taken out.
+  LView* RemovePanel(UInt16 index);
   void ListenToMessage(MessageT message, void* ioParam) override;
   // Panels made after the window was built are finished when made.
   void FinishCreateSelf() override { mFinished = true; }

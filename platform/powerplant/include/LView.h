@@ -66,6 +66,9 @@ class LView : public LPane {
   Boolean GetReconcileOverhang() const { return mReconcileOverhang; }
   void ReconcileFrameAndImage(Boolean refresh);
   void ResizeFrameBy(SInt16 widthDelta, SInt16 heightDelta, Boolean refresh) override;
+  // The subpanes follow the sides they are bound to: bound to both sides of a direction they
+  // grow with the view, bound to the far side only they move with it.
+  void ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh) override;
   // The subpane under the mouse sets the cursor, else the view itself.
   void AdjustMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) override;
   void FinishCreate() override;

@@ -43,7 +43,7 @@ constexpr UInt32 windAttr_CloseBox = 0x10000000;
 class LWindow : public LView, public LCommander {
  public:
   // The window of a layout in the current resource chain, hidden; null when it is missing or
-  // malformed.
+  // malformed. An exception of the window's FinishCreate deletes the window and goes on.
   static LWindow* CreateWindow(ResIDT layoutID, LCommander* super);
   LWindow(PaneIDT id, WindowClass windowClass, const Rect& bounds, ConstStr255Param title, LCommander* super);
   explicit LWindow(const SWindowInfo& info, LCommander* super);
@@ -82,6 +82,12 @@ class LWindow : public LView, public LCommander {
   PaneIDT GetCancelButton() const { return mCancelButton; }
   // Publishes the panes' frames and states as window properties (KoraPaneState.h).
   void PublishPanes();
+  // The zoomed content bounds on a screen (global): the screen below the title bar, less a
+  // margin, no larger than the largest size.
+  virtual void CalcStandardBoundsForScreen(const Rect& screen, Rect& bounds) const;
+  // The smallest content size (left the width, top the height) and the largest (right, bottom).
+  void GetMinMaxSize(Rect& out) const { out = mMinMaxSize; }
+  void SetMinMaxSize(const Rect& limits) { mMinMaxSize = limits; }
 
   // Builds the objects of a layout into a view of a window (a panel's contents); throws the
   // layout's error.
@@ -107,4 +113,5 @@ class LWindow : public LView, public LCommander {
   long mDrawCount = 0;
   PaneIDT mDefaultButton = 0;
   PaneIDT mCancelButton = 0;
+  Rect mMinMaxSize = {50, 50, 32767, 32767};
 };

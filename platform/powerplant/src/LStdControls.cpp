@@ -16,7 +16,7 @@ void Ink(UInt8 ramp) {
 
 void LRadioGroupView::AddRadiosOf(LView* view) {
   for (LPane* p : view->GetSubPanes()) {
-    if (auto* radio = dynamic_cast<LRadioButton*>(p)) {
+    if (auto* radio = dynamic_cast<LControl*>(p)) {
       radio->AddListener(this);
       if (radio->GetValue()) mCurrent = radio->GetPaneID();
     } else if (auto* sub = dynamic_cast<LView*>(p)) {
@@ -34,7 +34,7 @@ void LRadioGroupView::ListenToMessage(MessageT, void* ioParam) {
   if (!value || *value == 0) return;
   PaneIDT turnedOn = 0;
   for (LPane* p : GetSubPanes()) {
-    auto* radio = dynamic_cast<LRadioButton*>(p);
+    auto* radio = dynamic_cast<LControl*>(p);
     if (!radio || radio->GetValue() == 0) continue;
     if (radio->GetPaneID() != mCurrent) turnedOn = radio->GetPaneID();
   }
@@ -132,6 +132,13 @@ bool LMultiPanelView::SwitchToPanel(UInt16 index, Boolean refresh) {
     panel = new LView(PaneIDT(0), Rect{0, 0, SInt16(mFrame.bottom - mFrame.top), SInt16(mFrame.right - mFrame.left)});
     AddSubPane(panel);
     LWindow::AddLayoutObjects(mLayouts[index - 1], panel);
+    const auto& made = panel->GetSubPanes();
+    if (auto* page = made.size() == 1 ? dynamic_cast<LView*>(made[0]) : nullptr) {
+      panel->RemoveSubPane(page);
+      delete panel;
+      panel = page;
+      AddSubPane(panel);
+    }
     if (mFinished) panel->FinishCreate();
   }
   if (LView* shown = GetPanel(mCurrent)) shown->Hide();
@@ -147,4 +154,29 @@ void LMultiPanelView::CreateFirstPanel() {
 
 void LMultiPanelView::ListenToMessage(MessageT, void* ioParam) {
   if (auto* value = static_cast<SInt32*>(ioParam); value && *value > 0) SwitchToPanel(UInt16(*value));
+}
+
+void LMultiPanelView::AddPanel(LView* panel, UInt16 index) {
+  if (!panel) return;
+  if (index < 1 || index > mPanels.size() + 1) index = UInt16(mPanels.size() + 1);
+  mPanels.insert(mPanels.begin() + (index - 1), panel);
+  mLayouts.insert(mLayouts.begin() + (index - 1), 0);
+  if (mCurrent >= index) ++mCurrent;
+  AddSubPane(panel);
+  panel->Hide();
+}
+
+LView* LMultiPanelView::RemovePanel(UInt16 index) {
+  if (index < 1 || index > mPanels.size()) return nullptr;
+  LView* panel = mPanels[index - 1];
+  mPanels.erase(mPanels.begin() + (index - 1));
+  mLayouts.erase(mLayouts.begin() + (index - 1));
+  if (panel) RemoveSubPane(panel);
+  if (mCurrent == index) {
+    mCurrent = 0;
+    if (!mPanels.empty()) SwitchToPanel(1, false);
+  } else if (mCurrent > index) {
+    --mCurrent;
+  }
+  return panel;
 }

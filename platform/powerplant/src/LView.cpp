@@ -166,3 +166,18 @@ void LView::FinishCreate() {
   for (LPane* p : subs) p->FinishCreate();
   LPane::FinishCreate();
 }
+
+void LView::ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh) {
+  const SInt16 dw = SInt16(width - (mFrame.right - mFrame.left)), dh = SInt16(height - (mFrame.bottom - mFrame.top));
+  LPane::ResizeFrameTo(width, height, refresh);
+  if (!dw && !dh) return;
+  constexpr UInt8 kLeft = 1, kTop = 2, kRight = 4, kBottom = 8;
+  for (LPane* sub : mSubPanes) {
+    const UInt8 b = sub->GetFrameBinding();
+    const Rect& f = sub->GetFrame();
+    const SInt16 growW = (b & kLeft) && (b & kRight) ? dw : 0, growH = (b & kTop) && (b & kBottom) ? dh : 0;
+    const SInt32 moveH = !(b & kLeft) && (b & kRight) ? dw : 0, moveV = !(b & kTop) && (b & kBottom) ? dh : 0;
+    if (growW || growH) sub->ResizeFrameTo(SInt16(f.right - f.left + growW), SInt16(f.bottom - f.top + growH), refresh);
+    if (moveH || moveV) sub->MoveBy(moveH, moveV, refresh);
+  }
+}

@@ -167,8 +167,13 @@ LWindow* LWindow::CreateWindow(ResIDT layoutID, LCommander* super) {
   }
   if (!w) return nullptr;
   w->PublishPanes();
-  for (LPane* p : std::vector<LPane*>(w->GetSubPanes())) p->FinishCreate();
-  w->FinishCreate();
+  try {
+    for (LPane* p : std::vector<LPane*>(w->GetSubPanes())) p->FinishCreate();
+    w->FinishCreate();
+  } catch (...) {
+    delete w;  // a window that could not finish goes; its creator hears why
+    throw;
+  }
   return w;
 }
 
@@ -334,7 +339,9 @@ void Publish(WindowRef window, LPane* pane) {
   if (pane->GetPaneID() != 0) {
     Rect frame;
     pane->CalcPortFrameRect(frame);
-    SetWindowProperty(window, kKoraPaneFrameCreator, OSType(pane->GetPaneID()), sizeof frame, &frame);
+    // A hidden pane has no place on the screen.
+    if (pane->IsVisible()) SetWindowProperty(window, kKoraPaneFrameCreator, OSType(pane->GetPaneID()), sizeof frame, &frame);
+    else RemoveWindowProperty(window, kKoraPaneFrameCreator, OSType(pane->GetPaneID()));
     KoraPaneState state = {};
     state.value = pane->GetValue();
     state.enabled = pane->IsEnabled();
@@ -389,3 +396,10 @@ void LWindow::ClearAttribute(UInt32 attribute) {
   if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, 0, kWindowCloseBoxAttribute);
 }
 
+void LWindow::CalcStandardBoundsForScreen(const Rect& screen, Rect& bounds) const {
+  constexpr SInt16 kMargin = 4, kTitleBar = 22;
+  bounds = {SInt16(screen.top + kTitleBar + kMargin), SInt16(screen.left + kMargin), SInt16(screen.bottom - kMargin),
+            SInt16(screen.right - kMargin)};
+  if (bounds.right - bounds.left > mMinMaxSize.right) bounds.right = SInt16(bounds.left + mMinMaxSize.right);
+  if (bounds.bottom - bounds.top > mMinMaxSize.bottom) bounds.bottom = SInt16(bounds.top + mMinMaxSize.bottom);
+}

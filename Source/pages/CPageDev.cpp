@@ -1,0 +1,3 @@
+#include "CPageDev.h"
+
+CLumiformUI* CPageDev::sMainUI = nullptr;

@@ -1,0 +1,89 @@
+// The tone page: brightness, contrast, gamma, points and curves of the colour and grey modes,
+// panel 3 of the advanced panel view while it shows. As it stands it keeps the untouched
+// settings: the default curve for the scan and the preview, no automatic tone.
+#pragma once
+#include <vector>
+
+#include "CRefCount.h"
+#include "Files.h"
+#include "LListener.h"
+#include "LView.h"
+
+class CImage;
+class CImageView;
+class CLumiformUI;
+
+enum EToneMode : SInt32 { kToneModeNone = -1, kToneModeBC = 0, kToneModeGamma = 1, kToneModePoints = 2, kToneModeCurve = 3 };
+
+// Every tone setting of one image, per channel (0 master, 1 red, 2 green, 3 blue).
+struct SToneInfo {
+  UInt32 kind;
+  UInt32 version;
+  SInt32 toneMode;
+  UInt32 brightness[4];
+  UInt32 contrast[4];
+  double gamma[4];
+  UInt32 black[4];
+  UInt32 middle[4];
+  UInt32 white[4];
+  UInt16 points[4][15][2];
+  SInt16 pointCount[4];
+  UInt16 special[4];
+  double reciprocalGamma[4];
+};
+
+class CPageTone : public LView, public LListener {
+ public:
+  static constexpr ClassIDT class_ID = FOUR_CHAR("PgTn");
+  explicit CPageTone(LStream* stream) : LView(stream) {}
+  static LPane* Create(LStream* stream) { return new CPageTone(stream); }
+
+  static CLumiformUI* sMainUI;
+
+  void ListenToMessage(MessageT, void*) override {}
+
+  void Initialize() {}
+  // Both null: the main window's preview. GetTargetImage gives what was set.
+  void SetTargetImage(CImage* image, CImageView* view) {
+    mTargetImage = image;
+    mTargetView = view;
+  }
+  void GetTargetImage(CImage** image, CImageView** view);
+  EToneMode GetToneMode() { return kToneModeNone; }
+  void SetToneMode(EToneMode) {}
+  short GetActiveChannel() { return 0; }
+  void UpdateToneInfo(short) {}
+  void GetToneInfo(SToneInfo& info) { GetDefaultToneInfo(info); }
+  void GetDefaultToneInfo(SToneInfo& info);
+  // The page's default curve for all three tone curves and, when asked, all three histogram
+  // curves; the tables are the page's.
+  void GetToneCurve16(UInt16** c0, UInt16** c1, UInt16** c2, UInt16** h0, UInt16** h1, UInt16** h2);
+  // Master, red, green, blue.
+  void GetMonitorGamma(double* out);
+  // The target image takes the page's histogram and tone curves; nothing while held off.
+  void OnCalcToneCurve(unsigned char redraw);
+  // No automatic tone yet: false, also in the capability 0x802B.
+  bool CheckAutoTone(long width, long height, CImage*, CImageView*);
+  void OnAutoTone() {}
+  void OnAutoToneReset() {}
+  bool AutoToneDisabled() { return mAutoToneDisabled.Get() > 0; }
+  void OnAllReset() {}
+  void UpdateHistogram(bool) {}
+  void CheckHistogram() {}
+  const FSSpec& GetLastAccSpec() const { return mLastAccSpec; }
+  void SetLastAccSpec(const FSSpec& spec) { mLastAccSpec = spec; }
+
+  // Raised by StDisableCalcTone and StDisableAutoTone.
+  CRefCount* GetCalcToneDisableCount() { return &mCalcToneDisabled; }
+  CRefCount* GetAutoToneDisableCount() { return &mAutoToneDisabled; }
+
+ private:
+  void MakeDefaultCurve();
+
+  CImage* mTargetImage = nullptr;
+  CImageView* mTargetView = nullptr;
+  std::vector<UInt16> mCurve;
+  FSSpec mLastAccSpec = {};
+  CRefCount mCalcToneDisabled;
+  CRefCount mAutoToneDisabled;
+};

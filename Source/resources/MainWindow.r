@@ -1,0 +1,213 @@
+# The main window: layout 128 with its panes, the pages' layouts, its strings and the controls
+# its listener hears.
+
+# Titles: 1 and 2 the tone and threshold tabs, 4 the simple tab, 5 and 6 the advanced and
+# correction tabs.
+resource 'STR#' 17002 "main window tabs" { "Tone" "Threshold" "" "Simple" "Settings" "Correction" }
+
+# The buttons' titles: 2 Preview, 9 and 10 Zoom and its way back, 11 and 12 the Mode button in
+# advanced and simple mode, 15 the multiple-crop text, 17 the colour-mode status in simple mode.
+resource 'STR#' 17001 "main window texts" {
+  "" "Preview" "Brightness and contrast" "Gamma" "Levels" "Curve" "" "" "Zoom" "Full view" "Simple Mode"
+  "Advanced Mode" "" "" "Multiple crop" "" "Colour"
+}
+
+resource 'tab#' 128 "simple tabs" { u16 1 i16 1  i16 0 pstr "" u16 0 u16 0 u16 0 }
+resource 'tab#' 129 "advanced tabs" {
+  u16 1 i16 3
+  i16 0 pstr "" u16 0 u16 0 u16 0
+  i16 0 pstr "" u16 0 u16 0 u16 0
+  i16 0 pstr "" u16 0 u16 0 u16 0
+}
+
+# The main window. Panes the window finds by id: the tab controls 1000 (simple) and 2000
+# (advanced) with their panel views 1001 and 2001, the preview frame, the image pane, scroller
+# and view, the two tool palettes, the buttons, the information rows.
+layout 128 "main window" {
+  window 'lfUI' {
+    frame 40 40 640 900 class 6 title "Kora 60"
+    # The advanced tool palette of flat buttons: crop, move and zoom stand in a group with the
+    # hidden tDmy, which turns the three visible ones off; the rulers' button toggles.
+    pane 'view' 'Tool' { frame 8 8 40 560 hidden data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'rgpv' 'TGrp' { frame 0 0 32 100 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        pane 'fBut' 'tCrp' { frame 2 4 30 32 data { message: type 'tCrp' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20300 hover: i16 20301 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'tMvI' { frame 2 36 30 64 data { message: type 'tMvI' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20302 hover: i16 20303 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'tZom' { frame 2 68 30 96 data { message: type 'tZom' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20304 hover: i16 20305 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'tDmy' { frame 0 0 1 1 hidden data { message: type 'tDmy' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 0 hover: i16 0 size: i16 0 third: i16 0 } }
+      }
+      pane 'fBut' 'AuCr' { frame 2 104 30 132 data { message: type 'AuCr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20306 hover: i16 20307 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'NePo' { frame 2 136 30 164 data { message: type 'NePo' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20308 hover: i16 20309 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'Mirr' { frame 2 168 30 196 data { message: type 'Mirr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20310 hover: i16 20311 size: i16 0 third: i16 0 } }
+      pane 'fBut' 't 90' { frame 2 200 30 228 data { message: type 't 90' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20314 hover: i16 20315 size: i16 0 third: i16 0 } }
+      pane 'fBut' 't270' { frame 2 232 30 260 data { message: type 't270' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20312 hover: i16 20313 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'tRlr' { frame 2 264 30 292 data { message: type 'tRlr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20316 hover: i16 20317 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'tIfo' { frame 2 296 30 324 data { message: type 'tIfo' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20318 hover: i16 20319 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'ThuB' { frame 2 328 30 356 data { message: type 'ThuB' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20322 hover: i16 20323 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'TThu' { frame 2 360 30 388 data { message: type 'TThu' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 0 hover: i16 0 size: i16 0 third: i16 0 } }
+    }
+    # The simple tool palette; Stol holds the mirror and the two turns.
+    pane 'view' 'SToo' { frame 8 8 36 560 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'fBut' 'StIf' { frame 2 4 30 32 data { message: type 'tIfo' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20500 hover: i16 20501 size: i16 0 third: i16 0 } }
+      pane 'view' 'Stol' { frame 0 36 32 132 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        pane 'fBut' 'SMir' { frame 2 0 30 28 data { message: type 'Mirr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20502 hover: i16 20503 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'St27' { frame 2 32 30 60 data { message: type 't270' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20504 hover: i16 20505 size: i16 0 third: i16 0 } }
+        pane 'fBut' 'St90' { frame 2 64 30 92 data { message: type 't 90' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20506 hover: i16 20507 size: i16 0 third: i16 0 } }
+      }
+      pane 'fBut' 'SAuC' { frame 2 136 30 164 data { message: type 'AuCr' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20508 hover: i16 20509 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'SThu' { frame 2 168 30 196 data { message: type 'SThu' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20512 hover: i16 20513 size: i16 0 third: i16 0 } }
+      pane 'fBut' 'STTh' { frame 2 200 30 228 data { message: type 'STTh' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 0 hover: i16 0 size: i16 0 third: i16 0 } }
+    }
+    # The preview frame: Preview, Zoom and Clear in its header in advanced mode, then the image
+    # pane, which holds the scroller with the image view and, while shown, the rulers.
+    pane 'PFrV' 'PFrm' { frame 45 8 592 560 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'push' 'PrvB' { frame 8 10 32 100 hidden data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
+      pane 'push' 'ZomB' { frame 8 108 32 198 hidden data { message: type 'ZomB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Zoom" } }
+      pane 'push' 'Cler' { frame 8 206 32 296 hidden data { message: type 'Cler' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Clear" } }
+      pane 'view' 'Imge' { frame 40 10 540 540 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        pane 'ImgS' 'ImgS' { frame 0 0 500 530 bind 1 1 1 1
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+                 hLeft: i16 1 hRight: i16 16 vTop: i16 1 vBottom: i16 16 scrolling: type 'ImgV' }
+          pane 'ImgV' 'ImgV' { frame 1 1 485 515 bind 1 1 1 1 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+        }
+      }
+    }
+    pane 'push' 'Mode' { frame 8 700 32 852 data { message: type 'Mode' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Advanced Mode" } }
+    pane 'lfTb' 1000 {
+      frame 40 570 470 852
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             message: i32 1000 value: i32 128 min: i32 0 max: i32 0
+             kind: i16 128 traits: i16 0 title: pstr ""
+             flags: u32 0 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
+             panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
+      pane 'mpvw' 1001 { frame 30 4 426 278 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1281 start: u16 1 } }
+    }
+    pane 'lfTb' 2000 {
+      frame 40 570 470 852 hidden
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             message: i32 2000 value: i32 129 min: i32 0 max: i32 0
+             kind: i16 128 traits: i16 0 title: pstr ""
+             flags: u32 0 selected: u16 0xCCCC u16 0xDDDD u16 0xFFFF unselected: u16 0x9999 u16 0xAAAA u16 0xCCCC
+             panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
+      pane 'mpvw' 2001 { frame 30 4 426 278 hidden data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 4 first: i16 1282 second: i16 1283 third: i16 1284 fourth: i16 1285 start: u16 1 } }
+    }
+    # The information rows under the settings.
+    pane 'view' 'stPl' { frame 476 570 552 852 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'capt' 'stPt' { frame 2 22 18 140 data { text: pstr "Purpose" traits: i16 0 } }
+      pane 'capt' 'stCM' { frame 20 22 36 140 data { text: pstr "Colour" traits: i16 0 } }
+      pane 'capt' 'stRs' { frame 38 22 54 140 data { text: pstr "Resolution" traits: i16 0 } }
+      pane 'capt' 'stCI' { frame 56 22 72 140 data { text: pstr "" traits: i16 0 } }
+      pane 'capt' 'stHz' { frame 2 162 18 280 data { text: pstr "Width" traits: i16 0 } }
+      pane 'capt' 'stVt' { frame 20 162 36 280 data { text: pstr "Height" traits: i16 0 } }
+      pane 'capt' 'stIS' { frame 38 162 54 280 data { text: pstr "Size" traits: i16 0 } }
+      pane 'LFic' 'stRe' { frame 2 2 18 18 data { message: type 'stRe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'LFic' 'stHo' { frame 2 142 18 158 data { message: type 'stHo' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'LFic' 'stVe' { frame 20 142 36 158 data { message: type 'stVe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'LFic' 'stSz' { frame 38 142 54 158 data { message: type 'stSz' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    }
+    pane 'push' 'Scan' { frame 560 760 584 840 hidden data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
+  }
+}
+
+layout 1281 "simple page" {
+  pane 'PgSi' 'PgSi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'capt' 'sImL' { frame 8 8 30 100 data { text: pstr "Source" traits: i16 0 } }
+    pane 'popb' 'sIms' { frame 8 104 30 268 data { message: type 'sIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'sPps' { frame 34 104 56 268 data { message: type 'sPps' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'sOsz' { frame 60 104 82 240 data { message: type 'sOsz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'push' 'sAsp' { frame 60 244 82 268 data { message: type 'sAsp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "T" } }
+    pane 'push' 'MuPh' { frame 100 8 124 180 data { message: type 'MuPh' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple photos" } }
+    pane 'push' 'Adva' { frame 130 8 154 180 data { message: type 'Adva' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Settings" } }
+    pane 'push' 'Prev' { frame 230 8 254 130 data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
+    pane 'push' 'SScn' { frame 230 144 254 266 data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
+  }
+}
+
+layout 1282 "advanced page" {
+  pane 'PgMi' 'PgMi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'aCMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'LFet' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }
+    pane 'capt' 'aWid' { frame 86 8 102 90 data { text: pstr "0" traits: i16 0 } }
+    pane 'capt' 'aHei' { frame 86 100 102 180 data { text: pstr "0" traits: i16 0 } }
+    pane 'popb' 'aUnt' { frame 86 190 106 268 data { message: type 'aUnt' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'cbox' 'KPro' { frame 110 8 128 180 data { message: type 'KPro' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep proportions" } }
+    pane 'LFet' 'aWiS' { frame 132 8 152 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWiS' options: u32 1 } }
+    pane 'LFet' 'aHeS' { frame 132 100 152 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHeS' options: u32 1 } }
+    pane 'LFet' 'aSca' { frame 156 8 176 70 data { text: pstr "100" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aSca' options: u32 1 } }
+    pane 'larr' 'arSc' { frame 156 74 180 90 data { message: type 'arSc' value: i32 100 min: i32 1 max: i32 3200 } }
+    pane 'slid' 'vScl' { frame 158 100 178 268 data { message: type 'vScl' value: i32 100 min: i32 1 max: i32 3200 } }
+    pane 'popb' 'aFSz' { frame 182 8 202 130 data { message: type 'aFSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aPSz' { frame 182 140 202 268 data { message: type 'aPSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'push' 'MuCp' { frame 206 8 228 130 data { message: type 'MuCp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple crop" } }
+    pane 'push' 'RsMc' { frame 206 140 228 268 data { message: type 'RsMc' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Single crop" } }
+    pane 'cbox' 'aMul' { frame 232 8 250 130 data { message: type 'aMul' value: i32 0 min: i32 0 max: i32 1 title: pstr "Multiple crop" } }
+    pane 'capt' 'inDx' { frame 232 140 250 268 data { text: pstr "" traits: i16 0 } }
+    pane 'capt' 'aTiW' { frame 254 8 270 40 data { text: pstr "W" traits: i16 0 } }
+    pane 'capt' 'aTiH' { frame 254 44 270 76 data { text: pstr "H" traits: i16 0 } }
+    pane 'capt' 'aTiP' { frame 254 80 270 112 data { text: pstr "%" traits: i16 0 } }
+    pane 'capt' 'aTiU' { frame 254 116 270 148 data { text: pstr "Unit" traits: i16 0 } }
+    pane 'capt' 'aTsL' { frame 254 152 270 184 data { text: pstr "Size" traits: i16 0 } }
+    pane 'capt' 'aPrW' { frame 254 188 270 206 data { text: pstr "" traits: i16 0 } }
+    pane 'capt' 'aPrT' { frame 254 208 270 226 data { text: pstr "" traits: i16 0 } }
+    pane 'capt' 'aPrS' { frame 254 228 270 246 data { text: pstr "" traits: i16 0 } }
+    pane 'capt' 'aPer' { frame 254 248 270 266 data { text: pstr "" traits: i16 0 } }
+  }
+}
+
+layout 1283 "correction page" {
+  pane 'PgDv' 'PgDv' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'capt' 'LFad' { frame 8 8 24 100 data { text: pstr "Fading" traits: i16 0 } }
+    pane 'popb' 'aFaC' { frame 8 104 30 268 data { message: type 'aFaC' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'capt' 'LGra' { frame 34 8 50 100 data { text: pstr "Grain" traits: i16 0 } }
+    pane 'popb' 'aGrC' { frame 34 104 56 268 data { message: type 'aGrC' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'capt' 'aRDT' { frame 60 8 76 100 data { text: pstr "Dust" traits: i16 0 } }
+    pane 'popb' 'aReD' { frame 60 104 82 268 data { message: type 'aReD' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'capt' 'aFil' { frame 86 8 102 100 data { text: pstr "Filters" traits: i16 0 } }
+    pane 'cbox' 'aFDe' { frame 86 104 104 268 data { message: type 'aFDe' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
+    pane 'cbox' 'aFUn' { frame 108 104 126 268 data { message: type 'aFUn' value: i32 0 min: i32 0 max: i32 1 title: pstr "Unsharp mask" } }
+    pane 'popb' 'aHim' { frame 132 104 154 268 data { message: type 'aHim' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'cbox' 'CaES' { frame 158 8 176 200 data { message: type 'CaES' value: i32 0 min: i32 0 max: i32 1 title: pstr "Calibrate every scan" } }
+    pane 'push' 'Calb' { frame 180 8 204 130 data { message: type 'Calb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Calibrate" } }
+    pane 'push' 'Pref' { frame 180 140 204 266 data { message: type 'Pref' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preferences" } }
+    pane 'cbox' 'adEx' { frame 208 8 226 200 data { message: type 'adEx' value: i32 0 min: i32 0 max: i32 1 title: pstr "Extra" } }
+    pane 'cbox' 'AExp' { frame 230 8 248 200 data { message: type 'AExp' value: i32 0 min: i32 0 max: i32 1 title: pstr "Exposure" } }
+    pane 'push' 'svAG' { frame 250 8 272 130 data { message: type 'svAG' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Save" } }
+    pane 'push' 'ExAd' { frame 250 140 272 266 data { message: type 'ExAd' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Apply" } }
+  }
+}
+
+layout 1284 "tone page" {
+  pane 'PgTn' 'PgTn' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'cbox' 'TnAu' { frame 8 8 26 130 data { message: type 'TnAu' value: i32 0 min: i32 0 max: i32 1 title: pstr "Automatic" } }
+    pane 'push' 'Autn' { frame 8 140 30 266 data { message: type 'Autn' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Auto tone" } }
+    pane 'push' 'TnAr' { frame 34 8 56 130 data { message: type 'TnAr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Reset" } }
+    pane 'push' 'TnAb' { frame 34 140 56 266 data { message: type 'TnAb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Apply" } }
+    pane 'popb' 'ChNa' { frame 60 8 82 130 data { message: type 'ChNa' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'TnCn' { frame 60 140 82 266 data { message: type 'TnCn' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aTRe' { frame 86 8 108 130 data { message: type 'aTRe' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'push' 'aTRA' { frame 86 140 108 266 data { message: type 'aTRA' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "All" } }
+    pane 'push' 'ToLo' { frame 112 8 134 130 data { message: type 'ToLo' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Load" } }
+    pane 'push' 'ToSa' { frame 112 140 134 266 data { message: type 'ToSa' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Save" } }
+    pane 'rgpv' 'TnPk' { frame 140 8 172 140 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'rdbt' 'TnBB' { frame 2 4 30 32 data { message: type 'TnBB' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
+      pane 'rdbt' 'TnBM' { frame 2 36 30 64 data { message: type 'TnBM' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
+      pane 'rdbt' 'TnBW' { frame 2 68 30 96 data { message: type 'TnBW' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
+      pane 'rdbt' 'Dumy' { frame 0 0 1 1 hidden data { message: type 'Dumy' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
+    }
+  }
+}
+
+layout 1285 "threshold page" {
+  pane 'PgHt' 'PgHt' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'slid' 'HtTh' { frame 8 8 28 268 data { message: type 'HtTh' value: i32 128 min: i32 0 max: i32 255 } }
+    pane 'capt' 'HtRs' { frame 32 8 48 130 data { text: pstr "Threshold" traits: i16 0 } }
+    pane 'cbox' 'HtST' { frame 52 8 70 200 data { message: type 'HtST' value: i32 0 min: i32 0 max: i32 1 title: pstr "Smooth" } }
+    pane 'cbox' 'HtSS' { frame 74 8 92 200 data { message: type 'HtSS' value: i32 0 min: i32 0 max: i32 1 title: pstr "Sharpen" } }
+  }
+}
+
+# The controls the main window listens to.
+resource 'RidL' 128 "main window controls" {
+  u16 20
+  type 'PrvB' type 'Scan' type 'ZomB' type 'Cler' type 'Mode' type 'tCrp' type 'tMvI' type 'tZom' type 'AuCr' type 'NePo' type 'Mirr' type 't 90' type 't270' type 'tRlr' type 'tIfo' type 'StIf' type 'SMir' type 'St27' type 'St90' type 'SAuC'
+}

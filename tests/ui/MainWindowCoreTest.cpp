@@ -1,0 +1,1025 @@
+// The main window built from the framework's layout 128: building and destruction, the modes,
+// the enable masks, the broadcasts and keys, the shield, the tools and the sizes.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "CBalloon.h"
+#include "CCapMgr.h"
+#include "CIconDB.h"
+#include "CFlatButton.h"
+#include "CFlatButtonImp.h"
+#include "CImage.h"
+#include "CImageScroller.h"
+#include "CImageValue.h"
+#include "CIop.h"
+#include "CLFEditText.h"
+#include "CLFIconControl.h"
+#include "CLFIconControlImp.h"
+#include "CLFTabsControl.h"
+#include "CLFTabsControlImp.h"
+#include "CLumiformUI.h"
+#include "CMessageHandler.h"
+#include "CMessageSender.h"
+#include "CPageDev.h"
+#include "CPageHalftone.h"
+#include "CPageMain.h"
+#include "CPageSimple.h"
+#include "CPageTone.h"
+#include "CPreviewFrame.h"
+#include "CRuler.h"
+#include "CScanner.h"
+#include "CShield.h"
+#include "Dialogs.h"
+#include "LMenuBar.h"
+#include "LStdControls.h"
+#include "LTabsControl.h"
+#include "Menus.h"
+#include "PrivateCaps.h"
+#include "ShowMessage.h"
+#include "UITestSupport.h"
+#include "UTwHelper.h"
+#include "sCapDesc.h"
+#include "tpm.h"
+
+namespace {
+
+// The window with its state open to the tests.
+class TestUI : public CLumiformUI {
+ public:
+  using CLumiformUI::CLumiformUI;
+  static LWindow* Create(const SWindowInfo& info, LCommander* super) { return new TestUI(info, super); }
+
+  void SetPreview(CImage* image) { mPreviewImage = image; }
+  void SetZoomIn(UInt32 zoom) { mZoomIn = zoom; }
+  void SetEmptyZoom(bool on) { mEmptyZoom = on; }
+  UInt8 SavedRulers() const { return mSavedRulers; }
+  LView* Frame() const;
+  void SetScanner(CScanner* scanner) { mScanner = scanner; }
+  CRuler* VRuler() const { return mVRuler; }
+  CRuler* HRuler() const { return mHRuler; }
+
+  // The handlers of the broadcasts, counted.
+  void OnMirrorTool() override { heard.push_back("Mirr"); }
+  void OnNegaPosiTool() override { heard.push_back("NePo"); }
+  void OnRotateTool(bool forward) override {
+    heard.push_back(forward ? "t 90" : "t270");
+    if (rotate) CLumiformUI::OnRotateTool(forward);
+  }
+  void OnScan() override { heard.push_back("Scan"); }
+  void OnPreview(bool) override { heard.push_back("PrvB"); }
+  void OnZoomPreview() override { heard.push_back("ZomB"); }
+  void DoCancel() override { heard.push_back("PCaB"); }
+  void OnCropChanged(const TRect<double>&) override { heard.push_back("mCCd"); }
+  void OnCropChanging(const TRect<double>&) override { heard.push_back("mCCi"); }
+  void UpdateControls() override {
+    ++updates;
+    CLumiformUI::UpdateControls();
+  }
+  Boolean LeaveAdvanceMode() override { return refuse ? false : CLumiformUI::LeaveAdvanceMode(); }
+  Boolean LeaveSimpleMode(bool* flag) override { return refuse ? false : CLumiformUI::LeaveSimpleMode(flag); }
+
+  std::vector<std::string> heard;
+  int updates = 0;
+  bool refuse = false;
+  bool rotate = false;
+};
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+// A length-prefixed TW_STR32 field.
+void SetField(char* field, const char* text) {
+  std::memset(field, 0, sizeof(TW_STR32));
+  field[0] = char(std::strlen(text));
+  std::memcpy(field + 1, text, std::strlen(text));
+}
+
+LView* TestUI::Frame() const { return mPreviewFrame; }
+
+// A scanner that is scanning, a prescan or a final scan.
+class ScanningScanner : public CScanner {
+ public:
+  explicit ScanningScanner(bool prescan) {
+    mScanRunning = 1;
+    mPrescan = prescan;
+  }
+  void SetFilmScanArea(TRect<unsigned long>&) override {}
+};
+
+PaneIDT Id(const std::string& s) {
+  return PaneIDT(UInt32(UInt8(s[0])) << 24 | UInt32(UInt8(s[1])) << 16 | UInt32(UInt8(s[2])) << 8 | UInt8(s[3]));
+}
+
+std::string Text(LPane* pane) {
+  Str255 s;
+  pane->GetDescriptor(s);
+  return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+std::string TabTitle(LTabsControl* tabs, SInt16 tab) {
+  ControlTabInfoRec info = {};
+  tabs->GetDataTag(tab, LTabsControl::kTabInfoTag, sizeof info, &info);
+  return std::string(reinterpret_cast<const char*>(info.name + 1), info.name[0]);
+}
+
+// A resource file of the tests on top of the chain for the fixture's life.
+class StResFile {
+ public:
+  explicit StResFile(const char* path) {
+    FSRef ref;
+    if (path && FSPathMakeRef(reinterpret_cast<const UInt8*>(path), &ref, nullptr) == noErr)
+      FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mRef);
+  }
+  ~StResFile() {
+    if (mRef != -1) CloseResFile(mRef);
+  }
+  bool IsOpen(const char* path) const { return !path || mRef != -1; }
+
+ private:
+  ResFileRefNum mRef = -1;
+};
+
+class MainWindowCore : public UIFixture {
+ protected:
+  void SetUp() override {
+    UIFixture::SetUp();
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
+    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+    URegistrar::RegisterClass(CLumiformUI::class_ID, TestUI::Create);
+    URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
+    URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
+    URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
+    URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
+    URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
+    URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
+    URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
+    URegistrar::RegisterClass(CFlatButton::class_ID, &CFlatButton::Create);
+    URegistrar::RegisterClass(CFlatButton::kImpClassID, &CFlatButtonImp::Create);
+    URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
+    URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
+    URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
+    URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
+    URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
+    URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
+    mIop = new CIop(nullptr);
+    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
+  }
+  void TearDown() override {
+    delete mWindow;
+    delete CCapMgr::GetCapMgr();
+    delete mIop;
+    tpm::sAppIdentity = TW_IDENTITY{};
+    KoraAlertSetResponder(nullptr, nullptr);
+    CloseResFile(mFramework);
+    URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
+    UIFixture::TearDown();
+  }
+
+  // The main window as the controller opens it: built, then the program state 1.
+  TestUI* Open() {
+    mWindow = dynamic_cast<TestUI*>(LWindow::CreateWindow(128, mIop));
+    if (!mWindow) return nullptr;
+    mWindow->Select();
+    mWindow->Show();
+    mWindow->Activate();
+    mIop->SetState(kProgramUIShown);
+    return mWindow;
+  }
+  LPane* Pane(const std::string& id) const { return mWindow->FindPaneByID(Id(id)); }
+  bool Enabled(const std::string& id) const {
+    LPane* p = Pane(id);
+    return p && p->IsEnabled();
+  }
+  static void SetCap(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, -1); }
+  static void SetCapU32(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, TWTY_UINT32); }
+  LTabsControl* AdvancedTabs() const { return static_cast<LTabsControl*>(Pane(std::string("\0\0\x07\xD0", 4))); }
+
+  ResFileRefNum mFramework = -1;
+  CIop* mIop = nullptr;
+  TestUI* mWindow = nullptr;
+};
+
+CImage* MakeImage(SInt16 width, SInt16 height, long dpi, long bitsPerSample = 8, long samples = 3) {
+  const Rect bounds = {0, 0, height, width};
+  return new CImage(bounds, dpi, bitsPerSample, samples, 0, EImageClass(0), 0);
+}
+
+// ---- building and destruction
+
+TEST_F(MainWindowCore, BuildingPointsEveryPageAtTheWindowAndDestructionForgetsIt) {
+  TestUI* first = Open();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(CLumiformUI::sMainUI, first);
+  for (CLumiformUI* page : {CPageSimple::sMainUI, CPageMain::sMainUI, CPageDev::sMainUI, CPageTone::sMainUI,
+                            CPageHalftone::sMainUI})
+    EXPECT_EQ(page, first);
+  EXPECT_NE(first->GetPageSimple(), nullptr);
+  EXPECT_NE(first->GetPageMain(), nullptr);
+  EXPECT_NE(first->GetPageDev(), nullptr);
+  EXPECT_NE(first->GetPageTone(), nullptr);
+  EXPECT_NE(first->GetPageHalftone(), nullptr);
+  // The icons of the framework's families, all 68.
+  ASSERT_NE(CIconDB::GetIconDB(), nullptr);
+  for (long id : {20000L, 20003L, 20400L, 20117L, 20206L, 20319L, 20511L, 20323L, 20513L})
+    EXPECT_NE(CIconDB::GetIconDB()->GetIcon(id), nullptr) << id;
+  EXPECT_EQ(CIconDB::GetIconDB()->GetIcon(20207), nullptr);
+
+  auto* second = dynamic_cast<TestUI*>(LWindow::CreateWindow(128, mIop));
+  ASSERT_NE(second, nullptr);
+  for (CLumiformUI* page : {CLumiformUI::sMainUI, CPageSimple::sMainUI, CPageMain::sMainUI, CPageDev::sMainUI,
+                            CPageTone::sMainUI, CPageHalftone::sMainUI})
+    EXPECT_EQ(page, second);
+  delete second;
+  EXPECT_EQ(CLumiformUI::sMainUI, nullptr);
+}
+
+TEST_F(MainWindowCore, OneImageAnswersForEveryIndex) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetImageCount(), 0);
+  EXPECT_EQ(w->GetIndImage(5), nullptr);
+  CImage* image = MakeImage(100, 100, 75);
+  w->SetPreview(image);
+  EXPECT_EQ(w->GetImageCount(), 1);
+  EXPECT_EQ(w->GetIndImage(5), image);
+  EXPECT_EQ(w->GetIndImage(1), image);
+}
+
+TEST_F(MainWindowCore, ZoomedBoundsNeverFallBelowTheSmallestSize) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  Rect limits;
+  w->GetMinMaxSize(limits);
+  ASSERT_GT(limits.left, 100);
+  ASSERT_GT(limits.top, 100);
+  for (const Rect screen : {Rect{0, 0, 200, 300}, Rect{0, 0, 2000, 300}, Rect{0, 0, 200, 3000}, Rect{0, 0, 1200, 1600}}) {
+    Rect bounds;
+    w->CalcStandardBoundsForScreen(screen, bounds);
+    EXPECT_GE(bounds.right - bounds.left, limits.left);
+    EXPECT_GE(bounds.bottom - bounds.top, limits.top);
+  }
+}
+
+TEST_F(MainWindowCore, FloatingWindowsShowOnceWhenTheHostAsks) {
+  SetField(tpm::sAppIdentity.ProductFamily, "Caere ScanLib");
+  HideFloatingWindows();
+  const long before = KoraFloatingShowCount();
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->Activate();
+  HideFloatingWindows();
+  w->Activate();
+  EXPECT_EQ(KoraFloatingShowCount(), before + 1);
+  delete w;
+  mWindow = nullptr;
+  EXPECT_FALSE(AreFloatingWindowsVisible());  // the window hid what it showed
+}
+
+TEST_F(MainWindowCore, FloatingWindowsStayAsTheyAreForOtherHosts) {
+  HideFloatingWindows();
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  const long before = KoraFloatingShowCount();
+  w->Activate();
+  EXPECT_EQ(KoraFloatingShowCount(), before);
+}
+
+TEST_F(MainWindowCore, ThumbnailPanesFollowDeviceTypeTwo) {
+  for (bool typeTwo : {false, true}) {
+    const char* path = typeTwo ? KORA_UI_DEVICE_TYPES_RSRC : nullptr;
+    StResFile variant(path);
+    ASSERT_TRUE(variant.IsOpen(path));
+    TestUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (int round = 0; round < 2; ++round) {
+      const bool advanced = w->IsAdvancedMode();
+      EXPECT_EQ(Pane("STTh")->IsVisible(), typeTwo && !advanced) << typeTwo << advanced;
+      EXPECT_EQ(Pane("TThu")->IsVisible(), typeTwo && advanced) << typeTwo << advanced;
+      EXPECT_EQ(Enabled("CaES"), typeTwo);
+      w->OnPanelMode();
+    }
+    delete w;
+    mWindow = nullptr;
+  }
+}
+
+TEST_F(MainWindowCore, ALayoutWithoutItsPanesFailsWithTheLibrarysException) {
+  try {
+    LWindow::CreateWindow(1299, mIop);
+    ADD_FAILURE() << "built without its panes";
+  } catch (const LException& e) {
+    EXPECT_EQ(e.GetErrorCode(), resNotFound);
+  }
+  EXPECT_EQ(CLumiformUI::sMainUI, nullptr);
+}
+
+TEST_F(MainWindowCore, NestedScopesHoldRedrawsAndControlUpdatesUntilBothEnd) {
+  TestUI* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->Show();
+  const long before = window->GetDrawCount();
+  {
+    StDisableUpdate outer(window);
+    {
+      StDisableUpdate inner(window);
+      StDisableUpdateControls controls(window);
+      EXPECT_TRUE(window->IsDisableUpdateControls());
+      const int updates = window->updates;
+      window->UpdateControls();  // counted, but nothing applied
+      EXPECT_EQ(window->updates, updates + 1);
+      window->UpdatePort();
+    }
+    EXPECT_FALSE(window->IsDisableUpdateControls());
+    window->UpdatePort();
+    EXPECT_EQ(window->GetDrawCount(), before);
+  }
+  window->UpdatePort();
+  EXPECT_EQ(window->GetDrawCount(), before + 1);
+  StDisableUpdate none(nullptr);  // no window: nothing to hold
+}
+
+TEST_F(MainWindowCore, AnswersForItsFrameAndModes) {
+  TestUI* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->IgnoreSizeUpdate());
+  // The frame itself, not a copy.
+  window->GetPreviewScanRect()->right = 120;
+  EXPECT_EQ(window->GetPreviewScanRect()->right, 120);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_NE(window->IsSimpleMode(), window->IsAdvancedMode());
+    window->OnPanelMode();
+  }
+}
+
+TEST_F(MainWindowCore, OwnsItsBalloonAndShieldFromCreationToDestruction) {
+  TestUI* window = Open();
+  ASSERT_NE(window, nullptr);
+  int balloons = 0, shields = 0;
+  for (LAttachment* a : mIop->GetAttachments()) {
+    balloons += dynamic_cast<CBalloon*>(a) != nullptr;
+    shields += dynamic_cast<CShield*>(a) != nullptr;
+  }
+  EXPECT_EQ(balloons, 1);
+  EXPECT_EQ(shields, 1);
+  EXPECT_EQ(CBalloon::sTargetWindows.FetchIndexOf(window), 1);
+  delete window;  // not closed first: the destructor takes both away
+  mWindow = nullptr;
+  EXPECT_TRUE(mIop->GetAttachments().empty());
+  EXPECT_EQ(CBalloon::sTargetWindows.GetCount(), 0);
+}
+
+// ---- modes
+
+TEST_F(MainWindowCore, ModesSwapPanesTitlesFrameAndScales) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->IsSimpleMode());
+  EXPECT_EQ(Text(Pane("Mode")), "Advanced Mode");
+  Rect frame;
+  Pane("PFrm")->CalcPortFrameRect(frame);
+  EXPECT_EQ(frame.top, 36 + 5);
+  EXPECT_EQ(frame.bottom, 592);
+
+  SetCap(kCapScale, 100);
+  ClickPane(w, Id("Mode"));
+  ASSERT_TRUE(w->IsAdvancedMode());
+  EXPECT_EQ(Text(Pane("Mode")), "Simple Mode");
+  for (const char* id : {"Tool", "PrvB", "Cler", "Scan", "ZomB"}) EXPECT_TRUE(Pane(id)->IsVisible()) << id;
+  EXPECT_FALSE(Pane("SToo")->IsVisible());
+  EXPECT_TRUE(AdvancedTabs()->IsVisible());
+  Pane("PFrm")->CalcPortFrameRect(frame);
+  EXPECT_EQ(frame.top, 40 + 5);
+  EXPECT_EQ(frame.bottom, 592);
+
+  SetCap(kCapScale, 250);
+  ClickPane(w, Id("tRlr"));
+  EXPECT_TRUE(w->AreRulersShown());
+  ClickPane(w, Id("Mode"));
+  ASSERT_TRUE(w->IsSimpleMode());
+  EXPECT_EQ(Text(Pane("Mode")), "Advanced Mode");
+  for (const char* id : {"Tool", "PrvB", "Cler", "Scan", "ZomB"}) EXPECT_FALSE(Pane(id)->IsVisible()) << id;
+  EXPECT_TRUE(Pane("SToo")->IsVisible());
+  EXPECT_FALSE(AdvancedTabs()->IsVisible());
+  EXPECT_EQ(w->SavedRulers(), 1);
+  EXPECT_FALSE(w->AreRulersShown());
+  EXPECT_EQ(Pane("tRlr")->GetValue(), 0);
+  EXPECT_NE(CCapMgr::GetCapValue(kCapScale, -1), 250u);
+
+  ClickPane(w, Id("Mode"));
+  EXPECT_EQ(CCapMgr::GetCapValue(kCapScale, -1), 250u);
+  EXPECT_EQ(w->GetSavedScales() & 0xFFFF, 250u);
+}
+
+TEST_F(MainWindowCore, ARefusedSwitchLeavesTheWindowAsItWas) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    const bool advanced = w->IsAdvancedMode();
+    const std::string title = Text(Pane("Mode"));
+    Rect before, after;
+    Pane("PFrm")->CalcPortFrameRect(before);
+    w->refuse = true;
+    w->OnPanelMode();
+    EXPECT_EQ(bool(w->IsAdvancedMode()), advanced);
+    EXPECT_EQ(Text(Pane("Mode")), title);
+    Pane("PFrm")->CalcPortFrameRect(after);
+    EXPECT_TRUE(SameRect(before, after));
+    EXPECT_EQ(Pane("Tool")->IsVisible(), advanced);
+    w->refuse = false;
+    w->OnPanelMode();
+    EXPECT_NE(bool(w->IsAdvancedMode()), advanced);
+  }
+}
+
+// ---- enable masks
+
+TEST_F(MainWindowCore, EnableMasksFollowTheState) {
+  struct Row {
+    const char* state;
+    bool preview, film, emptyZoom;
+    UInt32 zoomIn;
+    unsigned long colorMode, resolution;
+    std::vector<const char*> on, off;
+  };
+  const Row rows[] = {
+      {"no preview", false, false, false, 0, kColorModeColor, 300,
+       {"Imge", "tCrp", "tRlr", "aTiW", "aTiH", "aTiP", "aPrW", "aPrT", "aPrS", "aPer", "aTsL", "KPro", "vScl", "aWid"},
+       {"Cler", "ZomB", "MuCp", "RsMc", "aMul", "TnBB", "TnBM", "TnBW", "tMvI", "tZom", "AuCr", "SAuC", "NePo", "Mirr",
+        "t 90", "t270", "Stol", "Autn", "TnAu"}},
+      {"film without preview", false, true, false, 0, kColorModeColor, 300, {}, {"Imge"}},
+      {"film, empty zoom", false, true, true, 0, kColorModeColor, 300, {"Imge"}, {}},
+      {"preview", true, false, false, 0, kColorModeColor, 300,
+       {"Imge", "Cler", "MuCp", "aMul", "TnBB", "TnBM", "TnBW", "tCrp", "tZom", "AuCr", "SAuC", "NePo", "Mirr", "t 90",
+        "t270", "Stol", "tRlr", "LFad", "LGra", "aFil", "aFUn", "Autn"},
+       {"RsMc", "tMvI", "TnAu", "ZomB"}},
+      {"16-bit preview", true, false, false, 0, kColorModeColor48, 300, {"Cler"}, {"MuCp", "RsMc", "aMul"}},
+      {"zoomed preview", true, false, false, 1, kColorModeColor, 300, {"ZomB"}, {"MuCp", "RsMc", "aMul", "TnAu"}},
+      {"black and white preview", true, false, false, 0, kColorModeBW, 300, {"Cler", "MuCp"},
+       {"LGra", "aFil", "aFUn", "Autn", "LFad"}},
+      {"grey preview", true, false, false, 0, kColorModeGray, 300, {"LGra"}, {"LFad"}},
+      {"2400 dpi", false, false, false, 0, kColorModeColor, 2400, {"vScl"}, {}},
+      {"above 2400 dpi", false, false, false, 0, kColorModeColor, 4800, {}, {"vScl"}},
+  };
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  for (const Row& row : rows) {
+    w->SetPreview(row.preview ? MakeImage(200, 300, 75, row.colorMode == kColorModeColor48 ? 16 : 8) : nullptr);
+    w->SetZoomIn(row.zoomIn);
+    w->SetEmptyZoom(row.emptyZoom);
+    SetCap(ICAP_LIGHTPATH, row.film ? TWLP_TRANSMISSIVE : TWLP_REFLECTIVE);
+    SetCap(kCapColorMode, row.colorMode);
+    SetCapU32(ICAP_XRESOLUTION, row.resolution);
+    w->UpdateControls();
+    for (const char* id : row.on) EXPECT_TRUE(Enabled(id)) << row.state << ": " << id;
+    for (const char* id : row.off) EXPECT_FALSE(Enabled(id)) << row.state << ": " << id;
+    delete w->GetImage(false);
+    w->SetPreview(nullptr);
+  }
+  w->SetZoomIn(0);
+  w->UpdateControls();
+  EXPECT_EQ(Text(Pane("ZomB")), "Zoom");
+  w->SetZoomIn(1);
+  w->UpdateControls();
+  EXPECT_EQ(Text(Pane("ZomB")), "Full view");
+}
+
+TEST_F(MainWindowCore, TheThirdTabIsTheToneOrTheThresholdPage) {
+  struct Row {
+    unsigned long colorMode, colorSetting;
+    SInt32 tabs;
+    const char* third;
+  };
+  const Row rows[] = {{kColorModeBW, 0, 3, "Threshold"},
+                      {kColorModeGray, 0, 3, "Tone"},
+                      {kColorModeColor, 0, 3, "Tone"},
+                      {kColorModeColor, 1, 2, ""},
+                      {kColorModeBW, 1, 3, "Threshold"},
+                      {kColorModeColor48, 2, 3, "Tone"}};
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  auto* panels = static_cast<LMultiPanelView*>(Pane(std::string("\0\0\x07\xD1", 4)));
+  for (const Row& row : rows) {
+    SetCap(kCapColorMode, row.colorMode);
+    SetCap(kCapColorSetting, row.colorSetting);
+    w->UpdateControls();
+    EXPECT_EQ(AdvancedTabs()->GetMaxValue(), row.tabs) << row.colorMode << " " << row.colorSetting;
+    EXPECT_EQ(panels->GetPanelCount(), row.tabs);
+    if (row.tabs < 3) continue;
+    EXPECT_EQ(TabTitle(AdvancedTabs(), 3), row.third);
+    LView* page = panels->GetPanel(3);
+    if (row.colorMode == kColorModeBW) EXPECT_EQ(page, w->GetPageHalftone());
+    else EXPECT_EQ(page, w->GetPageTone());
+    EXPECT_EQ(TabTitle(AdvancedTabs(), 1), "Settings");
+    EXPECT_EQ(TabTitle(AdvancedTabs(), 2), "Correction");
+  }
+  SetCap(kCapColorMode, kColorModeColor);
+  SetCap(kCapColorSetting, 0);
+  w->UpdateControls();
+  w->InsertTonePage(false);
+  EXPECT_EQ(AdvancedTabs()->GetMaxValue(), 3);
+  EXPECT_EQ(panels->GetPanelCount(), 3);
+  w->RemoveTonePage(true);  // not there: nothing changes
+  EXPECT_EQ(AdvancedTabs()->GetMaxValue(), 3);
+  EXPECT_EQ(TabTitle(AdvancedTabs(), 3), "Tone");
+}
+
+DialogItemIndex AnswerSecond(const KoraAlertRecord*, void*) { return kAlertStdAlertCancelButton; }
+
+TEST_F(MainWindowCore, ClearAsksFirstUnlessErrorsAreOff) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  KoraAlertSetResponder(AnswerSecond, nullptr);
+  CImage* image = MakeImage(200, 300, 75);
+  w->SetPreview(image);
+  SetCap(kCapScale, 250);
+  w->OnClear();
+  EXPECT_EQ(w->GetImage(false), image);
+  EXPECT_EQ(CCapMgr::GetCapValue(kCapScale, -1), 250u);
+  {
+    StDisableErr quiet;
+    w->OnClear();
+  }
+  EXPECT_EQ(w->GetImage(false), nullptr);
+  EXPECT_EQ(CCapMgr::GetCapValue(kCapScale, -1), 100u);
+}
+
+// ---- routing
+
+TEST_F(MainWindowCore, EveryMessageOfTheTableReachesItsHandler) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  TRect<double> crop(0, 0, 10, 10);
+  for (const char* id : {"Mirr", "NePo", "t 90", "t270", "Scan", "PrvB", "ZomB", "PCaB", "mCCd", "mCCi"}) {
+    w->heard.clear();
+    w->ListenToMessage(Id(id), &crop);
+    ASSERT_EQ(w->heard.size(), 1u) << id;
+    EXPECT_EQ(w->heard[0], id);
+  }
+  const int before = w->updates;
+  w->ListenToMessage(2000, nullptr);
+  EXPECT_EQ(w->updates, before + 1);
+  w->ListenToMessage(Id("Mode"), nullptr);
+  EXPECT_TRUE(w->IsAdvancedMode());
+  SInt32 on = 1;
+  w->ListenToMessage(Id("tRlr"), &on);
+  EXPECT_TRUE(w->AreRulersShown());
+  w->heard.clear();
+  w->ListenToMessage(Id("What"), nullptr);
+  EXPECT_TRUE(w->heard.empty());
+}
+
+TEST_F(MainWindowCore, ToolButtonsTurnedOffSetNoToolState) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  LPane* dumy = w->GetPageTone()->FindPaneByID(Id("Dumy"));
+  ASSERT_NE(dumy, nullptr);
+  SInt32 off = 0, on = 1;
+  for (const char* id : {"tMvI", "tZom"}) {
+    w->ListenToMessage(Id(id), &off);
+    EXPECT_EQ(dumy->GetValue(), 0) << id;
+  }
+  Pane("tDmy")->SetValue(1);  // the crop tool goes off
+  ASSERT_EQ(Pane("tCrp")->GetValue(), 0);
+  w->ListenToMessage(Id("tCrp"), &off);
+  EXPECT_EQ(Pane("tCrp")->GetValue(), 0);
+  w->ListenToMessage(Id("tMvI"), &on);
+  EXPECT_EQ(dumy->GetValue(), 1);
+  // The crop tool's state, with its button off, only turns the button on.
+  w->SetViewState(kViewStateCrop);
+  EXPECT_EQ(Pane("tCrp")->GetValue(), 1);
+  EXPECT_EQ(w->GetViewState(nullptr), kViewStateCrop);
+}
+
+// A handler that only receives, so the queue holds a message.
+class Sink : public CMessageHandler {
+ public:
+  void HandleMessage(long, unsigned long, unsigned long) override {}
+};
+
+TEST_F(MainWindowCore, TheShieldHoldsBackClicksAndKeysWhileMessagesWait) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->Show();
+  CShield* shield = nullptr;
+  for (LAttachment* a : mIop->GetAttachments())
+    if (auto* s = dynamic_cast<CShield*>(a)) shield = s;
+  ASSERT_NE(shield, nullptr);
+  CMessageSender sender;
+  Sink sink;
+  Rect content;
+  GetWindowBounds(w->GetMacWindow(), kWindowContentRgn, &content);
+  auto event = [](EventKind what, Point where, UInt32 message = 0, EventModifiers modifiers = 0) {
+    EventRecord e = {};
+    e.what = what;
+    e.where = where;
+    e.message = message;
+    e.modifiers = modifiers;
+    return e;
+  };
+  const Point inside = {SInt16(content.top + 100), SInt16(content.left + 100)};
+  const Point title = {SInt16(content.top - 5), SInt16(content.left + 100)};
+  LMenuBar bar;
+  KoraMenuReset();
+  KoraMenuAddKey('q', 1, 1);
+  LCommander::ForceTargetSwitch(w);
+  auto passes = [&](EventRecord e) { return shield->Execute(810, &e); };
+
+  // Nothing waits: everything passes.
+  EXPECT_TRUE(passes(event(mouseDown, inside)));
+  EXPECT_TRUE(passes(event(keyDown, inside, 'a')));
+  sender.PostMessage(&sink, 1000, 0, 0, 0);
+  EXPECT_FALSE(passes(event(mouseDown, inside)));
+  EXPECT_TRUE(passes(event(mouseDown, title)));
+  EXPECT_TRUE(passes(event(keyDown, inside, 'q', cmdKey)));
+  EXPECT_FALSE(passes(event(keyDown, inside, 'a')));
+  EXPECT_FALSE(passes(event(autoKey, inside, 'a')));
+  EXPECT_TRUE(passes(event(nullEvent, inside)));
+  LCommander::ForceTargetSwitch(nullptr);
+  EXPECT_TRUE(passes(event(keyDown, inside, 'a')));
+  EXPECT_TRUE(passes(event(autoKey, inside, 'a')));
+  KoraMenuReset();
+}
+
+// ---- tools
+
+TEST_F(MainWindowCore, TurnsGoRoundInBothDirections) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->rotate = true;
+  SetCap(ICAP_ORIENTATION, 0);
+  const unsigned long forward[] = {1, 2, 3, 0};
+  for (unsigned long expected : forward) {
+    w->ListenToMessage(Id("t 90"), nullptr);
+    EXPECT_EQ(CCapMgr::GetCapValue(ICAP_ORIENTATION, -1), expected);
+  }
+  w->ListenToMessage(Id("t270"), nullptr);
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_ORIENTATION, -1), 3u);
+}
+
+TEST_F(MainWindowCore, TheImagePaneFitsThePreviewAreaInsideTheFrame) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  ASSERT_TRUE(w->IsAdvancedMode());
+  LView* frame = w->Frame();
+  frame->ResizeFrameTo(600, 400, false);
+  Rect f;
+  frame->CalcPortFrameRect(f);
+  *w->GetPreviewScanRect() = TRect<double>(0, 0, 2550, 3510);
+  struct Row {
+    unsigned long orientation;
+    SInt16 width, height, dx, dy;
+  };
+  // aw 578 and ah 348; a turned area lies on its side.
+  const Row rows[] = {{0, 252, 348, 173, 40}, {1, 479, 348, 59, 40}, {2, 252, 348, 173, 40}, {3, 479, 348, 59, 40}};
+  for (const Row& row : rows) {
+    SetCap(ICAP_ORIENTATION, row.orientation);
+    w->CalcFrameRect(false);
+    Rect r;
+    Pane("Imge")->CalcPortFrameRect(r);
+    EXPECT_EQ(r.right - r.left, row.width) << row.orientation;
+    EXPECT_EQ(r.bottom - r.top, row.height) << row.orientation;
+    EXPECT_EQ(r.left - f.left, row.dx) << row.orientation;
+    EXPECT_EQ(r.top - f.top, row.dy) << row.orientation;
+  }
+  SetCap(ICAP_ORIENTATION, 0);
+  // An empty area: no width, the whole height.
+  *w->GetPreviewScanRect() = TRect<double>();
+  w->CalcFrameRect(false);
+  Rect r;
+  Pane("Imge")->CalcPortFrameRect(r);
+  EXPECT_EQ(r.right - r.left, 0);
+  EXPECT_EQ(r.bottom - r.top, 348);
+}
+
+TEST_F(MainWindowCore, RulersGrowThePaneAndMoveTheScroller) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  Rect pane0, scroller0, pane1, scroller1, pane2, scroller2;
+  Pane("Imge")->CalcPortFrameRect(pane0);
+  Pane("ImgS")->CalcPortFrameRect(scroller0);
+  w->OnRulerTool(true);
+  Pane("Imge")->CalcPortFrameRect(pane1);
+  Pane("ImgS")->CalcPortFrameRect(scroller1);
+  // The area without rulers is 24 smaller each way; the pane is 24 larger than it.
+  const long areaW = (pane1.right - pane1.left) - 24, areaH = (pane1.bottom - pane1.top) - 24;
+  EXPECT_LE(areaW, pane0.right - pane0.left);
+  EXPECT_LE(areaH, pane0.bottom - pane0.top);
+  EXPECT_EQ(scroller1.left - pane1.left, scroller0.left - pane0.left + 25);
+  EXPECT_EQ(scroller1.top - pane1.top, scroller0.top - pane0.top + 25);
+  w->OnRulerTool(false);
+  Pane("Imge")->CalcPortFrameRect(pane2);
+  Pane("ImgS")->CalcPortFrameRect(scroller2);
+  EXPECT_TRUE(SameRect(pane0, pane2));
+  EXPECT_TRUE(SameRect(scroller0, scroller2));
+}
+
+TEST_F(MainWindowCore, CropDimensionsAndMinimumCrop) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  SDimension32 size = {7, 7};
+  const TRect<double> empty;
+  w->GetCropDimension(size, &empty, nullptr);
+  EXPECT_EQ(size.width, 0);
+  EXPECT_EQ(size.height, 0);
+  const TRect<double> crop(10.2, 20, 110.9, 70.4);
+  w->GetCropDimension(size, &crop, nullptr);
+  EXPECT_EQ(size.width, 100);  // 100.7: the number's text cuts
+  EXPECT_EQ(size.height, 50);
+  long dpi = 0;
+  w->GetMinCropSize(dpi, size);
+  EXPECT_EQ(dpi, 300);
+  EXPECT_EQ(size.width, 48);
+  EXPECT_EQ(size.height, 48);
+}
+
+TEST_F(MainWindowCore, CommandKeysClickTheButtonsOfTheMode) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  EventRecord key = {};
+  key.what = keyDown;
+  key.modifiers = cmdKey;
+  for (int round = 0; round < 2; ++round) {
+    w->heard.clear();
+    key.message = '1';
+    EXPECT_TRUE(w->HandleKeyPress(key));
+    key.message = '2';
+    EXPECT_TRUE(w->HandleKeyPress(key));
+    ASSERT_EQ(w->heard.size(), 2u) << w->IsAdvancedMode();
+    EXPECT_EQ(w->heard[0], "PrvB");
+    EXPECT_EQ(w->heard[1], "Scan");
+    w->OnPanelMode();
+  }
+  // Escape without a prescan running is no click on the preview button.
+  w->heard.clear();
+  key.message = 0x1B;
+  key.modifiers = 0;
+  w->HandleKeyPress(key);
+  EXPECT_TRUE(w->heard.empty());
+}
+
+TEST_F(MainWindowCore, DisablingTheWindowKeepsItsTarget) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  LCommander::SwitchTarget(w);
+  ASSERT_EQ(LCommander::GetTarget(), w);
+  w->SetDisableUI(true);
+  EXPECT_FALSE(w->IsEnabled());
+  LCommander::SwitchTarget(mIop);
+  w->SetDisableUI(false);
+  EXPECT_TRUE(w->IsEnabled());
+  EXPECT_EQ(LCommander::GetTarget(), w);
+}
+
+TEST_F(MainWindowCore, RulersTakeTheUnitOfTheSettings) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  w->OnRulerTool(true);
+  ASSERT_NE(w->VRuler(), nullptr);
+  ASSERT_NE(w->HRuler(), nullptr);
+  EXPECT_EQ(w->VRuler()->GetType(), kRulerVertical);
+  EXPECT_EQ(w->HRuler()->GetType(), kRulerHorizontal);
+  const std::pair<unsigned long, ERulerUnits> rows[] = {{0, kRulerInches}, {1, kRulerCentimeters}, {5, kRulerPixels}};
+  for (const auto& row : rows) {
+    SetCap(kCapUnits, row.first);
+    w->AdjustRulers(false);
+    EXPECT_EQ(w->VRuler()->GetUnit(), row.second) << row.first;
+    EXPECT_EQ(w->HRuler()->GetUnit(), row.second) << row.first;
+  }
+  *w->GetPreviewScanRect() = TRect<double>();
+  w->AdjustRulers(false);  // an empty area: no marks, no division by its width
+  w->OnRulerTool(false);
+  EXPECT_EQ(w->VRuler(), nullptr);
+}
+
+TEST_F(MainWindowCore, WhileAScanRunsOnlyEscapeOfAPrescanActs) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  EventRecord key = {};
+  key.what = keyDown;
+  for (bool prescan : {true, false}) {
+    ScanningScanner scanner(prescan);
+    w->SetScanner(&scanner);
+    w->heard.clear();
+    key.message = 0x1B;
+    key.modifiers = 0;
+    w->HandleKeyPress(key);
+    key.message = '.';
+    key.modifiers = cmdKey;
+    w->HandleKeyPress(key);
+    // A prescan stops through the preview button; a final scan's Escape is no click on it.
+    EXPECT_EQ(w->heard.size(), prescan ? 2u : 0u) << prescan;
+    w->heard.clear();
+    CIop::SetUICloseFlag(0);
+    for (char c : {'w', '1', '2'}) {
+      key.message = UInt32(UInt8(c));
+      w->HandleKeyPress(key);
+    }
+    EventRecord click = {};
+    click.what = mouseDown;
+    w->ClickInGoAway(click);
+    EXPECT_TRUE(w->heard.empty()) << prescan;
+    EXPECT_EQ(CIop::GetUICloseFlag(), 0) << prescan;
+    EXPECT_EQ(CLumiformUI::sMainUI, w);
+    w->SetScanner(nullptr);
+  }
+}
+
+// ---- with the image view
+
+TEST_F(MainWindowCore, ToolButtonsCarryTheirIcons) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::pair<const char*, long> rows[] = {
+      {"tCrp", 20300}, {"tMvI", 20302}, {"tZom", 20304}, {"AuCr", 20306}, {"NePo", 20308}, {"Mirr", 20310},
+      {"t 90", 20314}, {"t270", 20312}, {"tRlr", 20316}, {"tIfo", 20318}, {"ThuB", 20322}, {"StIf", 20500},
+      {"SMir", 20502}, {"St27", 20504}, {"St90", 20506}, {"SAuC", 20508}, {"SThu", 20512}};
+  for (const auto& row : rows) {
+    auto* button = dynamic_cast<CFlatButton*>(Pane(row.first));
+    ASSERT_NE(button, nullptr) << row.first;
+    EXPECT_NE(button->GetNormalIcon(), nullptr) << row.first;
+    EXPECT_EQ(button->GetNormalIcon(), CIconDB::GetIconDB()->GetIcon(row.second)) << row.first;
+  }
+}
+
+TEST_F(MainWindowCore, CropModeNeedsAPreviewOnFilmOnly) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(w->GetImageView(false), nullptr);
+  SetCap(ICAP_LIGHTPATH, TWLP_REFLECTIVE);
+  EXPECT_TRUE(CLumiformUI::IsAvailableCropMode());
+  SetCap(ICAP_LIGHTPATH, TWLP_TRANSMISSIVE);
+  EXPECT_FALSE(CLumiformUI::IsAvailableCropMode());
+  w->SetPreview(MakeImage(100, 100, 75));
+  EXPECT_TRUE(CLumiformUI::IsAvailableCropMode());
+  SetCap(ICAP_LIGHTPATH, TWLP_REFLECTIVE);
+}
+
+TEST_F(MainWindowCore, MultipleCropTakesTheToolsAndTheRulers) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  w->OnRulerTool(true);
+  Pane("tRlr")->SetValue(1);
+  SetCap(kCapColorMode, kColorModeColor);
+  w->SetPreview(MakeImage(200, 300, 75));
+  w->GetImageView(false)->SetMultiCropMode(true, false);
+  w->UpdateControls();
+  for (const char* id : {"tCrp", "tMvI", "tZom", "AuCr", "SAuC", "NePo", "Mirr", "t 90", "t270", "Stol", "tRlr", "MuCp",
+                         "aTiW", "aTsL", "KPro", "aUnt", "LFad", "ZomB"})
+    EXPECT_FALSE(Enabled(id)) << id;
+  for (const char* id : {"RsMc", "aMul", "Cler"}) EXPECT_TRUE(Enabled(id)) << id;
+  EXPECT_FALSE(w->AreRulersShown());
+  EXPECT_EQ(Pane("tRlr")->GetValue(), 0);
+  EXPECT_EQ(AdvancedTabs()->GetMaxValue(), 2);  // neither tone nor threshold page
+  SetCap(kCapColorMode, kColorModeBW);
+  w->UpdateControls();
+  EXPECT_EQ(AdvancedTabs()->GetMaxValue(), 2);
+}
+
+TEST_F(MainWindowCore, TheMoveToolNeedsAZoom) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  CImageView* view = w->GetImageView(false);
+  w->SetPreview(MakeImage(200, 300, 75));
+  view->SetImage(w->GetImage(false));
+  w->UpdateControls();
+  EXPECT_FALSE(Enabled("tMvI"));
+  view->ExecZoom(true);
+  ASSERT_NE(view->GetZoomRatio(), 1.0);
+  w->ListenToMessage(Id("mZom"), nullptr);
+  EXPECT_TRUE(Enabled("tMvI"));
+  // With the move tool on, the key that zooms back to 1.0 returns to the crop tool.
+  Pane("tMvI")->SetValue(1);
+  ASSERT_EQ(Pane("tCrp")->GetValue(), 0);
+  EventRecord key = {};
+  key.what = keyDown;
+  key.message = '-';
+  key.modifiers = cmdKey;
+  w->HandleKeyPress(key);
+  EXPECT_EQ(view->GetZoomRatio(), 1.0);
+  EXPECT_EQ(Pane("tCrp")->GetValue(), 1);
+  EXPECT_EQ(view->GetViewState(), kViewStateCrop);
+  w->ListenToMessage(Id("mZom"), nullptr);
+  EXPECT_FALSE(Enabled("tMvI"));
+  view->SetImage(nullptr);
+}
+
+TEST_F(MainWindowCore, AnEmptyCropMeasuresTheWholeImage) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  CImageView* view = w->GetImageView(false);
+  CImage* image = MakeImage(320, 240, 75);
+  w->SetPreview(image);
+  view->SetImage(image);
+  view->SetCropRect(TRect<double>(), false);
+  SDimension32 size = {0, 0};
+  w->GetCropDimension(size, nullptr, nullptr);
+  EXPECT_EQ(size.width, 320);
+  EXPECT_EQ(size.height, 240);
+  view->SetImage(nullptr);
+}
+
+// ---- sizes
+
+TEST(MainWindowSizes, ScaleLimitsByResolution) {
+  const std::pair<long, unsigned long> rows[] = {{75, 3200}, {300, 3200}, {301, 3189}, {600, 1600},
+                                                 {1200, 800}, {2400, 400}, {4800, 200}, {0, 3200}};
+  for (const auto& row : rows) EXPECT_EQ(CLumiformUI::CalculateScaleMax(row.first), row.second) << row.first;
+}
+
+TEST(MainWindowSizes, PrintedSizeOfACropAtAScale) {
+  CCapMgr* caps = new CCapMgr;
+  caps->MakeCapability(sCapDesc, sNumOfCapDesc);
+  CCapMgr::SetCapValue(kCapScale, 100, -1);
+  const CImageValue width(2, 1, 0), height(3, 1, 0);
+  struct Row {
+    unsigned long unit, scale;
+    double width, height;
+  } rows[] = {{0, 250, 5, 7.5}, {0, 0, 2, 3}, {1, 100, 5.08, 7.62}};
+  for (const Row& row : rows) {
+    double w = 0, h = 0;
+    CLumiformUI::CalcPrintSize(width, height, row.unit, w, h, row.scale);
+    EXPECT_NEAR(w, row.width, 1e-9) << row.unit << " " << row.scale;
+    EXPECT_NEAR(h, row.height, 1e-9) << row.unit << " " << row.scale;
+  }
+  delete caps;
+}
+
+TEST_F(MainWindowCore, PaperSizesMakeThePreviewArea) {
+  struct Row {
+    bool japanese;
+    UInt32 code;
+    double width, height;
+  };
+  const Row rows[] = {
+      {false, 0, 638, 877},       {false, 53, 265.75, 162.5},  {false, 16, 300, 450},
+      {false, 7, 638, 877},  // not in the table: the whole glass
+      {true, 7, 262.8125, 375},   {true, 5, 375, 262.8125},    {true, 0, 638, 877},
+  };
+  for (bool japanese : {false, true}) {
+    const char* path = japanese ? KORA_UI_JAPANESE_RSRC : nullptr;
+    StResFile language(path);
+    ASSERT_TRUE(language.IsOpen(path));
+    TestUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    for (const Row& row : rows) {
+      if (row.japanese != japanese) continue;
+      CCapMgr::SetCapValue(ICAP_SUPPORTEDSIZES, row.code, -1);
+      SetCap(ICAP_ORIENTATION, 2);
+      SetCap(kCapMirror, 1);
+      SetCap(kCapNegaPosi, 1);
+      SetCap(kCapScale, 250);
+      w->SetZoomIn(1);
+      w->SetPreview(MakeImage(10, 10, 75));
+      w->SetPaperSize(false, false, true, false);
+      const TRect<double>& area = *w->GetPreviewScanRect();
+      EXPECT_EQ(area.left, 0);
+      EXPECT_EQ(area.top, 0);
+      EXPECT_DOUBLE_EQ(area.right, row.width) << japanese << " " << row.code;
+      EXPECT_DOUBLE_EQ(area.bottom, row.height) << japanese << " " << row.code;
+      EXPECT_EQ(w->GetImage(false), nullptr);
+      EXPECT_FALSE(w->IsZoomInMode());
+      EXPECT_EQ(w->GetPreviewDPI(), 75);
+      for (UInt32 cap : {UInt32(ICAP_ORIENTATION), kCapMirror, kCapNegaPosi})
+        EXPECT_EQ(CCapMgr::GetCapValue(cap, -1), 0u) << cap;
+      EXPECT_EQ(CCapMgr::GetCapValue(kCapScale, -1), 100u);
+    }
+    delete w;
+    mWindow = nullptr;
+  }
+}
+
+TEST_F(MainWindowCore, PhotoScaleFitsTheImageOnThePrint) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  struct Row {
+    SInt16 width, height;
+    long dpi;
+    unsigned long resolution, scale;
+  };
+  const Row rows[] = {
+      {1200, 1800, 300, 300, 100},  // 4 x 6 inches on a 4 x 6 print: 100.9 cut
+      {600, 600, 300, 300, 300},    // 2 x 2 inches: the larger of 200 and 300
+      {1800, 1200, 300, 300, 100},  // landscape takes the print turned
+      {600, 600, 300, 4800, 100},   // above 2400 dpi the image is not looked at
+      {0, 600, 300, 300, 3200},     // no width: the largest scale
+      {0, 0, 300, 600, 1600},
+  };
+  for (const Row& row : rows) {
+    SetCapU32(ICAP_XRESOLUTION, row.resolution);
+    CImage* image = MakeImage(row.width, row.height, row.dpi);
+    EXPECT_EQ(w->ScaleAutoAdjust(image, false), row.scale) << row.width << "x" << row.height << " " << row.resolution;
+    delete image;
+  }
+}
+
+}  // namespace
