@@ -12,13 +12,3 @@ int check_tree(sectionblock*) { return 1; }
 
 void clean_dummy_node(sectionblock*, int) {}
 void check_nt_of_pic(sectionblock*) {}
-
-void sort_y_sec(sectionblock** a, int n) {
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (a[j]->y0 < a[i]->y0) {
-        sectionblock* t = a[i];
-        a[i] = a[j];
-        a[j] = t;
-      }
-}

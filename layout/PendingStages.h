@@ -19,4 +19,3 @@ int check_tree(sectionblock* root);
 // Section stage.
 void clean_dummy_node(sectionblock* section, int mode);
 void check_nt_of_pic(sectionblock* root);
-void sort_y_sec(sectionblock** a, int n);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "PendingStages.h"
+#include "SectionUtilities.h"
 #include "bm.h"
 
 namespace {

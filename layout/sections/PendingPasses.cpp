@@ -3,35 +3,6 @@
 #include "RecordLists.h"
 #include "bm.h"
 
-void detect_noise_text(sectionblock*, int16_t, int) {}
-int solidline_between(int, sectionblock*, sectionblock*) { return 0; }
-void check_decorative_line(sectionblock*) {}
-void combine_littleline(sectionblock*) {}
-void transfer_ntsec_to_sec(sectionblock*, sectionblock*, sectionblock*) {}
-void check_thin_textline(sectionblock*) {}
-void split_secline_by_line(sectionblock*) {}
-void split_text_nonrect(sectionblock*) {}
-void vline_rearrange(sectionblock*) {}
-void hline_rearrange(sectionblock*) {}
-void detect_overlap2(sectionblock*) {}
-
-void move_nontext_to_sec(rectblock* c, sectionblock* s) {
-  constexpr uint16_t kPictureByProjection = 32, kDottedLine = 64;
-  for (rectblock* k = c->nonTextHead; k;) {
-    rectblock* next = k->next;
-    sectionblock* n = new_ntsection(s);
-    n->kind = k->kind;
-    copy_box(k, n);
-    if (k->kind == kKindPicture && (k->flags & kPictureByProjection)) n->attr = kAttrTempPicture;
-    if ((k->kind & (kKindHLine | kKindVLine)) && (k->flags & kDottedLine)) n->attr = kAttrDotted;
-    remove_nontextblock(k, c);
-    n->compHead = n->compTail = k;
-    n->compCount = 1;
-    if ((k->kind & 0xFF) & (kKindHalftone | kKindHLine | kKindVLine)) k->whiteHead = k->whiteTail = nullptr;
-    k = next;
-  }
-}
-
 void v4_t2f_conversion(sectionblock*, rectblock*) {}
 void v4_indexing_xframe(sectionblock*) {}
 

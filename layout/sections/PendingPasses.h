@@ -6,23 +6,6 @@
 
 #include "LayoutRecords.h"
 
-// Section geometry, text quality, non-text sections and noise: steps 9, 10, 12, 22, the
-// solid-line test of 11, the little lines of 14, the titles' move of 17, the noise, thin-line
-// and line passes of 18, the noise pass of 20 and the overlap marks of the page's close.
-void detect_noise_text(sectionblock* s, int16_t threshold, int mode);
-int solidline_between(int lineKind, sectionblock* s, sectionblock* parent);
-void check_decorative_line(sectionblock* s);
-void combine_littleline(sectionblock* s);
-void transfer_ntsec_to_sec(sectionblock* s, sectionblock* from, sectionblock* to);
-void check_thin_textline(sectionblock* s);
-void split_secline_by_line(sectionblock* s);
-void split_text_nonrect(sectionblock* s);
-void vline_rearrange(sectionblock* t);
-void hline_rearrange(sectionblock* t);
-void detect_overlap2(sectionblock* s);
-// Built already: nested forming needs the non-text sections it makes.
-void move_nontext_to_sec(rectblock* c, sectionblock* s);
-
 // Ruled-line tables and frame-table finishing: the table of the forming's start, step 2.
 void v4_t2f_conversion(sectionblock* s, rectblock* c);
 void v4_indexing_xframe(sectionblock* s);

@@ -5,15 +5,18 @@
 #include "AngleAndSplit.h"
 #include "BlockPlacement.h"
 #include "BlockSelection.h"
+#include "DecorativeLines.h"
 #include "DocumentSkew.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "NonTextSections.h"
 #include "PendingPasses.h"
 #include "PendingStages.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SectionCuts.h"
 #include "SectionMembership.h"
+#include "SectionUtilities.h"
 #include "bm.h"
 
 int32_t page_skew = kSkewUnknown;

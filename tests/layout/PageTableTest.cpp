@@ -56,11 +56,10 @@ const char kTitles[] = "titles: told from text by a later pass";
 // Placement parts these paragraphs at the rivers of their monospaced words; the lines and the
 // combining of sections join them.
 const char kPieces[] = "titles, and paragraphs in pieces until lines are built and sections combined";
-const char kRules[] = "titles and the rule: told from text and made sections by later passes";
 const char kNonText[] = "tables, pictures, captions, titles and vertical text: later passes";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
-    {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, kText, kRules},
+    {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, "text number rule", kTitles},
     {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Picture, 300, 0, kBSOk, nullptr, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
@@ -68,6 +67,7 @@ const Row kRows[] = {
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
     {TestPageKind::VerticalPage, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Specks, 300, 0, kBSOk, kText, nullptr},  // nothing for the specks
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -184,7 +184,8 @@ TEST_P(PageTable, FormsAConsistentSectionTree) {
 
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
-                                       "blank",   "dense",      "marks20000", "marks6000", "rotated", "verticalpage"};
+                                       "blank",   "dense",      "marks20000", "marks6000", "rotated",
+                                       "verticalpage", "specks"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }

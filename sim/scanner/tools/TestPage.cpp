@@ -260,6 +260,24 @@ void DrawMarks(Drawer& d, const Frame& f, int count) {
   for (int i = 0; i < count; ++i) d.Mark(x0 + 16 * (i % kAcross), y0 + 12 * (i / kAcross), 8, i % 20 == 19 ? 8 : 4);
 }
 
+// Specks of 4 x 4 and 8 x 4 units (a single pixel and a two-pixel mark at 75 dpi, on whole
+// pixels of it), one in two of each, on a loose grid above and below a paragraph between
+// units top and bottom and well clear of its text; none is described.
+void DrawSpecks(Drawer& d, const Frame& f, int top, int bottom) {
+  constexpr int kPitch = 152, kClear = 180, kPixel = 4;
+  int i = 0;
+  auto speck = [&](int x, int y) {
+    x -= x % kPixel;
+    y -= y % kPixel;
+    int w = kPixel * (1 + i++ % 2);
+    d.Fill(d.P(x), d.P(y), d.P(x + w) - 1, d.P(y + kPixel) - 1);
+  };
+  for (int x = f.left + kPitch / 2; x <= f.right; x += kPitch) {
+    speck(x, top - kClear);
+    for (int k = 0; k < 4; ++k) speck(x, bottom + kClear + k * kPitch);
+  }
+}
+
 // The page turned counter-clockwise by `degrees` about its centre (nearest pixel), and each
 // rectangle of its description replaced by the bounds of its turned corners.
 TestPage Turned(const TestPage& page, double degrees) {
@@ -374,6 +392,11 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
     case TestPageKind::Marks6000:
       DrawMarks(d, f, 6000);
       return d.Page();
+    case TestPageKind::Specks: {
+      int bottom = d.Paragraph(f.left, y, width, 5, order++);
+      DrawSpecks(d, f, y, bottom);
+      break;
+    }
     case TestPageKind::Rotated:
       return Turned(MakeTestPage(TestPageKind::Columns, paper, dpi), 1.0);
   }
@@ -421,7 +444,7 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
       {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
-      {"rotated", TestPageKind::Rotated}};
+      {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

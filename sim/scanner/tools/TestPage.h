@@ -7,7 +7,7 @@
 // paragraph; one page that combines the title, the columns, the table and the picture; a
 // blank page; a page full of body text; pages of separate small marks on a grid; the
 // two-column page turned one degree counter-clockwise about its centre, with its description;
-// and a page of vertical writing alone.
+// a page of vertical writing alone; and a paragraph among specks that no block describes.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -23,6 +23,7 @@ enum class TestPageKind {
   Columns, Table, Picture, Articles, Vertical, Combined, Blank, Dense, Marks20000, Marks6000,
   Rotated,       // the two columns turned one degree counter-clockwise
   VerticalPage,  // vertical writing over the whole page
+  Specks,        // a paragraph among scattered single pixels and two-pixel marks
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
