@@ -10,6 +10,7 @@
 #include "CFrameAttachment.h"
 #include "CGammaView.h"
 #include "CHistControl.h"
+#include "CCurveEditView.h"
 #include "CLFIconControl.h"
 #include "CLFIconControlImp.h"
 #include "CImage.h"
@@ -247,6 +248,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
   URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
+  URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
 }
 
 void CIop::SetRegisterUIClass() {

@@ -13,6 +13,7 @@
 
 #include "LStream.h"
 #include "StOffscreen.h"
+#include "UCurvePlot.h"
 #include "UDrawingState.h"
 
 namespace {
@@ -163,43 +164,8 @@ void CGammaView::PaintCurve(short channel, const RGBColor& colour) {
   CalcPlotRect(p);
   const SInt32 width = p.right - p.left, height = p.bottom - p.top;
   const UInt8* c = mCurves[channel];
-  auto xOf = [&](int i) { return SInt32(p.left + width * i / 255); };
-  auto yOf = [&](int i) { return SInt32(p.bottom - (height - 1) * c[i] / 255 - 1); };
-  ForeIn(colour);
-
-  if (width >= 256 || height >= 256) {
-    MoveTo(SInt16(xOf(0)), SInt16(yOf(0)));
-    for (int i = 1; i < 256; ++i) LineTo(SInt16(xOf(i)), SInt16(yOf(i)));
-    return;
-  }
-
-  auto paint = [&](SInt32 x, SInt32 y) { SetCPixel(SInt16(x), SInt16(y), &colour); };
-  SInt32 px = xOf(0), py = yOf(0);
-  bool run = true;
-  for (int i = 1; i < 256; ++i) {
-    const SInt32 x = xOf(i), y = yOf(i);
-    if (x == px) continue;
-    if (y == py) {
-      paint(px, py);
-      run = false;
-    } else {
-      const SInt32 step = y > py ? 1 : -1;
-      const SInt32 half = std::abs(y - py) / 2;
-      SInt32 count = 0;
-      if (!run) {
-        py += step;
-        paint(px, py);
-        ++count;
-      }
-      while (py != y) {
-        paint(px, py);
-        py += step;
-        run = true;
-        ++count;
-        if (count == half) ++px;
-      }
-    }
-    px = x;
-    py = y;
-  }
+  Point points[256];
+  for (int i = 0; i < 256; ++i)
+    points[i] = {SInt16(p.bottom - (height - 1) * c[i] / 255 - 1), SInt16(p.left + width * i / 255)};
+  UCurvePlot::PlotCurve(points, width < 256 && height < 256, colour);
 }

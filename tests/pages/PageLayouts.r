@@ -9,3 +9,11 @@ layout 5010 "histogram level controls" {
     pane 'HstC' 'Hst2' { frame 60 10 84 152 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   }
 }
+
+# A curve editor whose interior is 188 pixels square: four grid squares of 47.
+layout 5020 "curve editor" {
+  window 'LFwn' {
+    frame 100 100 320 320 class 6 title "Curve"
+    pane 'CvEV' 'Crv1' { frame 10 10 202 202 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+  }
+}
