@@ -19,7 +19,6 @@ namespace {
 
 constexpr SInt16 kMarked = -100;  // the output of a point dragged away
 constexpr int kNear = 3;          // pixels, exclusive
-constexpr int kGrid = 47;
 constexpr UInt8 kControlKeyCode = 0x3B;
 const RGBColor kCurveColours[4] = {{0, 0, 0}, {65535, 0, 0}, {0, 65535, 0}, {0, 0, 65535}};
 
@@ -343,44 +342,15 @@ void CCurveEditView::DrawSelf() {
   StColorPenState pen;
   StColorPenState::Normalize();
 
-  RGBColor frame = UGAColorRamp::GetColor(13);
-  if (IsActive() && IsEnabled()) {
-    ForeIn(UGAColorRamp::GetColor(7));
-    MoveTo(f.left, SInt16(f.bottom - 1));
-    LineTo(f.left, f.top);
-    LineTo(SInt16(f.right - 1), f.top);
-    ForeIn(UGAColorRamp::GetColor(0));
-    MoveTo(f.left, SInt16(f.bottom - 1));
-    LineTo(SInt16(f.right - 1), SInt16(f.bottom - 1));
-    LineTo(SInt16(f.right - 1), f.top);
-    const RGBColor corner = UGAColorRamp::GetColor(4);
-    SetCPixel(SInt16(f.right - 1), f.top, &corner);
-    SetCPixel(f.left, SInt16(f.bottom - 1), &corner);
-  } else {
-    StColorPenState colours;
-    if (LView* super = GetSuperView()) super->ApplyForeAndBackColors();
-    const Rect ring[4] = {{f.top, f.left, SInt16(f.top + 1), f.right},
-                          {SInt16(f.bottom - 1), f.left, f.bottom, f.right},
-                          {f.top, f.left, f.bottom, SInt16(f.left + 1)},
-                          {f.top, SInt16(f.right - 1), f.bottom, f.right}};
-    for (const Rect& r : ring) EraseRect(&r);
-    frame = UGAColorRamp::GetColor(10);
-  }
+  UCurvePlot::DrawBorder(f, IsActive() && IsEnabled(), GetSuperView(), UGAColorRamp::GetColor(13),
+                         UGAColorRamp::GetColor(10));
   Rect r = f;
-  InsetRect(&r, 1, 1);
-  ForeIn(frame);
-  FrameRect(&r);
-  InsetRect(&r, 1, 1);
+  InsetRect(&r, 2, 2);
   ForeIn(UGAColorRamp::GetColor(0));
   PaintRect(&r);
 
   ForeIn(UGAColorRamp::GetColor(4));
-  for (int k = 1; k <= 3; ++k) {
-    MoveTo(r.left, SInt16(r.top + kGrid * k));
-    LineTo(SInt16(r.right - 1), SInt16(r.top + kGrid * k));
-    MoveTo(SInt16(r.left + kGrid * k), r.top);
-    LineTo(SInt16(r.left + kGrid * k), SInt16(r.bottom - 1));
-  }
+  UCurvePlot::DrawGrid(r);
 
   if (mActiveChannel == 0) {
     PaintCurve(0, kCurveColours[0]);

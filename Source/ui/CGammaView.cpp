@@ -72,12 +72,7 @@ void CGammaView::CalcPlotRect(Rect& out) const {
 }
 
 void CGammaView::DrawGrid(const Rect& p) const {
-  for (int k = 1; k <= 3; ++k) {
-    MoveTo(p.left, SInt16(p.top + 47 * k));
-    LineTo(SInt16(p.right - 1), SInt16(p.top + 47 * k));
-    MoveTo(SInt16(p.left + 47 * k), p.top);
-    LineTo(SInt16(p.left + 47 * k), SInt16(p.bottom - 1));
-  }
+  UCurvePlot::DrawGrid(p);
 }
 
 void CGammaView::DrawHistogram(const Rect& p) const {
@@ -107,33 +102,7 @@ void CGammaView::DrawSelf() {
   StColorPenState pen;
   StColorPenState::Normalize();
 
-  RGBColor frame = Grey(0);
-  if (IsActive() && IsEnabled()) {
-    ForeIn(Grey(0x8888));
-    MoveTo(f.left, SInt16(f.bottom - 1));
-    LineTo(f.left, f.top);
-    LineTo(SInt16(f.right - 1), f.top);
-    ForeIn(Grey(0xFFFF));
-    MoveTo(f.left, SInt16(f.bottom - 1));
-    LineTo(SInt16(f.right - 1), SInt16(f.bottom - 1));
-    LineTo(SInt16(f.right - 1), f.top);
-    const RGBColor corner = Grey(0xBBBB);
-    SetCPixel(SInt16(f.right - 1), f.top, &corner);
-    SetCPixel(f.left, SInt16(f.bottom - 1), &corner);
-  } else {
-    StColorPenState colours;
-    if (LView* super = GetSuperView()) super->ApplyForeAndBackColors();
-    const Rect ring[4] = {{f.top, f.left, SInt16(f.top + 1), f.right},
-                          {SInt16(f.bottom - 1), f.left, f.bottom, f.right},
-                          {f.top, f.left, f.bottom, SInt16(f.left + 1)},
-                          {f.top, SInt16(f.right - 1), f.bottom, f.right}};
-    for (const Rect& edge : ring) EraseRect(&edge);
-    frame = Grey(0x5555);
-  }
-
-  const Rect framed = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
-  ForeIn(frame);
-  FrameRect(&framed);
+  UCurvePlot::DrawBorder(f, IsActive() && IsEnabled(), GetSuperView(), Grey(0), Grey(0x5555));
   Rect p;
   CalcPlotRect(p);
   ForeIn(Grey(0xDDDD));

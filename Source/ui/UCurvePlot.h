@@ -1,5 +1,8 @@
 // A tone curve's 256 points, in port pixels, drawn one pixel thick or as a polyline.
 //
+//   DrawBorder  the pane's border, raised while live, else erased in the enclosing view's
+//               colours, and the frame inside it
+//   DrawGrid    lines every 47 pixels from the plot's top-left corner, whatever its size
 //   PlotCurve   step by step when the plot is under 256 pixels both ways, else a polyline
 //
 // Step by step: where several points share a column the first decides; a flat step paints the
@@ -9,8 +12,12 @@
 #pragma once
 #include "Quickdraw.h"
 
+class LView;
+
 namespace UCurvePlot {
 
+void DrawBorder(const Rect& frame, bool live, const LView* super, const RGBColor& liveFrame, const RGBColor& dimFrame);
+void DrawGrid(const Rect& plot);
 void PlotCurve(const Point (&points)[256], bool stepwise, const RGBColor& colour);
 
 }  // namespace UCurvePlot
