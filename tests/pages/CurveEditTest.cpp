@@ -61,17 +61,7 @@ class CurveEditor : public WidgetFixture {
     for (short i = 0; i < n; ++i) out.push_back({p[i].h, p[i].v});
     return out;
   }
-  void Drag(const std::vector<Point>& path) {
-    std::vector<Point> steps = path;
-    std::vector<Boolean> down(path.size(), true);
-    steps.push_back(path.back());
-    down.push_back(false);
-    KoraSetMousePath(steps.data(), down.data(), long(steps.size()));
-    KoraSetMouse(path.front(), true);
-    KoraPostMouseButton(kEventMouseDown, path.front(), 0);
-    RunCurrentEventLoop(0);
-    KoraSetMouse(path.back(), false);
-  }
+  void Drag(const std::vector<Point>& path) { DragPath(path); }
   void Click(Point p) { Drag({p}); }
 
   std::unique_ptr<FrameworkResources> mFramework;

@@ -46,18 +46,7 @@ class HistControls : public WidgetFixture {
   }
   // The pixel of a level inside its marker's icon, as a global point.
   Point AtLevel(int level, SInt16 dv = 8) const { return Global(SInt16(10 + level + 7), SInt16(20 + dv)); }
-  // Presses at the first point, moves through the others and releases at the last.
-  void Drag(const std::vector<Point>& path) {
-    std::vector<Boolean> down(path.size(), true);
-    std::vector<Point> steps = path;
-    steps.push_back(path.back());
-    down.push_back(false);
-    KoraSetMousePath(steps.data(), down.data(), long(steps.size()));
-    KoraSetMouse(path.front(), true);
-    KoraPostMouseButton(kEventMouseDown, path.front(), 0);
-    RunCurrentEventLoop(0);
-    KoraSetMouse(path.back(), false);
-  }
+  void Drag(const std::vector<Point>& path) { DragPath(path); }
   std::vector<std::pair<MessageT, int>>& Heard() { return mLevels.heard; }
 
   std::unique_ptr<FrameworkResources> mFramework;  // opened last: the current resource file
