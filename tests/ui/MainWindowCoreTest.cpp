@@ -1119,3 +1119,28 @@ TEST_F(MainWindowCore, AZoomRunScansTheAreaRoundTheCropAtTheRoundedResolution) {
   EXPECT_EQ(w->GetPreviewDPI(), 75);
   w->SetScanner(nullptr);
 }
+
+// A device fault mid-run puts the previous preview back, ends the run with the window still
+// disabled and tells the driver to close.
+TEST_F(MainWindowCore, ADeviceFaultPutsTheOldPreviewBackAndClosesTheDriver) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  RoundingScanner scanner;
+  w->SetScanner(&scanner);
+  CImage* old = MakeImage(100, 50, 75);
+  w->SetPreview(old);
+  scanner.SetPreviewImage(MakeImage(100, 50, 75));  // the run's new image, freed by the window
+  scanner.AddPreviewLines(30);
+  w->SetDisableUI(true);
+  w->StartIdling();
+  scanner.SetScanError(-9802);
+  w->SpendTime(EventRecord{});
+  EXPECT_EQ(w->GetImage(false), old);
+  CImage* held = nullptr;
+  scanner.GetPreviewImage(&held);
+  EXPECT_EQ(held, old);
+  EXPECT_FALSE(w->IsIdling());
+  EXPECT_FALSE(w->IsEnabled());
+  EXPECT_NE(CIop::GetExitDriverFlag(), 0);
+  w->SetScanner(nullptr);
+}
