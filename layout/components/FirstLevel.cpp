@@ -29,8 +29,7 @@ void direction_test(rectblock*, int) {}
 void table_manipulation(rectblock*) {}
 void pick_circular_pattern(uint8_t**, int, int, int) {}
 void b5_table_preformat(rectblock*, uint8_t**) {}
-int if_hsolid(uint8_t**, rectblock*) { return kKindUnclassified; }
-int if_vsolid(uint8_t**, rectblock*) { return kKindUnclassified; }
+void text_recover(rectblock*, rectblock*, uint8_t**) {}
 
 namespace {
 

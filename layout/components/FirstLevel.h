@@ -37,5 +37,4 @@ void direction_test(rectblock* root, int totalText);
 void table_manipulation(rectblock* root);
 void pick_circular_pattern(uint8_t** image, int width, int height, int ratio);
 void b5_table_preformat(rectblock* root, uint8_t** image);
-int if_hsolid(uint8_t** image, rectblock* c);  // 32768: not a line
-int if_vsolid(uint8_t** image, rectblock* c);
+void text_recover(rectblock* parent, rectblock* c, uint8_t** image);  // from the non-text classification

@@ -7,6 +7,7 @@
 #include "FirstLevel.h"
 #include "Geometry.h"
 #include "Nesting.h"
+#include "NonTextClassification.h"
 #include "RecordLists.h"
 #include "bm.h"
 
