@@ -27,9 +27,7 @@ class Icons : public UIFixture {
     UIFixture::SetUp();
     URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
     URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+    OpenFrameworkResources(mFramework);
   }
   void TearDown() override {
     CloseResFile(mFramework);

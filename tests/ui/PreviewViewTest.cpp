@@ -90,9 +90,7 @@ class PreviewView : public UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+    OpenFrameworkResources(mFramework);
     URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
     URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
     KoraSetModifiers(0);

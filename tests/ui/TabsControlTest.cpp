@@ -30,9 +30,7 @@ class TabsControls : public UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
-    FSRef ref;
-    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_FRAMEWORK_RSRC), &ref, nullptr), noErr);
-    ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &mFramework), noErr);
+    OpenFrameworkResources(mFramework);
     URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
     URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   }
