@@ -32,11 +32,10 @@ constexpr size_t kVexaCSlotBytes = 0xD20;                          // a record a
 constexpr size_t kVexaCAreaBytes = 2 * kVexaCSlotBytes;
 static_assert(kVexaCAreaBytes == 0x1A40, "the colour-restoration area is 6720 bytes");
 
-// Runs of fields by count and width; an 8-byte width is an f64, reversed whole.
-struct SFieldRun {
-  uint16_t count;
-  uint8_t width;
-};
+using UByteOrder::RunBytes;
+using UByteOrder::SFieldRun;
+using UByteOrder::SwapField;
+using UByteOrder::SwapRuns;
 
 constexpr SFieldRun kHeaderFields[] = {
     {2, 4},  // type, version
@@ -57,43 +56,9 @@ constexpr SFieldRun kToneInfoFields[] = {{3, 4}, {4, 4}, {4, 4}, {4, 8}, {4, 4},
 constexpr SFieldRun kVexaCFields[] = {{3, 8}, {3, 4}, {768, 4}, {3, 4}, {6, 8}, {3, 4},
                                       {2, 8}, {7, 4}, {3, 8}, {4, 4}, {3, 8}};
 
-template <size_t N>
-constexpr size_t RunBytes(const SFieldRun (&runs)[N]) {
-  size_t n = 0;
-  for (const SFieldRun& r : runs) n += size_t(r.count) * r.width;
-  return n;
-}
 static_assert(RunBytes(kHeaderFields) == kHeaderSize, "header width list");
 static_assert(RunBytes(kToneInfoFields) == kToneInfoBytes, "tone record width list");
 static_assert(RunBytes(kVexaCFields) == kVexaCRecordBytes, "colour-restoration record width list");
-
-template <class T, T (*Read)(const uint8_t*), void (*Write)(uint8_t*, T)>
-void SwapAs(uint8_t* p, bool toBig) {
-  T v;
-  if (toBig) {
-    std::memcpy(&v, p, sizeof v);
-    Write(p, v);
-  } else {
-    v = Read(p);
-    std::memcpy(p, &v, sizeof v);
-  }
-}
-
-void SwapField(uint8_t* p, uint8_t width, bool toBig) {
-  using namespace UByteOrder;
-  switch (width) {
-    case 2: SwapAs<uint16_t, GetU16BE, PutU16BE>(p, toBig); break;
-    case 4: SwapAs<uint32_t, GetU32BE, PutU32BE>(p, toBig); break;
-    case 8: SwapAs<double, GetF64BE, PutF64BE>(p, toBig); break;
-    default: break;
-  }
-}
-
-template <size_t N>
-void SwapRuns(uint8_t* p, const SFieldRun (&runs)[N], bool toBig) {
-  for (const SFieldRun& r : runs)
-    for (uint16_t i = 0; i < r.count; ++i, p += r.width) SwapField(p, r.width, toBig);
-}
 
 void SwapWords(uint8_t* p, size_t bytes, bool toBig) {
   for (size_t i = 0; i + 1 < bytes; i += 2) SwapField(p + i, 2, toBig);

@@ -20,24 +20,7 @@ void CPageTone::GetTargetImage(CImage** image, CImageView** view) {
   if (view) *view = mTargetView;
 }
 
-void CPageTone::GetDefaultToneInfo(SToneInfo& info) {
-  std::memset(&info, 0, sizeof info);
-  info.kind = FOUR_CHAR("ColO");
-  info.version = 7;
-  info.toneMode = kToneModeNone;
-  for (int c = 0; c < 4; ++c) {
-    info.brightness[c] = 128;
-    info.contrast[c] = 128;
-    info.gamma[c] = kMonitorGamma[c];
-    info.reciprocalGamma[c] = 1.0 / kMonitorGamma[c];
-    info.black[c] = 0;
-    info.middle[c] = 128;
-    info.white[c] = 255;
-    info.points[c][1][0] = info.points[c][1][1] = 255;
-    info.pointCount[c] = 2;
-    info.special[c] = 1;
-  }
-}
+void CPageTone::GetDefaultToneInfo(SToneInfo& info) { UToneInfo::Default(info, 3); }
 
 void CPageTone::MakeDefaultCurve() {
   if (!mCurve.empty()) return;

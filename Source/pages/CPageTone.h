@@ -8,29 +8,11 @@
 #include "Files.h"
 #include "LListener.h"
 #include "LView.h"
+#include "SToneInfo.h"
 
 class CImage;
 class CImageView;
 class CLumiformUI;
-
-enum EToneMode : SInt32 { kToneModeNone = -1, kToneModeBC = 0, kToneModeGamma = 1, kToneModePoints = 2, kToneModeCurve = 3 };
-
-// Every tone setting of one image, per channel (0 master, 1 red, 2 green, 3 blue).
-struct SToneInfo {
-  UInt32 kind;
-  UInt32 version;
-  SInt32 toneMode;
-  UInt32 brightness[4];
-  UInt32 contrast[4];
-  double gamma[4];
-  UInt32 black[4];
-  UInt32 middle[4];
-  UInt32 white[4];
-  UInt16 points[4][15][2];
-  SInt16 pointCount[4];
-  UInt16 special[4];
-  double reciprocalGamma[4];
-};
 
 class CPageTone : public LView, public LListener {
  public:

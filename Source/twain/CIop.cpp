@@ -9,6 +9,8 @@
 #include "CFlatButtonImp.h"
 #include "CFrameAttachment.h"
 #include "CGammaView.h"
+#include "CHistControl.h"
+#include "CCurveEditView.h"
 #include "CLFIconControl.h"
 #include "CLFIconControlImp.h"
 #include "CImage.h"
@@ -82,7 +84,6 @@ constexpr CommandT kCmdMultiCrop = FOUR_CHAR("MlCp");
 constexpr long kMultiCropCommand = 0x1008;
 
 constexpr ExceptionCode kNilPointer = FOUR_CHAR("nilP");
-constexpr OSType kUnknownType = FOUR_CHAR("????");
 constexpr short kSecondModelList = 16051;
 constexpr short kLanguageList = 17000;
 constexpr short kProfileItem = 5;
@@ -255,6 +256,8 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
   URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
+  URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
+  URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
 }
 
 void CIop::SetRegisterUIClass() {
@@ -470,37 +473,6 @@ bool CIop::LoadCapabilities() {
   return applied;
 }
 
-namespace {
-
-// The record goes into a new file beside the settings file, whose data fork then takes the
-// new one's place: a failed write leaves the old settings, and the file keeps its name, type,
-// icon and resource fork.
-bool WriteSettingsFile(const FSSpec& target, const char* data, SInt32 size) {
-  FSSpec temp;
-  Str255 name;
-  std::memcpy(name, target.name, size_t(target.name[0]) + 1);
-  if (name[0] >= 63) return false;
-  name[++name[0]] = '~';
-  OSErr err = FSMakeFSSpec(target.vRefNum, target.parID, name, &temp);
-  if (err == noErr) FSpDelete(&temp);  // left over from an earlier failure
-  if (err != noErr && err != fnfErr) return false;
-  if (FSpCreate(&temp, kUnknownType, kUnknownType, smSystemScript) != noErr) return false;
-  SInt16 ref = 0;
-  SInt32 count = size;
-  err = FSpOpenDF(&temp, fsWrPerm, &ref);
-  if (err == noErr) {
-    err = FSWrite(ref, &count, data);
-    OSErr closed = FSClose(ref);
-    if (err == noErr && count != size) err = ioErr;
-    if (err == noErr) err = closed;
-  }
-  if (err == noErr) err = FSpExchangeFiles(&temp, &target);
-  FSpDelete(&temp);
-  return err == noErr;
-}
-
-}  // namespace
-
 bool CIop::SaveCapabilities() {
   char* block = kNewPtr(long(GetLFCapDataSize()));
   if (!block) return false;
@@ -511,7 +483,7 @@ bool CIop::SaveCapabilities() {
   if (err == noErr) {
     SaveCapabilitiesSelf(block);
     SaveCapSwapHostToBig(block);
-    written = WriteSettingsFile(spec, block, SInt32(GetLFCapDataSize()));
+    written = WriteDataForkBeside(spec, block, SInt32(GetLFCapDataSize())) == noErr;
   }
   kDisposePtr(block);
   return written;

@@ -13,6 +13,7 @@
 
 #include "LStream.h"
 #include "StOffscreen.h"
+#include "UCurvePlot.h"
 #include "UDrawingState.h"
 
 namespace {
@@ -71,12 +72,7 @@ void CGammaView::CalcPlotRect(Rect& out) const {
 }
 
 void CGammaView::DrawGrid(const Rect& p) const {
-  for (int k = 1; k <= 3; ++k) {
-    MoveTo(p.left, SInt16(p.top + 47 * k));
-    LineTo(SInt16(p.right - 1), SInt16(p.top + 47 * k));
-    MoveTo(SInt16(p.left + 47 * k), p.top);
-    LineTo(SInt16(p.left + 47 * k), SInt16(p.bottom - 1));
-  }
+  UCurvePlot::DrawGrid(p);
 }
 
 void CGammaView::DrawHistogram(const Rect& p) const {
@@ -106,33 +102,7 @@ void CGammaView::DrawSelf() {
   StColorPenState pen;
   StColorPenState::Normalize();
 
-  RGBColor frame = Grey(0);
-  if (IsActive() && IsEnabled()) {
-    ForeIn(Grey(0x8888));
-    MoveTo(f.left, SInt16(f.bottom - 1));
-    LineTo(f.left, f.top);
-    LineTo(SInt16(f.right - 1), f.top);
-    ForeIn(Grey(0xFFFF));
-    MoveTo(f.left, SInt16(f.bottom - 1));
-    LineTo(SInt16(f.right - 1), SInt16(f.bottom - 1));
-    LineTo(SInt16(f.right - 1), f.top);
-    const RGBColor corner = Grey(0xBBBB);
-    SetCPixel(SInt16(f.right - 1), f.top, &corner);
-    SetCPixel(f.left, SInt16(f.bottom - 1), &corner);
-  } else {
-    StColorPenState colours;
-    if (LView* super = GetSuperView()) super->ApplyForeAndBackColors();
-    const Rect ring[4] = {{f.top, f.left, SInt16(f.top + 1), f.right},
-                          {SInt16(f.bottom - 1), f.left, f.bottom, f.right},
-                          {f.top, f.left, f.bottom, SInt16(f.left + 1)},
-                          {f.top, SInt16(f.right - 1), f.bottom, f.right}};
-    for (const Rect& edge : ring) EraseRect(&edge);
-    frame = Grey(0x5555);
-  }
-
-  const Rect framed = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
-  ForeIn(frame);
-  FrameRect(&framed);
+  UCurvePlot::DrawBorder(f, IsActive() && IsEnabled(), GetSuperView(), Grey(0), Grey(0x5555));
   Rect p;
   CalcPlotRect(p);
   ForeIn(Grey(0xDDDD));
@@ -163,43 +133,8 @@ void CGammaView::PaintCurve(short channel, const RGBColor& colour) {
   CalcPlotRect(p);
   const SInt32 width = p.right - p.left, height = p.bottom - p.top;
   const UInt8* c = mCurves[channel];
-  auto xOf = [&](int i) { return SInt32(p.left + width * i / 255); };
-  auto yOf = [&](int i) { return SInt32(p.bottom - (height - 1) * c[i] / 255 - 1); };
-  ForeIn(colour);
-
-  if (width >= 256 || height >= 256) {
-    MoveTo(SInt16(xOf(0)), SInt16(yOf(0)));
-    for (int i = 1; i < 256; ++i) LineTo(SInt16(xOf(i)), SInt16(yOf(i)));
-    return;
-  }
-
-  auto paint = [&](SInt32 x, SInt32 y) { SetCPixel(SInt16(x), SInt16(y), &colour); };
-  SInt32 px = xOf(0), py = yOf(0);
-  bool run = true;
-  for (int i = 1; i < 256; ++i) {
-    const SInt32 x = xOf(i), y = yOf(i);
-    if (x == px) continue;
-    if (y == py) {
-      paint(px, py);
-      run = false;
-    } else {
-      const SInt32 step = y > py ? 1 : -1;
-      const SInt32 half = std::abs(y - py) / 2;
-      SInt32 count = 0;
-      if (!run) {
-        py += step;
-        paint(px, py);
-        ++count;
-      }
-      while (py != y) {
-        paint(px, py);
-        py += step;
-        run = true;
-        ++count;
-        if (count == half) ++px;
-      }
-    }
-    px = x;
-    py = y;
-  }
+  Point points[256];
+  for (int i = 0; i < 256; ++i)
+    points[i] = {SInt16(p.bottom - (height - 1) * c[i] / 255 - 1), SInt16(p.left + width * i / 255)};
+  UCurvePlot::PlotCurve(points, width < 256 && height < 256, colour);
 }

@@ -326,37 +326,4 @@ void CLumiformUI::UpdatePort() {
   CLFWindow::UpdatePort();
 }
 
-void CLumiformUI::SpendTime(const EventRecord&) {}
-
 void CLumiformUI::HandleMessage(long, unsigned long, unsigned long) {}
-
-void CLumiformUI::DeletePreview() {
-  if (mImageView) mImageView->SetImage(nullptr);
-  delete mPreviewImage;
-  mPreviewImage = nullptr;
-  mEmptyZoom = 0;
-}
-
-void CLumiformUI::OnScan() {
-  short err = PrepareScan();
-  if (err != noErr) {
-    ShowMessage(err, nullptr, false);
-    return;
-  }
-  ProcessCommand(FOUR_CHAR("Scan"));
-}
-
-// The scan's flow and tone go to the controller before the host is told.
-short CLumiformUI::PrepareScan() {
-  CIop* iop = CIop::GetIop();
-  CScanFlow* flow = CScanFlow::GetScanFlow();
-  if (!iop || !flow) return kErrNoScanFlow;
-  const uint32_t film = CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE ? 1 : 0;
-  const SFlowHeader key = {kFlowScan, film, FlowMaskOfColorMode(uint32_t(CCapMgr::GetCapValue(kCapColorMode, -1)))};
-  if (!flow->Change(key)) return kErrNoScanFlow;
-  // Null tables stand for the identity curve; the monitor gammas are the default tone record's.
-  GammaInfo gamma = {};
-  const double monitor[4] = {1.8, 1.0, 1.0, 1.0};
-  for (int i = 0; i < 4; ++i) gamma.monitorGamma[i] = monitor[i];
-  return iop->SetDownloadGammaAndMasking(gamma);
-}

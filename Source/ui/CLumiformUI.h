@@ -8,6 +8,8 @@
 //   CLumiformUIModes.cpp   simple and advanced modes, enable masks, resets
 //   CLumiformUITools.cpp   tool state, turn, mirror, negative, rulers, the image pane's layout
 //   CLumiformUISizes.cpp   output scale, printed size, paper size
+//   CLumiformUIPreview.cpp the preview run, its progress window and idle poll, the zoom
+//   CLumiformUIScan.cpp    the scan request and the gamma tables of a preview or scan
 #pragma once
 #include "CBalloonHandler.h"
 #include "CImageView.h"
@@ -35,6 +37,7 @@ class CScanner;
 class CShield;
 class CSoundThread;
 class CThread;
+class CpreProgDiolog;
 class LTabsControl;
 struct SItemInfo;
 struct SUiInfo;
@@ -59,7 +62,7 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   void SpendTime(const EventRecord& event) override;
   virtual CImage* GetImage(bool) { return mPreviewImage; }
   virtual CImageView* GetImageView(bool) { return mImageView; }
-  virtual void FinishPreview(short) {}
+  virtual void FinishPreview(short error);
   virtual TRect<double>* GetPreviewScanRect() { return &mPreviewArea; }
   // The tone-curve parameter record of the device parameter database, null without one.
   virtual void* GetWindingParam();
@@ -78,7 +81,8 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   // 100 and 100, the layout's bounds.
   virtual void LoadSettingFile(unsigned long size);
   virtual Boolean SetUIInfo(SUiInfo*) { return true; }
-  virtual Boolean ShowPreviewImage() { return false; }
+  // True when the running preview's image is complete.
+  virtual Boolean ShowPreviewImage();
   // The default crop of advanced mode: empty.
   virtual void GetNormalDefaultCrop(TRect<double>& crop);
   virtual void AdvancedMode();
@@ -86,23 +90,24 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual void AdvancedModeSelf();
   virtual void SimpleModeSelf();
   virtual void OnScan();
-  virtual void OnPreview(bool) {}
-  virtual void OnZoomPreview() {}
+  virtual void OnPreview(bool zoom);
+  virtual void OnZoomPreview();
   virtual Boolean LeaveAdvanceMode();
   virtual Boolean LeaveSimpleMode(bool* setDefaultCrop);
   virtual void DeletePreview();
-  virtual void DoCancel() {}
+  virtual void DoCancel();
   virtual void OnNegaPosiTool();
   virtual void OnMirrorTool();
   virtual void OnRotateTool(bool forward);
   virtual void OnCropChanged(const TRect<double>&) {}
   virtual void OnCropChanging(const TRect<double>&) {}
   virtual void CalcFrameRect(bool);
-  virtual void ReadtoSetProgress() {}
+  virtual void ReadtoSetProgress();
   virtual short GetInfoWindowID() { return 141; }
   virtual void GetInfoData(TArray<SItemInfo>&) {}
   virtual void SavePreviewImage(bool) {}
   virtual void LoadPreviewImage(bool) {}
+  virtual void DeletePreviewImage(short) {}
   virtual void SetPreviewData(bool, const FSSpec&) {}
   virtual void SaveUiInfo() {}
   virtual void SetDefaultUiInfo(SUiInfo*) {}
@@ -113,7 +118,8 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual Boolean IsResetTonetab();
   virtual Boolean IgnoreSizeUpdate() { return false; }
   virtual void ResetPreviewArea(bool tone, bool threshold, bool clear);
-  virtual CImage* CreateNewImage(const Rect&, long, long) { return nullptr; }
+  // Null when the image cannot be had.
+  virtual CImage* CreateNewImage(const Rect& bounds, long dpi, long orientation);
   virtual long GetImageCount() { return mPreviewImage ? 1 : 0; }
   virtual long GetImageViewCount() { return mImageView ? 1 : 0; }
   virtual CImage* GetIndImage(long) { return mPreviewImage; }
@@ -152,6 +158,21 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   void RemoveTonePage(bool threshold);
   Boolean ResetOutputSizeItem(bool item, bool crop);
   void SetDefaultCrop(bool redraw);
+  // The automatic crop of a new preview; none yet.
+  void OnAutoCropTool() {}
+
+  // The preview run.
+  void PreviewSetting();
+  void DoPreview(bool zoom);
+  Rect GetPreviewScanArea();
+  CpreProgDiolog* CreateProgressWindow(bool showNow, bool noCancel);
+  void CloseProgressWindow();
+  void GetCropAfterUndoZoom(TRect<double>& crop);
+  void DoUndo();
+  Boolean IsStartPreview();
+  // Selects the flow row of a preview or a scan and downloads its gamma tables; 0 or the
+  // error, already shown.
+  short SetScanGamma(bool preview);
 
   // Tools and the image pane.
   void SetViewState(EViewState state);
@@ -191,6 +212,11 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   template <class T>
   T* RequirePane(PaneIDT id);
 
+  // The zoom run's area round the crop and its resolution; false for a crop that is empty
+  // inside the preview area.
+  bool SetZoomArea(const TRect<double>& crop, long orientation);
+  unsigned long NormalPreviewDPI() const;
+
   CScanner* mScanner = nullptr;
   CBalloon* mBalloon = nullptr;
   CShield* mShield = nullptr;
@@ -227,7 +253,6 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
  private:
   friend class StDisableUpdate;
   friend class StDisableUpdateControls;
-  short PrepareScan();
   void PlacePreviewFrameBelow(PaneIDT pane, bool refresh);
   void SetModeTitle(short index);
   // The threshold's default, a whole number.

@@ -1,5 +1,6 @@
 // The main window built from the framework's layout 128: building and destruction, the modes,
-// the enable masks, the broadcasts and keys, the shield, the tools and the sizes.
+// the enable masks, the broadcasts and keys, the shield, the tools and the sizes, and the
+// preview run's cancel and zoom rules on a scanner of known rows and resolutions.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -57,6 +58,9 @@ class TestUI : public CLumiformUI {
   UInt8 SavedRulers() const { return mSavedRulers; }
   LView* Frame() const;
   void SetScanner(CScanner* scanner) { mScanner = scanner; }
+  bool EmptyZoom() const { return mEmptyZoom; }
+  const TRect<double>& KeptCrop() const { return mKeptCrop; }
+  bool Zoom(const TRect<double>& crop) { return SetZoomArea(crop, 0); }
   CRuler* VRuler() const { return mVRuler; }
   CRuler* HRuler() const { return mHRuler; }
 
@@ -107,6 +111,16 @@ class ScanningScanner : public CScanner {
     mPrescan = prescan;
   }
   void SetFilmScanArea(TRect<unsigned long>&) override {}
+};
+
+// A scanner whose device rounds every preview resolution to one value.
+class RoundingScanner : public CScanner {
+ public:
+  void SetFilmScanArea(TRect<unsigned long>&) override {}
+  void GetPreScanDPI(unsigned long& dpi, SInt8) override { dpi = rounded; }
+  void FinishScan() override { ++finishes; }
+  unsigned long rounded = 75;
+  int finishes = 0;
 };
 
 PaneIDT Id(const std::string& s) {
@@ -1082,3 +1096,110 @@ TEST_F(MainWindowCore, PhotoScaleFitsTheImageOnThePrint) {
 }
 
 }  // namespace
+
+// ---- the preview run
+
+// A cancel keeps the rows read when there are at least 96 at 600 dpi (12 at 75 dpi); fewer
+// discard the image, and in a zoom run mark the zoom as empty.
+TEST_F(MainWindowCore, ACancelledPreviewKeepsItsRowsFromTheMinimumOn) {
+  struct Row {
+    short rows;
+    bool zoom, kept;
+  };
+  const Row rows[] = {{11, false, false}, {12, false, true}, {11, true, false}, {40, true, true}};
+  for (const Row& row : rows) {
+    TestUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    RoundingScanner scanner;
+    w->SetScanner(&scanner);
+    w->SetZoomIn(row.zoom);
+    CImage* image = MakeImage(100, 50, 75);
+    scanner.SetPreviewImage(image);
+    scanner.AddPreviewLines(UInt32(row.rows));
+    w->SetDisableUI(true);
+    w->CLumiformUI::DoCancel();
+    EXPECT_EQ(scanner.GetScanError(), -128);
+    EXPECT_EQ(scanner.finishes, 1);
+    w->SpendTime(EventRecord{});
+    EXPECT_EQ(w->GetImage(false) != nullptr, row.kept) << row.rows;
+    if (row.kept) {
+      EXPECT_EQ(w->GetImage(false)->GetImageHeight(), row.rows);
+    }
+    EXPECT_EQ(w->EmptyZoom(), row.zoom && !row.kept) << row.rows;
+    EXPECT_TRUE(w->IsEnabled()) << row.rows;
+    w->SetScanner(nullptr);
+    delete mWindow;
+    mWindow = nullptr;
+  }
+}
+
+// The zoom area is the crop enlarged by 100 / 80, at most 5 : 1, centred on it and clipped to
+// the preview area, at the resolution the device rounds to.
+TEST_F(MainWindowCore, AZoomRunScansTheAreaRoundTheCropAtTheRoundedResolution) {
+  struct Row {
+    TRect<double> crop, area;  // left, top, right, bottom at 75 dpi
+    unsigned long dpi;
+  };
+  const Row rows[] = {
+      {{100, 200, 180, 220}, {90, 197.5, 190, 222.5}, 150},    // 80 x 20 zooms on 100 x 25
+      {{100, 200, 200, 210}, {87.5, 192.5, 212.5, 217.5}, 150},  // 100 x 10 on 125 x 25
+      {{100, 200, 140, 240}, {95, 195, 145, 245}, 300},         // square, another rounding
+      {{0, 0, 80, 20}, {0, 0, 90, 22.5}, 150},                 // clipped at the glass's corner
+  };
+  for (const Row& row : rows) {
+    TestUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    RoundingScanner scanner;
+    scanner.rounded = row.dpi;
+    w->SetScanner(&scanner);
+    *w->GetPreviewScanRect() = TRect<double>(0, 0, 637.5, 877.5);
+    ASSERT_TRUE(w->Zoom(row.crop));
+    const double f = double(row.dpi) / 75;
+    const TRect<double>& a = *w->GetPreviewScanRect();
+    EXPECT_DOUBLE_EQ(a.left, row.area.left * f);
+    EXPECT_DOUBLE_EQ(a.top, row.area.top * f);
+    EXPECT_DOUBLE_EQ(a.right, row.area.right * f);
+    EXPECT_DOUBLE_EQ(a.bottom, row.area.bottom * f);
+    EXPECT_DOUBLE_EQ(w->KeptCrop().left, row.crop.left * f);
+    EXPECT_DOUBLE_EQ(w->KeptCrop().bottom, row.crop.bottom * f);
+    EXPECT_EQ(w->GetPreviewDPI(), long(row.dpi));
+    w->SetScanner(nullptr);
+    delete mWindow;
+    mWindow = nullptr;
+  }
+  // A crop outside the preview area has nothing to zoom on: the area stays as it was.
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  RoundingScanner scanner;
+  w->SetScanner(&scanner);
+  *w->GetPreviewScanRect() = TRect<double>(0, 0, 637.5, 877.5);
+  EXPECT_FALSE(w->Zoom(TRect<double>(700, 900, 780, 920)));
+  EXPECT_DOUBLE_EQ(w->GetPreviewScanRect()->right, 637.5);
+  EXPECT_EQ(w->GetPreviewDPI(), 75);
+  w->SetScanner(nullptr);
+}
+
+// A device fault mid-run puts the previous preview back, ends the run with the window still
+// disabled and tells the driver to close.
+TEST_F(MainWindowCore, ADeviceFaultPutsTheOldPreviewBackAndClosesTheDriver) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  RoundingScanner scanner;
+  w->SetScanner(&scanner);
+  CImage* old = MakeImage(100, 50, 75);
+  w->SetPreview(old);
+  scanner.SetPreviewImage(MakeImage(100, 50, 75));  // the run's new image, freed by the window
+  scanner.AddPreviewLines(30);
+  w->SetDisableUI(true);
+  w->StartIdling();
+  scanner.SetScanError(-9802);
+  w->SpendTime(EventRecord{});
+  EXPECT_EQ(w->GetImage(false), old);
+  CImage* held = nullptr;
+  scanner.GetPreviewImage(&held);
+  EXPECT_EQ(held, old);
+  EXPECT_FALSE(w->IsIdling());
+  EXPECT_FALSE(w->IsEnabled());
+  EXPECT_NE(CIop::GetExitDriverFlag(), 0);
+  w->SetScanner(nullptr);
+}

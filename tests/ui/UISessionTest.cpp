@@ -1,6 +1,6 @@
 // The host's scripted session, run against the built bundles through the data source
 // manager stand-in: a shot of the main window, a capability the host expects, a scan from the
-// Scan button and the close box.
+// Scan button and the close box; a preview of the glass and a cancelled one.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,21 +33,56 @@ TW_UINT16 SetOneValue(TW_IDENTITY* app, TW_IDENTITY* source, TW_UINT16 id, TW_UI
   return rc;
 }
 
+// The host with the manager open and the source opened.
+struct Host {
+  Host() {
+    SetField(app.Manufacturer, "Kora");
+    SetField(app.ProductFamily, "Tests");
+    SetField(app.ProductName, "scripted session");
+    app.ProtocolMajor = 1;
+    app.ProtocolMinor = 9;
+    app.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    opened = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, reinterpret_cast<TW_MEMREF>(&parent)) ==
+                 TWRC_SUCCESS &&
+             DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&source)) ==
+                 TWRC_SUCCESS;
+  }
+  ~Host() {
+    DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, reinterpret_cast<TW_MEMREF>(&source));
+    DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, reinterpret_cast<TW_MEMREF>(&parent));
+  }
+  TW_IDENTITY app = {}, source = {};
+  TW_MEMREF parent = nullptr;
+  bool opened = false;
+};
+
+TEST(UISession, APreviewShowsTheGlassAndACancelledOneLeavesNone) {
+  KoraTestRoot root;
+  ASSERT_TRUE(KoraSim::UseDefaultGlass());
+  Host host;
+  ASSERT_TRUE(host.opened);
+  const std::string script = root.Path() + "/session.txt", shots = root.Path();
+  // Each command returns only once the progress window has come and gone and the window's
+  // preview button is enabled again.
+  std::ofstream(script) << "shot start\npreview\nshot previewed\ncancel-preview\nshot cancelled\nclose\n";
+  EXPECT_TRUE(RunUISession(&host.app, &host.source, script, [](int) { return TW_UINT16(TWRC_FAILURE); }, shots));
+  // The chart's first grey patch, black, lies in the image pane once the glass is previewed.
+  const char* names[] = {"start", "previewed", "cancelled"};
+  const bool black[] = {false, true, false};
+  for (int i = 0; i < 3; ++i) {
+    KoraPngPixels image;
+    ASSERT_TRUE(KoraReadPng(shots + "/" + names[i] + "-128.png", 1, &image)) << names[i];
+    EXPECT_EQ(image.At(170, 120) < 0x40, black[i]) << names[i];
+  }
+}
+
 TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   KoraTestRoot root;
   ASSERT_TRUE(KoraSim::UseDefaultGlass());
-  TW_IDENTITY app = {}, source = {};
-  SetField(app.Manufacturer, "Kora");
-  SetField(app.ProductFamily, "Tests");
-  SetField(app.ProductName, "scripted session");
-  app.ProtocolMajor = 1;
-  app.ProtocolMinor = 9;
-  app.SupportedGroups = DG_CONTROL | DG_IMAGE;
-  TW_MEMREF parent = nullptr;
-  ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, reinterpret_cast<TW_MEMREF>(&parent)),
-            TWRC_SUCCESS);
-  ASSERT_EQ(DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&source)),
-            TWRC_SUCCESS);
+  Host host;
+  ASSERT_TRUE(host.opened);
+  TW_IDENTITY& app = host.app;
+  TW_IDENTITY& source = host.source;
   TW_FIX32 dpi = {50, 0};
   TW_UINT32 word = 0;
   std::memcpy(&word, &dpi, sizeof dpi);
@@ -70,8 +105,6 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   }, shots);
   EXPECT_TRUE(ok);
   EXPECT_EQ(images, 1);
-  DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, reinterpret_cast<TW_MEMREF>(&source));
-  DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, reinterpret_cast<TW_MEMREF>(&parent));
 
   KoraPngPixels image;
   ASSERT_TRUE(KoraReadPng(shots + "/start-128.png", 1, &image));

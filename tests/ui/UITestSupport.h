@@ -83,6 +83,20 @@ class UIFixture : public ::testing::Test {
     KoraSetMouse(to, false);
   }
 
+  // The button goes down at the first global point, the mouse steps through the others and
+  // the button goes up at the last.
+  static void DragPath(const std::vector<Point>& path) {
+    std::vector<Point> steps = path;
+    std::vector<Boolean> down(path.size(), true);
+    steps.push_back(path.back());
+    down.push_back(false);
+    KoraSetMousePath(steps.data(), down.data(), long(steps.size()));
+    KoraSetMouse(path.front(), true);
+    KoraPostMouseButton(kEventMouseDown, path.front(), 0);
+    RunCurrentEventLoop(0);
+    KoraSetMouse(path.back(), false);
+  }
+
   ResFileRefNum mRes = -1;
 };
 

@@ -27,6 +27,14 @@ namespace {
 constexpr SInt32 kMainWindow = 128;
 // The scan button of advanced mode and of simple mode; whichever shows is clicked.
 constexpr OSType kScanButtons[] = {FOUR_CHAR("Scan"), FOUR_CHAR("SScn")};
+// The preview button of advanced mode and of simple mode, the zoom button, the preview's
+// progress window and its cancel button.
+constexpr OSType kPreviewButtons[] = {FOUR_CHAR("PrvB"), FOUR_CHAR("Prev")};
+constexpr OSType kZoomButton = FOUR_CHAR("ZomB");
+constexpr SInt32 kProgressWindow = 209;
+constexpr OSType kProgressCancel = FOUR_CHAR("PCaB");
+// A preview at the smallest resolution ends well within these passes.
+constexpr int kPreviewPasses = 200000;
 constexpr int kPumpPasses = 2000;
 constexpr int kSettlePasses = 8;
 
@@ -61,6 +69,7 @@ class Session {
     KoraDSMClearMessages();
     if (command == "scan" || command == "cancel") return Scan(command);
     if (command == "close") return Close();
+    if (command == "preview" || command == "cancel-preview" || command == "zoom") return Preview(command);
     if (command == "click" || command == "drag" || command == "hover") return Mouse(command, words);
     if (command == "tab") return Tab(words);
     if (command == "key") return Keys(words);
@@ -150,6 +159,46 @@ class Session {
     TW_PENDINGXFERS pending{};
     DSM_Entry(mApp, mSource, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
     return rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
+  }
+
+  // Presses the button, then pumps until the progress window has come and gone and the
+  // button can be pressed again; a cancel presses the progress window's cancel button as soon
+  // as it shows.
+  bool Preview(const std::string& command) {
+    WindowRef main = FindDriverWindow(kMainWindow);
+    if (!main) return Fail("the source shows no main window");
+    OSType pressed = 0;
+    Rect button;
+    for (OSType id : kPreviewButtons) {
+      KoraPaneState state;
+      if (command != "zoom" && !pressed && PaneState(main, id, state) && state.visible && PaneGlobalFrame(main, id, button))
+        pressed = id;
+    }
+    if (command == "zoom" && PaneGlobalFrame(main, kZoomButton, button)) pressed = kZoomButton;
+    if (!pressed) return Fail("the source shows no " + std::string(command == "zoom" ? "Zoom" : "Preview") + " button");
+    KoraPostMouseClick({SInt16((button.top + button.bottom) / 2), SInt16((button.left + button.right) / 2)});
+    bool shown = false, cancelled = false;
+    for (int pass = 0; pass < kPreviewPasses; ++pass) {
+      PumpOnce();
+      WindowRef progress = FindDriverWindow(kProgressWindow);
+      if (progress) {
+        shown = true;
+        Rect cancel;
+        if (command == "cancel-preview" && !cancelled && PaneGlobalFrame(progress, kProgressCancel, cancel)) {
+          cancelled = true;
+          KoraPostMouseClick({SInt16((cancel.top + cancel.bottom) / 2), SInt16((cancel.left + cancel.right) / 2)});
+        }
+        continue;
+      }
+      KoraPaneState state;
+      if (shown && PaneState(main, pressed, state) && state.enabled) {
+        Pump(kSettlePasses);
+        std::printf("%s: done\n", command.c_str());
+        return true;
+      }
+      if (!FindDriverWindow(kMainWindow)) return Fail("the main window closed during the " + command);
+    }
+    return Fail(shown ? "the " + command + " never ended" : "the " + command + " never showed its progress window");
   }
 
   bool Close() {

@@ -6,6 +6,10 @@
 //   scan                    clicks the main window's Scan button; the announced image is transferred
 //   cancel                  clicks Scan and cancels the transfer at the source's first check
 //   close                   clicks the main window's close box; the host disables the source when asked to
+//   preview                 clicks the mode's Preview button and waits until the progress window has
+//                           come and gone and the button is enabled again
+//   cancel-preview          as preview, clicking the progress window's cancel button once it shows
+//   zoom                    clicks Zoom and waits as preview does
 //   click WIN PANE [x y] [shift|option|control|cmd]...
 //   drag WIN PANE x1 y1 x2 y2 [steps] [shift|option|control|cmd]...
 //   hover WIN PANE [x y]    the pointer moves there without a button and rests

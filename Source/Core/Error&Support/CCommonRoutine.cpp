@@ -119,6 +119,33 @@ bool GetResource(const FSSpec& file, unsigned long type, short id, void* buffer,
   return ok;
 }
 
+// The data goes into a new file beside the target, whose data fork then takes the new one's
+// place: a failed write leaves the old contents and nothing beside them, and the target keeps
+// its name, type, icon and resource fork.
+OSErr WriteDataForkBeside(const FSSpec& target, const void* data, SInt32 size) {
+  FSSpec temp;
+  Str255 name;
+  std::memcpy(name, target.name, size_t(target.name[0]) + 1);
+  if (name[0] >= 63) return bdNamErr;
+  name[++name[0]] = '~';
+  OSErr err = FSMakeFSSpec(target.vRefNum, target.parID, name, &temp);
+  if (err == noErr) FSpDelete(&temp);  // left over from an earlier failure
+  if (err != noErr && err != fnfErr) return err;
+  if ((err = FSpCreate(&temp, kUnknownType, kUnknownType, smSystemScript)) != noErr) return err;
+  SInt16 ref = 0;
+  SInt32 count = size;
+  err = FSpOpenDF(&temp, fsWrPerm, &ref);
+  if (err == noErr) {
+    err = FSWrite(ref, &count, data);
+    OSErr closed = FSClose(ref);
+    if (err == noErr && count != size) err = ioErr;
+    if (err == noErr) err = closed;
+  }
+  if (err == noErr) err = FSpExchangeFiles(&temp, &target);
+  FSpDelete(&temp);
+  return err;
+}
+
 bool SetCustomIcon(const FSSpec& file, short iconId) {
   FInfo info;
   if (FSpGetFInfo(&file, &info) != noErr) {

@@ -17,6 +17,8 @@ OSErr GetPrefFileSpec(FSSpec& spec, unsigned char create);
 bool SetResource(const FSSpec& file, unsigned long type, short id, void* data, unsigned long size);
 bool GetResource(const FSSpec& file, unsigned long type, short id, void* buffer, unsigned long size);
 bool SetCustomIcon(const FSSpec& file, short iconId);
+// Replaces an existing file's data fork only once the new contents are written in full.
+OSErr WriteDataForkBeside(const FSSpec& target, const void* data, SInt32 size);
 
 // Thin file wrappers over the driver folder. Reads and writes give -1 when fewer bytes than
 // asked were moved; an open that fails shows code -43 and gives 0.

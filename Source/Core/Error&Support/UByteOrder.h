@@ -49,6 +49,47 @@ inline void PutF64BE(uint8_t* p, double d) {
   PutU32BE(p + 4, uint32_t(bits));
 }
 
+// Records kept in host order with the offsets of their stored form are turned to and from
+// big-endian in place, run by run of fields of one width; an 8-byte width is an f64.
+struct SFieldRun {
+  uint16_t count;
+  uint8_t width;
+};
+
+template <size_t N>
+constexpr size_t RunBytes(const SFieldRun (&runs)[N]) {
+  size_t n = 0;
+  for (const SFieldRun& r : runs) n += size_t(r.count) * r.width;
+  return n;
+}
+
+template <class T, T (*Read)(const uint8_t*), void (*Write)(uint8_t*, T)>
+void SwapAs(uint8_t* p, bool toBig) {
+  T v;
+  if (toBig) {
+    std::memcpy(&v, p, sizeof v);
+    Write(p, v);
+  } else {
+    v = Read(p);
+    std::memcpy(p, &v, sizeof v);
+  }
+}
+
+inline void SwapField(uint8_t* p, uint8_t width, bool toBig) {
+  switch (width) {
+    case 2: SwapAs<uint16_t, GetU16BE, PutU16BE>(p, toBig); break;
+    case 4: SwapAs<uint32_t, GetU32BE, PutU32BE>(p, toBig); break;
+    case 8: SwapAs<double, GetF64BE, PutF64BE>(p, toBig); break;
+    default: break;
+  }
+}
+
+template <size_t N>
+void SwapRuns(uint8_t* p, const SFieldRun (&runs)[N], bool toBig) {
+  for (const SFieldRun& r : runs)
+    for (uint16_t i = 0; i < r.count; ++i, p += r.width) SwapField(p, r.width, toBig);
+}
+
 }  // namespace UByteOrder
 
 // A bounds-checked cursor over a byte image. A read past the end fails, yields zero and

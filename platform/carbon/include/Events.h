@@ -37,6 +37,7 @@ constexpr EventModifiers shiftKey = 0x0200;
 constexpr EventModifiers optionKey = 0x0800;
 constexpr EventModifiers controlKey = 0x1000;
 constexpr EventModifiers btnState = 0x0080;  // set while the button is up
+typedef UInt32 KeyMap[4];  // 128 keys, one bit each
 
 struct OpaqueRgnHandle;
 
@@ -54,6 +55,9 @@ KORA_EXPORT void FlushEvents(EventMask whichMask, EventMask stopMask);
 KORA_EXPORT void GetMouse(Point* mouseLoc);  // the screen has no offset: global
 KORA_EXPORT void GetGlobalMouse(Point* globalMouse);
 KORA_EXPORT UInt32 GetCurrentKeyModifiers(void);
+// The keyboard map now: bit k of byte k / 8 for key code k. Of the keys only the modifier keys
+// are modelled, from the modifiers set (command 0x37, shift 0x38, option 0x3A, control 0x3B).
+KORA_EXPORT void GetKeys(KeyMap theKeys);
 KORA_EXPORT Boolean Button(void);
 // The most ticks between two clicks of a double click.
 KORA_EXPORT UInt32 GetDblTime(void);

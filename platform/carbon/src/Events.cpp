@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -91,6 +92,18 @@ void GetGlobalMouse(Point* globalMouse) {
 UInt32 GetCurrentKeyModifiers(void) {
   std::lock_guard<std::mutex> g(gLock);
   return gModifiers;
+}
+
+void GetKeys(KeyMap theKeys) {
+  UInt8 bytes[16] = {};
+  const UInt32 modifiers = GetCurrentKeyModifiers();
+  const struct {
+    UInt32 modifier;
+    UInt8 code;
+  } keys[] = {{cmdKey, 0x37}, {shiftKey, 0x38}, {optionKey, 0x3A}, {controlKey, 0x3B}};
+  for (const auto& k : keys)
+    if (modifiers & k.modifier) bytes[k.code >> 3] |= UInt8(1u << (k.code & 7));
+  std::memcpy(theKeys, bytes, sizeof bytes);
 }
 
 UInt32 GetDblTime(void) { return 30; }
