@@ -1,11 +1,14 @@
 // The simple page: image source, purpose and output size of simple mode, panel 1 of the
-// simple panel view. As it stands it offers the free crop only; its Preview and Scan buttons
-// ('Prev', 'SScn') broadcast the window's preview and scan messages.
+// simple panel view. It builds the item tree when it is made and keeps the simple-mode record's
+// state; as it stands it offers the free crop only, and its Preview and Scan buttons ('Prev',
+// 'SScn') broadcast the window's preview and scan messages.
 #pragma once
 #include "CMessageHandler.h"
+#include "CSimItemTree.h"
 #include "LListener.h"
 #include "LView.h"
 #include "MacMemory.h"
+#include "SSimPageState.h"
 #include "TRect.h"
 
 class CLumiformUI;
@@ -16,7 +19,10 @@ struct SMultiParam;
 class CPageSimple : public LView, public LListener, public CMessageHandler {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("PgSi");
-  explicit CPageSimple(LStream* stream) : LView(stream) {}
+  explicit CPageSimple(LStream* stream);
+  ~CPageSimple() override = default;
+  CPageSimple(const CPageSimple&) = delete;
+  CPageSimple& operator=(const CPageSimple&) = delete;
   static LPane* Create(LStream* stream) { return new CPageSimple(stream); }
 
   static CLumiformUI* sMainUI;
@@ -39,8 +45,23 @@ class CPageSimple : public LView, public LListener, public CMessageHandler {
   void SetCropAfterAdjustingRatio(TRect<double>, unsigned char) {}
   void SetSimpleDefaultCrop(unsigned char, CPurposeItem*, COutputSizeItem*) {}
   void DoApplyMultiSetting(const SMultiParam&) {}
-  void GetUIInfo(Handle) {}
-  void GetUIInfoSwapHostToBig(Handle) {}
-  void SetUIInfoSwapBigToHost(char*) {}
-  void SetUIInfo(char*) {}
+
+  // The simple-mode record: filled in host order, turned big-endian to be stored, turned back
+  // to host order when read, then taken.
+  bool GetUIInfo(Handle handle);
+  void GetUIInfoSwapHostToBig(Handle handle);
+  void SetUIInfoSwapBigToHost(char* record);
+  void SetUIInfo(char* record);
+
+  bool FilmSourcesAvailable() const { return mState.filmSourcesAvailable != 0; }
+  const SSimPageState& GetState() const { return mState; }
+
+ private:
+  // What the record reads of the window and of the output-size popup.
+  SSimWindowFacts WindowFacts();
+  static bool WindowInSimpleMode();
+
+  SSimPageState mState;
+  // Released with the page: the items live as long as their menus.
+  CSimItemTree mTree;
 };

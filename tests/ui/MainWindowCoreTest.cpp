@@ -31,6 +31,7 @@
 #include "CRuler.h"
 #include "CScanner.h"
 #include "CShield.h"
+#include "CSimItem.h"
 #include "Dialogs.h"
 #include "LMenuBar.h"
 #include "LStdControls.h"
@@ -246,6 +247,64 @@ TEST_F(MainWindowCore, BuildingPointsEveryPageAtTheWindowAndDestructionForgetsIt
     EXPECT_EQ(page, second);
   delete second;
   EXPECT_EQ(CLumiformUI::sMainUI, nullptr);
+}
+
+// A field of a simple-mode record in host order.
+template <class T>
+T RecordField(Handle record, size_t at) {
+  T v;
+  std::memcpy(&v, *record + at, sizeof v);
+  return v;
+}
+
+TEST_F(MainWindowCore, TheSimplePageCarriesTheItemTreeAndTheRecordFromItsBuilding) {
+  const auto cap = [](UInt32 id) { return UInt32(CCapMgr::GetCapValue(id, -1)); };
+  const UInt32 descreen = cap(kCapDescreen), unsharp = cap(kCapUnsharpMask), colour = cap(kCapColorMode),
+               light = cap(ICAP_LIGHTPATH), unit = cap(kCapUnits);
+  TestUI* window = Open();
+  ASSERT_NE(window, nullptr);
+  CPageSimple* page = window->GetPageSimple();
+  ASSERT_NE(page, nullptr);
+  // Print, screen and the third purpose, the free crop and the glass sources; no film without
+  // a scanner that has the adapter.
+  for (unsigned long id : {0xA0000002ul, 0xA3000001ul, 0x23000004ul, 0x4B000001ul, 0x11000001ul, 0x11000008ul})
+    EXPECT_NE(CSimItem::FindItem(id), nullptr) << std::hex << id;
+  EXPECT_EQ(CSimItem::FindItem(0x16000010ul), nullptr);
+  EXPECT_FALSE(page->FilmSourcesAvailable());
+
+  // Never read from a settings file: the ids of the page's building, no orientation.
+  ASSERT_TRUE(window->IsSimpleMode());
+  Handle record = NewHandle(0);
+  ASSERT_TRUE(page->GetUIInfo(record));
+  ASSERT_EQ(GetHandleSize(record), 76);
+  EXPECT_EQ(RecordField<UInt32>(record, 0), 5u);
+  EXPECT_EQ(RecordField<UInt16>(record, 4), descreen);
+  EXPECT_EQ(RecordField<UInt16>(record, 6), unsharp);
+  EXPECT_EQ(RecordField<UInt32>(record, 8), colour);
+  EXPECT_EQ(RecordField<UInt32>(record, 12), light);
+  for (size_t at : {16u, 20u, 24u, 28u, 32u}) EXPECT_EQ(RecordField<UInt32>(record, at), 0u) << at;
+  EXPECT_EQ(RecordField<UInt32>(record, 36), unit);
+  EXPECT_EQ(RecordField<UInt16>(record, 72), 0xFFFF);
+
+  // No record: the defaults, which survive the trip through the stored byte order.
+  page->SetUIInfo(nullptr);
+  ASSERT_TRUE(page->GetUIInfo(record));
+  page->GetUIInfoSwapHostToBig(record);
+  const unsigned char source[] = {0x11, 0x00, 0x00, 0x01};
+  EXPECT_EQ(std::memcmp(*record + 16, source, 4), 0);
+  page->SetUIInfoSwapBigToHost(*record);
+  page->SetUIInfo(*record);
+  EXPECT_EQ(page->GetState().imageSourceID, 0x11000001u);
+  EXPECT_EQ(page->GetState().purposeID, 0xA0000002u);
+  EXPECT_EQ(page->GetState().purposeOtherID, 0xA0000002u);
+  EXPECT_EQ(page->GetState().outputSizeID, 0x4B000001u);
+  EXPECT_EQ(page->GetState().outputSizeOtherID, 0x4B000001u);
+  EXPECT_EQ(page->GetState().savedSwapMode, -1);
+  DisposeHandle(record);
+
+  delete mWindow;
+  mWindow = nullptr;
+  EXPECT_EQ(CSimItem::FindItem(0xA0000002ul), nullptr);
 }
 
 TEST_F(MainWindowCore, OneImageAnswersForEveryIndex) {
