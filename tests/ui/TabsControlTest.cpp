@@ -26,26 +26,25 @@ class HeardValues : public LListener {
   std::vector<std::pair<MessageT, SInt32>> heard;
 };
 
-class TabsControls : public UIFixture {
+class TabsControls : public WidgetFixture {
  protected:
   void SetUp() override {
-    UIFixture::SetUp();
+    WidgetFixture::SetUp();
     OpenFrameworkResources(mFramework);
     URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
     URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
   }
   void TearDown() override {
     delete mWindow;
+    mWindow = nullptr;
     ULFDrawingUtils::Terminate();
     if (mFramework != -1) CloseResFile(mFramework);
-    UIFixture::TearDown();
+    WidgetFixture::TearDown();
   }
 
   void Open(ResIDT layout) {
-    mWindow = LWindow::CreateWindow(layout, &mTop);
-    ASSERT_NE(mWindow, nullptr);
-    mWindow->Show();
-    mWindow->Select();
+    WidgetFixture::Open(layout);
+    if (HasFatalFailure()) return;
     mTabs = dynamic_cast<CLFTabsControl*>(mWindow->FindPaneByID(FOUR_CHAR("Tabs")));
     ASSERT_NE(mTabs, nullptr);
     mImp = dynamic_cast<CLFTabsControlImp*>(mTabs->GetControlSubPane()->GetControlImp());
@@ -63,8 +62,6 @@ class TabsControls : public UIFixture {
     RunCurrentEventLoop(0);
   }
 
-  TopCommander mTop;
-  LWindow* mWindow = nullptr;
   CLFTabsControl* mTabs = nullptr;
   CLFTabsControlImp* mImp = nullptr;
   ResFileRefNum mFramework = -1;
