@@ -33,9 +33,8 @@ class CPageTone : public LView, public LListener {
   void GetTargetImage(CImage** image, CImageView** view);
   EToneMode GetToneMode() { return kToneModeNone; }
   void SetToneMode(EToneMode) {}
-  short GetActiveChannel() { return 0; }
+  short GetActiveChannel() { return mChannel; }
   void UpdateToneInfo(short) {}
-  void GetToneInfo(SToneInfo& info) { GetDefaultToneInfo(info); }
   void GetDefaultToneInfo(SToneInfo& info);
   // The page's default curve for all three tone curves and, when asked, all three histogram
   // curves; the tables are the page's.
@@ -52,6 +51,17 @@ class CPageTone : public LView, public LListener {
   void OnAllReset() {}
   void UpdateHistogram(bool) {}
   void CheckHistogram() {}
+
+  // The page's tone record (CPageToneRecord.cpp). The kind follows the colour mode of the
+  // moment; a record is refused, false and nothing changed, unless it fits that mode, has
+  // version 7 and point counts the curve editor can hold. Channel -1 keeps the current one.
+  void GetToneInfo(SToneInfo& info);
+  bool SetToneInfo(const SToneInfo& info, short channel, unsigned char noRecalc);
+  // The settings compared, not the special curves, reciprocal gammas or tone mode.
+  bool EqualToneInfo(const SToneInfo& info);
+  static void GetToneInfoSwapHostToBig(SToneInfo* info);
+  static void SetToneInfoSwapBigToHost(SToneInfo* info);
+  // The last tone file saved or loaded; a name of length 0 means none.
   const FSSpec& GetLastAccSpec() const { return mLastAccSpec; }
   void SetLastAccSpec(const FSSpec& spec) { mLastAccSpec = spec; }
 
@@ -65,6 +75,9 @@ class CPageTone : public LView, public LListener {
   CImage* mTargetImage = nullptr;
   CImageView* mTargetView = nullptr;
   std::vector<UInt16> mCurve;
+  short mChannel = 0;
+  SToneInfo mToneInfo = {};
+  bool mHasToneInfo = false;
   FSSpec mLastAccSpec = {};
   CRefCount mCalcToneDisabled;
   CRefCount mAutoToneDisabled;
