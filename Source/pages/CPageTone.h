@@ -6,6 +6,7 @@
 
 #include "CRefCount.h"
 #include "Files.h"
+#include "Navigation.h"
 #include "LListener.h"
 #include "LView.h"
 #include "SToneInfo.h"
@@ -22,9 +23,9 @@ class CPageTone : public LView, public LListener {
 
   static CLumiformUI* sMainUI;
 
-  void ListenToMessage(MessageT, void*) override {}
+  void ListenToMessage(MessageT message, void*) override { HandleToneFileMessage(message); }
 
-  void Initialize() {}
+  void Initialize() { ListenToToneFileButtons(); }
   // Both null: the main window's preview. GetTargetImage gives what was set.
   void SetTargetImage(CImage* image, CImageView* view) {
     mTargetImage = image;
@@ -64,6 +65,22 @@ class CPageTone : public LView, public LListener {
   // The last tone file saved or loaded; a name of length 0 means none.
   const FSSpec& GetLastAccSpec() const { return mLastAccSpec; }
   void SetLastAccSpec(const FSSpec& spec) { mLastAccSpec = spec; }
+
+  // Tone files (CPageToneFile.cpp): 'ToSa' and 'ToLo'. Dialog errors other than a cancel are
+  // raised; file errors show -20019, a refused record -20018.
+  void OnToneSaveButton();
+  void OnToneLoadButton();
+  // The page hears 'ToSa' and 'ToLo'; true when the message was one of them.
+  void ListenToToneFileButtons();
+  bool HandleToneFileMessage(MessageT message);
+  // The open dialog's filter: folders, files of sSupportFileType and names ending in '.' and
+  // sSupportFileExtension (exact case) are shown.
+  static Boolean ToneFileFilter(AEDesc* item, void* info, void* context, short filterMode);
+  // A save-dialog event procedure that nothing installs: the proposed name is selected up to
+  // its last '.', at the start and after each key that leaves the whole name selected.
+  static void ToneSaveEventProc(NavEventCallbackMessage selector, NavCBRec* params, void* context);
+  static Str15 sSupportFileExtension;
+  static OSType sSupportFileType;
 
   // Raised by StDisableCalcTone and StDisableAutoTone.
   CRefCount* GetCalcToneDisableCount() { return &mCalcToneDisabled; }

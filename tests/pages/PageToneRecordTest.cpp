@@ -164,7 +164,7 @@ TEST_F(ToneRecordPage, TheSwapsConvertInPlaceAndTheLastToneFileStartsEmpty) {
   CPageTone::GetToneInfoSwapHostToBig(&r);
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&r);
   EXPECT_EQ(std::vector<uint8_t>(b, b + 8), (std::vector<uint8_t>{'G', 'r', 'a', 'Y', 0, 0, 0, 7}));
-  EXPECT_EQ(std::vector<uint8_t>(b + 124 + 4, b + 128), (std::vector<uint8_t>{0, 90, 0, 64}));
+  EXPECT_EQ(std::vector<uint8_t>(b + 124 + 4, b + 124 + 8), (std::vector<uint8_t>{0, 90, 0, 64}));
   CPageTone::SetToneInfoSwapBigToHost(&r);
   EXPECT_EQ(Bytes(r), Bytes(Edited()));
 
@@ -175,7 +175,9 @@ TEST_F(ToneRecordPage, TheSwapsConvertInPlaceAndTheLastToneFileStartsEmpty) {
   spec.parID = 42;
   std::memcpy(spec.name, "\x05t.adg", 6);
   mPage->SetLastAccSpec(spec);
-  EXPECT_EQ(std::memcmp(&mPage->GetLastAccSpec(), &spec, sizeof spec), 0);
+  EXPECT_EQ(mPage->GetLastAccSpec().vRefNum, -1);
+  EXPECT_EQ(mPage->GetLastAccSpec().parID, 42);
+  EXPECT_EQ(std::memcmp(mPage->GetLastAccSpec().name, "\x05t.adg", 6), 0);
 }
 
 }  // namespace
