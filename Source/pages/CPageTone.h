@@ -6,9 +6,9 @@
 
 #include "CRefCount.h"
 #include "Files.h"
-#include "Navigation.h"
 #include "LListener.h"
 #include "LView.h"
+#include "Navigation.h"
 #include "SToneInfo.h"
 
 class CImage;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CCapMgr.h"
+#include "CCommonRoutine.h"
 #include "CPageTone.h"
 #include "Controls.h"
 #include "Dialogs.h"
@@ -66,12 +67,8 @@ class ToneFilePage : public WidgetFixture {
     Open(1320);
     mPage = Find<CPageTone>(FOUR_CHAR("PgTn"));
     ASSERT_NE(mPage, nullptr);
-    SInt16 vRefNum;
-    SInt32 dirID;
-    ASSERT_EQ(FindFolder(kOnSystemDisk, kDesktopFolderType, kCreateFolder, &vRefNum, &dirID), noErr);
-    char path[1024];
-    ASSERT_EQ(KoraPathOfDir(vRefNum, dirID, path, sizeof path), noErr);
-    mDesktop = path;
+    mDesktop = KoraDesktopFolder();
+    ASSERT_FALSE(mDesktop.empty());
     gAnswers.clear();
     KoraNavClearLog();
     KoraNavSetResponder(Answer, nullptr);
@@ -206,6 +203,11 @@ TEST_F(ToneFilePage, ASaveWritesTheBigEndianFileOfItsKindOpeningOnTheDesktopThen
     EXPECT_EQ(info.fdType, k.kind);
     EXPECT_EQ(info.fdCreator, FOUR_CHAR("????"));
     EXPECT_TRUE(info.fdFlags & kHasCustomIcon);
+    uint8_t icon[1024];
+    ASSERT_TRUE(GetResource(spec, FOUR_CHAR("icl8"), kCustomIconResID, icon, sizeof icon));
+    Handle family = ::GetResource(FOUR_CHAR("icl8"), k.icon);
+    ASSERT_NE(family, nullptr);
+    EXPECT_EQ(std::memcmp(icon, *family, sizeof icon), 0);
     EXPECT_TRUE(SameSpec(mPage->GetLastAccSpec(), spec));
   }
   EXPECT_EQ(KoraNavLiveReplies(), 0);

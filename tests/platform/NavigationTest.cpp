@@ -56,12 +56,8 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
 class NavDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    SInt16 v;
-    SInt32 d;
-    ASSERT_EQ(FindFolder(kOnSystemDisk, kDesktopFolderType, kCreateFolder, &v, &d), noErr);
-    char path[1024];
-    ASSERT_EQ(KoraPathOfDir(v, d, path, sizeof path), noErr);
-    mDesktop = path;
+    mDesktop = KoraDesktopFolder();
+    ASSERT_FALSE(mDesktop.empty());
     mDir = mDesktop + "/files";
     FSSpec dir;
     SInt32 id;
