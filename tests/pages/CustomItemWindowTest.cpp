@@ -40,6 +40,7 @@ struct Result : LListener {
   UInt32 lastID = 0;
   std::vector<std::string> names;
   std::vector<UInt32> ids;
+  std::vector<double> widths;
   void ListenToMessage(MessageT message, void* param) override {
     if (message != CCustomItemWindow::msg_Result) return;
     ++heard;
@@ -48,10 +49,12 @@ struct Result : LListener {
     lastID = data->lastID;
     names.clear();
     ids.clear();
+    widths.clear();
     Str255 name;
     for (ArrayIndexT i = 1; i <= data->items->GetCount(); ++i) {
       names.push_back(Text((*data->items)[i]->GetItemName(name)));
       ids.push_back((*data->items)[i]->GetItemID());
+      widths.push_back((*data->items)[i]->GetWidth());
     }
   }
 };
@@ -323,6 +326,8 @@ TEST_F(CustomSizes, NamesOfFixedSizesAreRefusedAndAnExistingCustomNameIsReplaced
   EXPECT_EQ(mResult.names, (std::vector<std::string>{"Mine", "a4"}));
   EXPECT_EQ(mResult.ids, (std::vector<UInt32>{kCustomIDs[0], kCustomIDs[1]}));
   EXPECT_EQ(mResult.lastID, kCustomIDs[0]);
+  ASSERT_EQ(mResult.widths.size(), 2u);
+  EXPECT_DOUBLE_EQ(mResult.widths[0], 5 * 1200.0) << "five inches in 1/1200 inch";
   // the purpose's own size is untouched: the dialog works on copies
   auto* mine = static_cast<COutputSizeItem*>(print->FindSubItem(kCustomIDs[0]));
   EXPECT_EQ(mine->GetWidth(), 2400.0);
