@@ -319,9 +319,16 @@ TEST_F(CustomSizes, NamesOfFixedSizesAreRefusedAndAnExistingCustomNameIsReplaced
   ASSERT_TRUE(Play(Retype("Taru", "a4") + "click 138 Tuka\n"));
   EXPECT_TRUE(Alerts().empty());
   EXPECT_EQ(Rows(), 2u);
-  // the same name as a custom size, answered OK: its id and row, the new size
-  ASSERT_TRUE(Play(Retype("Taru", "Mine") + Retype("Haba", "5") + "key tab\nalert 1\nclick 138 Tuka\n"));
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"An output size named \"Mine\" exists already. Replace it?"}));
+  // the same name as a custom size: Cancel leaves it and gives the list the keys; OK keeps
+  // its id and row with the new size
+  KoraAlertClearLog();
+  ASSERT_TRUE(Play(Retype("Taru", "Mine") + Retype("Haba", "5") + "key tab\nalert 2\nclick 138 Tuka\n"));
+  EXPECT_EQ(LCommander::GetTarget(), List());
+  EXPECT_EQ(Rows(), 2u);
+  ASSERT_TRUE(Play("alert 1\nclick 138 Tuka\n"));
+  const std::string replace = "An output size named \"Mine\" exists already. Replace it?";
+  EXPECT_EQ(Alerts(), (std::vector<std::string>{replace, replace}));
+  EXPECT_EQ(Rows(), 2u);
   ASSERT_TRUE(Play("click 138 Hozo\n"));
   EXPECT_EQ(mResult.names, (std::vector<std::string>{"Mine", "a4"}));
   EXPECT_EQ(mResult.ids, (std::vector<UInt32>{kCustomIDs[0], kCustomIDs[1]}));
