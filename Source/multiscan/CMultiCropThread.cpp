@@ -278,3 +278,5 @@ void CMultiCropThread::CalculateChangeRes(double fromRes, const SPoly& source, d
     result.corners[i].SetPoint(ConvertRes_<double>(in.corners[i].h, fromRes, toRes),
                                ConvertRes_<double>(in.corners[i].v, fromRes, toRes));
 }
+
+short CMultiCropThread::LoadParamFile() { return ReadParamFile(); }
