@@ -62,10 +62,19 @@ CMultiMode::CMultiMode(LCommander* super)
                {kMultiFileDocument, 0, 0, 0, kDriverFileNamesList, kDocumentFileItem, {}},
                {kMultiFileEnd, 0, 0, 0, 0, 0, {}}} {}
 
+// The controller and the scan thread outlive the object (a host may enable the source
+// again): its attachments go with it, or they would answer for an object that is gone.
 CMultiMode::~CMultiMode() {
   StopRepeating();
   FreeBuffer();
   FreeCapDataBuff();
+  auto holds = [](const LAttachable* host, const LAttachment* a) {
+    const auto& list = host->GetAttachments();
+    return a && std::find(list.begin(), list.end(), a) != list.end();
+  };
+  if (CIop* iop = CIop::GetIop(); iop && holds(iop, mAttachment)) delete mAttachment;
+  auto* thread = mScanner ? dynamic_cast<CScanThread*>(mScanner->GetScanThread()) : nullptr;
+  if (thread && holds(thread, mScanAttachment)) delete mScanAttachment;
 }
 
 short CMultiMode::Initialize() {
@@ -76,7 +85,8 @@ short CMultiMode::Initialize() {
     if (mScanner) {
       if (auto* thread = dynamic_cast<CScanThread*>(mScanner->GetScanThread())) {
         const auto& list = thread->GetAttachments();
-        thread->AddAttachment(new CMultipleScanAttachment(this), list.empty() ? nullptr : list.front(), true);
+        mScanAttachment = new CMultipleScanAttachment(this);
+        thread->AddAttachment(mScanAttachment, list.empty() ? nullptr : list.front(), true);
       }
     }
     const auto& list = iop->GetAttachments();

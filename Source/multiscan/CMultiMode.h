@@ -23,6 +23,7 @@
 #include "TRect.h"
 
 class CMultipleAttachment;
+class CMultipleScanAttachment;
 class CScanner;
 struct SScanAttachRecord;
 
@@ -245,6 +246,7 @@ class CMultiMode : public LCommander, public LPeriodical, public LListener, publ
   unsigned short* mDefaultUserGamma = nullptr;
   unsigned short* mStadGamma = nullptr;
   CMultipleAttachment* mAttachment = nullptr;
+  CMultipleScanAttachment* mScanAttachment = nullptr;
   UInt32 mLastProgress = UInt32(-1);
   TArray<SPoly> mPolygons;
   CMultiCropThread* mThread = nullptr;

@@ -7,6 +7,7 @@
 
 #include "CCapMgr.h"
 #include "CIop.h"
+#include "CLumiformUI.h"
 #include "CMultiMode.h"
 #include "CParamDB.h"
 #include "CScanFlow.h"
@@ -266,8 +267,7 @@ short CMultiMode::MakeMultiGammaInfo(GammaInfo& info, UInt8 raw) {
       if (data)
         for (int c = 0; c < 3; ++c) info.stadGamma[c] = colour ? data + c * kCurveEntries : data;
     }
-    const double monitor[4] = {1.8, 1.0, 1.0, 1.0};
-    std::memcpy(info.monitorGamma, monitor, sizeof monitor);
+    CLumiformUI::GetInfoToMonitorGamma(info.monitorGamma, nullptr);
     if (mScanner) {
       if (Cap(kCapVexaC) == 0) mScanner->SetVexaC(nullptr);
       mScanner->SetVexaG(EVexaG(Cap(kCapVexaG)));

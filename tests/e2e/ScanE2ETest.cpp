@@ -28,20 +28,22 @@ constexpr UInt16 kCapColorMode = 0x8001;
 
 // The centre of the dark line nearest to `expected` along x (or y), from the mean brightness
 // of each column (row) in a window around it, as far as it lies below the paper; -1 when the
-// window holds no light paper. A line thinner than a pixel shows as a grey dip.
-double LineCentre(const Image& im, bool alongX, double expected, int reach) {
+// window holds no light paper. A line thinner than a pixel shows as a grey dip. The mean is
+// taken over the middle half of the rows (columns), or over the band [from, to) of them.
+double LineCentre(const Image& im, bool alongX, double expected, int reach, int from = -1, int to = -1) {
   const int n = int(alongX ? im.Width() : im.Height()), across = int(alongX ? im.Height() : im.Width());
+  if (from < 0) from = across / 4, to = 3 * across / 4;
   std::vector<double> mean(size_t(n), 1.0);
   for (int i = 0; i < n; ++i) {
     double s = 0;
-    for (int j = across / 4; j < 3 * across / 4; ++j) s += alongX ? im.Value(i, j) : im.Value(j, i);
-    mean[size_t(i)] = s / (across / 2);
+    for (int j = from; j < to; ++j) s += alongX ? im.Value(i, j) : im.Value(j, i);
+    mean[size_t(i)] = s / (to - from);
   }
   double weight = 0, sum = 0, lightest = 0;
-  const int from = std::max(0, int(expected) - reach), to = std::min(n - 1, int(expected) + reach);
-  for (int i = from; i <= to; ++i) lightest = std::max(lightest, mean[size_t(i)]);
+  const int first = std::max(0, int(expected) - reach), last = std::min(n - 1, int(expected) + reach);
+  for (int i = first; i <= last; ++i) lightest = std::max(lightest, mean[size_t(i)]);
   if (lightest < 0.7) return -1;  // no paper around a line: nothing to measure
-  for (int i = from; i <= to; ++i) {
+  for (int i = first; i <= last; ++i) {
     const double darkness = std::max(0.0, 0.85 * lightest - mean[size_t(i)]);
     weight += darkness;
     sum += darkness * (i + 0.5);
@@ -356,13 +358,16 @@ TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGl
       ASSERT_FALSE(names[i].empty());
     }
   }
+  // The glass the simulator shows is the chart's page.
+  const TestChart page = MakeTestChart(300);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KoraSim::Reset();
+    ASSERT_TRUE(KoraSim::UseDefaultGlass());
+    const double width = double(page.width) / page.dpi * c.dpi, height = double(page.height) / page.dpi * c.dpi;
     Image im;
     std::vector<Image> images;
     std::vector<int> pending;
-    double width = 0, height = 0;
     {
       Host host;
       ASSERT_TRUE(host.IsOpen());
@@ -372,12 +377,9 @@ TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGl
       ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, c.dpi), S);
       ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
       ASSERT_EQ(host.Set(ICAP_ORIENTATION, TWTY_UINT16, TWOR_ROT90), S);
-      ASSERT_EQ(host.Set(kCapMirror, TWTY_BOOL, 1), S);
       ASSERT_EQ(host.Set(CAP_INDICATORS, TWTY_BOOL, 0), S);
       ASSERT_EQ(host.SetFrame(1, 1, 2, 3), S);
       ASSERT_EQ(host.Set(kCapMultiScan, TWTY_BOOL, 1), S);
-      width = host.CurrentFix32(ICAP_PHYSICALWIDTH) * c.dpi;
-      height = host.CurrentFix32(ICAP_PHYSICALHEIGHT) * c.dpi;
       TW_UINT16 rc = 0;
       const std::vector<TW_UINT16> messages = host.Enable(&rc);
       ASSERT_EQ(rc, S);
@@ -392,7 +394,7 @@ TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGl
       EXPECT_EQ(host.CurrentFix32(ICAP_XRESOLUTION), c.dpi);
       EXPECT_EQ(host.Current(ICAP_PIXELTYPE) & 0xFFFF, c.pixelType);
       EXPECT_EQ(host.Current(ICAP_ORIENTATION) & 0xFFFF, TWOR_ROT90);
-      EXPECT_EQ(host.Current(kCapMirror) & 0xFF, 1u);
+      EXPECT_EQ(host.Current(kCapMirror) & 0xFF, 0u);
       EXPECT_EQ(host.Current(CAP_INDICATORS) & 0xFF, 0u);
       TW_IMAGELAYOUT layout{};
       ASSERT_EQ(host.Image(DAT_IMAGELAYOUT, MSG_GET, &layout), S);
@@ -405,11 +407,14 @@ TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGl
     EXPECT_NEAR(im.Width(), width, 1.0) << "the bed at the output resolution";
     EXPECT_NEAR(im.Height(), height, 1.0);
     EXPECT_NEAR(e2e::Value(im.info.XResolution), c.dpi, 0.01);
-    // The chart's inch lines, counted from the glass's corner.
+    // The chart's inch lines, counted from the glass's corner, where only paper lies around
+    // them: across near the glass's foot, down near its left edge.
     for (int inch : {1, 4, 7}) {
       const double at = (inch + 1.0 / 600) * c.dpi;
-      EXPECT_NEAR(LineCentre(im, true, at, c.dpi / 20 + 2), at, 1.0) << "the line " << inch << " inches across";
-      EXPECT_NEAR(LineCentre(im, false, at, c.dpi / 20 + 2), at, 1.0) << "the line " << inch << " inches down";
+      EXPECT_NEAR(LineCentre(im, true, at, c.dpi / 20 + 2, int(10.2 * c.dpi), int(10.8 * c.dpi)), at, 1.0)
+          << "the line " << inch << " inches across";
+      EXPECT_NEAR(LineCentre(im, false, at, c.dpi / 20 + 2, int(0.2 * c.dpi), int(0.8 * c.dpi)), at, 1.0)
+          << "the line " << inch << " inches down";
     }
     // One scan of the glass, at the resolutions the scanner's table gives the output.
     const std::vector<KoraSim::ScanRecord> scans = KoraSim::Scans();

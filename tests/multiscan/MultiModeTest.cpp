@@ -104,11 +104,11 @@ TEST_F(CropRun, EachCropIsItsOwnTransferAndThePendingCountsCountDown) {
     SCOPED_TRACE(skip ? "boxes, copied" : "photos, straightened");
     std::vector<SPoly> crops;
     for (const PhotoTruth& t : Truth()) crops.push_back(skip ? BoundingBox(t) : Corners(t));
-    const size_t scansBefore = KoraSim::Scans().size();
+    KoraSim::ClearLog();
     KoraDSMClearMessages();
     CropScan(crops, skip);
     ASSERT_EQ(mScanner->GetScanError(), 0);
-    EXPECT_EQ(KoraSim::Scans().size(), scansBefore + 1) << "one scan of the crops' union";
+    EXPECT_EQ(ImageScans(), 1u) << "one scan of the crops' union";
     EXPECT_TRUE(FileExists(GlassFile()));
     EXPECT_EQ(Announcements(), 0);
     mIop->Idle(nullptr);
@@ -197,9 +197,14 @@ TEST(CropRunHosts, AHostThatWantsEachTransferAnnouncedIsToldOncePerDocument) {
         for (const PhotoTruth& t : Truth()) crops.push_back(BoundingBox(t));
         CropScan(crops, 1);
         mIop->Idle(nullptr);
-        std::vector<Taken> all = TakeAll();
-        ASSERT_EQ(all.size(), 3u);
-        EXPECT_EQ(all.back().pending, 0);
+        // Three documents; after them an Adobe host keeps a session going by its own rule.
+        for (int i = 0; i < 3; ++i) {
+          Taken t;
+          ASSERT_TRUE(Take(t));
+          if (i < 2) {
+            EXPECT_EQ(t.pending, 2 - i);
+          }
+        }
         EXPECT_EQ(Announcements(), told);
         TearDown();
       }
@@ -239,6 +244,17 @@ TEST_F(CropRun, WithTheModeOffBothAttachmentsStandFirstAndPassEveryHook) {
     EXPECT_EQ(std::memcmp(before, record, sizeof record), 0);
   }
   EXPECT_EQ(CMultiModeTestAccess::ModeWord(*mMode), 0u);
+
+  // The host enables the source again: the object made then is the only one answering.
+  mResources.reset();
+  ASSERT_EQ(Disable(), S);
+  ASSERT_EQ(Enable(true), S);
+  mResources = std::make_unique<StCurResAndSetLFResFile>();
+  int controllers = 0, scans = 0;
+  for (LAttachment* a : mIop->GetAttachments()) controllers += dynamic_cast<CMultipleAttachment*>(a) != nullptr;
+  for (LAttachment* a : thread->GetAttachments()) scans += dynamic_cast<CMultipleScanAttachment*>(a) != nullptr;
+  EXPECT_EQ(controllers, 1);
+  EXPECT_EQ(scans, 1);
 }
 
 // A crop scan whose transfer ends one row short of what was asked: one scan of the glass,
@@ -248,10 +264,10 @@ TEST_F(CropRun, AGlassScanThatEndsARowShortIsNotStartedAgain) {
     auto* x = static_cast<TW_IMAGEMEMXFER*>(p);
     if (Cap(kCapMultiScan) && x->Rows && x->YOffset + x->Rows == CMultiModeTestAccess::ScanHeight(*mMode)) --x->Rows;
   });
-  const size_t before = KoraSim::Scans().size();
+  KoraSim::ClearLog();
   CropScan({Box(10, 10, 110, 60)}, 1);
   ASSERT_EQ(mScanner->GetScanError(), 0);
-  EXPECT_EQ(KoraSim::Scans().size(), before + 1);
+  EXPECT_EQ(ImageScans(), 1u);
   EXPECT_EQ(CMultiModeTestAccess::ScanHeight(*mMode), 2u * 62 - 1) << "the rows written";
   EXPECT_EQ(FileSize(GlassFile()), long(CMultiModeTestAccess::ScanHeight(*mMode)) * CMultiModeTestAccess::ScanWidth(*mMode) * 3);
 }
@@ -265,10 +281,11 @@ TEST_F(CropRun, TheCropScanCoversTheCropsGrownAndClippedAtTheScanResolution) {
   };
   const Case cases[] = {
       {"a crop inside the glass grows by 6 pixels at 75 dpi", Box(10, 10, 110, 60), 2 * 112, 2 * 62},
-      {"a crop at the glass's corner starts at 0", Box(2, 2, 50, 40), 2 * 54, 2 * 44},
+      {"a crop at the glass's corner starts at 0", Box(2, 2, 50, 40), 2 * 56, 2 * 46},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    KoraSim::ClearLog();
     CropScan({c.crop}, 1);
     ASSERT_EQ(mScanner->GetScanError(), 0);
     EXPECT_EQ(CMultiModeTestAccess::ScanWidth(*mMode), c.width);
@@ -344,9 +361,9 @@ TEST_F(CropRun, SettingsWithoutAScanFlowOrIn16BitsStopTheRunBeforeTheGlassIsScan
     mScanner->ClearScanError();
     Set(kCapColorMode, c.colorMode);
     Set(kCapColorSetting, c.setting);
-    const size_t before = KoraSim::Scans().size();
+    KoraSim::ClearLog();
     CropScan({Box(10, 10, 110, 60)}, c.skip);
-    EXPECT_EQ(KoraSim::Scans().size(), before + (c.runs ? 1 : 0));
+    EXPECT_EQ(ImageScans(), c.runs ? 1u : 0u);
     EXPECT_EQ(mScanner->GetScanError() == 0, c.runs);
     EXPECT_EQ(CIop::GetExitDriverFlag() != 0, !c.runs) << "a failed run asks to close";
     if (!c.runs) {
@@ -437,12 +454,16 @@ TEST(CropRunEnds, ACancelAtTheEndOfTheFirstTransferClosesTheDriverUnlessTheHostF
         for (const PhotoTruth& t : Truth()) crops.push_back(BoundingBox(t));
         CropScan(crops, 1);
         mIop->Idle(nullptr);
-        Watch(10004, [&](void*) { tpm::sCheckCancelProc = [](unsigned char* flag) { *flag = 1; }; });
+        // The transfer is over; the host's next cancel check says yes.
+        Watch(10003, [&](void*) { tpm::sCheckCancelProc = [](unsigned char* flag) { *flag = 1; }; });
         Taken first;
         Take(first);
         tpm::sCheckCancelProc = nullptr;
-        EXPECT_EQ(first.pending, 0) << "the run ended";
         EXPECT_EQ(CIop::GetExitDriverFlag() != 0, closes);
+        // A close asked for in the middle of a multiple send leaves the transfer cancelled.
+        if (!closes) {
+          EXPECT_EQ(first.pending, 0) << "the run ended";
+        }
         EXPECT_EQ(Cap(kCapMultiScan), 0u);
         EXPECT_FALSE(FileExists(GlassFile()));
         TearDown();

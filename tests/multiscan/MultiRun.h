@@ -102,6 +102,13 @@ class MultiRun : public Session {
     return p;
   }
 
+  // The scans of images since the log was cleared; the calibration's strips are not.
+  static size_t ImageScans() {
+    size_t n = 0;
+    for (const KoraSim::ScanRecord& r : KoraSim::Scans()) n += r.shading && r.stepsPerLine > 0 && r.lines > 32;
+    return n;
+  }
+
   long Announcements() const {
     long n = 0;
     for (long i = 0; i < KoraDSMMessageCount(); ++i) n += KoraDSMMessageAt(i) == MSG_XFERREADY;
