@@ -95,7 +95,7 @@ bool CMultiMode::IsApplyProcessCommand() const {
 void CMultiMode::IsImageProcessing(SScanAttachRecord* param) {
   if (!param) return;
   if (IsScanning())
-    param->lines = (param->lines & ~0xFFu) | ((param->lines | kBandScale) & 0xFFu);
+    param->lines |= kBandScale;
   else
     param->lines &= ~0xFFu;
 }

@@ -172,6 +172,54 @@ TEST_F(CropRun, EachCropIsItsOwnTransferAndThePendingCountsCountDown) {
   }
 }
 
+// A session of its own for one host, inside a test that goes over several: the three photos'
+// boxes scanned and announced.
+class HostRun : public MultiRun {
+ public:
+  void TestBody() override {}
+
+  void Told(const TW_IDENTITY& host, long told) {
+    ASSERT_NO_FATAL_FAILURE(Begin(host));
+    // Three documents; after them an Adobe host keeps a session going by its own rule.
+    for (int i = 0; i < 3; ++i) {
+      Taken t;
+      ASSERT_TRUE(Take(t));
+      if (i < 2) {
+        EXPECT_EQ(t.pending, 2 - i);
+      }
+    }
+    EXPECT_EQ(Announcements(), told);
+    TearDown();
+  }
+
+  void CancelAtTheEndOfTheFirst(const TW_IDENTITY& host, bool closes) {
+    ASSERT_NO_FATAL_FAILURE(Begin(host));
+    // The transfer is over; the host's next cancel check says yes.
+    Watch(10003, [&](void*) { tpm::sCheckCancelProc = [](unsigned char* flag) { *flag = 1; }; });
+    Taken first;
+    Take(first);
+    tpm::sCheckCancelProc = nullptr;
+    EXPECT_EQ(CIop::GetExitDriverFlag() != 0, closes);
+    // A close asked for in the middle of a multiple send leaves the transfer cancelled.
+    if (!closes) {
+      EXPECT_EQ(first.pending, 0) << "the run ended";
+    }
+    EXPECT_EQ(Cap(kCapMultiScan), 0u);
+    EXPECT_FALSE(FileExists(GlassFile()));
+    TearDown();
+  }
+
+ private:
+  void Begin(const TW_IDENTITY& host) {
+    MultiRun::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Up(&host));
+    std::vector<SPoly> crops;
+    for (const PhotoTruth& t : Truth()) crops.push_back(BoundingBox(t));
+    CropScan(crops, 1);
+    mIop->Idle(nullptr);
+  }
+};
+
 // Hosts for which announcing again is not wanted are told once and take the rest by the
 // pending count; the others (rows G, B and C of the known hosts) are told once per document.
 TEST(CropRunHosts, AHostThatWantsEachTransferAnnouncedIsToldOncePerDocument) {
@@ -188,28 +236,8 @@ TEST(CropRunHosts, AHostThatWantsEachTransferAnnouncedIsToldOncePerDocument) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    struct Run : MultiRun {
-      void TestBody() override {}
-      void Go(const TW_IDENTITY& host, long told) {
-        MultiRun::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Up(&host));
-        std::vector<SPoly> crops;
-        for (const PhotoTruth& t : Truth()) crops.push_back(BoundingBox(t));
-        CropScan(crops, 1);
-        mIop->Idle(nullptr);
-        // Three documents; after them an Adobe host keeps a session going by its own rule.
-        for (int i = 0; i < 3; ++i) {
-          Taken t;
-          ASSERT_TRUE(Take(t));
-          if (i < 2) {
-            EXPECT_EQ(t.pending, 2 - i);
-          }
-        }
-        EXPECT_EQ(Announcements(), told);
-        TearDown();
-      }
-    } run;
-    run.Go(c.host, c.told);
+    HostRun run;
+    run.Told(c.host, c.told);
   }
 }
 
@@ -445,31 +473,8 @@ TEST(CropRunEnds, ACancelAtTheEndOfTheFirstTransferClosesTheDriverUnlessTheHostF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    struct Run : MultiRun {
-      void TestBody() override {}
-      void Go(const TW_IDENTITY& host, bool closes) {
-        MultiRun::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Up(&host));
-        std::vector<SPoly> crops;
-        for (const PhotoTruth& t : Truth()) crops.push_back(BoundingBox(t));
-        CropScan(crops, 1);
-        mIop->Idle(nullptr);
-        // The transfer is over; the host's next cancel check says yes.
-        Watch(10003, [&](void*) { tpm::sCheckCancelProc = [](unsigned char* flag) { *flag = 1; }; });
-        Taken first;
-        Take(first);
-        tpm::sCheckCancelProc = nullptr;
-        EXPECT_EQ(CIop::GetExitDriverFlag() != 0, closes);
-        // A close asked for in the middle of a multiple send leaves the transfer cancelled.
-        if (!closes) {
-          EXPECT_EQ(first.pending, 0) << "the run ended";
-        }
-        EXPECT_EQ(Cap(kCapMultiScan), 0u);
-        EXPECT_FALSE(FileExists(GlassFile()));
-        TearDown();
-      }
-    } run;
-    run.Go(c.host, c.closes);
+    HostRun run;
+    run.CancelAtTheEndOfTheFirst(c.host, c.closes);
   }
 }
 
