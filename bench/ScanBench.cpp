@@ -71,6 +71,8 @@ const Case kCases[] = {
     {"multi glass 24-bit 150", 150, 8, 0, 0, 0, 0, false, true, true},
 };
 constexpr UInt16 kCapMultiScan = 0x8414;
+// The bed the multiple-document mode scans, in inches.
+constexpr double kGlassWidth = 8.5, kGlassHeight = 11.69;
 
 struct Figures {
   double driver = -1, process = 0, sim = 0, waits = 0, after = 0, wall = 0, bytes = 0, travel = 0, peakMB = 0;
@@ -112,7 +114,7 @@ bool Measure(const Case& c, KoraBenchBusTotalsProc totals, Figures* best) {
               host.SetFix32(ICAP_XRESOLUTION, c.dpi) == e2e::S && host.SetFix32(ICAP_YRESOLUTION, c.dpi) == e2e::S &&
               host.Set(kCapUnsharpMask, TWTY_BOOL, c.unsharp ? 1 : 0) == e2e::S &&
               (c.filter == 0 || host.Set(c.filter, c.filterType, c.filterValue) == e2e::S) &&
-              (c.glass ? host.SetFrame(0, 0, host.CurrentFix32(ICAP_PHYSICALWIDTH), host.CurrentFix32(ICAP_PHYSICALHEIGHT))
+              (c.glass ? host.SetFrame(0, 0, kGlassWidth, kGlassHeight)
                        : host.SetFrame(0, 0, 210 / 25.4, c.heightMm / 25.4)) == e2e::S &&
               (!c.multi || host.Set(kCapMultiScan, TWTY_BOOL, 1) == e2e::S);
     KoraBenchBus bus0, bus1;

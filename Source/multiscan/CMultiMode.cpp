@@ -1,7 +1,6 @@
 #include "CMultiMode.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <new>
 
