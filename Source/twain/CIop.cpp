@@ -269,7 +269,7 @@ void CIop::SetRegisterUIClass() {
   URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
 }
 
-CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode; }
+CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode(this); }
 
 short CIop::Enable() {
   mProgramState = kProgramSetUp;

@@ -40,6 +40,7 @@ class CThread;
 class CpreProgDiolog;
 class LTabsControl;
 struct SItemInfo;
+struct SToneInfo;
 struct SUiInfo;
 
 class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, public CMessageHandler, public CBalloonHandler {
@@ -173,6 +174,8 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   // Selects the flow row of a preview or a scan and downloads its gamma tables; 0 or the
   // error, already shown.
   short SetScanGamma(bool preview);
+  // The four monitor gammas of a tone record, master first; of the default record when null.
+  static void GetInfoToMonitorGamma(double* out, const SToneInfo* info);
 
   // Tools and the image pane.
   void SetViewState(EViewState state);

@@ -5,6 +5,7 @@
 #include "CPageTone.h"
 #include "CScanFlow.h"
 #include "PrivateCaps.h"
+#include "SToneInfo.h"
 #include "ShowMessage.h"
 #include "UTwHelper.h"
 
@@ -26,15 +27,22 @@ short CLumiformUI::SetScanGamma(bool preview) {
     if (flow->Change(key)) {
       // Null tables stand for the identity curve.
       GammaInfo gamma = {};
-      if (mPageTone) {
-        mPageTone->GetMonitorGamma(gamma.monitorGamma);
-      } else {
-        const double monitor[4] = {1.8, 1.0, 1.0, 1.0};
-        for (int i = 0; i < 4; ++i) gamma.monitorGamma[i] = monitor[i];
-      }
+      if (mPageTone) mPageTone->GetMonitorGamma(gamma.monitorGamma);
+      else GetInfoToMonitorGamma(gamma.monitorGamma, nullptr);
       err = iop->SetDownloadGammaAndMasking(gamma);
     }
   }
   if (err != noErr) ShowMessage(err, nullptr, false);
   return err;
+}
+
+void CLumiformUI::GetInfoToMonitorGamma(double* out, const SToneInfo* info) {
+  SToneInfo fallback;
+  if (!info) {
+    // The tone page's default record, which takes no state of a page.
+    UToneInfo::Default(fallback, uint32_t(Cap(kCapColorMode)));
+    info = &fallback;
+  }
+  // The record's doubles lie off their alignment: read them by value.
+  for (int c = 0; c < kToneChannels; ++c) out[c] = info->gamma[c];
 }

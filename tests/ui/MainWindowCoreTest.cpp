@@ -38,6 +38,7 @@
 #include "LTabsControl.h"
 #include "Menus.h"
 #include "PrivateCaps.h"
+#include "SToneInfo.h"
 #include "ShowMessage.h"
 #include "UITestSupport.h"
 #include "UTwHelper.h"
@@ -1023,6 +1024,22 @@ TEST(MainWindowSizes, PrintedSizeOfACropAtAScale) {
     EXPECT_NEAR(h, row.height, 1e-9) << row.unit << " " << row.scale;
   }
   delete caps;
+}
+
+// The monitor gammas are the four doubles from byte 44 of a stored tone record.
+TEST(MainWindowGamma, MonitorGammasComeFromTheToneRecord) {
+  unsigned char bytes[kToneInfoSize] = {};
+  const double stored[4] = {2.2, 1.1, 0.9, 1.4};
+  std::memcpy(bytes + 44, stored, sizeof stored);
+  SToneInfo info;
+  std::memcpy(&info, bytes, sizeof info);
+  double out[4] = {};
+  CLumiformUI::GetInfoToMonitorGamma(out, &info);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(out[c], stored[c]) << c;
+  // Without a record: the default one, 1.8 for the master and 1.0 for each channel.
+  CLumiformUI::GetInfoToMonitorGamma(out, nullptr);
+  const double defaults[4] = {1.8, 1.0, 1.0, 1.0};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(out[c], defaults[c]) << c;
 }
 
 TEST_F(MainWindowCore, PaperSizesMakeThePreviewArea) {
