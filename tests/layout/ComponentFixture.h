@@ -59,7 +59,8 @@ class ComponentImage : public ::testing::Test {
     IMAGE_HEIGHT = uint16_t(height);
     return mRows.data();
   }
-  rectblock* Stage() { return block_circumulate(mRows.data(), mWidth, mHeight); }
+  // The traced tree, text told from non-text; with `nonText` the non-text analysis too.
+  rectblock* Stage(bool nonText = false) { return block_circumulate(mRows.data(), mWidth, mHeight, nonText); }
   // A long-run table and a collector of the image's size, for calls after the stage.
   void Temporaries() {
     mLongRuns = bm_row_table(size_t(mHeight), size_t(long_pair_capacity + 1));

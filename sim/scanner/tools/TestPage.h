@@ -7,7 +7,8 @@
 // paragraph; one page that combines the title, the columns, the table and the picture; a
 // blank page; a page full of body text; pages of separate small marks on a grid; the
 // two-column page turned one degree counter-clockwise about its centre, with its description;
-// a page of vertical writing alone; and a paragraph among specks that no block describes.
+// a page of vertical writing alone; a paragraph among specks that no block describes; a line
+// drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -24,6 +25,9 @@ enum class TestPageKind {
   Rotated,       // the two columns turned one degree counter-clockwise
   VerticalPage,  // vertical writing over the whole page
   Specks,        // a paragraph among scattered single pixels and two-pixel marks
+  Drawing,       // a paragraph beside a line drawing two inches square, open everywhere
+  Leaders,       // contents entries running to their page numbers through dotted leaders
+  FramedBox,     // a paragraph drawn around with a frame, below a paragraph
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
@@ -32,7 +36,7 @@ struct TestPageRect {
 };
 
 struct TestPageBlock {
-  std::string kind;  // title, text, caption, cell, table, picture, rule, number, mark
+  std::string kind;  // title, text, caption, cell, table, picture, rule, number, mark, region
   TestPageRect rect;
   std::vector<TestPageRect> lines;
   std::vector<TestPageRect> glyphs;  // the ink of each glyph drawn
