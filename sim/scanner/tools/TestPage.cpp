@@ -199,6 +199,15 @@ class Drawer {
     b.rect = Union(b.lines);
     Add(b);
   }
+  // A line of words at unit (x, y), a block of its own.
+  void Phrase(int x, int y, const std::string& s, int order) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.order = order;
+    b.lines.push_back(Line(x, y, s));
+    b.rect = b.lines[0];
+    Add(b);
+  }
   // A stroke of a square pen `pen` units wide along the points, in units.
   void Stroke(const std::vector<std::pair<double, double>>& points, int pen) {
     int half = Dot(pen) / 2;
@@ -427,6 +436,7 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       y = d.Title(f.left, y, "FIRST", order++);
       y = d.Paragraph(f.left, y, width, 5, order++);
       d.Rule(f.left, f.right, y);
+      d.Phrase(f.right - 12 * kAdvance, y - kLineHeight, "TURN OVER", order++);
       y += 2 * kLinePitch;
       y = d.Title(f.left, y, "SECOND", order++);
       d.Paragraph(f.left, y, width, 5, order++);

@@ -14,7 +14,8 @@
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
 // from other text. Glyphs sit on a grid of their dots. Blocks that may rightly come out as one
 // (the paragraphs of one column) share a merge group. Lengths are in 1/300 inch, so a page
-// looks the same at every resolution.
+// looks the same at every resolution. The rule between the two articles carries words standing
+// on its right end.
 #pragma once
 #include <cstdint>
 #include <string>
