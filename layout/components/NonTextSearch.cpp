@@ -409,8 +409,9 @@ void Examine(rectblock* p, rectblock* c, uint8_t** image, uint16_t** longRuns, o
     rectblock* e = nullptr;
     rectblock* first = c->nonTextHead;
     if (!c->textHead && !first) e = c;
-    else if (!(is_headblock(c) && c->kind == kKindHalftone) && first && !first->textHead && !first->nonTextHead)
-      e = first;
+    else if (!(is_headblock(c) && c->kind == kKindHalftone) && first && !first->textHead && !first->nonTextHead &&
+             (first->flags & kCompRoleMask) == kCompCopy)
+      e = first;  // a region's own children are searched with the region, never in its name
     if (e) Analyse(p, c, e, image, longRuns, collector);
     ThickLinePieces(p, e ? e : c, image);
     if (is_headblock(c) && !(e && IsTable(e->kind) && (e->flags & kCompGrouped))) {

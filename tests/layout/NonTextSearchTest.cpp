@@ -153,6 +153,17 @@ TEST_F(NonTextSearch, BothDirectionsLookInsideOnlyShapesOverAnInch) {
   }
 }
 
+// The line tests leave an evenly filled bar unknown; its measures make it a halftone.
+TEST_F(NonTextSearch, ASolidBarASixthOfAnInchHighEndsAsAHalftone) {
+  Blank(320, 30);
+  Fill(4, 4, 303, 15);
+  rectblock* root = Stage(true);
+  rectblock* bar = Only(root);
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->kind, kKindHalftone);
+  EXPECT_EQ(bar->blackPercent, 100);
+}
+
 TEST_F(NonTextSearch, GreyPicturesBecomeHalftonesInsideRegionsToo) {
   rectblock root{}, frame{}, region{}, grey{}, plain{};
   root.nonTextHead = &frame;
