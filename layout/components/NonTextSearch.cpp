@@ -444,35 +444,29 @@ void SplitLines(rectblock* p, uint8_t** image) {
   std::vector<rectblock*> lines;
   for (rectblock* x = p->nonTextHead; x; x = x->next) lines.push_back(x);
   constexpr uint16_t kTopMark = 0x200, kBottomMark = 0x100;
+  using Split = void (*)(rectblock*, rectblock*);
   for (rectblock* x : lines) {
     if (x->kind & kKindUnclassified) continue;
-    if (x->kind & kKindHLine) {
-      if (x->height > VSFONT05 + 1 && x->rows && !Solid(image, x)) {
-        if (x->kind & kTopMark) {
-          split_top_of_line(x, p);
-          continue;
-        }
-        if (x->kind & kBottomMark) {
-          split_bottom_of_line(x, p);
-          continue;
-        }
-      }
-      x->kind = uint16_t(x->kind & ~(kTopMark | kBottomMark));
-    } else if (x->kind & kKindVLine) {
-      if (x->width > HSFONT05 + 1 && x->rows && !Solid(image, x)) {
-        if (x->kind & kTopMark) {
-          split_left_of_line(x, p);
-          continue;
-        }
-        if (x->kind & kBottomMark) {
-          split_right_of_line(x, p);
-          continue;
-        }
-      }
-      x->kind = uint16_t(x->kind & ~(kTopMark | kBottomMark));
-    } else if (x->kind == kKindFrameTable && !(x->flags & kCompLineDrawing) && x->rows) {
-      split_frame_vattach(x, p);
+    bool horizontal = x->kind & kKindHLine;
+    if (!horizontal && !(x->kind & kKindVLine)) {
+      if (x->kind == kKindFrameTable && !(x->flags & kCompLineDrawing) && x->rows) split_frame_vattach(x, p);
+      continue;
     }
+    // The bit 0x200 marks the side whose edge is straight: the line lies there.
+    int across = horizontal ? x->height : x->width, least = (horizontal ? VSFONT05 : HSFONT05) + 1;
+    Split top = horizontal ? split_top_of_line : split_left_of_line;
+    Split bottom = horizontal ? split_bottom_of_line : split_right_of_line;
+    if (across > least && x->rows && !Solid(image, x)) {
+      if (x->kind & kTopMark) {
+        top(x, p);
+        continue;
+      }
+      if (x->kind & kBottomMark) {
+        bottom(x, p);
+        continue;
+      }
+    }
+    x->kind = uint16_t(x->kind & ~(kTopMark | kBottomMark));
   }
 }
 

@@ -40,60 +40,59 @@ struct Shape {
 
 bool Near(int a, int b, int d) { return std::abs(a - b) <= d; }
 
-// The walk down from a narrow run: a stroke keeps within its first run's columns.
-Shape Stroke(const rectblock* c, int i, int k, int P) {
-  uint16_t** rows = c->rows;
-  Mark(rows[i], k);
-  Shape s{i, i, Start(rows[i], k), End(rows[i], k)};
+// The walk down from run k of row i, a row at a time while `take` takes runs of the next row
+// (and does not say stop there).
+template <typename Take>
+Shape Walk(const rectblock* c, int i, int k, Take take) {
+  Mark(c->rows[i], k);
+  Shape s{i, i, Start(c->rows[i], k), End(c->rows[i], k)};
   for (int j = i + 1; j < c->height; ++j) {
-    uint16_t* row = rows[j];
-    if (!Reaches(row, s.lo, s.hi)) break;
-    bool took = false, stop = false;
-    for (int q = 0; q < row[0] && !stop; ++q) {
-      if (Marked(row, q)) {
-        stop = q == row[0] - 1;
-        continue;
-      }
-      if (Start(row, q) > s.hi) break;
-      if (End(row, q) < s.lo) continue;
-      if (Width(row, q) <= 2 * P && Start(row, q) >= s.lo - P && End(row, q) <= s.hi + P) {
-        Mark(row, q);
-        took = true;
-      }
-      stop = true;
-    }
-    if (!took) break;
+    uint16_t* row = c->rows[j];
+    bool stop = false;
+    if (!Reaches(row, s.lo, s.hi) || !take(row, &s, &stop)) break;
     s.last = j;
+    if (stop) break;
   }
   return s;
 }
 
-// The walk down from any run: a piece takes every run that meets its columns, and widens.
+// A stroke keeps within its first run's columns, a narrow run a row.
+Shape Stroke(const rectblock* c, int i, int k, int P) {
+  return Walk(c, i, k, [P](uint16_t* row, Shape* s, bool*) {
+    for (int q = 0; q < row[0]; ++q) {
+      if (Marked(row, q)) {
+        if (q == row[0] - 1) return false;
+        continue;
+      }
+      if (Start(row, q) > s->hi) return false;
+      if (End(row, q) < s->lo) continue;
+      if (Width(row, q) > 2 * P || Start(row, q) < s->lo - P || End(row, q) > s->hi + P) return false;
+      Mark(row, q);
+      return true;
+    }
+    return false;
+  });
+}
+
+// A piece takes every run that meets its columns, and widens.
 Shape Piece(const rectblock* c, int i, int k) {
-  uint16_t** rows = c->rows;
-  Mark(rows[i], k);
-  Shape s{i, i, Start(rows[i], k), End(rows[i], k)};
-  for (int j = i + 1; j < c->height; ++j) {
-    uint16_t* row = rows[j];
-    if (!Reaches(row, s.lo, s.hi)) break;
-    bool took = false, stop = false;
+  return Walk(c, i, k, [](uint16_t* row, Shape* s, bool* stop) {
+    bool took = false;
     for (int q = 0; q < row[0]; ++q) {
       if (Marked(row, q)) continue;
-      if (Start(row, q) > s.hi) {
-        stop = true;
+      if (Start(row, q) > s->hi) {
+        *stop = true;
         break;
       }
-      if (End(row, q) < s.lo) continue;
+      if (End(row, q) < s->lo) continue;
       Mark(row, q);
-      s.lo = std::min(s.lo, Start(row, q));
-      s.hi = std::max(s.hi, End(row, q));
+      s->lo = std::min(s->lo, Start(row, q));
+      s->hi = std::max(s->hi, End(row, q));
       took = true;
     }
-    if (!took && row[0] && Marked(row, row[0] - 1)) stop = true;
-    if (took) s.last = j;
-    if (stop || !took) break;
-  }
-  return s;
+    if (!took && row[0] && Marked(row, row[0] - 1)) *stop = true;
+    return took;
+  });
 }
 
 void Unmark(rectblock* c) {
@@ -101,57 +100,63 @@ void Unmark(rectblock* c) {
     for (int k = 0; k < c->rows[i][0]; ++k) c->rows[i][2 + 2 * k] &= uint16_t(~kRunMark);
 }
 
-// Strokes of the drawing; false when there are more than four.
-bool FindStrokes(rectblock* c, int P, std::vector<Shape>* strokes) {
+// Shapes of one kind, each started from a run not yet taken and walked down by `walk`; one
+// that `joins` an earlier shape widens it, and a fifth ends the test (false). `keep` drops
+// shapes too short to count; `fails` ends the test at once.
+template <typename Start, typename Walk, typename Keep, typename Joins>
+bool Collect(rectblock* c, std::vector<Shape>* shapes, Start start, Walk walk, Keep keep, bool (*fails)(const Shape&, int),
+             Joins joins, int P) {
   for (bool found = true; found;) {
     found = false;
     for (int i = 0; i < c->height; ++i)
       for (int k = 0; k < c->rows[i][0]; ++k) {
-        if (Marked(c->rows[i], k) || Width(c->rows[i], k) > 2 * P) continue;
-        Shape s = Stroke(c, i, k, P);
-        if (s.Rows() <= 2 * P) continue;
+        if (Marked(c->rows[i], k) || !start(c->rows[i], k)) continue;
+        Shape s = walk(c, i, k);
+        if (!keep(s)) continue;
         found = true;
+        if (fails(s, P)) return false;
         bool joined = false;
-        for (Shape& o : *strokes) {
-          bool touch = s.first <= o.last + 1 && s.last >= o.first - 1 && s.lo <= o.hi + 1 && s.hi >= o.lo - 1;
-          bool shared = s.lo <= o.hi && s.hi >= o.lo;
-          if (touch && (shared || s.Rows() + o.Rows() > kLongPair)) {
-            o.first = std::min(o.first, s.first);
-            o.last = std::max(o.last, s.last);
-            joined = true;
-            break;
-          }
-        }
+        for (Shape& o : *shapes)
+          if ((joined = joins(o, s))) break;
         if (joined) continue;
-        if (int(strokes->size()) == kMostShapes) return false;
-        strokes->push_back(s);
+        if (int(shapes->size()) == kMostShapes) return false;
+        shapes->push_back(s);
       }
   }
   return true;
 }
 
+bool Never(const Shape&, int) { return false; }
+bool TallerThanTwoP(const Shape& s, int P) { return s.Rows() > 2 * P; }
+
+// Vertical strokes: narrow runs walked down within their columns, longer than 2P rows.
+bool FindStrokes(rectblock* c, int P, std::vector<Shape>* strokes) {
+  return Collect(
+      c, strokes, [P](const uint16_t* row, int k) { return Width(row, k) <= 2 * P; },
+      [P](const rectblock* r, int i, int k) { return Stroke(r, i, k, P); },
+      [P](const Shape& s) { return s.Rows() > 2 * P; }, Never,
+      [](Shape& o, const Shape& s) {
+        bool touch = s.first <= o.last + 1 && s.last >= o.first - 1 && s.lo <= o.hi + 1 && s.hi >= o.lo - 1;
+        bool shared = s.lo <= o.hi && s.hi >= o.lo;
+        if (!touch || !(shared || s.Rows() + o.Rows() > kLongPair)) return false;
+        o.first = std::min(o.first, s.first);
+        o.last = std::max(o.last, s.last);
+        return true;
+      },
+      P);
+}
+
+// Horizontal pieces: every run left, each no taller than 2P rows.
 bool FindPieces(rectblock* c, int P, std::vector<Shape>* pieces) {
-  for (bool found = true; found;) {
-    found = false;
-    for (int i = 0; i < c->height; ++i)
-      for (int k = 0; k < c->rows[i][0]; ++k) {
-        if (Marked(c->rows[i], k)) continue;
-        Shape s = Piece(c, i, k);
-        found = true;
-        if (s.Rows() > 2 * P) return false;
-        bool joined = false;
-        for (Shape& o : *pieces)
-          if (s.lo <= o.hi && s.hi >= o.lo && s.first <= o.last + 1 && s.last >= o.first - 1) {
-            o = {std::min(o.first, s.first), std::max(o.last, s.last), std::min(o.lo, s.lo), std::max(o.hi, s.hi)};
-            joined = true;
-            break;
-          }
-        if (joined) continue;
-        if (int(pieces->size()) == kMostShapes) return false;
-        pieces->push_back(s);
-      }
-  }
-  return true;
+  return Collect(
+      c, pieces, [](const uint16_t*, int) { return true; }, [](const rectblock* r, int i, int k) { return Piece(r, i, k); },
+      [](const Shape&) { return true; }, TallerThanTwoP,
+      [](Shape& o, const Shape& s) {
+        if (!(s.lo <= o.hi && s.hi >= o.lo && s.first <= o.last + 1 && s.last >= o.first - 1)) return false;
+        o = {std::min(o.first, s.first), std::max(o.last, s.last), std::min(o.lo, s.lo), std::max(o.hi, s.hi)};
+        return true;
+      },
+      P);
 }
 
 bool Box(std::vector<Shape> v, std::vector<Shape> h, int P, int Q) {
@@ -286,33 +291,30 @@ void slant_line(rectblock* c) {
     }
   if (!R) return;
   int16_t* out = pub_list1;
+  // The edge keeps within tol of the line between its ends, filled in by bisection.
+  auto straight = [&](int n, auto at, auto fill, int tol) {
+    out[0] = int16_t(at(0));
+    out[n - 1] = int16_t(at(n - 1));
+    fill();
+    for (int i = 0; i < n; ++i)
+      if (std::abs(at(i) - out[i]) > tol) return false;
+    return true;
+  };
   if (h > w) {
     if (R * 10 >= 11 * int64_t(h) || L * 10 >= text_width) return;
-    if (int64_t(w) * 1000 <= 17 * int64_t(h)) {
+    if (int64_t(w) * 1000 <= 17 * int64_t(h) ||
+        straight(h, [&](int i) { return FirstStart(c->rows, i); }, [&] { make_a_vline(c->rows, 0, h - 1, out); },
+                 HSPOINTI))
       c->kind = kKindSlantedVLine;
-      return;
-    }
-    out[0] = int16_t(FirstStart(c->rows, 0));
-    out[h - 1] = int16_t(FirstStart(c->rows, h - 1));
-    make_a_vline(c->rows, 0, h - 1, out);
-    for (int i = 0; i < h; ++i)
-      if (std::abs(FirstStart(c->rows, i) - out[i]) > HSPOINTI) return;
-    c->kind = kKindSlantedVLine;
     return;
   }
   max_vertical(c);
   if (int64_t(h) * w * 10 / R < std::min<int64_t>(3 * HSFONT10, 8 * int64_t(w)) || 10 * c->maxVertical >= text_length)
     return;
-  if (int64_t(h) * 1000 <= 17 * int64_t(w)) {
+  if (int64_t(h) * 1000 <= 17 * int64_t(w) ||
+      straight(w, [&](int i) { return ColumnTop(c->columnRuns, i); },
+               [&] { make_a_hline(c->columnRuns, 0, w - 1, out); }, VSPOINTI))
     c->kind = kKindSlantedHLine;
-    return;
-  }
-  out[0] = int16_t(ColumnTop(c->columnRuns, 0));
-  out[w - 1] = int16_t(ColumnTop(c->columnRuns, w - 1));
-  make_a_hline(c->columnRuns, 0, w - 1, out);
-  for (int i = 0; i < w; ++i)
-    if (std::abs(ColumnTop(c->columnRuns, i) - out[i]) > VSPOINTI) return;
-  c->kind = kKindSlantedHLine;
 }
 
 void if_JSOLID(rectblock* component) {

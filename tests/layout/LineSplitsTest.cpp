@@ -16,15 +16,11 @@ void PrintTo(const Box4& b, std::ostream* os) { *os << b.x0 << "," << b.y0 << "-
 
 class LineSplits : public ComponentImage {
  protected:
-  void Fill(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) mRows[size_t(y)][x] = 1;
-  }
   void Box(int x0, int y0, int x1, int y1) {
-    Fill(x0, y0, x1, y0 + 1);
-    Fill(x0, y1 - 1, x1, y1);
-    Fill(x0, y0, x0 + 1, y1);
-    Fill(x1 - 1, y0, x1, y1);
+    Paint(x0, y0, x1, y0 + 1);
+    Paint(x0, y1 - 1, x1, y1);
+    Paint(x0, y0, x0 + 1, y1);
+    Paint(x1 - 1, y0, x1, y1);
   }
   static Box4 BoxOf(const rectblock* c) { return {c->x0, c->y0, c->x1, c->y1}; }
   static std::vector<Box4> Texts(const rectblock* p) {
@@ -56,9 +52,9 @@ TEST_F(LineSplits, WordsStandingOnARuleBecomeText) {
     SetUp();
     Blank(240, 40);
     int ruleBottom = c.top == 17 ? 26 : 24;
-    Fill(4, 20, 203, ruleBottom);
-    for (int k = 0; k < c.marks; ++k) Fill(24 + 10 * k, c.top, 28 + 10 * k, 19);
-    if (c.bar) Fill(20, 17, 20 + c.bar - 1, 18);
+    Paint(4, 20, 203, ruleBottom);
+    for (int k = 0; k < c.marks; ++k) Paint(24 + 10 * k, c.top, 28 + 10 * k, 19);
+    if (c.bar) Paint(20, 17, 20 + c.bar - 1, 18);
     rectblock* root = Stage(true);
     ASSERT_NE(root->nonTextHead, nullptr);
     rectblock* line = root->nonTextHead;
@@ -77,8 +73,8 @@ TEST_F(LineSplits, WordsStandingOnARuleBecomeText) {
 
 TEST_F(LineSplits, AThickBlockFullAcrossItsUpperHalfBecomesTextWhole) {
   Blank(240, 40);
-  Fill(4, 20, 203, 24);
-  for (int x = 4; x <= 203; x += 3) Fill(x, 10, x + 1, 19);
+  Paint(4, 20, 203, 24);
+  for (int x = 4; x <= 203; x += 3) Paint(x, 10, x + 1, 19);
   rectblock* root = Stage(true);
   EXPECT_EQ(root->nonTextHead, nullptr);
   ASSERT_EQ(Texts(root).size(), 1u);
@@ -101,11 +97,11 @@ TEST_F(LineSplits, AFrameLosesACaptionTouchingItsBottomButKeepsASolidBarOnTop) {
     SetUp();
     Blank(240, 140);
     Box(4, 14, 203, 113);
-    Fill(40, 50, 47, 59);  // text inside keeps the frame a frame
-    Fill(60, 50, 67, 59);
+    Paint(40, 50, 47, 59);  // text inside keeps the frame a frame
+    Paint(60, 50, 67, 59);
     if (c.caption)
-      for (int k = 0; k < 5; ++k) Fill(80 + 11 * k, 114, 85 + 11 * k, 121);
-    if (c.bar) Fill(60, 4, 150, 13);
+      for (int k = 0; k < 5; ++k) Paint(80 + 11 * k, 114, 85 + 11 * k, 121);
+    if (c.bar) Paint(60, 4, 150, 13);
     rectblock* root = Stage(true);
     ASSERT_NE(root->nonTextHead, nullptr);
     rectblock* frame = root->nonTextHead;
@@ -128,9 +124,9 @@ TEST_F(LineSplits, CuttingAVerticalLineGivesOnePieceAStretchOfRows) {
     SCOPED_TRACE(c.what);
     SetUp();
     Blank(40, 220);
-    Fill(4, 4, 8, 203);
-    Fill(9, 50, 14, 59);
-    Fill(9, c.secondTop, 16, c.secondTop + 9);
+    Paint(4, 4, 8, 203);
+    Paint(9, 50, 14, 59);
+    Paint(9, c.secondTop, 16, c.secondTop + 9);
     rectblock* root = Stage();
     rectblock* line = root->nonTextHead;
     ASSERT_NE(line, nullptr);

@@ -13,26 +13,22 @@ namespace {
 
 class NonTextSearch : public ComponentImage {
  protected:
-  void Fill(int x0, int y0, int x1, int y1, uint8_t v = 1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) mRows[size_t(y)][x] = v;
-  }
   // A box drawn with lines `t` thick.
   void Box(int x0, int y0, int x1, int y1, int t = 2) {
-    Fill(x0, y0, x1, y0 + t - 1);
-    Fill(x0, y1 - t + 1, x1, y1);
-    Fill(x0, y0, x0 + t - 1, y1);
-    Fill(x1 - t + 1, y0, x1, y1);
+    Paint(x0, y0, x1, y0 + t - 1);
+    Paint(x0, y1 - t + 1, x1, y1);
+    Paint(x0, y0, x0 + t - 1, y1);
+    Paint(x1 - t + 1, y0, x1, y1);
   }
   // A ring whose left side is 30 pixels thick: never a frame, a picture once measured.
   void Ring(int x0, int y0, int x1, int y1) {
     Box(x0, y0, x1, y1, 4);
-    Fill(x0, y0, x0 + 29, y1);
+    Paint(x0, y0, x0 + 29, y1);
   }
   // Squares of `size` at `pitch` over a rectangle.
   void Marks(int x0, int y0, int x1, int y1, int w, int h, int pitchX, int pitchY) {
     for (int y = y0; y + h - 1 <= y1; y += pitchY)
-      for (int x = x0; x + w - 1 <= x1; x += pitchX) Fill(x, y, x + w - 1, y + h - 1);
+      for (int x = x0; x + w - 1 <= x1; x += pitchX) Paint(x, y, x + w - 1, y + h - 1);
   }
   static rectblock* Only(const rectblock* p) {
     EXPECT_TRUE(p->nonTextHead && p->nonTextHead == p->nonTextTail) << "one non-text child";
@@ -70,10 +66,10 @@ TEST_F(NonTextSearch, APictureWhoseFewLargeWhitesHoldTheMarksIsGrouped) {
   Blank(240, 200);
   // Four large cells with marks above a mesh of 8 x 8 holes: the small holes are dropped.
   Box(4, 4, 205, 165);
-  Fill(4, 84, 205, 85);
-  for (int x : {54, 104, 154}) Fill(x, 4, x + 1, 85);
-  for (int y = 86; y <= 165; y += 10) Fill(4, y, 205, y + 1);
-  for (int x = 4; x <= 205; x += 10) Fill(x, 86, x + 1, 165);
+  Paint(4, 84, 205, 85);
+  for (int x : {54, 104, 154}) Paint(x, 4, x + 1, 85);
+  for (int y = 86; y <= 165; y += 10) Paint(4, y, 205, y + 1);
+  for (int x = 4; x <= 205; x += 10) Paint(x, 86, x + 1, 165);
   for (int cell = 0; cell < 4; ++cell) Marks(12 + 50 * cell, 14, 46 + 50 * cell, 76, 6, 8, 10, 14);
   rectblock* root = Stage(true);
   rectblock* picture = Only(root);
@@ -116,8 +112,8 @@ TEST_F(NonTextSearch, ShapesThinnerThanThreePixelsAreLinesUnmeasured) {
     SetUp();
     DOCUMENT_T = vertical ? 1 : 0;  // the direction that looks inside it
     Blank(64, 64);
-    if (vertical) Fill(10, 4, 11, 53);
-    else Fill(4, 10, 53, 11);
+    if (vertical) Paint(10, 4, 11, 53);
+    else Paint(4, 10, 53, 11);
     rectblock* root = Stage();
     Temporaries();
     rectblock* c = root->textHead;
@@ -156,7 +152,7 @@ TEST_F(NonTextSearch, BothDirectionsLookInsideOnlyShapesOverAnInch) {
 // The line tests leave an evenly filled bar unknown; its measures make it a halftone.
 TEST_F(NonTextSearch, ASolidBarASixthOfAnInchHighEndsAsAHalftone) {
   Blank(320, 30);
-  Fill(4, 4, 303, 15);
+  Paint(4, 4, 303, 15);
   rectblock* root = Stage(true);
   rectblock* bar = Only(root);
   ASSERT_NE(bar, nullptr);

@@ -13,10 +13,7 @@ namespace {
 
 class SlantedLines : public ComponentImage {
  public:
-  void Fill(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) mRows[size_t(y)][x] = 1;
-  }
+  using ComponentImage::Paint;
   // The one component of the page, measured.
   rectblock* One() {
     rectblock* root = Stage();
@@ -47,7 +44,7 @@ TEST_F(SlantedLines, StrokesAtASlant) {
        [](SlantedLines* t) {
          for (int x = 0; x < 200; ++x) {
            int y = int(std::lround(x * std::tan(kPi / 6)));
-           t->Fill(4 + x, 4 + y, 4 + x, 5 + y);
+           t->Paint(4 + x, 4 + y, 4 + x, 5 + y);
          }
        },
        kKindSlantedHLine},
@@ -55,23 +52,23 @@ TEST_F(SlantedLines, StrokesAtASlant) {
        [](SlantedLines* t) {
          for (int x = 0; x < 200; ++x) {
            int y = int(std::lround(57.5 - 57.5 * std::cos(kPi * x / 199)));
-           t->Fill(4 + x, 4 + y, 4 + x, 5 + y);
+           t->Paint(4 + x, 4 + y, 4 + x, 5 + y);
          }
        },
        kKindUnclassified},
       // 20 rows with 22 runs: 1.1 runs a row.
       {"a tall stroke with a hook two rows long", 20, 30,
        [](SlantedLines* t) {
-         t->Fill(4, 4, 5, 23);
-         t->Fill(4, 8, 8, 8);
-         t->Fill(8, 9, 8, 10);
+         t->Paint(4, 4, 5, 23);
+         t->Paint(4, 8, 8, 8);
+         t->Paint(8, 9, 8, 10);
        },
        kKindUnclassified},
       {"a tall stroke with a hook one row long", 20, 30,
        [](SlantedLines* t) {
-         t->Fill(4, 4, 5, 23);
-         t->Fill(4, 8, 8, 8);
-         t->Fill(8, 9, 8, 9);
+         t->Paint(4, 4, 5, 23);
+         t->Paint(4, 8, 8, 8);
+         t->Paint(8, 9, 8, 9);
        },
        kKindSlantedVLine},
   };
@@ -99,27 +96,27 @@ TEST_F(SlantedLines, DrawingsOfAFewThinStrokes) {
   } cases[] = {
       {"a thin L",
        [](SlantedLines* t) {
-         t->Fill(4, 4, 5, 83);
-         t->Fill(4, 82, 63, 83);
+         t->Paint(4, 4, 5, 83);
+         t->Paint(4, 82, 63, 83);
        },
        true},
       {"an L whose foot is 7 rows thick",
        [](SlantedLines* t) {
-         t->Fill(4, 4, 5, 83);
-         t->Fill(4, 77, 63, 83);
+         t->Paint(4, 4, 5, 83);
+         t->Paint(4, 77, 63, 83);
        },
        false},
       {"a comb of five teeth",
        [](SlantedLines* t) {
-         t->Fill(4, 4, 104, 5);
-         for (int x : {4, 29, 54, 79, 103}) t->Fill(x, 6, x + 1, 60);
+         t->Paint(4, 4, 104, 5);
+         for (int x : {4, 29, 54, 79, 103}) t->Paint(x, 6, x + 1, 60);
        },
        false},
       {"a bracket",
        [](SlantedLines* t) {
-         t->Fill(4, 4, 63, 5);
-         t->Fill(4, 4, 5, 83);
-         t->Fill(4, 82, 63, 83);
+         t->Paint(4, 4, 63, 5);
+         t->Paint(4, 4, 5, 83);
+         t->Paint(4, 82, 63, 83);
        },
        true},
   };
@@ -141,12 +138,12 @@ TEST_F(SlantedLines, DrawingsOfAFewThinStrokes) {
 // marks inside are the head block's, and go to the box's own white area.
 TEST_F(SlantedLines, ABoxOfLinesTakesTheTextItHolds) {
   Blank(140, 100);
-  Fill(4, 4, 59, 5);
-  Fill(63, 4, 123, 5);
-  Fill(4, 82, 123, 83);
-  Fill(4, 4, 5, 83);
-  Fill(122, 4, 123, 83);
-  for (int k = 0; k < 6; ++k) Fill(20 + 14 * k, 40, 27 + 14 * k, 49);
+  Paint(4, 4, 59, 5);
+  Paint(63, 4, 123, 5);
+  Paint(4, 82, 123, 83);
+  Paint(4, 4, 5, 83);
+  Paint(122, 4, 123, 83);
+  for (int k = 0; k < 6; ++k) Paint(20 + 14 * k, 40, 27 + 14 * k, 49);
   rectblock* root = Stage();
   rectblock* c = root->nonTextHead;
   ASSERT_NE(c, nullptr);

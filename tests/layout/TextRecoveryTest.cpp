@@ -23,10 +23,6 @@ class TextRecovery : public ComponentImage {
     MAXFONT_VRI15 = mSaved[2];
   }
   std::vector<uint16_t> mSaved;
-  void Fill(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) mRows[size_t(y)][x] = 1;
-  }
   static int Count(const rectblock* c) {
     int n = 0;
     for (; c; c = c->next) ++n;
@@ -37,10 +33,10 @@ class TextRecovery : public ComponentImage {
 TEST_F(TextRecovery, AHeadBlockInAParentWithoutTextGivesEveryMarkBack) {
   Blank(160, 140);
   // A bracket over an inch both ways with six marks inside its box, not inside a hole.
-  Fill(4, 4, 123, 5);
-  Fill(4, 4, 5, 103);
-  Fill(4, 102, 123, 103);
-  for (int k = 0; k < 6; ++k) Fill(20 + 14 * k, 40, 27 + 14 * k, 49);
+  Paint(4, 4, 123, 5);
+  Paint(4, 4, 5, 103);
+  Paint(4, 102, 123, 103);
+  for (int k = 0; k < 6; ++k) Paint(20 + 14 * k, 40, 27 + 14 * k, 49);
   rectblock* root = Stage();
   rectblock* c = root->nonTextHead;
   ASSERT_NE(c, nullptr);
@@ -63,10 +59,10 @@ TEST_F(TextRecovery, AFlatRuleWithCharactersOnItIsTextWhenTheyFillHalfItsBox) {
     Blank(340, 40);
     // The rule's box: 320 x 15, with a tick at each end; characters 12 x 10 lie 8 of their
     // 10 rows inside it.
-    Fill(4, 20, 323, 22);
-    Fill(4, 8, 6, 22);
-    Fill(321, 8, 323, 22);
-    for (int i = 0; i < k.characters; ++i) Fill(12 + 18 * i, 6, 23 + 18 * i, 15);
+    Paint(4, 20, 323, 22);
+    Paint(4, 8, 6, 22);
+    Paint(321, 8, 323, 22);
+    for (int i = 0; i < k.characters; ++i) Paint(12 + 18 * i, 6, 23 + 18 * i, 15);
     MAXFONT = 300;
     rectblock* root = Stage();
     rectblock* rule = root->nonTextHead;
@@ -88,9 +84,9 @@ TEST_F(TextRecovery, SixSpecksInASmallShapeAreACluster) {
     SetUp();
     Blank(80, 60);
     // An open U, with single pixels standing apart inside it.
-    Fill(4, 4, 5, 33);
-    Fill(4 + k.width - 2, 4, 4 + k.width - 1, 33);
-    Fill(4, 32, 4 + k.width - 1, 33);
+    Paint(4, 4, 5, 33);
+    Paint(4 + k.width - 2, 4, 4 + k.width - 1, 33);
+    Paint(4, 32, 4 + k.width - 1, 33);
     for (int i = 0; i < k.specks; ++i) mRows[size_t(8 + 4 * (i % 2))][10 + 3 * i] = 1;
     MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
     rectblock* root = Stage();
