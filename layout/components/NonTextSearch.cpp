@@ -434,7 +434,9 @@ void Examine(rectblock* p, rectblock* c, uint8_t** image, uint16_t** longRuns, o
   c->sortMark2 = kSearchDone;
 }
 
+// Black over the whole box: the measure's own share when it was measured, else the count.
 bool Solid(uint8_t** image, rectblock* x) {
+  if (x->fillPercent) return x->fillPercent >= 100;
   block_density(image, x);
   int64_t box = int64_t(x->width) * x->height;
   return box && int64_t(x->blackCount) * 100 / box >= 100;
