@@ -95,6 +95,8 @@ void CLumiformUI::OnSetInfoTool() {
   window->SetupInfo(items);
   window->CenterOnMainScreen();
   window->Show();
+  // In front and modal, it takes the keys (Command-W among them).
+  window->Activate();
 }
 
 void CLumiformUI::GetInfoData(TArray<SItemInfo>& items) {
