@@ -10,6 +10,7 @@
 
 class CFilter;
 struct SCANPARAMETER;
+struct tagDataStatus;
 struct tagTPUParameter;
 
 // The calibration's callers: from the settings (mode 0) or before a scan (mode 1).
@@ -109,6 +110,10 @@ class CDevScanner : public CScanner {
   void OpenDevice(bool ability);
   // The basic scan's masking: linear without calibration, else the database's for the scan.
   void MakeBasicScanMasking(unsigned char flag, unsigned short* table);
+  // The last steps of a scan's preparation: the parameter record sent (step 6), the data
+  // status read (9) and the device started (10); a device error is thrown.
+  void SendScanParameter();
+  tagDataStatus StartDeviceScan();
   // Reports a preparation step to the progress callback; its abort is thrown as a cancel.
   void Progress(short step);
   // The abort that the callback sets, cleared before each report.

@@ -55,23 +55,6 @@ class StDetectionDialog {
   void* mDialog = nullptr;
 };
 
-// The strip's pixel rows, freed on every way out.
-class StDetectionBuffer {
- public:
-  explicit StDetectionBuffer(long size) : mBlock(reinterpret_cast<unsigned char*>(kNewPtr(size))) {
-    if (mBlock) return;
-    const OSErr err = MemError();
-    Throw_(err != noErr ? err : memFullErr);
-  }
-  ~StDetectionBuffer() { kDisposePtr(reinterpret_cast<char*>(mBlock)); }
-  StDetectionBuffer(const StDetectionBuffer&) = delete;
-  StDetectionBuffer& operator=(const StDetectionBuffer&) = delete;
-  unsigned char* Get() const { return mBlock; }
-
- private:
-  unsigned char* mBlock;
-};
-
 void ThrowIfNonZero(long result) {
   if (result != 0) Throw_(short(result));
 }
@@ -82,6 +65,22 @@ unsigned char CDevScanner::sAbortFlag = 0;
 
 void CDevScanner::SetDetectionDialogHooks(const SDetectionDialogHooks* hooks) {
   gDetectionHooks = hooks ? *hooks : SDetectionDialogHooks{nullptr, nullptr, nullptr};
+}
+
+void CDevScanner::SendScanParameter() {
+  SCANPARAMETER p;
+  MakeScanParam(p);
+  ThrowIfDeviceError(exec_SetScanParameter(&p));
+  Progress(6);
+}
+
+tagDataStatus CDevScanner::StartDeviceScan() {
+  tagDataStatus data{};
+  ThrowIfDeviceError(exec_GetDataStatus(&data));
+  Progress(9);
+  ThrowIfDeviceError(exec_StartScan());
+  Progress(10);
+  return data;
 }
 
 void CDevScanner::Progress(short step) {
@@ -111,7 +110,8 @@ short CDevScanner::AutoDetectImage() {
     const TRect<unsigned long> rect(area.scanLeft, area.scanTop, area.scanLeft + area.scanWidth,
                                     area.scanTop + area.scanHeight);
     const unsigned long samples = area.colorMode == 3 ? 3 : 1;
-    StDetectionBuffer buffer(long(area.scanWidth * samples * area.scanHeight));
+    StKNewPtr buffer(long(area.scanWidth * samples * area.scanHeight));
+    if (!buffer.Get()) Throw_(MemError() != noErr ? MemError() : memFullErr);
 
     StDetectionDialog dialog;
     SetScanCallbackProc(AutoDetectAbortCheck, dialog.Get());
@@ -211,10 +211,7 @@ short CDevScanner::BasicScan(unsigned char flag) {
     }
     Progress(5);
 
-    SCANPARAMETER p;
-    MakeScanParam(p);
-    ThrowIfDeviceError(exec_SetScanParameter(&p));
-    Progress(6);
+    SendScanParameter();
     UInt8 calibration = 0;
     ThrowIfDeviceError(exec_GetCalibrationStatus(&calibration));
     Progress(7);
@@ -225,11 +222,7 @@ short CDevScanner::BasicScan(unsigned char flag) {
       Progress(8);
     }
 
-    tagDataStatus data{};
-    ThrowIfDeviceError(exec_GetDataStatus(&data));
-    Progress(9);
-    ThrowIfDeviceError(exec_StartScan());
-    Progress(10);
+    const tagDataStatus data = StartDeviceScan();
     ThrowIfNonZero(ResetImageInfo(data.dwBytesPerLine, data.dwLines));
     return GetScanError();
   } catch (const LException& e) {

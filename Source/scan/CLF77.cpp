@@ -83,15 +83,8 @@ short CLF77::PrepareScan(bool prescan) {
       Progress(8);
     }
     DownloadSecondGamma();
-    SCANPARAMETER p;
-    MakeScanParam(p);
-    ThrowIfDeviceError(exec_SetScanParameter(&p));
-    Progress(6);
-    tagDataStatus data{};
-    ThrowIfDeviceError(exec_GetDataStatus(&data));
-    Progress(9);
-    ThrowIfDeviceError(exec_StartScan());
-    Progress(10);
+    SendScanParameter();
+    const tagDataStatus data = StartDeviceScan();
     short err = ResetImageInfo(data.dwBytesPerLine, data.dwLines);
     if (err != 0) Throw_(err);
     return GetScanError();
@@ -121,15 +114,8 @@ short CLF77::BasicScan(unsigned char flag) {
     for (UInt8 channel = 1; channel <= 3; ++channel)
       ThrowIfDeviceError(exec_SetSecondGamma(work.Get(), channel, kGammaBytes));
     Progress(5);
-    SCANPARAMETER p;
-    MakeScanParam(p);
-    ThrowIfDeviceError(exec_SetScanParameter(&p));
-    Progress(6);
-    tagDataStatus data{};
-    ThrowIfDeviceError(exec_GetDataStatus(&data));
-    Progress(9);
-    ThrowIfDeviceError(exec_StartScan());
-    Progress(10);
+    SendScanParameter();
+    const tagDataStatus data = StartDeviceScan();
     ResetImageInfo(data.dwBytesPerLine, data.dwLines);
     return GetScanError();
   } catch (const LException& e) {
