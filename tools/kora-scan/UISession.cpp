@@ -57,8 +57,8 @@ DialogItemIndex AnswerAlert(const KoraAlertRecord* alert, void*) {
 
 class Session {
  public:
-  Session(TW_IDENTITY* app, TW_IDENTITY* source, const SUITransfer& transfer, const std::string& shots)
-      : mApp(app), mSource(source), mTransfer(transfer), mShots(shots) {}
+  Session(const SUIEntry& entry, const SUITransfer& transfer, const std::string& shots)
+      : mEntry(entry), mTransfer(transfer), mShots(shots) {}
 
   bool Closed() const { return mClosed; }
 
@@ -118,7 +118,7 @@ class Session {
     EventRecord event;
     WaitNextEvent(everyEvent, &event, 0, nullptr);
     TW_EVENT twEvent = {reinterpret_cast<TW_MEMREF>(&event), MSG_NULL};
-    DSM_Entry(mApp, mSource, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
+    mEntry(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
     ReportTags();
     return twEvent.TWMessage;
   }
@@ -157,7 +157,7 @@ class Session {
     std::printf("%s: %s\n", command.c_str(), Result(rc));
     gCancelArmed = false;
     TW_PENDINGXFERS pending{};
-    DSM_Entry(mApp, mSource, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
+    mEntry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
     return rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
   }
 
@@ -418,7 +418,7 @@ class Session {
     const TW_UINT16 id = CapabilityID(name);
     if (!id) return Fail("unknown capability " + name);
     TW_CAPABILITY cap = {id, 0xFFFF, nullptr};
-    if (DSM_Entry(mApp, mSource, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, reinterpret_cast<TW_MEMREF>(&cap)) !=
+    if (mEntry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, reinterpret_cast<TW_MEMREF>(&cap)) !=
         TWRC_SUCCESS)
       return Fail("the source refuses MSG_GETCURRENT of " + name);
     Handle h = reinterpret_cast<Handle>(cap.hContainer);
@@ -483,8 +483,7 @@ class Session {
     return WriteDriverWindowShots(mShots, name);
   }
 
-  TW_IDENTITY* mApp;
-  TW_IDENTITY* mSource;
+  const SUIEntry& mEntry;
   const SUITransfer& mTransfer;
   std::string mShots;
   int mLine = 0;
@@ -519,6 +518,22 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+bool Play(Session& session, std::istream& script) {
+  bool ok = true;
+  std::string line;
+  for (int number = 1; ok && !session.Closed() && std::getline(script, line); ++number) {
+    std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    ok = session.Run(number, words);
+    if (ok && !session.Closed()) ok = session.AfterCommand();
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
                   const std::string& shotsDir) {
   std::ifstream script(scriptPath);
@@ -541,17 +556,25 @@ bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scri
     KoraAlertSetResponder(nullptr, nullptr);
     return false;
   }
-  Session session(app, source, transfer, shotsDir);
-  bool ok = true;
-  std::string line;
-  for (int number = 1; ok && !session.Closed() && std::getline(script, line); ++number) {
-    std::vector<std::string> words = Words(line);
-    if (words.empty() || words[0][0] == '#') continue;
-    ok = session.Run(number, words);
-    if (ok && !session.Closed()) ok = session.AfterCommand();
-  }
+  const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
+    return DSM_Entry(app, source, group, data, message, param);
+  };
+  Session session(entry, transfer, shotsDir);
+  const bool ok = Play(session, script);
   DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&ui));
   DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, nullptr);
   KoraAlertSetResponder(nullptr, nullptr);
   return ok && session.Closed();
+}
+
+bool PlayUIScript(const SUIEntry& entry, const std::string& script, const SUITransfer& transfer,
+                  const std::string& shotsDir) {
+  if (!shotsDir.empty() && mkdir(shotsDir.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  KoraAlertSetResponder(AnswerAlert, nullptr);
+  const SUITransfer none = [](int) { return TW_UINT16(TWRC_FAILURE); };
+  Session session(entry, transfer ? transfer : none, shotsDir);
+  std::istringstream lines(script);
+  const bool ok = Play(session, lines);
+  KoraAlertSetResponder(nullptr, nullptr);
+  return ok;
 }
