@@ -24,8 +24,10 @@
 #include "CLFEditText.h"
 #include "CLFWindow.h"
 #include "ShowDlog.h"
+#include "CAbortDialog.h"
 #include "UUI.h"
 #include "CLumiformUI.h"
+#include "CInfoWindow.h"
 #include "CPageDev.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
@@ -161,6 +163,25 @@ void* OpenScannerDialog(short layoutID, short* outError) {
 void CloseScannerDialog(void* dialog) { delete static_cast<ShowDlog*>(dialog); }
 const SCalibrationDialogHooks kScannerDialogs = {OpenScannerDialog, CloseScannerDialog, UUI::UpdateLFWindow};
 
+// The document-area check's window: its stop button and its text, shown before the scan.
+void* OpenDetectionDialog(short layoutID, UInt32 abortButton, UInt32 textPane, short textList, short textItem,
+                          short* outError) {
+  StCurResAndSetLFResFile resources;
+  auto* dialog = new CAbortDialog(layoutID, outError, false, abortButton, false);
+  LWindow* window = dialog->GetWindow();
+  if (*outError != noErr || !window) return dialog;
+  Str255 text;
+  GetIndString(text, textList, textItem);
+  UUI::SetDescriptor(window, textPane, text, false);
+  window->Show();
+  window->Select();
+  UUI::UpdatePort(window);
+  return dialog;
+}
+bool IsDetectionAborted(void* dialog) { return static_cast<CAbortDialog*>(dialog)->IsAbort(); }
+void CloseDetectionDialog(void* dialog) { delete static_cast<CAbortDialog*>(dialog); }
+const SDetectionDialogHooks kDetectionDialog = {OpenDetectionDialog, IsDetectionAborted, CloseDetectionDialog};
+
 }  // namespace
 
 // ---- lifecycle
@@ -174,6 +195,7 @@ short CIop::Initialize() {
     mScanner = new (std::nothrow) CLF77;
     if (!mScanner) Throw_(kNilPointer);
     CDevScanner::SetCalibrationDialogHooks(&kScannerDialogs);
+    CDevScanner::SetDetectionDialogHooks(&kDetectionDialog);
     if (!mScanner->Find(Check2ndScannerMode())) Throw_(1);
     short err = CheckFileExistence();
     if (err != noErr) Throw_(err);
@@ -264,6 +286,7 @@ void CIop::SetRegisterClass() {
 
 void CIop::SetRegisterUIClass() {
   URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
+  URegistrar::RegisterClass(CInfoWindow::class_ID, CInfoWindow::Create);
   URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
   URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
   URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
