@@ -7,6 +7,9 @@
 
 #include "CBalloon.h"
 #include "CCapMgr.h"
+#include "CCurveEditView.h"
+#include "CGammaView.h"
+#include "CHistControl.h"
 #include "CIconDB.h"
 #include "CFlatButton.h"
 #include "CFlatButtonImp.h"
@@ -40,16 +43,23 @@
 #include "PrivateCaps.h"
 #include "ShowMessage.h"
 #include "UITestSupport.h"
+#include "UResourceMgr.h"
 #include "UTwHelper.h"
 #include "sCapDesc.h"
 #include "tpm.h"
 
 namespace {
 
+ResFileRefNum sFrameworkFile = -1;
+
 // The window with its state open to the tests.
 class TestUI : public CLumiformUI {
  public:
-  using CLumiformUI::CLumiformUI;
+  // The icons come from the framework's file, also while a variant file lies over it.
+  TestUI(const SWindowInfo& info, LCommander* super) : CLumiformUI(info, super) {
+    StCurResFile framework(sFrameworkFile);
+    RegisterIcons();
+  }
   static LWindow* Create(const SWindowInfo& info, LCommander* super) { return new TestUI(info, super); }
 
   void SetPreview(CImage* image) { mPreviewImage = image; }
@@ -161,6 +171,7 @@ class MainWindowCore : public UIFixture {
   void SetUp() override {
     UIFixture::SetUp();
     OpenFrameworkResources(mFramework);
+    sFrameworkFile = mFramework;
     URegistrar::RegisterClass(CLumiformUI::class_ID, TestUI::Create);
     URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
     URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
@@ -177,6 +188,9 @@ class MainWindowCore : public UIFixture {
     URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
     URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
     URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
+    URegistrar::RegisterClass(CGammaView::class_ID, &CGammaView::Create);
+    URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
+    URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
     mIop = new CIop(nullptr);
     (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
   }
