@@ -37,11 +37,8 @@ CLumiformUI* CPageTone::sMainUI = nullptr;
 
 namespace {
 constexpr short kTitleStrings = 17001;  // items 3 to 6 the panels' titles
-constexpr double kDefaultGamma[4] = {1.8, 1.0, 1.0, 1.0};
 constexpr PaneIDT kPanelView = FOUR_CHAR("TnPn");
 constexpr PaneIDT kTitle = FOUR_CHAR("Ttle");
-constexpr PaneIDT kChannelPopup = FOUR_CHAR("TnCn");
-constexpr PaneIDT kSpecialPopup = FOUR_CHAR("TnSC");
 constexpr PaneIDT kGammaViewIds[3] = {FOUR_CHAR("TnV1"), FOUR_CHAR("TnV2"), FOUR_CHAR("TnV3")};
 constexpr PaneIDT kModeRadios[4] = {FOUR_CHAR("TnBC"), FOUR_CHAR("TnGm"), FOUR_CHAR("TnHg"), FOUR_CHAR("TnCv")};
 
@@ -333,6 +330,7 @@ void CPageTone::ListenToMessage(MessageT message, void* ioParam) {
       if (ioParam) OnPointSelected(*static_cast<TRect<double>*>(ioParam));
       return;
     default:
+      HandleToneFileMessage(message);
       return;
   }
 }
@@ -704,66 +702,6 @@ void CPageTone::ToneAllReset() {
 // ---- the record
 
 void CPageTone::GetDefaultToneInfo(SToneInfo& info) { UToneInfo::Default(info, UInt32(ColorMode())); }
-
-void CPageTone::GetToneInfo(SToneInfo& info) {
-  std::memset(&info, 0, sizeof info);
-  info.kind = UToneInfo::KindOfColorMode(UInt32(ColorMode()));
-  info.version = kToneInfoVersion;
-  info.toneMode = GetToneMode();
-  for (int c = 0; c < 4; ++c) {
-    const Point* points = nullptr;
-    const short count = mCurveEdit ? mCurveEdit->GetPoints(short(c), &points) : 0;
-    info.pointCount[c] = std::min<short>(count, kTonePointSlots);
-    for (short i = 0; i < info.pointCount[c]; ++i)
-      info.points[c][i] = SToneInfoPoint{UInt16(points[i].v), UInt16(points[i].h)};
-    info.brightness[c] = mBrightness[c];
-    info.contrast[c] = mContrast[c];
-    info.gamma[c] = mGamma[c];
-    info.blackPoint[c] = mBlack[c];
-    info.middlePoint[c] = mMiddle[c];
-    info.whitePoint[c] = mWhite[c];
-    info.specialCurve[c] = mSpecialCurve[c];
-    info.reciprocalGamma[c] = mReciprocalGamma[c];
-  }
-}
-
-bool CPageTone::SetToneInfo(const SToneInfo& info, short channel, unsigned char noRecalc) {
-  if (!UToneInfo::Acceptable(info, UInt32(ColorMode()))) return false;
-  CImage* image = nullptr;
-  GetTargetImage(&image, nullptr);
-  {
-    StDisableRefresh noRefresh(image);
-    StDisableCalcTone noCalc(this);
-    StDisableSetTone noSet(this);
-    if (channel != -1) mChannel = SInt16(std::clamp<short>(channel, 0, 3));
-    for (short c = 0; c < 4; ++c) {
-      Point points[kTonePointSlots];
-      const short count = SInt16(std::clamp<int>(info.pointCount[c], 2, kTonePointSlots));
-      for (short i = 0; i < count; ++i) points[i] = Point{SInt16(info.points[c][i].v), SInt16(info.points[c][i].h)};
-      mCurveEdit->SetPoints(c, points, count);
-      mCurveEdit->GenerateCurve(c, c == 3);
-      mSpecialCurve[c] = info.specialCurve[c];
-    }
-    if (auto* popup = dynamic_cast<LControl*>(FindPaneByID(kSpecialPopup))) {
-      StStopBroadcaster quiet(popup);
-      popup->SetValue(mSpecialCurve[mChannel]);
-    }
-    for (short c = 0; c < 4; ++c) SetBrightnessContrast(c, info.brightness[c], info.contrast[c], true, true);
-    UpdateBCControls(mChannel);
-    for (short c = 0; c < 4; ++c) {
-      mReciprocalGamma[c] = info.reciprocalGamma[c];
-      const double gamma = info.gamma[c];
-      SetGamma(c, gamma > 0 ? gamma : kDefaultGamma[c], false, true, true);
-    }
-    UpdateGammaControls(mChannel);
-    for (short c = 0; c < 4; ++c)
-      SetBlackMiddleWhitePoint(c, info.blackPoint[c], info.middlePoint[c], info.whitePoint[c], true, true);
-    UpdateBlackMiddleWhiteControls(mChannel, true);
-    if (auto* popup = dynamic_cast<LControl*>(FindPaneByID(kChannelPopup))) popup->SetValue(mChannel + 1);
-  }
-  if (!noRecalc) OnCalcToneCurve(true);
-  return true;
-}
 
 void CPageTone::UpdateToneInfo(short channel) {
   CImage* image = nullptr;

@@ -6,6 +6,8 @@
 //   CPageTone.cpp          construction, panels, messages, the change cycle and the curves
 //   CPageToneControls.cpp  the fields, sliders, arrows and histogram control of the panels
 //   CPageToneAuto.cpp      automatic tone, the histogram and point picking
+//   CPageToneRecord.cpp    the tone record, built from the page and applied to it
+//   CPageToneFile.cpp      the tone files and their dialogs
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "Files.h"
 #include "LListener.h"
 #include "LView.h"
+#include "Navigation.h"
 #include "SToneInfo.h"
 #include "TRect.h"
 #include "ToneCurve.h"
@@ -37,6 +40,9 @@ class CPageTone : public LView, public LListener, public CMessageHandler {
   static constexpr ResIDT kCommonControls = 132;
   static constexpr UInt16 kFirstPanel = 134, kLastPanel = 137;
   static constexpr size_t kCurveEntries = 65536;
+  static constexpr PaneIDT kChannelPopup = FOUR_CHAR("TnCn"), kSpecialPopup = FOUR_CHAR("TnSC");
+  // Master, red, green, blue.
+  static constexpr double kDefaultGamma[4] = {1.8, 1.0, 1.0, 1.0};
 
   explicit CPageTone(LStream* stream);
   ~CPageTone() override;
@@ -65,6 +71,26 @@ class CPageTone : public LView, public LListener, public CMessageHandler {
   bool SetToneInfo(const SToneInfo& info, short channel, unsigned char noRecalc);
   void UpdateToneInfo(short channel);
   void GetDefaultToneInfo(SToneInfo& info);
+  // The settings compared, not the special curves, reciprocal gammas or tone mode.
+  bool EqualToneInfo(const SToneInfo& info);
+  static void GetToneInfoSwapHostToBig(SToneInfo* info);
+  static void SetToneInfoSwapBigToHost(SToneInfo* info);
+
+  // Tone files (CPageToneFile.cpp): 'ToSa' and 'ToLo'. Dialog errors other than a cancel are
+  // raised; file errors show -20019, a refused record -20018.
+  void OnToneSaveButton();
+  void OnToneLoadButton();
+  // The page hears 'ToSa' and 'ToLo'; true when the message was one of them.
+  void ListenToToneFileButtons();
+  bool HandleToneFileMessage(MessageT message);
+  // The open dialog's filter: folders, files of sSupportFileType and names ending in '.' and
+  // sSupportFileExtension (exact case) are shown.
+  static Boolean ToneFileFilter(AEDesc* item, void* info, void* context, short filterMode);
+  // A save-dialog event procedure that nothing installs: the proposed name is selected up to
+  // its last '.', at the start and after each key that leaves the whole name selected.
+  static void ToneSaveEventProc(NavEventCallbackMessage selector, NavCBRec* params, void* context);
+  static Str15 sSupportFileExtension;
+  static OSType sSupportFileType;
 
   // The page's curves (owned by it); null histogram outputs build no histogram curves.
   void GetToneCurve16(UInt16** r, UInt16** g, UInt16** b, UInt16** hr, UInt16** hg, UInt16** hb);

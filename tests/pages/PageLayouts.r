@@ -17,3 +17,12 @@ layout 5020 "curve editor" {
     pane 'CvEV' 'Crv1' { frame 10 10 202 202 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   }
 }
+
+# The tone page alone, for its record and its tone files: the framework's page layout as the
+# one panel of a panel view.
+layout 1320 "tone page" {
+  window 'LFwn' {
+    frame 100 100 500 380 class 6 title "Tone"
+    pane 'mpvw' 'TnHo' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1284 start: u16 1 } }
+  }
+}
