@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -15,6 +17,8 @@
 #include "PngFile.h"
 #include "TWAIN/DSM.h"
 #include "TestRoot.h"
+#include "ToneCurve.h"
+#include "UImage.h"
 #include "UISession.h"
 
 namespace {
@@ -91,21 +95,6 @@ class Host {
       if (rc == TWRC_XFERDONE) return rc;
     }
   }
-  // The mean level of a square of the last grey image, from the chart's point in inches.
-  double Mean(double x, double y, int half = 2) const {
-    const long cx = long(x * 50), cy = long(y * 50);
-    double sum = 0;
-    int n = 0;
-    for (long v = cy - half; v <= cy + half; ++v)
-      for (long h = cx - half; h <= cx + half; ++h) {
-        sum += pixels[size_t(v) * rowBytes + size_t(h)];
-        ++n;
-      }
-    return sum / n;
-  }
-  bool Black(long x, long y) const {  // line art: 1 is black
-    return (pixels[size_t(y) * rowBytes + size_t(x / 8)] & (0x80 >> (x & 7))) != 0;
-  }
 
   TW_IDENTITY app = {}, source = {};
   TW_MEMREF parent = nullptr;
@@ -132,7 +121,11 @@ class ToneSession : public testing::Test {
     const std::string script = root.Path() + "/session.txt";
     std::ofstream(script) << text;
     testing::internal::CaptureStdout();
-    ok = RunUISession(&host.app, &host.source, script, [this](int) { return host.Take(); }, shots);
+    ok = RunUISession(&host.app, &host.source, script, [this](int) {
+      const TW_UINT16 rc = host.Take();
+      images.push_back(host.pixels);
+      return rc;
+    }, shots);
     return testing::internal::GetCapturedStdout();
   }
   // The printed state of a pane, the nth time it was printed (from 0).
@@ -150,9 +143,21 @@ class ToneSession : public testing::Test {
     return n;
   }
 
+  // The mean level of a square of a grey image, from the chart's point in inches; the frame's
+  // top is one inch down the glass.
+  double Mean(int image, double x, double y, int half = 2) const {
+    const long cx = long(x * 50), cy = long((y - 1) * 50);
+    double sum = 0;
+    int n = 0;
+    for (long v = cy - half; v <= cy + half; ++v)
+      for (long h = cx - half; h <= cx + half; ++h, ++n) sum += images[size_t(image)][size_t(v) * host.rowBytes + size_t(h)];
+    return sum / n;
+  }
+
   KoraTestRoot root;
   Host host;
   bool ok = false;
+  std::vector<std::vector<uint8_t>> images;
 };
 
 // Clears a field of the tone page and types a value into it, Return confirming; then the idle
@@ -213,6 +218,133 @@ TEST_F(ToneSession, FieldsTakeWhatTheirRangesAllowAndShowThePreviousValueOtherwi
   EXPECT_NE(PaneState(out, "TnHM", 1).find("text \"191\""), std::string::npos) << out;
   EXPECT_NE(PaneState(out, "TnHW", 0).find("text \"250\""), std::string::npos) << out;
   EXPECT_NE(PaneState(out, "ArHW", 0).find("value 250 "), std::string::npos) << out;
+}
+
+// The threshold page in black and white: the level control, the field and the reset keep
+// ICAP_THRESHOLD and the preview in step; a scan divides the chart's grey ramp where the
+// threshold lies.
+TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
+  ASSERT_TRUE(host.Prepare(TWPT_BW));
+  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nshot before\n";
+  // Half way along the control.
+  s += "drag 128 HtSS 10 10 130 10 4\nwait 10\npane 128 HtSS\npane 128 HtST\ncap ICAP_THRESHOLD\nshot after\n";
+  s += Enter("HtST", "255") + "expect ICAP_THRESHOLD 255\n";
+  s += "alert 1\n" + Enter("HtST", "256") + "pane 128 HtST\nexpect ICAP_THRESHOLD 255\n";
+  s += Enter("HtST", "0") + "expect ICAP_THRESHOLD 0\npane 128 HtSS\n";
+  s += "alert 1\n" + Enter("HtST", "-1") + "pane 128 HtST\n";
+  s += "alert 1\nclick 128 HtST\nkey down delete delete delete\nkey return\nwait 10\npane 128 HtST\n";
+  s += "click 128 HtRs\nwait 10\nexpect ICAP_THRESHOLD 72\npane 128 HtST\npane 128 HtSS\n";
+  s += Enter("HtST", "160") + "scan\nclose\n";
+  const std::string out = Play(s, root.Path());
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Count(out, kRefused), 3) << out;
+
+  // The pointer let go 130 pixels into a control 260 wide, 0 to 255.
+  const std::string control = PaneState(out, "HtSS", 0);
+  const int moved = std::atoi(control.c_str() + std::string("value ").size());
+  EXPECT_EQ(moved, (130 * 255 + 129) / 259) << control;
+  EXPECT_NE(PaneState(out, "HtST", 0).find("text \"" + std::to_string(moved) + "\""), std::string::npos) << out;
+  EXPECT_NE(out.find("ICAP_THRESHOLD = " + std::to_string(moved) + "\n"), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtST", 1).find("text \"255\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtSS", 1).find("value 0 "), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtST", 2).find("text \"0\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtST", 3).find("text \"0\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtST", 4).find("text \"72\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtSS", 2).find("value 72 "), std::string::npos) << out;
+
+  // The preview changed with the control.
+  KoraPngPixels before, after;
+  ASSERT_TRUE(KoraReadPng(root.Path() + "/before-128.png", 1, &before));
+  ASSERT_TRUE(KoraReadPng(root.Path() + "/after-128.png", 1, &after));
+  long changed = 0;
+  for (uint32_t y = 90; y < 580; ++y)
+    for (uint32_t x = 95; x < 470; ++x) changed += before.At(x, y) != after.At(x, y);
+  EXPECT_GT(changed, 100);
+
+  // Along the ramp (1.1 to 7.9 inches, 6.45 down) the black part ends where the grey patches
+  // of the chart's steps cross the threshold: levels 0 to 255 in eleven steps, so 160 lies
+  // between 153 and 179, steps 6 and 7 of the ramp's 0 to 10.
+  ASSERT_EQ(images.size(), 1u);
+  ASSERT_EQ(host.bits, 1u);
+  const long row = long((6.45 - 1) * 50);
+  auto bit = [&](long x) { return (images[0][size_t(row) * host.rowBytes + size_t(x / 8)] & (0x80 >> (x & 7))) != 0; };
+  // The ramp starts black: the first pixel unlike its start ends the black part.
+  long lastBlack = 58;
+  while (lastBlack + 1 < 395 && bit(lastBlack + 1) == bit(58)) ++lastBlack;
+  const double edge = lastBlack / 50.0;
+  EXPECT_GT(edge, 1.1 + 6.8 * 153 / 255) << edge;
+  EXPECT_LT(edge, 1.1 + 6.8 * 179 / 255) << edge;
+}
+
+// A scan takes the page's tone: brightness +60 in grey lifts the chart's middle grey steps by
+// what the tone curve of that brightness gives at their neutral levels.
+TEST_F(ToneSession, TheScanFollowsThePage) {
+  ASSERT_TRUE(host.Prepare(TWPT_GRAY));
+  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nscan\n" + Enter("TnBe", "60") + "scan\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  ASSERT_EQ(images.size(), 2u);
+  // The tone engine's own curve of brightness 188 (a peer of the page), 8 bits.
+  SToneParam param;
+  UImage::GetDefaultParam(&param);
+  param.brightness[0] = 188;
+  std::vector<unsigned short> curve(65536), g(65536), b(65536);
+  UImage::MakeToneCurve(param, curve.data(), g.data(), b.data(), 65536, nullptr);
+  for (int step : {4, 5, 6}) {
+    const double x = 1.1 + 0.667 * step + 0.3, y = 1.5;
+    const double neutral = Mean(0, x, y), bright = Mean(1, x, y);
+    EXPECT_GT(bright, neutral + 10) << step;
+    EXPECT_NEAR(bright, curve[size_t(std::lround(neutral * 257))] >> 8, 2) << step << " from " << neutral;
+  }
+}
+
+// Automatic tone runs from the page's button on a colour preview and is switched off again, as
+// the host sees it in 0x801A (in use) and 0x802B (available).
+TEST_F(ToneSession, AutomaticToneMovesItsCapabilities) {
+  ASSERT_TRUE(host.Prepare(TWPT_RGB));
+  const std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nexpect 0x801A 0\nexpect 0x802B 1\n"
+                        "click 128 TnAb\nwait 10\nexpect 0x801A 1\nexpect 0x802B 0\nshot auto\n"
+                        "click 128 TnAr\nwait 10\nexpect 0x801A 0\nexpect 0x802B 1\nclose\n";
+  const std::string out = Play(s, root.Path());
+  EXPECT_TRUE(ok) << out;
+}
+
+// Picking on the master channel of a colour preview: a white point sets the red, green and
+// blue white points to the area's levels and the master's to 255; a black point on the white
+// paper is held to white - 10; another panel ends picking.
+TEST_F(ToneSession, PickedPointsTakeTheAreasLevels) {
+  ASSERT_TRUE(host.Prepare(TWPT_RGB));
+  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nshot picked\nclick 128 TnHg\nwait 10\n";
+  s += "click 128 TnBW\nwait 2\ndrag 128 ImgV 331 61 343 73 2\nwait 10\npane 128 tCrp\npane 128 TnHW\n";
+  for (int c = 2; c <= 4; ++c) s += "menu 128 TnCn " + std::to_string(c) + "\nwait 10\npane 128 TnHW\n";
+  s += "menu 128 TnCn 1\nwait 10\nclick 128 TnBB\nwait 2\ndrag 128 ImgV 197 431 207 441 2\nwait 10\n";
+  s += "menu 128 TnCn 2\nwait 10\npane 128 TnHB\n";
+  s += "click 128 TnBW\nwait 2\nclick 128 TnBC\nwait 10\npane 128 tCrp\nclose\n";
+  const std::string out = Play(s, root.Path());
+  ASSERT_TRUE(ok) << out;
+
+  // The picked area as the preview shows it, untouched by the points yet.
+  KoraPngPixels shown;
+  ASSERT_TRUE(KoraReadPng(root.Path() + "/picked-128.png", 3, &shown));
+  int level[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    long sum = 0;
+    for (uint32_t y = 146; y < 154; ++y)
+      for (uint32_t x = 427; x < 435; ++x) sum += shown.At(x, y, k);
+    level[k] = int(sum / 64);
+  }
+  EXPECT_NE(PaneState(out, "tCrp", 0).find("value 1 "), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "TnHW", 0).find("text \"255\""), std::string::npos) << out;
+  for (int k = 0; k < 3; ++k) {
+    const std::string state = PaneState(out, "TnHW", 1 + k);
+    const size_t at = state.find("text \"");
+    ASSERT_NE(at, std::string::npos) << state;
+    EXPECT_NEAR(std::atoi(state.c_str() + at + 6), level[k], 2) << "channel " << k + 1 << " " << state;
+  }
+  // The red channel's white point is its picked level, its black one ten below.
+  const std::string black = PaneState(out, "TnHB", 0);
+  EXPECT_NE(black.find("text \"" + std::to_string(level[0] - 10) + "\""), std::string::npos) << black;
+  EXPECT_NE(PaneState(out, "tCrp", 1).find("value 1 "), std::string::npos) << out;
 }
 
 }  // namespace
