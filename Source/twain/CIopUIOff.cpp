@@ -10,6 +10,7 @@
 
 #include "CCapMgr.h"
 #include "CIop.h"
+#include "CLumiformUI.h"
 #include "CParamDB.h"
 #include "CScanFlow.h"
 #include "CScanner.h"
@@ -189,9 +190,7 @@ short CIop::MakeUIOffGammaInfo(GammaInfo& gi, unsigned char flag) {
   // Without a record the automatic-tone tables stay null, which stands for the linear curve.
   if (data)
     for (int c = 0; c < 3; ++c) gi.stadGamma[c] = colour ? data + c * kCurveEntries : data;
-  // The default tone record's monitor gammas: 1.8 for the master, 1.0 for each channel.
-  const double monitor[4] = {1.8, 1.0, 1.0, 1.0};
-  std::memcpy(gi.monitorGamma, monitor, sizeof monitor);
+  CLumiformUI::GetInfoToMonitorGamma(gi.monitorGamma, nullptr);
   return noErr;
 }
 
