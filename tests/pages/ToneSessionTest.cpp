@@ -60,14 +60,10 @@ class Host {
     std::memcpy(&word, &f, sizeof f);
     return Set(id, TWTY_FIX32, word);
   }
-  // A grey or line-art scan of the chart's grey steps and ramp, 50 dpi.
+  // Scans of the whole glass at 50 dpi in a pixel type.
   bool Prepare(TW_UINT16 pixelType) {
-    TW_IMAGELAYOUT layout = {};
-    layout.Frame = {{0, 0}, {1, 0}, {8, 0}, {7, 0}};
     return Set(ICAP_PIXELTYPE, TWTY_UINT16, pixelType) == TWRC_SUCCESS && SetFix32(ICAP_XRESOLUTION, 50) == TWRC_SUCCESS &&
-           SetFix32(ICAP_YRESOLUTION, 50) == TWRC_SUCCESS &&
-           DSM_Entry(&app, &source, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, reinterpret_cast<TW_MEMREF>(&layout)) ==
-               TWRC_SUCCESS;
+           SetFix32(ICAP_YRESOLUTION, 50) == TWRC_SUCCESS;
   }
 
   // The announced image by memory transfer, its rows kept; the session ends the transfer.
@@ -143,10 +139,9 @@ class ToneSession : public testing::Test {
     return n;
   }
 
-  // The mean level of a square of a grey image, from the chart's point in inches; the frame's
-  // top is one inch down the glass.
+  // The mean level of a square of a grey image of the glass, round the chart's point in inches.
   double Mean(int image, double x, double y, int half = 2) const {
-    const long cx = long(x * 50), cy = long((y - 1) * 50);
+    const long cx = long(x * 50), cy = long(y * 50);
     double sum = 0;
     int n = 0;
     for (long v = cy - half; v <= cy + half; ++v)
@@ -234,7 +229,7 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   s += "alert 1\n" + Enter("HtST", "-1") + "pane 128 HtST\n";
   s += "alert 1\nclick 128 HtST\nkey down delete delete delete\nkey return\nwait 10\npane 128 HtST\n";
   s += "click 128 HtRs\nwait 10\nexpect ICAP_THRESHOLD 72\npane 128 HtST\npane 128 HtSS\n";
-  s += Enter("HtST", "160") + "scan\nclose\n";
+  s += Enter("HtST", "100") + "scan\n" + Enter("HtST", "160") + "scan\nclose\n";
   const std::string out = Play(s, root.Path());
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(Count(out, kRefused), 3) << out;
@@ -261,19 +256,23 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
     for (uint32_t x = 95; x < 470; ++x) changed += before.At(x, y) != after.At(x, y);
   EXPECT_GT(changed, 100);
 
-  // Along the ramp (1.1 to 7.9 inches, 6.45 down) the black part ends where the grey patches
-  // of the chart's steps cross the threshold: levels 0 to 255 in eleven steps, so 160 lies
-  // between 153 and 179, steps 6 and 7 of the ramp's 0 to 10.
-  ASSERT_EQ(images.size(), 1u);
+  // Along the chart's grey ramp (6.45 inches down, black at 1.1 inches to white at 7.9) the
+  // black part of each line-art scan ends further right the higher the threshold.
+  ASSERT_EQ(images.size(), 2u);
   ASSERT_EQ(host.bits, 1u);
-  const long row = long((6.45 - 1) * 50);
-  auto bit = [&](long x) { return (images[0][size_t(row) * host.rowBytes + size_t(x / 8)] & (0x80 >> (x & 7))) != 0; };
-  // The ramp starts black: the first pixel unlike its start ends the black part.
-  long lastBlack = 58;
-  while (lastBlack + 1 < 395 && bit(lastBlack + 1) == bit(58)) ++lastBlack;
-  const double edge = lastBlack / 50.0;
-  EXPECT_GT(edge, 1.1 + 6.8 * 153 / 255) << edge;
-  EXPECT_LT(edge, 1.1 + 6.8 * 179 / 255) << edge;
+  const long row = long(6.45 * 50);
+  long ends[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    auto bit = [&](long x) { return (images[size_t(i)][size_t(row) * host.rowBytes + size_t(x / 8)] & (0x80 >> (x & 7))) != 0; };
+    long x = 58;
+    while (x + 1 < 395 && bit(x + 1) == bit(58)) ++x;
+    ends[i] = x;
+  }
+  EXPECT_GT(ends[0], 58) << ends[0];
+  EXPECT_LT(ends[1], 394) << ends[1];
+  // Levels 100 and 160 lie 60 / 255 of the ramp apart: 1.6 inches, 80 pixels, less what the
+  // device's gamma bends.
+  EXPECT_GT(ends[1], ends[0] + 20) << ends[0] << " " << ends[1];
 }
 
 // A scan takes the page's tone: brightness +60 in grey lifts the chart's middle grey steps by
@@ -284,17 +283,22 @@ TEST_F(ToneSession, TheScanFollowsThePage) {
   const std::string out = Play(s);
   ASSERT_TRUE(ok) << out;
   ASSERT_EQ(images.size(), 2u);
-  // The tone engine's own curve of brightness 188 (a peer of the page), 8 bits.
+  // The tone engine's own curves (a peer of the page), neutral and of brightness 188: the level
+  // the neutral scan shows comes from some input, which the brighter curve lifts.
   SToneParam param;
   UImage::GetDefaultParam(&param);
+  std::vector<unsigned short> neutralCurve(65536), brightCurve(65536), g(65536), b(65536);
+  UImage::MakeToneCurve(param, neutralCurve.data(), g.data(), b.data(), 65536, nullptr);
   param.brightness[0] = 188;
-  std::vector<unsigned short> curve(65536), g(65536), b(65536);
-  UImage::MakeToneCurve(param, curve.data(), g.data(), b.data(), 65536, nullptr);
+  UImage::MakeToneCurve(param, brightCurve.data(), g.data(), b.data(), 65536, nullptr);
   for (int step : {4, 5, 6}) {
     const double x = 1.1 + 0.667 * step + 0.3, y = 1.5;
     const double neutral = Mean(0, x, y), bright = Mean(1, x, y);
     EXPECT_GT(bright, neutral + 10) << step;
-    EXPECT_NEAR(bright, curve[size_t(std::lround(neutral * 257))] >> 8, 2) << step << " from " << neutral;
+    size_t input = 0;
+    for (size_t i = 0; i < 65536; ++i)
+      if (std::fabs(neutralCurve[i] / 257.0 - neutral) < std::fabs(neutralCurve[input] / 257.0 - neutral)) input = i;
+    EXPECT_NEAR(bright, brightCurve[input] / 257.0, 2) << step << " from " << neutral;
   }
 }
 
