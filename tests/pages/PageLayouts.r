@@ -26,3 +26,11 @@ layout 1320 "tone page" {
     pane 'mpvw' 'TnHo' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1284 start: u16 1 } }
   }
 }
+
+# The threshold page alone: the framework's page layout as the one panel of a panel view.
+layout 1340 "threshold page" {
+  window 'LFwn' {
+    frame 100 100 500 380 class 6 title "Threshold"
+    pane 'mpvw' 'HtHo' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1285 start: u16 1 } }
+  }
+}

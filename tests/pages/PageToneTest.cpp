@@ -1,0 +1,160 @@
+// The tone and threshold pages built from the framework's layouts in a test window, without
+// the main window: what the change cycle queues, the curves the page hands out, the special
+// curves, and the threshold page's capability.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CCapMgr.h"
+#include "CCapRange.h"
+#include "CMessageSender.h"
+#include "CPageHalftone.h"
+#include "CTwException.h"
+#include "FrameworkResources.h"
+#include "LControl.h"
+#include "PrivateCaps.h"
+#include "TonePageSupport.h"
+#include "UITestSupport.h"
+#include "UTwHelper.h"
+#include "sCapDesc.h"
+
+namespace {
+
+class PageFixture : public WidgetFixture {
+ protected:
+  void SetUp() override {
+    WidgetFixture::SetUp();
+    mFramework = std::make_unique<FrameworkResources>();
+    ASSERT_TRUE(mFramework->Open());
+    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
+    mIcons = RegisterTonePageClasses();
+    URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
+    mQueue = new CMessageSender;
+  }
+  void TearDown() override {
+    WidgetFixture::TearDown();
+    delete mQueue;
+    delete mIcons;
+    delete CCapMgr::GetCapMgr();
+    mFramework.reset();
+  }
+  LControl* Control(PaneIDT id) const { return Find<LControl>(id); }
+
+  std::unique_ptr<FrameworkResources> mFramework;
+  CIconDB* mIcons = nullptr;
+  CMessageSender* mQueue = nullptr;
+};
+
+class TonePage : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    CCapMgr::SetCapValue(kCapColorMode, 3, -1);
+    Open(1320);
+    mPage = Find<CPageTone>(FOUR_CHAR("PgTn"));
+    ASSERT_NE(mPage, nullptr);
+    mPage->Initialize();
+  }
+  std::vector<UInt16> Curve(UInt16* c) const { return std::vector<UInt16>(c, c + 65536); }
+
+  CPageTone* mPage = nullptr;
+};
+
+TEST_F(TonePage, SliderMovesBeforeAnIdlePassQueueOneRecomputation) {
+  LControl* slider = Control(FOUR_CHAR("TnBr"));
+  ASSERT_NE(slider, nullptr);
+  for (SInt32 v : {140, 150, 160, 170, 180}) slider->SetValue(v);
+  EXPECT_EQ(mQueue->GetMsgQCount(), 1);
+  EXPECT_TRUE(mQueue->ContainsMessage(CPageTone::kMsgCalcTone, nullptr, nullptr));
+  EXPECT_EQ(mPage->GetBrightness(0), 180u);
+  Str255 text;
+  Find<LPane>(FOUR_CHAR("TnBe"))->GetDescriptor(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "52");
+}
+
+// Histogram curves asked for after a build without them are made for the parameters of the
+// moment, not left from an earlier build.
+TEST_F(TonePage, HistogramCurvesAreNeverStale) {
+  UInt16 *r, *g, *b, *hr, *hg, *hb;
+  mPage->GetToneCurve16(&r, &g, &b, &hr, &hg, &hb);
+  const std::vector<UInt16> neutral = Curve(r);
+  EXPECT_EQ(Curve(hr), neutral);
+
+  SToneInfo info;
+  mPage->GetToneInfo(info);
+  info.brightness[0] = 200;
+  ASSERT_TRUE(mPage->SetToneInfo(info, 0, 1));
+  mPage->GetToneCurve16(&r, &g, &b, nullptr, nullptr, nullptr);
+  const std::vector<UInt16> bright = Curve(r);
+  ASSERT_NE(bright, neutral);
+  mPage->GetToneCurve16(&r, &g, &b, &hr, &hg, &hb);
+  // No point is set: the histogram curves are the tone curves.
+  EXPECT_EQ(Curve(hr), bright);
+  EXPECT_EQ(Curve(hb), Curve(b));
+
+  // With a point set they leave the points out: the curves of the brightness alone.
+  info.blackPoint[0] = 40;
+  ASSERT_TRUE(mPage->SetToneInfo(info, 0, 1));
+  mPage->GetToneCurve16(&r, &g, &b, &hr, &hg, &hb);
+  EXPECT_NE(Curve(r), bright);
+  EXPECT_EQ(Curve(hr), bright);
+}
+
+TEST_F(TonePage, SpecialCurvesAndAHandEdit) {
+  mPage->SetToneMode(kToneModeCurve);
+  EXPECT_EQ(mPage->GetShownPanel(), 137);
+  Control(FOUR_CHAR("TnCn"))->SetValue(2);  // red
+  Control(FOUR_CHAR("TnSC"))->SetValue(2);
+  SToneInfo info;
+  mPage->GetToneInfo(info);
+  ASSERT_EQ(info.pointCount[1], 4);
+  const SToneInfoPoint expected[4] = {{0, 0}, {103, 30}, {195, 100}, {255, 255}};  // {output, input}
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(info.points[1][i].h, expected[i].h) << i;
+    EXPECT_EQ(info.points[1][i].v, expected[i].v) << i;
+  }
+  EXPECT_EQ(info.specialCurve[1], 2);
+  EXPECT_EQ(info.pointCount[0], 2);
+
+  Find<CCurveEditView>(FOUR_CHAR("TnEC"))->BroadcastMessage(CCurveEditView::msg_CurveChanging, nullptr);
+  EXPECT_EQ(Control(FOUR_CHAR("TnSC"))->GetValue(), 5);
+  mPage->GetToneInfo(info);
+  EXPECT_EQ(info.specialCurve[1], 5);
+}
+
+class ThresholdPage : public PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    Open(1340);
+    mPage = Find<CPageHalftone>(FOUR_CHAR("PgHt"));
+    ASSERT_NE(mPage, nullptr);
+  }
+  static unsigned long Threshold() {
+    return static_cast<unsigned long>(
+        UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(UInt32(CCapMgr::GetCapValue(ICAP_THRESHOLD, -1)))));
+  }
+  CPageHalftone* mPage = nullptr;
+};
+
+TEST_F(ThresholdPage, ShowingAValueActsOnNothing) {
+  mPage->Initialize();
+  const unsigned long before = Threshold();
+  mPage->SetThreshold(200);
+  EXPECT_EQ(Threshold(), before);
+  EXPECT_EQ(Control(FOUR_CHAR("HtSS"))->GetValue(), 200);
+  Str255 text;
+  Find<LPane>(FOUR_CHAR("HtST"))->GetDescriptor(text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "200");
+  // The control moved by the user acts.
+  Control(FOUR_CHAR("HtSS"))->SetValue(90);
+  EXPECT_EQ(Threshold(), 90u);
+}
+
+TEST_F(ThresholdPage, ASessionWithoutTheCapabilityCannotInitialize) {
+  delete CCapMgr::GetCapMgr();
+  new CCapMgr;  // current, with no capability
+  EXPECT_THROW(mPage->Initialize(), CTwException);
+}
+
+}  // namespace
