@@ -57,14 +57,10 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
   return a.vRefNum == b.vRefNum && a.parID == b.parID && std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
 }
 
-class ToneFilePage : public WidgetFixture {
+class ToneFilePage : public PageTestFixture {
  protected:
   void SetUp() override {
-    WidgetFixture::SetUp();
-    mFramework = std::make_unique<FrameworkResources>();
-    ASSERT_TRUE(mFramework->Open());
-    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
-    mIcons = RegisterTonePageClasses();
+    PageTestFixture::SetUp();
     Open(1320);
     mPage = Find<CPageTone>(FOUR_CHAR("PgTn"));
     ASSERT_NE(mPage, nullptr);
@@ -82,10 +78,7 @@ class ToneFilePage : public WidgetFixture {
   void TearDown() override {
     KoraNavSetResponder(nullptr, nullptr);
     KoraFilesSetDiskSpace(-1);
-    WidgetFixture::TearDown();
-    delete mIcons;
-    delete CCapMgr::GetCapMgr();
-    mFramework.reset();
+    PageTestFixture::TearDown();
   }
 
   static void SetColorMode(uint32_t mode) { CCapMgr::SetCapValue(kCapColorMode, mode, -1); }
@@ -161,8 +154,6 @@ class ToneFilePage : public WidgetFixture {
   }
 
   KoraTestRoot mRoot{false};
-  std::unique_ptr<FrameworkResources> mFramework;  // opened last: the current resource file
-  CIconDB* mIcons = nullptr;
   CPageTone* mPage = nullptr;
   std::string mDesktop;
 };

@@ -14,23 +14,13 @@
 
 namespace {
 
-class ToneRecordPage : public WidgetFixture {
+class ToneRecordPage : public PageTestFixture {
  protected:
   void SetUp() override {
-    WidgetFixture::SetUp();
-    mFramework = std::make_unique<FrameworkResources>();
-    ASSERT_TRUE(mFramework->Open());
-    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
-    mIcons = RegisterTonePageClasses();
+    PageTestFixture::SetUp();
     Open(1320);
     mPage = Find<CPageTone>(FOUR_CHAR("PgTn"));
     ASSERT_NE(mPage, nullptr);
-  }
-  void TearDown() override {
-    WidgetFixture::TearDown();
-    delete mIcons;
-    delete CCapMgr::GetCapMgr();
-    mFramework.reset();
   }
   static void SetColorMode(uint32_t mode) { CCapMgr::SetCapValue(kCapColorMode, mode, -1); }
   static std::vector<uint8_t> Bytes(const SToneInfo& r) {
@@ -58,8 +48,6 @@ class ToneRecordPage : public WidgetFixture {
     return r;
   }
 
-  std::unique_ptr<FrameworkResources> mFramework;
-  CIconDB* mIcons = nullptr;
   CPageTone* mPage = nullptr;
 };
 

@@ -20,29 +20,20 @@
 
 namespace {
 
-class PageFixture : public WidgetFixture {
+// The pages' fixture with the deferred message queue of the main thread.
+class PageFixture : public PageTestFixture {
  protected:
   void SetUp() override {
-    WidgetFixture::SetUp();
-    mFramework = std::make_unique<FrameworkResources>();
-    ASSERT_TRUE(mFramework->Open());
-    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
-    mIcons = RegisterTonePageClasses();
-    URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
-    mQueue = new CMessageSender;
+    PageTestFixture::SetUp();
+    mQueue = std::make_unique<CMessageSender>();
   }
   void TearDown() override {
-    WidgetFixture::TearDown();
-    delete mQueue;
-    delete mIcons;
-    delete CCapMgr::GetCapMgr();
-    mFramework.reset();
+    PageTestFixture::TearDown();
+    mQueue.reset();
   }
   LControl* Control(PaneIDT id) const { return Find<LControl>(id); }
 
-  std::unique_ptr<FrameworkResources> mFramework;
-  CIconDB* mIcons = nullptr;
-  CMessageSender* mQueue = nullptr;
+  std::unique_ptr<CMessageSender> mQueue;
 };
 
 class TonePage : public PageFixture {
