@@ -7,12 +7,15 @@
 
 #include "CCapMgr.h"
 #include "CCapRange.h"
+#include "CImage.h"
+#include "CIop.h"
 #include "CMessageSender.h"
 #include "CPageHalftone.h"
 #include "CTwException.h"
 #include "FrameworkResources.h"
 #include "LControl.h"
 #include "PrivateCaps.h"
+#include "StDisableAutoTone.h"
 #include "TonePageSupport.h"
 #include "UITestSupport.h"
 #include "UTwHelper.h"
@@ -111,6 +114,89 @@ TEST_F(TonePage, SpecialCurvesAndAHandEdit) {
   EXPECT_EQ(Control(FOUR_CHAR("TnSC"))->GetValue(), 5);
   mPage->GetToneInfo(info);
   EXPECT_EQ(info.specialCurve[1], 5);
+}
+
+// The page pointed at an image of its own, the controller in a program state.
+class TonePageOnImage : public TonePage {
+ protected:
+  void SetUp() override {
+    TonePage::SetUp();
+    mIop = std::make_unique<CIop>(nullptr);
+    const Rect bounds = {0, 0, 10, 20};
+    mImage = std::make_unique<CImage>(bounds, 75, 8, 3, 0, EImageClass(0), 0);
+    mPage->SetTargetImage(mImage.get(), nullptr);
+  }
+  void TearDown() override {
+    mPage->SetTargetImage(nullptr, nullptr);
+    mImage.reset();
+    TonePage::TearDown();
+    mIop.reset();
+  }
+  static unsigned long Cap(UInt32 id) { return CCapMgr::GetCapValue(id, -1); }
+  static void SetCap(UInt32 id, unsigned long v) { CCapMgr::SetCapValue(id, v, -1); }
+
+  std::unique_ptr<CIop> mIop;
+  std::unique_ptr<CImage> mImage;
+};
+
+TEST_F(TonePageOnImage, AvailabilityIsLeftAloneBeforeTheProgramRuns) {
+  mImage->SetStadAvailable(0);
+  SetCap(0x802B, 1);
+  mIop->SetState(kEProgramState(0));
+  EXPECT_FALSE(mPage->CheckAutoTone(0, 0, mImage.get(), nullptr));
+  EXPECT_EQ(Cap(0x802B), 1u);
+  EXPECT_FALSE(mImage->IsStadAvailable());
+
+  // Running, without a view to crop it, the whole image may take automatic tone.
+  SetCap(0x802B, 0);
+  mIop->SetState(kProgramUIShown);
+  EXPECT_TRUE(mPage->CheckAutoTone(0, 0, mImage.get(), nullptr));
+  EXPECT_EQ(Cap(0x802B), 1u);
+  EXPECT_TRUE(mImage->IsStadAvailable());
+}
+
+TEST_F(TonePageOnImage, TheColourSettingDecidesWhetherAutomaticToneRuns) {
+  mIop->SetState(kProgramUIShown);
+  struct Case {
+    unsigned long mode, setting;
+    bool runs;
+  };
+  const Case cases[] = {{3, 1, false}, {3, 0, true}, {0, 0, false}, {0, 2, true}, {1, 2, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << k.mode << " setting " << k.setting);
+    SetCap(kCapColorMode, k.mode);
+    SetCap(kCapColorSetting, k.setting);
+    mImage->SetStadAvailable(1);
+    SetCap(0x802B, 1);
+    SetCap(0x801A, 0);
+    mPage->OnAutoTone();
+    // Run: no longer offered, and in use unless the engine gave up.
+    EXPECT_EQ(Cap(0x802B), k.runs ? 0u : 1u);
+    EXPECT_EQ(mImage->IsStadAvailable(), !k.runs);
+    if (!k.runs) {
+      EXPECT_EQ(Cap(0x801A), 0u);
+    }
+    // Switched off, it is offered again.
+    mPage->ListenToMessage(FOUR_CHAR("TnAr"), nullptr);
+    EXPECT_EQ(Cap(0x801A), 0u);
+    EXPECT_EQ(Cap(0x802B), 1u);
+  }
+  // Held off, nothing at all happens.
+  SetCap(kCapColorSetting, 2);
+  StDisableAutoTone held(mPage);
+  mPage->OnAutoTone();
+  EXPECT_EQ(Cap(0x802B), 1u);
+}
+
+TEST_F(TonePageOnImage, AHistogramRequestReplacesAQueuedOne) {
+  mPage->SetToneMode(kToneModePoints);
+  ASSERT_EQ(mPage->GetShownPanel(), 136);
+  mPage->SetTargetImage(mImage.get(), nullptr);  // the levels panel points the page at the preview
+  mQueue->RemoveMessage(-1, 1);
+  mPage->UpdateHistogram(false);
+  mPage->UpdateHistogram(false);
+  EXPECT_EQ(mQueue->GetMsgQCount(), 1);
+  EXPECT_TRUE(mQueue->ContainsMessage(CPageTone::kMsgCalcHistogram, nullptr, nullptr));
 }
 
 class ThresholdPage : public PageFixture {
