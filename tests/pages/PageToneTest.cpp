@@ -66,6 +66,29 @@ TEST_F(TonePage, SliderMovesBeforeAnIdlePassQueueOneRecomputation) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "52");
 }
 
+// A confirmed field that shows the stored value again is only tidied; another value is
+// stored and recomputed once at idle.
+TEST_F(TonePage, TheShownValueConfirmedAgainRecomputesNothing) {
+  auto* field = Find<CLFEditText>(FOUR_CHAR("TnBe"));
+  ASSERT_NE(field, nullptr);
+  mQueue->RemoveMessage(-1, 1);
+  const struct {
+    const char* typed;
+    int queued;
+    UInt32 stored;
+  } cases[] = {{"0", 0, 128}, {"5", 1, 133}, {"5", 1, 133}, {"-127", 1, 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.typed);
+    Str255 text;
+    text[0] = UInt8(std::strlen(k.typed));
+    std::memcpy(text + 1, k.typed, text[0]);
+    field->SetDescriptor(text);
+    EXPECT_FALSE(field->Confirm(false));
+    EXPECT_EQ(mQueue->GetMsgQCount(), k.queued);
+    EXPECT_EQ(mPage->GetBrightness(0), k.stored);
+  }
+}
+
 // Histogram curves asked for after a build without them are made for the parameters of the
 // moment, not left from an earlier build.
 TEST_F(TonePage, HistogramCurvesAreNeverStale) {
