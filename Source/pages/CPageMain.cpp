@@ -19,9 +19,11 @@ void CPageMain::GetImageValue(CImageValue& width, CImageValue& height, long) {
     crop = TRect<double>(r);
   }
   if (crop.IsEmpty() && sMainUI) crop = *sMainUI->GetPreviewScanRect();
-  const unsigned long dpi = sMainUI ? sMainUI->GetPreviewDPI() : 75;
-  width = CImageValue(crop.Width(), dpi, 5);
-  height = CImageValue(crop.Height(), dpi, 5);
+  const double dpi = sMainUI ? double(sMainUI->GetPreviewDPI()) : 75.0;
+  // The lengths of the crop; their pixels are those of the scan.
+  const double res = double(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5));
+  width = CImageValue(crop.Width() / dpi, res, kUnitInches);
+  height = CImageValue(crop.Height() / dpi, res, kUnitInches);
 }
 
 uint64_t CPageMain::GetCurrentImageSize(const CImageValue& width, const CImageValue& height,

@@ -23,8 +23,8 @@ class CPageMain : public LView, public LListener {
   void Initialize() {}
   void EnterAdvanceMode() {}
   bool LeaveAdvanceMode() { return true; }
-  // The main view's crop, or the preview area when the crop is empty, as lengths at the
-  // preview resolution.
+  // The main view's crop, or the preview area when the crop is empty, as lengths whose pixels
+  // are at the scan resolution.
   virtual void GetImageValue(CImageValue& width, CImageValue& height, long);
   // Bytes of the output image of that input size at the output resolution and scale.
   uint64_t GetCurrentImageSize(const CImageValue& width, const CImageValue& height, unsigned long colorMode);

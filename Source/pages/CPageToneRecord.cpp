@@ -1,30 +1,76 @@
 // CPageTone: the page's tone record, handed out, applied and compared, and its byte order.
 #include <algorithm>
+#include <cstring>
 
+#include "CCurveEditView.h"
+#include "CImage.h"
 #include "CPageTone.h"
+#include "LControl.h"
 #include "PrivateCaps.h"
+#include "StDisableCalcTone.h"
+#include "StDisableRefresh.h"
+#include "StDisableSetTone.h"
+#include "StStopBroadcaster.h"
 
 void CPageTone::GetToneInfo(SToneInfo& info) {
-  if (!mHasToneInfo) {
-    GetDefaultToneInfo(info);
-    return;
-  }
-  info = mToneInfo;
-  info.kind = UToneInfo::KindOfColorMode(ColorMode());
+  std::memset(&info, 0, sizeof info);
+  info.kind = UToneInfo::KindOfColorMode(UInt32(ColorMode()));
   info.version = kToneInfoVersion;
+  info.toneMode = GetToneMode();
+  for (int c = 0; c < 4; ++c) {
+    const Point* points = nullptr;
+    const short count = mCurveEdit ? mCurveEdit->GetPoints(short(c), &points) : 0;
+    info.pointCount[c] = std::min<short>(count, kTonePointSlots);
+    for (short i = 0; i < info.pointCount[c]; ++i)
+      info.points[c][i] = SToneInfoPoint{UInt16(points[i].v), UInt16(points[i].h)};
+    info.brightness[c] = mBrightness[c];
+    info.contrast[c] = mContrast[c];
+    info.gamma[c] = mGamma[c];
+    info.blackPoint[c] = mBlack[c];
+    info.middlePoint[c] = mMiddle[c];
+    info.whitePoint[c] = mWhite[c];
+    info.specialCurve[c] = mSpecialCurve[c];
+    info.reciprocalGamma[c] = mReciprocalGamma[c];
+  }
 }
 
 bool CPageTone::SetToneInfo(const SToneInfo& info, short channel, unsigned char noRecalc) {
-  if (!UToneInfo::Acceptable(info, ColorMode())) return false;
-  mToneInfo = info;
-  // Tone files are the user's: a level beyond 255 would index past the 8-bit tables.
-  for (auto& slots : mToneInfo.points)
-    for (SToneInfoPoint& p : slots) {
-      p.v = std::min<uint16_t>(p.v, 255);
-      p.h = std::min<uint16_t>(p.h, 255);
+  if (!UToneInfo::Acceptable(info, UInt32(ColorMode()))) return false;
+  CImage* image = nullptr;
+  GetTargetImage(&image, nullptr);
+  {
+    StDisableRefresh noRefresh(image);
+    StDisableCalcTone noCalc(this);
+    StDisableSetTone noSet(this);
+    if (channel != -1) mChannel = SInt16(std::clamp<short>(channel, 0, 3));
+    for (short c = 0; c < 4; ++c) {
+      Point points[kTonePointSlots];
+      const short count = SInt16(std::clamp<int>(info.pointCount[c], 2, kTonePointSlots));
+      // Tone files are the user's: a level beyond 255 would index past the 8-bit tables.
+      for (short i = 0; i < count; ++i)
+        points[i] = Point{SInt16(std::min<uint16_t>(info.points[c][i].v, 255)),
+                          SInt16(std::min<uint16_t>(info.points[c][i].h, 255))};
+      mCurveEdit->SetPoints(c, points, count);
+      mCurveEdit->GenerateCurve(c, c == 3);
+      mSpecialCurve[c] = info.specialCurve[c];
     }
-  mHasToneInfo = true;
-  if (channel != -1) mChannel = channel;
+    if (auto* popup = dynamic_cast<LControl*>(FindPaneByID(kSpecialPopup))) {
+      StStopBroadcaster quiet(popup);
+      popup->SetValue(mSpecialCurve[mChannel]);
+    }
+    for (short c = 0; c < 4; ++c) SetBrightnessContrast(c, info.brightness[c], info.contrast[c], true, true);
+    UpdateBCControls(mChannel);
+    for (short c = 0; c < 4; ++c) {
+      mReciprocalGamma[c] = info.reciprocalGamma[c];
+      const double gamma = info.gamma[c];
+      SetGamma(c, gamma > 0 ? gamma : kDefaultGamma[c], false, true, true);
+    }
+    UpdateGammaControls(mChannel);
+    for (short c = 0; c < 4; ++c)
+      SetBlackMiddleWhitePoint(c, info.blackPoint[c], info.middlePoint[c], info.whitePoint[c], true, true);
+    UpdateBlackMiddleWhiteControls(mChannel, true);
+    if (auto* popup = dynamic_cast<LControl*>(FindPaneByID(kChannelPopup))) popup->SetValue(mChannel + 1);
+  }
   if (!noRecalc) OnCalcToneCurve(true);
   return true;
 }

@@ -176,35 +176,136 @@ layout 1283 "correction page" {
   }
 }
 
+# The tone page: the mode radios, the shown panel's title, the channel, the panels 134 to 137
+# in 'TnPn', automatic tone, the resets and the tone files.
 layout 1284 "tone page" {
   pane 'PgTn' 'PgTn' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'cbox' 'TnAu' { frame 8 8 26 130 data { message: type 'TnAu' value: i32 0 min: i32 0 max: i32 1 title: pstr "Automatic" } }
-    pane 'push' 'Autn' { frame 8 140 30 266 data { message: type 'Autn' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Auto tone" } }
-    pane 'push' 'TnAr' { frame 34 8 56 130 data { message: type 'TnAr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Reset" } }
-    pane 'push' 'TnAb' { frame 34 140 56 266 data { message: type 'TnAb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Apply" } }
-    pane 'popb' 'ChNa' { frame 60 8 82 130 data { message: type 'ChNa' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'TnCn' { frame 60 140 82 266 data { message: type 'TnCn' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'aTRe' { frame 86 8 108 130 data { message: type 'aTRe' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'push' 'aTRA' { frame 86 140 108 266 data { message: type 'aTRA' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "All" } }
-    pane 'push' 'ToLo' { frame 112 8 134 130 data { message: type 'ToLo' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Load" } }
-    pane 'push' 'ToSa' { frame 112 140 134 266 data { message: type 'ToSa' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Save" } }
-    pane 'rgpv' 'TnPk' { frame 140 8 172 140 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      pane 'rdbt' 'TnBB' { frame 2 4 30 32 data { message: type 'TnBB' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-      pane 'rdbt' 'TnBM' { frame 2 36 30 64 data { message: type 'TnBM' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-      pane 'rdbt' 'TnBW' { frame 2 68 30 96 data { message: type 'TnBW' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
-      pane 'rdbt' 'Dumy' { frame 0 0 1 1 hidden data { message: type 'Dumy' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
+    pane 'rgpv' 'TnMd' { frame 4 4 24 270 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'rdbt' 'TnBC' { frame 0 0 20 66 data { message: type 'TnBC' value: i32 1 min: i32 0 max: i32 1 title: pstr "B/C" } }
+      pane 'rdbt' 'TnGm' { frame 0 66 20 132 data { message: type 'TnGm' value: i32 0 min: i32 0 max: i32 1 title: pstr "Gamma" } }
+      pane 'rdbt' 'TnHg' { frame 0 132 20 198 data { message: type 'TnHg' value: i32 0 min: i32 0 max: i32 1 title: pstr "Levels" } }
+      pane 'rdbt' 'TnCv' { frame 0 198 20 266 data { message: type 'TnCv' value: i32 0 min: i32 0 max: i32 1 title: pstr "Curve" } }
     }
+    pane 'capt' 'Ttle' { frame 28 8 60 266 data { text: pstr "" traits: i16 0 } }
+    pane 'fBut' 'TCha' { frame 62 8 82 28 data { message: type 'TCha' value: i32 0 min: i32 0 max: i32 0 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20114 hover: i16 20114 size: i16 0 third: i16 0 } }
+    pane 'capt' 'ChNa' { frame 64 32 80 100 data { text: pstr "Channel" traits: i16 0 } }
+    pane 'popb' 'TnCn' { frame 62 104 82 266 data { message: type 'TnCn' value: i32 1 min: i32 0 max: i32 0 menu: i16 17020 } }
+    pane 'mpvw' 'TnPn' { frame 86 4 296 270 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 4 first: i16 134 second: i16 135 third: i16 136 fourth: i16 137 start: u16 1 } }
+    pane 'capt' 'Autn' { frame 302 8 318 98 data { text: pstr "Auto tone" traits: i16 0 } }
+    pane 'push' 'TnAu' { frame 300 100 320 154 data { message: type 'TnAu' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Auto" } }
+    pane 'push' 'TnAb' { frame 300 158 320 212 data { message: type 'TnAb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Again" } }
+    pane 'push' 'TnAr' { frame 300 216 320 266 data { message: type 'TnAr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Off" } }
+    pane 'push' 'aTRe' { frame 324 8 346 130 data { message: type 'TRes' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Reset" } }
+    pane 'push' 'aTRA' { frame 324 140 346 266 data { message: type 'TReA' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Reset all" } }
+    pane 'push' 'ToLo' { frame 350 8 372 130 data { message: type 'ToLo' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Load" } }
+    pane 'push' 'ToSa' { frame 350 140 372 266 data { message: type 'ToSa' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Save" } }
   }
 }
 
-layout 1285 "threshold page" {
-  pane 'PgHt' 'PgHt' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'slid' 'HtTh' { frame 8 8 28 268 data { message: type 'HtTh' value: i32 128 min: i32 0 max: i32 255 } }
-    pane 'capt' 'HtRs' { frame 32 8 48 130 data { text: pstr "Threshold" traits: i16 0 } }
-    pane 'cbox' 'HtST' { frame 52 8 70 200 data { message: type 'HtST' value: i32 0 min: i32 0 max: i32 1 title: pstr "Smooth" } }
-    pane 'cbox' 'HtSS' { frame 74 8 92 200 data { message: type 'HtSS' value: i32 0 min: i32 0 max: i32 1 title: pstr "Sharpen" } }
+# Panel 1: brightness and contrast, levels 1 to 255 with 128 neutral; the fields show the
+# level less 128.
+layout 134 "tone panel, brightness and contrast" {
+  pane 'GamV' 'TnV1' { frame 4 70 120 196 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 0 } }
+  pane 'capt' 'TnLB' { frame 126 4 142 90 data { text: pstr "Brightness" traits: i16 0 } }
+  pane 'LFet' 'TnBe' { frame 124 150 142 200 data { text: pstr "0" traits: i16 0 most: i16 4 filter: u8 0 message: type 'TnBe' options: u32 1 } }
+  pane 'larr' 'arBe' { frame 122 204 144 220 data { message: type 'ArBr' value: i32 128 min: i32 1 max: i32 255 } }
+  pane 'slid' 'TnBr' { frame 146 4 162 262 data { message: type 'TnBr' value: i32 128 min: i32 1 max: i32 255 } }
+  pane 'capt' 'TnLC' { frame 168 4 184 90 data { text: pstr "Contrast" traits: i16 0 } }
+  pane 'LFet' 'TnCe' { frame 166 150 184 200 data { text: pstr "0" traits: i16 0 most: i16 4 filter: u8 0 message: type 'TnCe' options: u32 1 } }
+  pane 'larr' 'arCe' { frame 164 204 186 220 data { message: type 'ArCr' value: i32 128 min: i32 1 max: i32 255 } }
+  pane 'slid' 'TnCo' { frame 188 4 204 262 data { message: type 'TnCo' value: i32 128 min: i32 1 max: i32 255 } }
+}
+
+# Panel 2: gamma 0.10 to 10.00, the slider in hundredths; the arrows step by 0.01.
+layout 135 "tone panel, gamma" {
+  pane 'GamV' 'TnV2' { frame 4 70 120 196 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 0 } }
+  pane 'capt' 'TnLG' { frame 126 4 142 90 data { text: pstr "Gamma" traits: i16 0 } }
+  pane 'LFet' 'TnMG' { frame 124 150 142 200 data { text: pstr "1.80" traits: i16 0 most: i16 5 filter: u8 0 message: type 'TnMG' options: u32 0 } }
+  pane 'larr' 'ArMG' { frame 122 204 144 220 data { message: type 'ArrM' value: i32 0 min: i32 -1 max: i32 1 } }
+  pane 'slid' 'TnGa' { frame 146 4 162 262 data { message: type 'TnGa' value: i32 180 min: i32 10 max: i32 1000 } }
+  pane 'capt' 'TnLL' { frame 168 4 184 90 data { text: pstr "1 / Gamma" traits: i16 0 } }
+  pane 'LFet' 'TnLF' { frame 166 150 184 200 data { text: pstr "0.56" traits: i16 0 most: i16 5 filter: u8 0 message: type 'TnLF' options: u32 0 } }
+  pane 'larr' 'ArLF' { frame 164 204 186 220 data { message: type 'ArrS' value: i32 0 min: i32 -1 max: i32 1 } }
+}
+
+# Panel 3: black, middle and white points over the histogram, and the pickers, which stand in
+# one group with the hidden 'Dumy' that turns them all off.
+layout 136 "tone panel, levels" {
+  pane 'GamV' 'TnV3' { frame 4 4 100 262 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 1 } }
+  pane 'HstC' 'Hstc' { frame 102 4 126 262 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+  pane 'LFet' 'TnHB' { frame 132 4 150 44 data { text: pstr "0" traits: i16 0 most: i16 3 filter: u8 0 message: type 'TnHB' options: u32 1 } }
+  pane 'larr' 'ArHB' { frame 130 46 152 62 data { message: type 'Arrb' value: i32 0 min: i32 0 max: i32 255 } }
+  pane 'LFet' 'TnHM' { frame 132 96 150 136 data { text: pstr "128" traits: i16 0 most: i16 3 filter: u8 0 message: type 'TnHM' options: u32 1 } }
+  pane 'larr' 'ArHM' { frame 130 138 152 154 data { message: type 'Arrm' value: i32 128 min: i32 0 max: i32 255 } }
+  pane 'LFet' 'TnHW' { frame 132 200 150 240 data { text: pstr "255" traits: i16 0 most: i16 3 filter: u8 0 message: type 'TnHW' options: u32 1 } }
+  pane 'larr' 'ArHW' { frame 130 242 152 258 data { message: type 'Arrw' value: i32 255 min: i32 0 max: i32 255 } }
+  pane 'capt' 'TnLP' { frame 162 4 178 80 data { text: pstr "Pick" traits: i16 0 } }
+  pane 'rgpv' 'TnPk' { frame 158 84 182 262 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'rdbt' 'TnBB' { frame 2 0 22 58 data { message: type 'TnBB' value: i32 0 min: i32 0 max: i32 1 title: pstr "Black" } }
+    pane 'rdbt' 'TnBM' { frame 2 60 22 118 data { message: type 'TnBM' value: i32 0 min: i32 0 max: i32 1 title: pstr "Grey" } }
+    pane 'rdbt' 'TnBW' { frame 2 120 22 178 data { message: type 'TnBW' value: i32 0 min: i32 0 max: i32 1 title: pstr "White" } }
+    pane 'rdbt' 'Dumy' { frame 0 0 1 1 hidden data { message: type 'Dumy' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
   }
 }
+
+# Panel 4: the curve editor and its built-in curves.
+layout 137 "tone panel, curve" {
+  pane 'CvEV' 'TnEC' { frame 4 48 176 220 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+  pane 'capt' 'TnLS' { frame 184 4 200 80 data { text: pstr "Curve" traits: i16 0 } }
+  pane 'popb' 'TnSC' { frame 182 84 202 262 data { message: type 'TnSC' value: i32 1 min: i32 0 max: i32 0 menu: i16 17021 } }
+}
+
+# The controls the tone page listens to: its common ones, then each panel's.
+resource 'RidL' 132 "tone page controls" {
+  u16 15
+  type 'TnBC' type 'TnGm' type 'TnHg' type 'TnCv' type 'TnCn' type 'TnAu' type 'TnAb' type 'TnAr' type 'aTRe'
+  type 'aTRA' type 'ToLo' type 'ToSa' type 'TCha' type 'Ttle' type 'ChNa'
+}
+resource 'RidL' 134 "tone panel controls, brightness and contrast" {
+  u16 6 type 'TnBe' type 'arBe' type 'TnBr' type 'TnCe' type 'arCe' type 'TnCo'
+}
+resource 'RidL' 135 "tone panel controls, gamma" { u16 5 type 'TnMG' type 'ArMG' type 'TnGa' type 'TnLF' type 'ArLF' }
+resource 'RidL' 136 "tone panel controls, levels" {
+  u16 9 type 'TnHB' type 'ArHB' type 'TnHM' type 'ArHM' type 'TnHW' type 'ArHW' type 'TnBB' type 'TnBM' type 'TnBW'
+}
+resource 'RidL' 137 "tone panel controls, curve" { u16 1 type 'TnSC' }
+
+# The tone page's popups: the channels, and the built-in curves with the hand-made one last.
+resource 'MENU' 17020 "tone channels" {
+  id: i16 17020 width: i16 0 height: i16 0 proc: i16 0 filler: i16 0 enable: u32 0xFFFFFFFF title: pstr ""
+  pstr "Master" u8 0 u8 0 u8 0 u8 0
+  pstr "Red" u8 0 u8 0 u8 0 u8 0
+  pstr "Green" u8 0 u8 0 u8 0 u8 0
+  pstr "Blue" u8 0 u8 0 u8 0 u8 0
+  end: u8 0
+}
+resource 'MENU' 17021 "tone curves" {
+  id: i16 17021 width: i16 0 height: i16 0 proc: i16 0 filler: i16 0 enable: u32 0xFFFFFFFF title: pstr ""
+  pstr "Straight" u8 0 u8 0 u8 0 u8 0
+  pstr "Lighter shadows" u8 0 u8 0 u8 0 u8 0
+  pstr "Darker midtones" u8 0 u8 0 u8 0 u8 0
+  pstr "More contrast" u8 0 u8 0 u8 0 u8 0
+  pstr "Custom" u8 0 u8 0 u8 0 u8 0
+  end: u8 0
+}
+
+# The point picker's readout in the status line: the labels of the black, grey and white
+# pickers, then the colour levels' format (red, green, blue).
+resource 'STR#' 17007 "picked points" { "Black point: " "Grey point: " "White point: " "R %d G %d B %d" }
+
+layout 1285 "threshold page" {
+  pane 'PgHt' 'PgHt' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'capt' 'HtLb' { frame 12 8 28 130 data { text: pstr "Threshold" traits: i16 0 } }
+    pane 'LFet' 'HtST' { frame 10 140 30 200 data { text: pstr "72" traits: i16 0 most: i16 3 filter: u8 0 message: type 'HtST' options: u32 3 } }
+    pane 'slid' 'HtSS' { frame 40 8 60 268 data { message: type 'HtSS' value: i32 72 min: i32 0 max: i32 255 } }
+    pane 'capt' 'HtLo' { frame 62 8 78 60 data { text: pstr "Dark" traits: i16 0 } }
+    pane 'capt' 'HtHi' { frame 62 216 78 268 data { text: pstr "Light" traits: i16 0 } }
+    pane 'push' 'HtRs' { frame 90 140 112 266 data { message: type 'HtRs' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Reset" } }
+  }
+}
+
+# The threshold page's controls.
+resource 'RidL' 140 "threshold page controls" { u16 3 type 'HtST' type 'HtSS' type 'HtRs' }
 
 # The controls the main window listens to.
 resource 'RidL' 128 "main window controls" {

@@ -225,6 +225,7 @@ void CLumiformUI::Initialize() {
   LoadSettingFile(132);
   if (mAdvancedMode) AdvancedMode();
   else SimpleMode();
+  PreviewSetting();
   if (IsSimpleMode() && mPageSimple) mPageSimple->InitializeSetting();
   if (mImageView) {
     Rect crop;
@@ -326,4 +327,3 @@ void CLumiformUI::UpdatePort() {
   CLFWindow::UpdatePort();
 }
 
-void CLumiformUI::HandleMessage(long, unsigned long, unsigned long) {}

@@ -42,7 +42,9 @@ class CSoundThread;
 class CThread;
 class CpreProgDiolog;
 class LTabsControl;
+struct SFlowHeader;
 struct SItemInfo;
+struct SMultiWizardData;
 struct SToneInfo;
 struct SUiInfo;
 
@@ -78,7 +80,8 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual void* GetWindingParam();
   virtual void GetMinCropSize(long& dpi, SDimension32& size);
   void HandleMessage(long message, unsigned long p1, unsigned long p2) override;
-  virtual Boolean ExecAutoToneAdjust(CImage*, CImageView*, bool, bool) { return false; }
+  // Runs or resets automatic tone for the pages; the view is not looked at.
+  virtual Boolean ExecAutoToneAdjust(CImage* image, CImageView* view, bool reset, bool resetWhenUnavailable);
   virtual void HideAndShowThumbView(LView*, long) {}
   virtual Boolean IsAvailableVexaC();
   virtual void GetAvailableTools(unsigned long* m1, unsigned long* m2, unsigned long* m3, unsigned long* m4,
@@ -100,6 +103,10 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual void AdvancedModeSelf();
   virtual void SimpleModeSelf();
   virtual void OnScan();
+  // Size checks before a scan of width x height output pixels; null image stands for the
+  // preview.
+  virtual Boolean IsExecuteScan(unsigned long width, unsigned long height, CImage* image);
+  virtual void GetScanFlowHeader(bool preview, SFlowHeader& key);
   virtual void OnPreview(bool zoom);
   virtual void OnZoomPreview();
   virtual Boolean LeaveAdvanceMode();
@@ -109,7 +116,7 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual void OnNegaPosiTool();
   virtual void OnMirrorTool();
   virtual void OnRotateTool(bool forward);
-  virtual void OnCropChanged(const TRect<double>&) {}
+  virtual void OnCropChanged(const TRect<double>& crop);
   virtual void OnCropChanging(const TRect<double>&) {}
   virtual void CalcFrameRect(bool);
   virtual void ReadtoSetProgress();
@@ -137,7 +144,10 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   // A saved preview's reserve area carries nothing of this window.
   virtual void GetReserveData(unsigned char*) {}
   virtual void SetReserveData(unsigned char*) {}
+  // The main page's image-processing progress: nothing is shown.
   virtual void ImageProDlgCallBackSelf(unsigned long, unsigned long, void*) {}
+  // Reprocesses the images of the views, all or only the main view's, and the histogram.
+  void OnImageChanged(bool allImages, bool second);
 
   // ---- overrides of the window base
   void ResizeFrameBy(SInt16 dw, SInt16 dh, Boolean refresh) override;
@@ -199,9 +209,12 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   Boolean IsStartPreview();
   // Selects the flow row of a preview or a scan and downloads its gamma tables; 0 or the
   // error, already shown.
-  short SetScanGamma(bool preview);
+  virtual short SetScanGamma(bool preview);
   // The four monitor gammas of a tone record, master first; of the default record when null.
   static void GetInfoToMonitorGamma(double* out, const SToneInfo* info);
+  // The multiple-photo wizard, opened by the simple page, and its answer.
+  void DoMultiplePhoto();
+  void OnApplyMultiWizard(const SMultiWizardData& answer);
 
   // Tools and the image pane.
   void SetViewState(EViewState state);

@@ -8,6 +8,7 @@
 #include "CScanner.h"
 #include "LControl.h"
 #include "MacWindows.h"
+#include "SMultiWizardData.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ void CLumiformUI::ListenToMessage(MessageT message, void* ioParam) {
     case FOUR_CHAR("AuCr"): OnAutoCropTool(); return;
     case FOUR_CHAR("Cler"): OnClear(); return;
     case FOUR_CHAR("Mirr"): OnMirrorTool(); return;
-    case FOUR_CHAR("MlWi"): return;  // the multiple-photo wizard comes with the scan requests
+    case FOUR_CHAR("MlWi"):
+      if (ioParam) OnApplyMultiWizard(*static_cast<SMultiWizardData*>(ioParam));
+      return;
     case FOUR_CHAR("Mode"): OnPanelMode(); return;
     case FOUR_CHAR("NePo"): OnNegaPosiTool(); return;
     case FOUR_CHAR("PCaB"): DoCancel(); return;

@@ -181,7 +181,9 @@ Boolean CLumiformUI::LeaveAdvanceMode() {
       CCapMgr::SetCapValue(kCapBookResolution, CapU32(ICAP_XRESOLUTION), -1);
   }
   const bool agreed = !mPageMain || mPageMain->LeaveAdvanceMode();
-  if (open && agreed) mSavedScales = UInt32(Cap(kCapScale));
+  // The advanced scale goes into the half the switch puts aside; the whole word would leave
+  // simple mode a scale of 0.
+  if (open && agreed) mSavedScales = (mSavedScales & 0xFFFF0000u) | (UInt32(Cap(kCapScale)) & 0xFFFFu);
   return agreed;
 }
 

@@ -42,6 +42,7 @@ constexpr SInt16 kProgressWindowKind = 19999;
 constexpr MessageT kCancelKeyMessage = 814;
 constexpr short kCancelled = -128;
 constexpr long kSoundTicks = 300;
+constexpr short kWindowStrings = 17001, kZoomTitle = 9, kUnzoomTitle = 10;
 
 bool Transparency() { return CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE; }
 
@@ -454,7 +455,11 @@ void CLumiformUI::GetCropAfterUndoZoom(TRect<double>& crop) {
 }
 
 void CLumiformUI::OnZoomPreview() {
-  if (!mZoomIn) {
+  LPane* button = FindPaneByID(FOUR_CHAR("ZomB"));
+  Str255 title, zoomed;
+  if (button) button->GetDescriptor(title);
+  GetIndString(zoomed, kWindowStrings, kUnzoomTitle);
+  if (!button || !EqualString(title, zoomed, true, true)) {
     OnPreview(true);
     return;
   }
@@ -475,9 +480,12 @@ void CLumiformUI::OnZoomPreview() {
     mSettingCrop = 0;
   }
   CMessageSender* sender = CMessageSender::GetCurrentSender();
-  if (mPreviewImage && !(sender && sender->ContainsMessage(2000, nullptr, nullptr))) {
-    mPreviewImage->ImageProcessing(0, mPreviewImage->GetHeight(), true, true);
+  if (!(sender && sender->ContainsMessage(2000, nullptr, nullptr))) {
+    if (mPreviewImage) mPreviewImage->ImageProcessing(0, mPreviewImage->GetHeight(), true, true);
     if (mImageView) mImageView->Refresh();
+    GetIndString(title, kWindowStrings, kZoomTitle);
+    button->SetDescriptor(title);
+    button->Refresh();
   }
   SDimension32 size = {};
   GetCropDimension(size, &crop, mImageView);

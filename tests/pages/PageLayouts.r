@@ -18,10 +18,19 @@ layout 5020 "curve editor" {
   }
 }
 
-# The tone page alone, for its record and its tone files.
+# The tone page alone, for its record and its tone files: the framework's page layout as the
+# one panel of a panel view.
 layout 1320 "tone page" {
   window 'LFwn' {
-    frame 100 100 300 420 class 6 title "Tone"
-    pane 'PgTn' 'PgTn' { frame 0 0 200 320 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+    frame 100 100 500 380 class 6 title "Tone"
+    pane 'mpvw' 'TnHo' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1284 start: u16 1 } }
+  }
+}
+
+# The threshold page alone: the framework's page layout as the one panel of a panel view.
+layout 1340 "threshold page" {
+  window 'LFwn' {
+    frame 100 100 500 380 class 6 title "Threshold"
+    pane 'mpvw' 'HtHo' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1285 start: u16 1 } }
   }
 }

@@ -2,6 +2,7 @@
 // dialog offers, and the messages of failed saves and refused files.
 #include <dirent.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "Folders.h"
 #include "FrameworkResources.h"
 #include "PrivateCaps.h"
+#include "TonePageSupport.h"
 #include "UException.h"
 #include "UITestSupport.h"
 #include "sCapDesc.h"
@@ -56,14 +58,10 @@ bool SameSpec(const FSSpec& a, const FSSpec& b) {
   return a.vRefNum == b.vRefNum && a.parID == b.parID && std::memcmp(a.name, b.name, size_t(a.name[0]) + 1) == 0;
 }
 
-class ToneFilePage : public WidgetFixture {
+class ToneFilePage : public PageTestFixture {
  protected:
   void SetUp() override {
-    WidgetFixture::SetUp();
-    mFramework = std::make_unique<FrameworkResources>();
-    ASSERT_TRUE(mFramework->Open());
-    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
-    URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
+    PageTestFixture::SetUp();
     Open(1320);
     mPage = Find<CPageTone>(FOUR_CHAR("PgTn"));
     ASSERT_NE(mPage, nullptr);
@@ -77,9 +75,7 @@ class ToneFilePage : public WidgetFixture {
   void TearDown() override {
     KoraNavSetResponder(nullptr, nullptr);
     KoraFilesSetDiskSpace(-1);
-    WidgetFixture::TearDown();
-    delete CCapMgr::GetCapMgr();
-    mFramework.reset();
+    PageTestFixture::TearDown();
   }
 
   static void SetColorMode(uint32_t mode) { CCapMgr::SetCapValue(kCapColorMode, mode, -1); }
@@ -138,13 +134,23 @@ class ToneFilePage : public WidgetFixture {
     mPage->GetToneInfo(r);
     return r;
   }
+  // A record as the page hands it out once applied: with the mode of the panel it shows, which
+  // a record does not switch, and each reciprocal gamma made anew from the gamma, to two
+  // decimals.
+  SToneInfo Shown(SToneInfo r) const {
+    r.toneMode = mPage->GetToneMode();
+    for (int c = 0; c < kToneChannels; ++c) {
+      const double gamma = r.gamma[c];
+      r.reciprocalGamma[c] = std::floor(100 / gamma + 0.5) / 100;
+    }
+    return r;
+  }
   static std::vector<uint8_t> Bytes(const SToneInfo& r) {
     auto b = reinterpret_cast<const uint8_t*>(&r);
     return std::vector<uint8_t>(b, b + sizeof r);
   }
 
   KoraTestRoot mRoot{false};
-  std::unique_ptr<FrameworkResources> mFramework;  // opened last: the current resource file
   CPageTone* mPage = nullptr;
   std::string mDesktop;
 };
@@ -233,7 +239,7 @@ TEST_F(ToneFilePage, ALoadGivesBackTheSavedRecordAndOpensOnTheLastFile) {
   ASSERT_TRUE(mPage->SetToneInfo(other, 0, 1));
   Will(path);
   mPage->OnToneLoadButton();
-  EXPECT_EQ(Bytes(Current()), Bytes(saved));
+  EXPECT_EQ(Bytes(Current()), Bytes(Shown(saved)));
 
   const KoraNavRecord open = Dialog(1);
   EXPECT_EQ(open.kind, kKoraNavOpen);
@@ -250,7 +256,7 @@ TEST_F(ToneFilePage, ALoadGivesBackTheSavedRecordAndOpensOnTheLastFile) {
   ASSERT_TRUE(mPage->SetToneInfo(other, 0, 1));
   WillCancel();
   mPage->OnToneLoadButton();
-  EXPECT_EQ(Bytes(Current()), Bytes(other));
+  EXPECT_EQ(Bytes(Current()), Bytes(Shown(other)));
   EXPECT_EQ(KoraNavLiveReplies(), 0);
 }
 
@@ -337,7 +343,7 @@ TEST_F(ToneFilePage, HandMadeFilesAreLoadedOrRefusedWithTheirMessages) {
     mPage->OnToneLoadButton();
     if (k.message) {
       EXPECT_EQ(Alerts(), std::vector<std::string>{Message(k.message)});
-      EXPECT_EQ(Bytes(Current()), Bytes(untouched));
+      EXPECT_EQ(Bytes(Current()), Bytes(Shown(untouched)));
     } else {
       EXPECT_TRUE(Alerts().empty());
       const SToneInfo got = Current();
@@ -347,7 +353,7 @@ TEST_F(ToneFilePage, HandMadeFilesAreLoadedOrRefusedWithTheirMessages) {
       EXPECT_EQ(got.pointCount[1], 3);
       EXPECT_EQ(got.points[1][1].h, 64);
       EXPECT_EQ(got.points[1][1].v, 100);
-      EXPECT_EQ(got.toneMode, kToneModePoints);
+      EXPECT_EQ(got.toneMode, kToneModeBrightness);  // the shown panel stays
     }
     FSSpec spec;
     KoraSpecOfPath(path.c_str(), &spec);

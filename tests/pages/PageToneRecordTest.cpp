@@ -1,29 +1,26 @@
 // The tone page's record: handed out by the colour mode, applied only when it fits, compared,
 // and the last tone file.
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CCapMgr.h"
 #include "CPageTone.h"
+#include "FrameworkResources.h"
 #include "PrivateCaps.h"
+#include "TonePageSupport.h"
 #include "UITestSupport.h"
 #include "sCapDesc.h"
 
 namespace {
 
-class ToneRecordPage : public WidgetFixture {
+class ToneRecordPage : public PageTestFixture {
  protected:
   void SetUp() override {
-    WidgetFixture::SetUp();
-    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
-    URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
+    PageTestFixture::SetUp();
     Open(1320);
     mPage = Find<CPageTone>(FOUR_CHAR("PgTn"));
     ASSERT_NE(mPage, nullptr);
-  }
-  void TearDown() override {
-    WidgetFixture::TearDown();
-    delete CCapMgr::GetCapMgr();
   }
   static void SetColorMode(uint32_t mode) { CCapMgr::SetCapValue(kCapColorMode, mode, -1); }
   static std::vector<uint8_t> Bytes(const SToneInfo& r) {
@@ -59,10 +56,13 @@ TEST_F(ToneRecordPage, UntouchedThePageHandsOutTheDefaultOfTheColourMode) {
     SetColorMode(mode);
     SToneInfo expected, got, fallback;
     UToneInfo::Default(expected, mode);
+    expected.toneMode = kToneModeBrightness;  // the panel the page shows first
+    expected.reciprocalGamma[0] = 0.56;        // the page keeps 1 / 1.8 to two decimals
     std::memset(&got, 0xA5, sizeof got);
     mPage->GetToneInfo(got);
     mPage->GetDefaultToneInfo(fallback);
     EXPECT_EQ(Bytes(got), Bytes(expected)) << "mode " << mode;
+    UToneInfo::Default(expected, mode);
     EXPECT_EQ(Bytes(fallback), Bytes(expected)) << "mode " << mode;
   }
 }
@@ -93,7 +93,10 @@ TEST_F(ToneRecordPage, ARecordIsKeptOnlyWhenItFitsAndNothingChangesOtherwise) {
     EXPECT_EQ(mPage->SetToneInfo(r, 2, 1), k.kept);
     SToneInfo after;
     mPage->GetToneInfo(after);
-    EXPECT_EQ(Bytes(after), Bytes(k.kept ? r : before));
+    // A record's mode does not switch the panel the page shows.
+    SToneInfo expected = k.kept ? r : before;
+    expected.toneMode = kToneModeBrightness;
+    EXPECT_EQ(Bytes(after), Bytes(expected));
     EXPECT_EQ(mPage->GetActiveChannel(), k.kept ? 2 : 0);
     if (k.kept) {
       // Back to the untouched state for the next case.

@@ -7,6 +7,9 @@
 
 #include "CBalloon.h"
 #include "CCapMgr.h"
+#include "CCurveEditView.h"
+#include "CGammaView.h"
+#include "CHistControl.h"
 #include "CIconDB.h"
 #include "CFlatButton.h"
 #include "CFlatButtonImp.h"
@@ -38,19 +41,27 @@
 #include "LTabsControl.h"
 #include "Menus.h"
 #include "PrivateCaps.h"
+#include "SPoly.h"
 #include "SToneInfo.h"
 #include "ShowMessage.h"
 #include "UITestSupport.h"
+#include "UResourceMgr.h"
 #include "UTwHelper.h"
 #include "sCapDesc.h"
 #include "tpm.h"
 
 namespace {
 
+ResFileRefNum sFrameworkFile = -1;
+
 // The window with its state open to the tests.
 class TestUI : public CLumiformUI {
  public:
-  using CLumiformUI::CLumiformUI;
+  // The icons come from the framework's file, also while a variant file lies over it.
+  TestUI(const SWindowInfo& info, LCommander* super) : CLumiformUI(info, super) {
+    StCurResFile framework(sFrameworkFile);
+    RegisterIcons();
+  }
   static LWindow* Create(const SWindowInfo& info, LCommander* super) { return new TestUI(info, super); }
 
   void SetPreview(CImage* image) { mPreviewImage = image; }
@@ -73,7 +84,27 @@ class TestUI : public CLumiformUI {
     if (rotate) CLumiformUI::OnRotateTool(forward);
   }
   void OnScan() override { heard.push_back("Scan"); }
-  void OnPreview(bool) override { heard.push_back("PrvB"); }
+  // The commands the window sends up the chain, taken here.
+  Boolean ObeyCommand(CommandT command, void* ioParam) override {
+    if (command == FOUR_CHAR("Scan") || command == FOUR_CHAR("MlCp")) {
+      sent.push_back(command);
+      if (command == FOUR_CHAR("MlCp")) {
+        const auto* record = static_cast<const MultiCropRecord*>(ioParam);
+        sentDPI = record->dpi;
+        sentCrops = record->crops ? record->crops->GetCount() : -1;
+      }
+      return true;
+    }
+    return CLumiformUI::ObeyCommand(command, ioParam);
+  }
+  short SetScanGamma(bool preview) override {
+    ++gammaDownloads;
+    return fakeGamma ? gammaResult : CLumiformUI::SetScanGamma(preview);
+  }
+  void OnPreview(bool zoom) override {
+    heard.push_back("PrvB");
+    if (preview) CLumiformUI::OnPreview(zoom);
+  }
   void OnZoomPreview() override { heard.push_back("ZomB"); }
   void DoCancel() override { heard.push_back("PCaB"); }
   void OnCropChanged(const TRect<double>&) override { heard.push_back("mCCd"); }
@@ -85,7 +116,21 @@ class TestUI : public CLumiformUI {
   Boolean LeaveAdvanceMode() override { return refuse ? false : CLumiformUI::LeaveAdvanceMode(); }
   Boolean LeaveSimpleMode(bool* flag) override { return refuse ? false : CLumiformUI::LeaveSimpleMode(flag); }
 
+  // The record of 'MlCp' as the multiple-scan object reads it.
+  struct MultiCropRecord {
+    UInt32 dpi;
+    TArray<SPoly>* crops;
+    UInt8 skipAdjust;
+  };
+
   std::vector<std::string> heard;
+  std::vector<CommandT> sent;
+  UInt32 sentDPI = 0;
+  long sentCrops = 0;
+  int gammaDownloads = 0;
+  bool fakeGamma = false;
+  short gammaResult = 0;
+  bool preview = false;
   int updates = 0;
   bool refuse = false;
   bool rotate = false;
@@ -162,6 +207,7 @@ class MainWindowCore : public UIFixture {
   void SetUp() override {
     UIFixture::SetUp();
     OpenFrameworkResources(mFramework);
+    sFrameworkFile = mFramework;
     URegistrar::RegisterClass(CLumiformUI::class_ID, TestUI::Create);
     URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
     URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
@@ -178,6 +224,9 @@ class MainWindowCore : public UIFixture {
     URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
     URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
     URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
+    URegistrar::RegisterClass(CGammaView::class_ID, &CGammaView::Create);
+    URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
+    URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
     mIop = new CIop(nullptr);
     (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
   }
@@ -478,7 +527,7 @@ TEST_F(MainWindowCore, ModesSwapPanesTitlesFrameAndScales) {
   EXPECT_EQ(w->SavedRulers(), 1);
   EXPECT_FALSE(w->AreRulersShown());
   EXPECT_EQ(Pane("tRlr")->GetValue(), 0);
-  EXPECT_NE(CCapMgr::GetCapValue(kCapScale, -1), 250u);
+  EXPECT_EQ(CCapMgr::GetCapValue(kCapScale, -1), 100u);  // simple mode's own scale
 
   ClickPane(w, Id("Mode"));
   EXPECT_EQ(CCapMgr::GetCapValue(kCapScale, -1), 250u);
@@ -1217,4 +1266,375 @@ TEST_F(MainWindowCore, ADeviceFaultPutsTheOldPreviewBackAndClosesTheDriver) {
   EXPECT_FALSE(w->IsEnabled());
   EXPECT_NE(CIop::GetExitDriverFlag(), 0);
   w->SetScanner(nullptr);
+}
+
+// ---- the scan request
+
+namespace {
+
+// Answers each yes-or-no question with the pane in the refCon and counts the questions by
+// layout.
+struct Questions {
+  PaneIDT answer = FOUR_CHAR("Yes ");
+  std::vector<SInt16> asked;
+};
+UInt32 AnswerQuestion(WindowRef, SInt16 layout, void* refCon) {
+  auto* q = static_cast<Questions*>(refCon);
+  q->asked.push_back(layout);
+  return q->answer;
+}
+
+double FrameEdge(UInt32 id) { return CapDouble(id); }
+
+std::string AlertMessage(long index) {
+  KoraAlertRecord alert = {};
+  return KoraAlertGet(index, &alert) ? std::string(alert.message) : std::string();
+}
+
+}  // namespace
+
+// The size checks of a scan: the width limit of the bit depth, the height limit, turned
+// outputs, the empty output and the 100 MB question.
+TEST_F(MainWindowCore, ScanSizesAreCheckedAgainstTheLimitsAndTheLargeImageQuestion) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  Questions questions;
+  KoraDialogSetResponder(AnswerQuestion, &questions);
+  struct Row {
+    unsigned long mode, orientation, width, height;
+    bool passes;
+  };
+  const Row rows[] = {
+      {kColorModeColor48, 0, 10001, 100, false}, {kColorModeColor, 0, 10001, 100, true},
+      {kColorModeGray16, 0, 10000, 100, true},   {kColorModeColor, 0, 21001, 100, false},
+      {kColorModeColor, 0, 100, 30001, false},   {kColorModeColor, 1, 25000, 9000, true},
+      {kColorModeColor, 0, 25000, 9000, false},  {kColorModeColor, 3, 25000, 9000, true},
+      {kColorModeColor, 2, 25000, 9000, false},
+  };
+  for (const Row& row : rows) {
+    SetCap(kCapColorMode, row.mode);
+    SetCap(ICAP_ORIENTATION, row.orientation);
+    KoraAlertClearLog();
+    EXPECT_EQ(w->IsExecuteScan(row.width, row.height, nullptr), row.passes)
+        << row.mode << " " << row.orientation << " " << row.width << "x" << row.height;
+    // A refused size says so, with its limits.
+    EXPECT_EQ(KoraAlertCount(), row.passes ? 0 : 1) << row.width << "x" << row.height;
+  }
+  // The limits record: the width limit of the mode and 30000 fill the text.
+  SetCap(kCapColorMode, kColorModeColor48);
+  SetCap(ICAP_ORIENTATION, 0);
+  KoraAlertClearLog();
+  EXPECT_FALSE(w->IsExecuteScan(10001, 100, nullptr));
+  ASSERT_EQ(KoraAlertCount(), 1);
+  EXPECT_NE(AlertMessage(0).find("10000"), std::string::npos) << AlertMessage(0);
+  EXPECT_NE(AlertMessage(0).find("30000"), std::string::npos) << AlertMessage(0);
+  // Before the window is shown to the user nothing is said.
+  mIop->SetState(kEProgramState(0));
+  KoraAlertClearLog();
+  EXPECT_FALSE(w->IsExecuteScan(10001, 100, nullptr));
+  EXPECT_EQ(KoraAlertCount(), 0);
+  mIop->SetState(kProgramUIShown);
+  EXPECT_TRUE(questions.asked.empty());
+
+  // 8-bit grey at 2400 dpi: a crop of 128 x 800 preview pixels is 4096 x 25600 output pixels,
+  // exactly 100 MB; one row less is 99.875 MB and is not asked about.
+  SetCap(kCapColorMode, kColorModeGray);
+  SetCapU32(ICAP_XRESOLUTION, 2400);
+  struct Large {
+    double bottom;
+    PaneIDT answer;
+    size_t asked;
+    bool passes;
+  };
+  const Large large[] = {{800, FOUR_CHAR("Yes "), 1, true}, {800, FOUR_CHAR(" No "), 1, false},
+                         {799, FOUR_CHAR(" No "), 0, true}};
+  for (const Large& row : large) {
+    w->GetImageView(false)->SetCropRect(TRect<double>(0, 0, 128, row.bottom), false);
+    questions.asked.clear();
+    questions.answer = row.answer;
+    EXPECT_EQ(w->IsExecuteScan(100, 100, nullptr), row.passes) << row.bottom;
+    ASSERT_EQ(questions.asked.size(), row.asked) << row.bottom;
+    if (row.asked) {
+      EXPECT_EQ(questions.asked[0], 301);
+    }
+  }
+  // A given image is not measured.
+  questions.asked.clear();
+  w->GetImageView(false)->SetCropRect(TRect<double>(0, 0, 128, 800), false);
+  CImage* image = MakeImage(10, 10, 75);
+  EXPECT_TRUE(w->IsExecuteScan(100, 100, image));
+  EXPECT_TRUE(questions.asked.empty());
+  delete image;
+  KoraDialogSetResponder(nullptr, nullptr);
+}
+
+// An empty output says so and puts the typing into the size field that reads 0.
+TEST_F(MainWindowCore, AnEmptyOutputMovesTheTypingToTheEmptySizeField) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  LPane* width = w->GetPageMain()->FindPaneByID(Id("aWiS"));
+  LPane* height = w->GetPageMain()->FindPaneByID(Id("aHeS"));
+  ASSERT_NE(width, nullptr);
+  ASSERT_NE(height, nullptr);
+  struct Row {
+    const char *widthText, *expected;
+    unsigned long w, h;
+  };
+  for (const Row& row : {Row{"0", "aWiS", 0, 100}, Row{"12", "aHeS", 100, 0}}) {
+    Str255 text;
+    text[0] = UInt8(std::strlen(row.widthText));
+    std::memcpy(text + 1, row.widthText, text[0]);
+    width->SetDescriptor(text);
+    KoraAlertClearLog();
+    EXPECT_FALSE(w->IsExecuteScan(row.w, row.h, nullptr));
+    EXPECT_EQ(KoraAlertCount(), 1);
+    LCommander* target = LCommander::GetTarget();
+    EXPECT_EQ(dynamic_cast<LPane*>(target), row.expected == std::string("aWiS") ? width : height) << row.widthText;
+  }
+}
+
+// The frame of a scan is the crop in output pixels at the scan resolution, scaled by the
+// output scale, or by the input resolution when one is set.
+TEST_F(MainWindowCore, TheScanFrameIsTheCropAtTheScanResolution) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  w->fakeGamma = true;
+  SetCap(kCapColorMode, kColorModeColor);
+  SetCap(0x802B, 1);
+  SetCap(kCapStadProcessing, 1);
+  struct Row {
+    unsigned long dpi, scale, input;
+    double left, top, right, bottom;  // sFrameLeft, Top, Right, Bottom
+  };
+  // The crop is 75, 150 to 225, 450 at 75 dpi: 2 x 4 inches from (1, 2) inches.
+  const Row rows[] = {
+      {300, 100, 0, 300, 600, 900, 1800},
+      {300, 200, 0, 600, 1200, 1800, 3600},
+      // Input resolution 600 at 300 dpi: the corner is scaled by 2 whatever the output scale;
+      // the size stays the output scale's.
+      {300, 100, 600, 600, 1200, 1200, 2400},
+      {100, 100, 0, 100, 200, 300, 600},
+  };
+  for (const Row& row : rows) {
+    SetCapU32(ICAP_XRESOLUTION, row.dpi);
+    SetCap(kCapScale, row.scale);
+    SetCap(kCapInputResolution, row.input);
+    w->GetImageView(false)->SetCropRect(TRect<double>(75, 150, 225, 450), false);
+    w->sent.clear();
+    w->SetDisableUI(false);
+    w->CLumiformUI::OnScan();
+    ASSERT_EQ(w->sent.size(), 1u) << row.dpi << " " << row.scale << " " << row.input;
+    EXPECT_EQ(FrameEdge(kCapFrameLeft), row.left) << row.dpi << " " << row.scale << " " << row.input;
+    EXPECT_EQ(FrameEdge(kCapFrameTop), row.top) << row.dpi << " " << row.scale << " " << row.input;
+    EXPECT_EQ(FrameEdge(kCapFrameRight), row.right) << row.dpi << " " << row.scale << " " << row.input;
+    EXPECT_EQ(FrameEdge(kCapFrameBottom), row.bottom) << row.dpi << " " << row.scale << " " << row.input;
+    EXPECT_FALSE(w->IsEnabled());
+  }
+  SetCap(kCapInputResolution, 0);
+  // The host's scaling is the driver's own; no preview: no automatic tone.
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XSCALING, TWTY_FIX32), UTwHelper::Fix32ToWord(UTwHelper::FloatToFix32(1.0f)));
+  EXPECT_EQ(Cap(0x802B), 0u);
+  EXPECT_EQ(Cap(kCapStadProcessing), 0u);
+
+  // Pixel type and bit depth follow the colour mode.
+  struct Mode {
+    unsigned long mode;
+    unsigned long pixelType, bitDepth;
+  };
+  const Mode modes[] = {{kColorModeBW, TWPT_BW, 1},        {kColorModeGray, TWPT_GRAY, 8},
+                        {kColorModeGray16, TWPT_GRAY, 16},  {kColorModeColor, TWPT_RGB, 8},
+                        {kColorModeColorDoc, TWPT_RGB, 8}, {kColorModeColor48, TWPT_RGB, 16}};
+  SetCap(kCapScale, 100);
+  for (const Mode& m : modes) {
+    SetCap(kCapColorMode, m.mode);
+    w->SetDisableUI(false);
+    w->CLumiformUI::OnScan();
+    EXPECT_EQ(Cap(ICAP_PIXELTYPE), m.pixelType) << m.mode;
+    EXPECT_EQ(Cap(ICAP_BITDEPTH), m.bitDepth) << m.mode;
+  }
+}
+
+// What stops a scan before 'Scan' goes up: a refused question, a refused size, a failed gamma
+// download; several crops go through the queue without a question when none is large.
+TEST_F(MainWindowCore, AScanRequestStopsAtItsChecksAndSeveralCropsGoThroughTheQueue) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  w->fakeGamma = true;
+  SetCapU32(ICAP_XRESOLUTION, 300);
+  Questions questions;
+  KoraDialogSetResponder(AnswerQuestion, &questions);
+  w->GetImageView(false)->SetCropRect(TRect<double>(75, 150, 225, 450), false);
+
+  // 16 bits a sample asks first; No stops the request.
+  SetCap(kCapColorMode, kColorModeColor48);
+  questions.answer = FOUR_CHAR(" No ");
+  w->CLumiformUI::OnScan();
+  EXPECT_TRUE(w->sent.empty());
+  ASSERT_EQ(questions.asked.size(), 1u);
+  EXPECT_EQ(questions.asked[0], 302);
+  EXPECT_TRUE(w->IsEnabled());
+  questions.answer = FOUR_CHAR("Yes ");
+  w->CLumiformUI::OnScan();
+  EXPECT_EQ(w->sent.size(), 1u);
+
+  // A failed gamma download closes the driver and sends nothing: no scan with the tables of
+  // the last preview.
+  SetCap(kCapColorMode, kColorModeColor);
+  w->sent.clear();
+  w->SetDisableUI(false);
+  w->gammaResult = -108;
+  ASSERT_EQ(CIop::GetExitDriverFlag(), 0);
+  w->CLumiformUI::OnScan();
+  EXPECT_TRUE(w->sent.empty());
+  EXPECT_NE(CIop::GetExitDriverFlag(), 0);
+  EXPECT_TRUE(w->IsEnabled());
+  w->gammaResult = 0;
+
+  // Several crops: no question, message 3102 waits, the window stays enabled; its handling
+  // sends 'MlCp' with the crops and the preview resolution, then 3103 waits.
+  CMessageSender sender;
+  CImage* image = MakeImage(600, 800, 75);
+  w->SetPreview(image);
+  CImageView* view = w->GetImageView(false);
+  view->SetImage(image);
+  view->SetMultiCropMode(true, false);
+  TArray<Rect> crops;
+  crops.AddItem(Rect{10, 10, 100, 100});
+  crops.AddItem(Rect{200, 200, 300, 400});
+  view->SetCropTARect(crops, false);
+  questions.asked.clear();
+  w->CLumiformUI::OnScan();
+  EXPECT_TRUE(questions.asked.empty());
+  EXPECT_TRUE(w->sent.empty());
+  EXPECT_TRUE(sender.ContainsMessage(3102, nullptr, nullptr));
+  EXPECT_TRUE(w->IsEnabled());
+  sender.RemoveMessage(3102, true);
+  w->HandleMessage(3102, 0, 0);
+  ASSERT_EQ(w->sent.size(), 1u);
+  EXPECT_EQ(w->sent[0], FOUR_CHAR("MlCp"));
+  EXPECT_EQ(w->sentCrops, 2);
+  EXPECT_EQ(w->sentDPI, 75u);
+  EXPECT_FALSE(w->IsEnabled());
+  EXPECT_TRUE(sender.ContainsMessage(3103, nullptr, nullptr));
+
+  // A crop of 100 MB or more asks once.
+  sender.RemoveMessage(-1, true);
+  w->sent.clear();
+  // 200 x 100 preview pixels at 4800 dpi in colour: 12800 x 6400 pixels, 234 MB.
+  SetCapU32(ICAP_XRESOLUTION, 4800);
+  questions.answer = FOUR_CHAR(" No ");
+  w->CLumiformUI::OnScan();
+  EXPECT_EQ(questions.asked, std::vector<SInt16>{301});
+  EXPECT_FALSE(sender.ContainsMessage(3102, nullptr, nullptr));
+  KoraDialogSetResponder(nullptr, nullptr);
+  view->SetImage(nullptr);
+}
+
+// ---- the queued messages
+
+// 3103 looks again at each idle time while the multiple scan runs and resets the several
+// crops once it has ended.
+TEST_F(MainWindowCore, TheEndOfAMultipleScanIsWatchedFromTheQueue) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  CMessageSender sender;
+  SetCap(kCapMultiScan, 1);
+  for (int pass = 0; pass < 3; ++pass) {
+    w->HandleMessage(3103, 0, 0);
+    EXPECT_EQ(sender.GetMsgQCount(), 1) << pass;
+    sender.RemoveMessage(3103, true);
+  }
+  SetCap(kCapMultiScan, 0);
+  w->HandleMessage(3103, 0, 0);
+  EXPECT_EQ(sender.GetMsgQCount(), 0);
+  // Unknown messages are left to the other handlers.
+  w->HandleMessage(4242, 0, 0);
+  EXPECT_EQ(sender.GetMsgQCount(), 0);
+}
+
+// With colour restoration on, crop changes queue one reprocessing of the main view's image;
+// a start-up preview waits in the queue until the window is idle.
+TEST_F(MainWindowCore, CropChangesAndTheStartUpPreviewGoThroughTheQueue) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  CMessageSender sender;
+  SetCap(kCapVexaC, 1);
+  const TRect<double> crop(10, 10, 100, 100);
+  w->CLumiformUI::OnCropChanged(crop);
+  w->CLumiformUI::OnCropChanged(crop);
+  EXPECT_EQ(sender.GetMsgQCount(), 1);
+  unsigned long p1 = 9, p2 = 9;
+  EXPECT_TRUE(sender.ContainsMessage(1000, &p1, &p2));
+  EXPECT_EQ(p1, 1u);
+  EXPECT_EQ(p2, 1u);
+  sender.RemoveMessage(-1, true);
+  // On film nothing is queued.
+  SetCap(ICAP_LIGHTPATH, TWLP_TRANSMISSIVE);
+  w->CLumiformUI::OnCropChanged(crop);
+  EXPECT_EQ(sender.GetMsgQCount(), 0);
+  SetCap(ICAP_LIGHTPATH, TWLP_REFLECTIVE);
+  SetCap(kCapVexaC, 0);
+
+  // Preview type 0 posts 1001 for every handler; the preview starts when it is handled.
+  SetCap(kCapPreviewType, 0);
+  SetCap(kCapNegaPosi, 1);
+  w->PreviewSetting();
+  EXPECT_EQ(Cap(kCapNegaPosi), 0u);
+  EXPECT_TRUE(sender.ContainsMessage(1001, nullptr, nullptr));
+  EXPECT_TRUE(std::find(w->heard.begin(), w->heard.end(), "PrvB") == w->heard.end());
+  w->HandleMessage(1001, 0, 0);
+  EXPECT_EQ(std::count(w->heard.begin(), w->heard.end(), "PrvB"), 1);
+  sender.RemoveMessage(-1, true);
+  for (unsigned long type : {1ul, 2ul}) {
+    SetCap(kCapPreviewType, type);
+    w->PreviewSetting();
+    EXPECT_EQ(sender.GetMsgQCount(), 0) << type;
+  }
+}
+
+// An image that counts its whole reprocessings.
+class CountingImage : public CImage {
+ public:
+  CountingImage() : CImage(Rect{0, 0, 30, 40}, 75, 8, 3, 0, EImageClass(0), 0) {}
+  long ImageProcessing(long first, long last, unsigned char firstGamma, unsigned char drawPartial) override {
+    ++runs;
+    return CImage::ImageProcessing(first, last, firstGamma, drawPartial);
+  }
+  int runs = 0;
+};
+
+// A window with a second image view, as the thumbnails give it.
+class TwoViewUI : public TestUI {
+ public:
+  using TestUI::TestUI;
+  static LWindow* Create(const SWindowInfo& info, LCommander* super) { return new TwoViewUI(info, super); }
+  long GetImageViewCount() override { return second ? 2 : 1; }
+  CImageView* GetIndImageView(long index) override { return index == 2 ? second : GetImageView(false); }
+  CImageView* second = nullptr;
+};
+
+// Message 1000 with p1 non-zero reprocesses only the main view's image, with 0 every view's.
+TEST_F(MainWindowCore, AnImageChangeReprocessesTheImagesOfTheViews) {
+  URegistrar::RegisterClass(CLumiformUI::class_ID, TwoViewUI::Create);
+  auto* w = dynamic_cast<TwoViewUI*>(Open());
+  ASSERT_NE(w, nullptr);
+  CountingImage* main = new CountingImage;
+  CountingImage other;
+  w->SetPreview(main);
+  w->GetImageView(false)->SetImage(main);
+  CImageView second(SPaneInfo{}, SViewInfo{});
+  second.SetImage(&other);
+  w->second = &second;
+  w->HandleMessage(1000, 1, 1);
+  EXPECT_EQ(main->runs, 1);
+  EXPECT_EQ(other.runs, 0);
+  w->HandleMessage(1103, 0, 0);
+  EXPECT_EQ(main->runs, 2);
+  EXPECT_EQ(other.runs, 1);
+  w->second = nullptr;
+  second.SetImage(nullptr);
+  w->GetImageView(false)->SetImage(nullptr);
 }

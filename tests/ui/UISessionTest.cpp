@@ -3,6 +3,8 @@
 // Scan button and the close box; a preview of the glass and a cancelled one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "TWAIN/DSM.h"
 #include "TestRoot.h"
 #include "UISession.h"
+#include "UIWindows.h"
 
 namespace {
 
@@ -74,6 +77,149 @@ TEST(UISession, APreviewShowsTheGlassAndACancelledOneLeavesNone) {
     ASSERT_TRUE(KoraReadPng(shots + "/" + names[i] + "-128.png", 1, &image)) << names[i];
     EXPECT_EQ(image.At(170, 120) < 0x40, black[i]) << names[i];
   }
+}
+
+// The one image of a transfer, taken by memory.
+struct Received {
+  TW_IMAGEINFO info = {};
+  TW_UINT32 rowBytes = 0;
+  std::vector<uint8_t> pixels;
+  // The green sample (or the grey one) of a pixel.
+  int At(long x, long y) const {
+    const int samples = info.SamplesPerPixel == 3 ? 3 : 1;
+    return pixels[size_t(y) * rowBytes + size_t(x) * samples + (samples == 3 ? 1 : 0)];
+  }
+};
+
+TW_UINT16 TakeByMemory(TW_IDENTITY* app, TW_IDENTITY* source, Received& out) {
+  if (DSM_Entry(app, source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, reinterpret_cast<TW_MEMREF>(&out.info)) != TWRC_SUCCESS)
+    return TWRC_FAILURE;
+  out.rowBytes = TW_UINT32(out.info.ImageWidth * out.info.BitsPerPixel + 7) / 8;
+  out.pixels.assign(size_t(out.rowBytes) * size_t(out.info.ImageLength), 0);
+  TW_SETUPMEMXFER setup = {};
+  DSM_Entry(app, source, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&setup));
+  std::vector<uint8_t> buffer(std::max<size_t>(setup.Preferred, out.rowBytes));
+  for (;;) {
+    TW_IMAGEMEMXFER xfer = {};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    xfer.Memory.Length = TW_UINT32(buffer.size());
+    xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+    const TW_UINT16 rc = DSM_Entry(app, source, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&xfer));
+    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return rc;
+    for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < TW_UINT32(out.info.ImageLength); ++r)
+      std::memcpy(out.pixels.data() + size_t(xfer.YOffset + r) * out.rowBytes, buffer.data() + size_t(r) * xfer.BytesPerRow,
+                  out.rowBytes);
+    if (rc == TWRC_XFERDONE) return rc;
+  }
+}
+
+// The middles of the dark runs along a row (or a column) of a grey picture.
+template <class Sample>
+std::vector<double> DarkRuns(long count, Sample sample, int below) {
+  std::vector<double> middles;
+  long start = -1;
+  for (long i = 0; i <= count; ++i) {
+    const bool dark = i < count && sample(i) < below;
+    if (dark && start < 0) start = i;
+    if (!dark && start >= 0) {
+      middles.push_back((start + i - 1) / 2.0);
+      start = -1;
+    }
+  }
+  return middles;
+}
+
+// The image view's frame in the main window's content, as the host sees it.
+bool ViewInContent(Rect& view) {
+  WindowRef main = FindDriverWindow(128);
+  Rect content;
+  if (!main || !PaneGlobalFrame(main, PaneNamed("ImgV"), view) ||
+      GetWindowBounds(main, kWindowContentRgn, &content) != noErr)
+    return false;
+  OffsetRect(&view, SInt16(-content.left), SInt16(-content.top));
+  return true;
+}
+
+// The glass previewed fills the image view at its own scale, so the chart's inch lines show
+// where the glass has them; a crop drawn on it and scanned gives the host exactly that part
+// of the glass, turned when the preview is turned.
+TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
+  KoraTestRoot root;
+  ASSERT_TRUE(KoraSim::UseDefaultGlass());
+  Host host;
+  ASSERT_TRUE(host.opened);
+  TW_FIX32 dpi = {100, 0};
+  TW_UINT32 word = 0;
+  std::memcpy(&word, &dpi, sizeof dpi);
+  ASSERT_EQ(SetOneValue(&host.app, &host.source, ICAP_XRESOLUTION, TWTY_FIX32, word), TWRC_SUCCESS);
+  ASSERT_EQ(SetOneValue(&host.app, &host.source, ICAP_YRESOLUTION, TWTY_FIX32, word), TWRC_SUCCESS);
+  const std::string script = root.Path() + "/session.txt", shots = root.Path();
+  // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 48 pixels an inch.
+  const int x1 = 72, y1 = 444, x2 = 311, y2 = 516;
+  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
+                        << "\nscan\nclick 128 St90\nscan\nclose\n";
+  Rect view = {};
+  std::vector<Received> images;
+  ASSERT_TRUE(RunUISession(&host.app, &host.source, script, [&](int) {
+    if (images.empty() && !ViewInContent(view)) return TW_UINT16(TWRC_FAILURE);
+    images.emplace_back();
+    return TakeByMemory(&host.app, &host.source, images.back());
+  }, shots));
+  ASSERT_EQ(images.size(), 2u);
+  const double W = view.right - view.left, H = view.bottom - view.top;
+  ASSERT_GT(W, 100);
+  // The view holds the aspect of the preview area, the default paper: US letter, 8.5 x 11
+  // inches.
+  EXPECT_NEAR(H / W, 11 / 8.5, 2.0 / W);
+
+  // The chart's grid across the previewed view and down it, within a view pixel of where the
+  // glass has it: the view's scale is its width over 8.5 inches. The grid lines are drawn
+  // thinner than a view pixel, so a line shows as a pixel darker than the paper next to it,
+  // in one channel at least (the sensor's colours lie a little apart on thin lines).
+  KoraPngPixels rgb;
+  ASSERT_TRUE(KoraReadPng(shots + "/previewed-128.png", 3, &rgb));
+  struct {
+    const KoraPngPixels& p;
+    int At(uint32_t x, uint32_t y) const { return std::min({p.At(x, y, 0), p.At(x, y, 1), p.At(x, y, 2)}); }
+  } shot{rgb};
+  const double perInch = W / 8.5;
+  // Along 10.6 inches down and 0.6 inches in, off the quarter-inch lines.
+  const long row = view.top + long(10.6 * perInch), column = view.left + long(0.6 * perInch);
+  auto darkNear = [&](bool across, double at) {
+    int darkest = 255;
+    for (long d = -1; d <= 1; ++d) {
+      const long i = long(std::lround(at)) + d;
+      const int v = across ? shot.At(uint32_t(view.left + i), uint32_t(row))
+                           : shot.At(uint32_t(column), uint32_t(view.top + i));
+      darkest = std::min(darkest, v);
+    }
+    return darkest;
+  };
+  const int paper = shot.At(uint32_t(view.left + long(0.6 * perInch)), uint32_t(row));
+  for (int k = 1; k <= 8; ++k) EXPECT_LT(darkNear(true, k * perInch), paper - 20) << "across " << k;
+  for (int k = 1; k <= 10; ++k) EXPECT_LT(darkNear(false, k * perInch), paper - 20) << "down " << k;
+
+  // The crop in inches; one view pixel either way at 100 dpi, and a pixel of rounding.
+  const double inch = 8.5 / W, left = x1 * inch, top = y1 * inch;
+  const double tolerance = 100 * inch + 1;
+  const Received& crop = images[0];
+  EXPECT_NEAR(crop.info.ImageWidth, (x2 - x1) * inch * 100, tolerance);
+  EXPECT_NEAR(crop.info.ImageLength, (y2 - y1) * inch * 100, tolerance);
+  // The vertical inch lines 2 to 6 in the scan, where the glass has them, and the horizontal
+  // one at 10 inches.
+  const long scanRow = long((10.6 - top) * 100), scanColumn = long((5.6 - left) * 100);
+  const std::vector<double> lines =
+      DarkRuns(crop.info.ImageWidth, [&](long i) { return crop.At(i, scanRow); }, 0x60);
+  ASSERT_EQ(lines.size(), 5u);
+  for (size_t k = 0; k < lines.size(); ++k) EXPECT_NEAR(lines[k], (k + 2 - left) * 100, tolerance) << k;
+  const std::vector<double> rows =
+      DarkRuns(crop.info.ImageLength, [&](long i) { return crop.At(scanColumn, i); }, 0x60);
+  ASSERT_EQ(rows.size(), 1u);
+  for (size_t k = 0; k < rows.size(); ++k) EXPECT_NEAR(rows[k], (k + 10 - top) * 100, tolerance) << k;
+
+  // Turned by 90 degrees: the same area, on its side.
+  EXPECT_NEAR(images[1].info.ImageWidth, crop.info.ImageLength, 1);
+  EXPECT_NEAR(images[1].info.ImageLength, crop.info.ImageWidth, 1);
 }
 
 TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {

@@ -215,9 +215,11 @@ class Session {
     WindowRef main = FindDriverWindow(kMainWindow);
     Rect button;
     bool found = false;
+    OSType pressed = 0;
     for (OSType id : kScanButtons) {
       KoraPaneState state;
       if (!found && PaneState(main, id, state) && state.visible) found = PaneGlobalFrame(main, id, button);
+      if (found && !pressed) pressed = id;
     }
     if (!found) return Fail("the source shows no Scan button");
     KoraPostMouseClick({SInt16((button.top + button.bottom) / 2), SInt16((button.left + button.right) / 2)});
@@ -227,6 +229,13 @@ class Session {
     gCancelArmed = false;
     TW_PENDINGXFERS pending{};
     mEntry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
+    // The window the request disabled is the source's again once it has seen the end.
+    for (int pass = 0; pass < kPumpPasses; ++pass) {
+      WindowRef now = FindDriverWindow(kMainWindow);
+      KoraPaneState state;
+      if (!now || Posted(MSG_CLOSEDSREQ) || (PaneState(now, pressed, state) && state.enabled)) break;
+      PumpOnce();
+    }
     return rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
   }
 

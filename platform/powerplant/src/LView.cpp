@@ -174,10 +174,11 @@ void LView::ResizeFrameTo(SInt16 width, SInt16 height, Boolean refresh) {
   constexpr UInt8 kLeft = 1, kTop = 2, kRight = 4, kBottom = 8;
   for (LPane* sub : mSubPanes) {
     const UInt8 b = sub->GetFrameBinding();
-    const Rect& f = sub->GetFrame();
     const SInt16 growW = (b & kLeft) && (b & kRight) ? dw : 0, growH = (b & kTop) && (b & kBottom) ? dh : 0;
     const SInt32 moveH = !(b & kLeft) && (b & kRight) ? dw : 0, moveV = !(b & kTop) && (b & kBottom) ? dh : 0;
-    if (growW || growH) sub->ResizeFrameTo(SInt16(f.right - f.left + growW), SInt16(f.bottom - f.top + growH), refresh);
+    // Through the delta, as a bound pane adapts, so a pane that lays out its image on a resize
+    // sees it.
+    if (growW || growH) sub->ResizeFrameBy(growW, growH, refresh);
     if (moveH || moveV) sub->MoveBy(moveH, moveV, refresh);
   }
 }
