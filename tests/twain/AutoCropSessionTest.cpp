@@ -11,6 +11,7 @@
 #include "CScanner.h"
 #include "Events.h"
 #include "KoraSim.h"
+#include "StCurResAndSetLFResFile.h"
 #include "TwainSession.h"
 
 namespace {
@@ -50,6 +51,9 @@ class AutoCropSession : public Session {
 };
 
 TEST_F(AutoCropSession, TheCropLiesOnThePhotosEdges) {
+  // The window is driven directly, outside any entry: the driver's resources made current as an
+  // entry makes them.
+  StCurResAndSetLFResFile resources;
   CLumiformUI* ui = CLumiformUI::sMainUI;
   ASSERT_NE(ui, nullptr);
   ui->ListenToMessage(FOUR_CHAR("PrvB"), nullptr);
