@@ -63,6 +63,8 @@ class Host {
             DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&mSource)) == S;
   }
   bool IsOpen() const { return mOpen; }
+  TW_IDENTITY* App() { return &mApp; }
+  TW_IDENTITY* Source() { return &mSource; }
   ~Host() {
     TW_USERINTERFACE ui{0, 0, nullptr};
     TW_PENDINGXFERS pending{};
@@ -146,12 +148,16 @@ class Host {
   }
   // One image and the host's MSG_ENDXFER.
   bool TransferOne(e2e::Image& out, TW_PENDINGXFERS* pending) {
-    if (Image(DAT_IMAGEINFO, MSG_GET, &out.info) != S) return false;
+    return Receive(out) == TWRC_XFERDONE && Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
+  }
+  // The rows of the announced image, leaving the transfer's end to the caller; the last result.
+  TW_UINT16 Receive(e2e::Image& out) {
+    if (Image(DAT_IMAGEINFO, MSG_GET, &out.info) != S) return TWRC_FAILURE;
     out.zeroIsBlack = (Current(ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE;
     out.rowBytes = (out.Width() * uint32_t(out.info.BitsPerPixel) + 7) / 8;
     out.pixels.assign(size_t(out.rowBytes) * out.Height(), 0);
     TW_SETUPMEMXFER setup{};
-    if (Control(DAT_SETUPMEMXFER, MSG_GET, &setup) != S) return false;
+    if (Control(DAT_SETUPMEMXFER, MSG_GET, &setup) != S) return TWRC_FAILURE;
     std::vector<uint8_t> buffer(std::max(setup.Preferred, out.rowBytes));
     for (;;) {
       TW_IMAGEMEMXFER xfer{};
@@ -159,13 +165,12 @@ class Host {
       xfer.Memory.Length = TW_UINT32(buffer.size());
       xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
       const TW_UINT16 rc = Image(DAT_IMAGEMEMXFER, MSG_GET, &xfer);
-      if (rc != S && rc != TWRC_XFERDONE) return false;
+      if (rc != S && rc != TWRC_XFERDONE) return rc;
       for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < out.Height(); ++r)
         std::memcpy(out.pixels.data() + size_t(xfer.YOffset + r) * out.rowBytes,
                     buffer.data() + size_t(r) * xfer.BytesPerRow, std::min(out.rowBytes, xfer.BytesPerRow));
-      if (rc == TWRC_XFERDONE) break;
+      if (rc == TWRC_XFERDONE) return rc;
     }
-    return Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
   }
 
  private:
