@@ -35,6 +35,7 @@
 #include "USimLanguage.h"
 #include "UTwHelper.h"
 #include "UUI.h"
+#include "ValueHelpers.h"
 
 CLumiformUI* CPageMain::sMainUI = nullptr;
 
@@ -515,7 +516,7 @@ unsigned char CPageMain::OnScaleEdit(unsigned char showError, unsigned char sele
   const unsigned long lo = range ? UInt32(range->GetMinValue()) : 25, hi = range ? UInt32(range->GetMaxValue()) : 400;
   if (v < lo || v > hi) {
     if (showError && Shown()) {
-      UInt32 packed = UInt32(hi & 0xFFFF) | UInt32(lo & 0xFFFF) << 16;
+      UInt32 packed = MakeUInt32_(UInt16(lo), UInt16(hi));
       ShowMessage(kScaleError, &packed, 0);
     }
     UpdateScaleValue(long(Cap(kCapScale)));
