@@ -850,7 +850,7 @@ TEST_F(MainWindowCore, CropDimensionsAndMinimumCrop) {
   EXPECT_EQ(size.height, 0);
   const TRect<double> crop(10.2, 20, 110.9, 70.4);
   w->GetCropDimension(size, &crop, nullptr);
-  EXPECT_EQ(size.width, 100);  // 100.7: the number's text cuts
+  EXPECT_EQ(size.width, 101);  // 100.7 rounded
   EXPECT_EQ(size.height, 50);
   long dpi = 0;
   w->GetMinCropSize(dpi, size);
@@ -1562,6 +1562,7 @@ TEST_F(MainWindowCore, CropChangesAndTheStartUpPreviewGoThroughTheQueue) {
   ASSERT_NE(w, nullptr);
   CMessageSender sender;
   SetCap(kCapVexaC, 1);
+  SetCap(0x8010, 0);  // no automatic tone, so the crop's change goes to the image
   const TRect<double> crop(10, 10, 100, 100);
   w->CLumiformUI::OnCropChanged(crop);
   w->CLumiformUI::OnCropChanged(crop);
