@@ -77,7 +77,6 @@ void MergeAxis(const sectionblock* first, const sectionblock* second, int lo, in
   }
 }
 
-bool IsTitle(const sectionblock* s) { return s->kind & 0x80; }
 bool Overlap(const sectionblock* a, const sectionblock* b) { return if_bs_rect_overlap(rect_of(a), rect_of(b)); }
 
 bool InList(const sectionblock* s, const sectionblock* list) {

@@ -21,6 +21,16 @@ class Forming : public SectionArena {
   static void Letters(rectblock* parent, int x, int y, int n) {
     for (int k = 0; k < n; ++k) Text(parent, x + 12 * k, y, x + 12 * k + 7, y + 9);
   }
+  // One black run over every row of the component, as the tracing gives a solid line.
+  static void InkRows(rectblock* c) {
+    c->rows = static_cast<uint16_t**>(bm_mem_man(size_t(c->height) * sizeof(uint16_t*)));
+    for (int i = 0; i < c->height; ++i) {
+      c->rows[i] = static_cast<uint16_t*>(bm_mem_man(4 * sizeof(uint16_t)));
+      c->rows[i][0] = c->rows[i][1] = 1;
+      c->rows[i][2] = uint16_t(c->x0);
+      c->rows[i][3] = uint16_t(c->x1);
+    }
+  }
   sectionblock* Form(rectblock* root) {
     sectionblock* s = bm_sectionblock(1);
     mFlag = 7;
@@ -129,6 +139,7 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
     Letters(root, 100, 92, 1);                        // a word,
     rectblock* line = NonText(root, 112, 97, 350, 98, kKindHLine);  // a leader from 3 columns on,
     line->flags = flags;
+    InkRows(line);
     Letters(root, 353, 92, 1);                        // and its page number
     sectionblock* s = Form(root);
     std::vector<sectionblock*> texts = Texts(s);
@@ -145,6 +156,9 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
   }
 }
 
+// A gap of the parent running clean through a section cuts it at placement (the cut itself:
+// the cut tests); with nothing drawn between the two pieces the final combining joins them
+// again.
 TEST_F(Forming, AGapOfTheParentRunningCleanThroughASectionCutsIt) {
   for (bool withGap : {true, false}) {
     SCOPED_TRACE(withGap);
@@ -155,12 +169,8 @@ TEST_F(Forming, AGapOfTheParentRunningCleanThroughASectionCutsIt) {
     if (withGap) root->gapHead = root->gapTail = &gap;
     sectionblock* s = Form(root);
     std::vector<sectionblock*> texts = Texts(s);
-    ASSERT_EQ(texts.size(), withGap ? 2u : 1u);
-    EXPECT_EQ(texts[0]->compCount, withGap ? 20 : 40);
-    if (withGap) {
-      EXPECT_EQ(texts[0]->y1, 109);
-      EXPECT_EQ(texts[1]->y0, 113);
-    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->compCount, 40);
   }
 }
 
