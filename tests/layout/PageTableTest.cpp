@@ -57,17 +57,23 @@ const char kTitles[] = "titles: told from text by a later pass";
 // combining of sections join them.
 const char kPieces[] = "titles, and paragraphs in pieces until lines are built and sections combined";
 const char kNonText[] = "tables, pictures, captions, titles and vertical text: later passes";
+// The photograph is still an unknown component at the section stage, which takes the heading
+// in as one title with it; with the photograph a halftone the heading is a title of its own.
+const char kHalftones[] = "halftones: told by the component stage";
 const Row kRows[] = {
-    {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
-    {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, "text number rule", kTitles},
-    {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
+    {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
+    {TestPageKind::Columns, 150, 0, kBSOk, "title number", kPieces},
+    {TestPageKind::Articles, 300, 0, kBSOk, "title text number rule", nullptr},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text number", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Picture, 300, 0, kBSOk, nullptr, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
-    {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
     {TestPageKind::VerticalPage, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Specks, 300, 0, kBSOk, kText, nullptr},  // nothing for the specks
+    {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -185,7 +191,7 @@ TEST_P(PageTable, FormsAConsistentSectionTree) {
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
-                                       "verticalpage", "specks"};
+                                       "verticalpage", "specks", "headingphoto"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -279,6 +285,67 @@ TEST(PageTextProperty, BodyTextIsRegular) {
     EXPECT_GE(body, 1) << int(kind);
     FreeBlockInfo();
   }
+}
+
+// The title heading the page is read first.
+TEST(PageTitles, TitleRecordComesFirstInReadingOrder) {
+  for (TestPageKind kind : {TestPageKind::Columns, TestPageKind::Combined}) {
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+    std::vector<uint8_t> out(1 << 20);
+    QBX4b_setParameter(kBSParamReset, 1);
+    QBX4b_setParameter(kBSParamWorkUnits, 128);
+    ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+    ASSERT_EQ(page.blocks[0].kind, "title");
+    const TestPageRect& drawn = page.blocks[0].rect;
+    int found = 0;
+    for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
+      size_t at = kBSHeaderBytes + kBSEntryBytes * i;
+      int x = U16(out, at + kBSEntryX), y = U16(out, at + kBSEntryY);
+      if (U16(out, at + kBSEntryType) != kBSTypeTitle || std::abs(x - drawn.x0) > 8 || std::abs(y - drawn.y0) > 8) continue;
+      ++found;
+      EXPECT_EQ(U16(out, at + kBSEntryOrder), 1) << int(kind);
+    }
+    EXPECT_EQ(found, 1) << int(kind);
+  }
+}
+
+// The heading page once its photograph is known as a halftone: the one-line heading just
+// above it becomes a title, the halftone stays a halftone.
+TEST(PageTitles, HeadingJustAboveHalftoneIsTitle) {
+  TestPage page = MakeTestPage(TestPageKind::HeadingPhoto, TestPaper::A4, 300);
+  const TestPageRect heading = page.blocks[0].rect, photo = page.blocks[1].rect;
+  ASSERT_EQ(page.blocks[1].kind, "picture");
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  int32_t error = -1;
+  BSSetSpecMode(kSpecComponentsOnly);
+  BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
+  BSSetSpecMode(0);
+  const int r = HSCALE_RATIO;
+  int halftones = 0;
+  for (rectblock* c = firstblock->nonTextHead; c; c = c->next)
+    if (c->x0 * r <= photo.x1 && photo.x0 <= c->x1 * r && c->y0 * r <= photo.y1 && photo.y0 <= c->y1 * r) {
+      c->kind = kKindHalftone;
+      ++halftones;
+    }
+  ASSERT_GE(halftones, 1);
+  sectionblock* root = bm_sectionblock(1);
+  int16_t flag = 0;
+  ini_section_block(root, firstblock, &flag, 1);
+  const sectionblock* title = nullptr;
+  for (const sectionblock* t = root->textHead; t; t = t->next)
+    if (t->y0 * r <= heading.y1 && heading.y0 <= t->y1 * r) title = t;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->kind, kKindTitle2);
+  EXPECT_NEAR(title->x0 * r, heading.x0, 2 * r);
+  EXPECT_NEAR(title->x1 * r, heading.x1, 2 * r);
+  bool halftone = false;
+  for (const sectionblock* n = root->nonTextHead; n; n = n->next) halftone = halftone || n->kind == kKindHalftone;
+  EXPECT_TRUE(halftone);
+  EXPECT_EQ(CheckSectionTree(root), "");
+  FreeBlockInfo();
 }
 
 TEST(PageMemory, TheDensePageNeedsAtMostHalfTheFrameworksWorkMemory) {

@@ -7,7 +7,9 @@
 // paragraph; one page that combines the title, the columns, the table and the picture; a
 // blank page; a page full of body text; pages of separate small marks on a grid; the
 // two-column page turned one degree counter-clockwise about its centre, with its description;
-// a page of vertical writing alone; and a paragraph among specks that no block describes.
+// a page of vertical writing alone; a paragraph among specks that no block describes; and a
+// one-line heading in body-size letters just above a halftone, as wide as it with nothing
+// between, over a paragraph.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -24,6 +26,7 @@ enum class TestPageKind {
   Rotated,       // the two columns turned one degree counter-clockwise
   VerticalPage,  // vertical writing over the whole page
   Specks,        // a paragraph among scattered single pixels and two-pixel marks
+  HeadingPhoto,  // a one-line heading of body-size letters just above a halftone as wide as it
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
