@@ -411,7 +411,7 @@ void combine_textsection(sectionblock* p, rectblock* c, int mode) {
         if ((best > C_SIZE15 && ga && gn) || (best <= C_SIZE15 && (ga || gn))) continue;
       }
       if (e >= pbest) {
-        if (pbest > 0) continue;
+        if (pbest > 0 || !q) continue;
         if (q->kind != kKindPicture) {
           m = 0;
           break;

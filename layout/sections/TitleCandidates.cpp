@@ -260,17 +260,17 @@ int DecideByMarks(rectblock* parent, sectionblock* s, rectblock** ys, rectblock*
 void DecideByNeighbours(rectblock* parent, sectionblock* s, rectblock** ys, int n, rectblock* c, sectionblock* cand) {
   int nv = parent->height, nh = parent->width;
   bool vText = false, hText = false;
-  auto consider = [&](const rectblock* k, uint16_t ox, uint16_t oy, bool text, bool crossing) {
+  auto consider = [&](const rectblock* k, uint16_t ox, uint16_t oy, bool text) {
     if (!ox && !oy) return;
     if (ox > oy) {
       const int d = oy > 0 ? 0 : std::max(k->y0 - c->y1, c->y0 - k->y1);
-      if (d < nv && !(crossing && cross_blk_line(cand, k, parent))) {
+      if (d < nv && !cross_blk_line(cand, k, parent)) {
         nv = d;
         vText = text;
       }
     } else if (oy > ox) {
       const int d = ox > 0 ? 0 : std::max(k->x0 - c->x1, c->x0 - k->x1);
-      if (d < nh && !(crossing && cross_blk_line(cand, k, parent))) {
+      if (d < nh && !cross_blk_line(cand, k, parent)) {
         nh = d;
         hText = text;
       }
@@ -281,14 +281,14 @@ void DecideByNeighbours(rectblock* parent, sectionblock* s, rectblock** ys, int 
     if (k->kind != kKindUnclassified || !near(k)) continue;
     uint16_t o[2];
     cover_rect(rect_of(k), rect_of(c), o);
-    consider(k, o[0], o[1], false, true);
+    consider(k, o[0], o[1], false);
   }
   for (sectionblock* m = s->nonTextHead; m; m = m->next) {
     if (m->kind != kKindLoneMark || m->compCount != 1 || !m->compHead || m == cand) continue;
     const rectblock* k = m->compHead;
     if (!near(k)) continue;
     consider(k, uint16_t(cover_range(k->x0, k->x1, c->x0, c->x1)), uint16_t(cover_range(k->y0, k->y1, c->y0, c->y1)),
-             false, true);
+             false);
   }
   for (int i = 0; i < n; ++i) {
     rectblock* t = ys[i];
@@ -300,15 +300,11 @@ void DecideByNeighbours(rectblock* parent, sectionblock* s, rectblock** ys, int 
     if ((spm_flag & kSpecTinyText) && (t->width <= HSPOINTI || t->height <= VSPOINTI / 2)) o[0] = 0;
     if ((spm_flag & kSpecTinyText) && (t->width <= HSPOINTI / 2 || t->height <= VSPOINTI)) o[1] = 0;
     if (t->flags & kCompBarrier) {
-      if (t->width <= c->width) continue;
-      if (o[0] > o[1]) {
-        nv = parent->height;
-        continue;
-      }
-      consider(t, o[0], o[1], true, false);
+      // A wide barrier clears what was found above and below.
+      if (t->width > c->width) nv = parent->height;
       continue;
     }
-    consider(t, o[0], o[1], true, true);
+    consider(t, o[0], o[1], true);
   }
   if (nv >= nh && !(nv == nh && hText && !vText)) {
     if (nh <= MAXFONT / (HSCALE_RATIO * 8)) cand->dir = kDirHorizontal;
