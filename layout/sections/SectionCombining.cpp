@@ -6,6 +6,7 @@
 #include "CrossingTests.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "MergeChecks.h"
 #include "PendingPasses.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
@@ -281,14 +282,7 @@ void combine_secboundary(sectionblock* a, sectionblock* b) {
 }
 
 void put_secline_into_secline(sectionblock* x, sectionblock* t, sectionblock* p) {
-  leave_parent(p, x);
-  t->textQuality = 0;
-  t->compCount = 0;
-  pour_section_chain(t, t);
-  pour_section_chain(x, t);
-  t->compCount = int16_t(count_block(t->compHead));
-  combine_secboundary(t, x);
-  rebuild_section_lines(t, 2);
+  put_secline_into_secline_sdir(x, t, p, 2);
 }
 
 void combine_section(sectionblock* a, sectionblock* b, sectionblock* p) {

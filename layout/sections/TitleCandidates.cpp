@@ -49,65 +49,52 @@ struct Run {
   bool elongated = false;
 };
 
-// The horizontal walk from an edge outward (step -1 left, +1 right).
-Run Across(const Axis& a, int from, int step, int edge, int limitSize, int bridge) {
+// The walk from an edge outward (step -1 towards the parent's low edge, +1 towards its high
+// one): marked positions are accepted while few marks stack there; a gap ends the walk unless
+// `bridged(gap, position ending it)` holds.
+template <typename Bridged>
+Run Walk(const Axis& a, int from, int step, int edge, int limitSize, Bridged bridged) {
   Run r{edge, limitSize, limitSize};
   const int end = step < 0 ? a.lo : a.hi;
-  for (int x = from; step < 0 ? x >= end : x <= end;) {
-    if (a.M(x)) {
-      if (a.C(x) > 3) break;
-      r.edge = x;
-      r.nearest = std::min(r.nearest, std::abs(x - edge));
-      r.elongated |= a.M(x) > 2;
-      x += step;
+  auto inside = [&](int i) { return step < 0 ? i >= end : i <= end; };
+  for (int i = from; inside(i);) {
+    if (a.M(i)) {
+      if (a.C(i) > 3) break;
+      r.edge = i;
+      r.nearest = std::min(r.nearest, std::abs(i - edge));
+      r.elongated |= a.M(i) > 2;
+      i += step;
       continue;
     }
-    int g = 0, y = x;
-    while ((step < 0 ? y >= end : y <= end) && !a.M(y)) {
-      ++g;
-      y += step;
-    }
-    if (step < 0 ? y < end : y > end) break;
+    int g = 0, k = i;
+    for (; inside(k) && !a.M(k); k += step) ++g;
+    if (!inside(k)) break;
     r.smallestGap = std::min(r.smallestGap, g);
-    const int m = a.M(y);
-    if ((m >= 2 && g > HSFONT15 && g > bridge) || (m == 1 && g > bridge)) break;
-    r.edge = y;
-    r.nearest = std::min(r.nearest, std::abs(y - edge));
-    r.elongated |= m > 2;
-    x = y + step;
+    if (!bridged(g, k)) break;
+    i = k;
   }
   return r;
 }
 
-// The vertical walk, with its own rule for bridging a gap.
+// Across: a gap ends at a character-like or elongated mark beyond both the bridge width and a
+// quarter inch, or at a small-text mark beyond the bridge width.
+Run Across(const Axis& a, int from, int step, int edge, int limitSize, int bridge) {
+  return Walk(a, from, step, edge, limitSize, [&](int g, int k) {
+    const int m = a.M(k);
+    return !((m >= 2 && g > HSFONT15 && g > bridge) || (m == 1 && g > bridge));
+  });
+}
+
+// Along: a gap is bridged wider when tall marks follow it within a third of an inch.
 Run Along(const Axis& a, int from, int step, int edge, int limitSize) {
-  Run r{edge, limitSize, limitSize};
   const int end = step < 0 ? a.lo : a.hi;
   const int wide = (VSFONT2 + C_SIZE2) / 2, narrow = std::min(VSFONT2, C_SIZE2) * 64 / 100;
-  for (int y = from; step < 0 ? y >= end : y <= end;) {
-    if (a.M(y)) {
-      if (a.C(y) > 3) break;
-      r.edge = y;
-      r.nearest = std::min(r.nearest, std::abs(y - edge));
-      r.elongated |= a.M(y) > 2;
-      y += step;
-      continue;
-    }
-    int g = 0, z = y;
-    while ((step < 0 ? z >= end : z <= end) && !a.M(z)) {
-      ++g;
-      z += step;
-    }
-    if (step < 0 ? z < end : z > end) break;
-    r.smallestGap = std::min(r.smallestGap, g);
+  return Walk(a, from, step, edge, limitSize, [&](int g, int k) {
     bool tall = false;
-    for (int k = 0, w = z; k < VSFONT2 && (step < 0 ? w >= end : w <= end) && a.M(w); ++k, w += step)
+    for (int n = 0, w = k; n < VSFONT2 && (step < 0 ? w >= end : w <= end) && a.M(w); ++n, w += step)
       tall |= a.M(w) > 1;
-    const bool bridged = tall ? (step < 0 ? g <= wide : g < wide) : g < narrow;
-    if (!bridged) break;
-    y = z;
-  }
-  return r;
+    return tall ? (step < 0 ? g <= wide : g < wide) : g < narrow;
+  });
 }
 
 // The distance from an edge to the nearest marked position outward, or `none`.

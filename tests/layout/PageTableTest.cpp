@@ -26,7 +26,7 @@ namespace {
 
 struct Record {
   int x0, y0, x1, y1;
-  unsigned type;
+  unsigned type, order;
 };
 
 std::vector<Record> Records(const std::vector<uint8_t>& out) {
@@ -35,7 +35,7 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
     size_t at = kBSHeaderBytes + kBSEntryBytes * i;
     int x = int(U16(out, at + kBSEntryX)), y = int(U16(out, at + kBSEntryY));
     v.push_back({x, y, x + int(U16(out, at + kBSEntryWidth)) - 1, y + int(U16(out, at + kBSEntryHeight)) - 1,
-                 U16(out, at + kBSEntryType)});
+                 U16(out, at + kBSEntryType), U16(out, at + kBSEntryOrder)});
   }
   return v;
 }
@@ -197,15 +197,21 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
 
+// The page through the library with the framework's parameters; the result buffer.
+std::vector<uint8_t> Analysed(const TestPage& page) {
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  std::vector<uint8_t> out(1 << 20);
+  QBX4b_setParameter(kBSParamReset, 1);
+  QBX4b_setParameter(kBSParamWorkUnits, 128);
+  EXPECT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+  return out;
+}
+
 // The text records of vertical writing say so in their type part; horizontal text does not.
 TEST(PageWriting, TextRecordsCarryTheirDirection) {
   for (TestPageKind kind : {TestPageKind::VerticalPage, TestPageKind::Vertical}) {
     TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
-    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
-    std::vector<uint8_t> out(1 << 20);
-    QBX4b_setParameter(kBSParamReset, 1);
-    QBX4b_setParameter(kBSParamWorkUnits, 128);
-    ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+    std::vector<uint8_t> out = Analysed(page);
     int vertical = 0, horizontal = 0;
     for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
       size_t at = kBSHeaderBytes + kBSEntryBytes * i;
@@ -291,20 +297,14 @@ TEST(PageTextProperty, BodyTextIsRegular) {
 TEST(PageTitles, TitleRecordComesFirstInReadingOrder) {
   for (TestPageKind kind : {TestPageKind::Columns, TestPageKind::Combined}) {
     TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
-    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
-    std::vector<uint8_t> out(1 << 20);
-    QBX4b_setParameter(kBSParamReset, 1);
-    QBX4b_setParameter(kBSParamWorkUnits, 128);
-    ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+    std::vector<uint8_t> out = Analysed(page);
     ASSERT_EQ(page.blocks[0].kind, "title");
     const TestPageRect& drawn = page.blocks[0].rect;
     int found = 0;
-    for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
-      size_t at = kBSHeaderBytes + kBSEntryBytes * i;
-      int x = U16(out, at + kBSEntryX), y = U16(out, at + kBSEntryY);
-      if (U16(out, at + kBSEntryType) != kBSTypeTitle || std::abs(x - drawn.x0) > 8 || std::abs(y - drawn.y0) > 8) continue;
+    for (const Record& rec : Records(out)) {
+      if (rec.type != kBSTypeTitle || std::abs(rec.x0 - drawn.x0) > 8 || std::abs(rec.y0 - drawn.y0) > 8) continue;
       ++found;
-      EXPECT_EQ(U16(out, at + kBSEntryOrder), 1) << int(kind);
+      EXPECT_EQ(rec.order, 1u) << int(kind);
     }
     EXPECT_EQ(found, 1) << int(kind);
   }

@@ -8,28 +8,18 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "QBX4b.h"
-#include "SectionFixture.h"
+#include "SectionPassFixture.h"
 #include "SectionForming.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
 
 namespace {
 
-class Forming : public SectionArena {
+class Forming : public SectionPassArena {
  protected:
   // Letters 8 x 10 with 4 white columns between them.
   static void Letters(rectblock* parent, int x, int y, int n) {
     for (int k = 0; k < n; ++k) Text(parent, x + 12 * k, y, x + 12 * k + 7, y + 9);
-  }
-  // One black run over every row of the component, as the tracing gives a solid line.
-  static void InkRows(rectblock* c) {
-    c->rows = static_cast<uint16_t**>(bm_mem_man(size_t(c->height) * sizeof(uint16_t*)));
-    for (int i = 0; i < c->height; ++i) {
-      c->rows[i] = static_cast<uint16_t*>(bm_mem_man(4 * sizeof(uint16_t)));
-      c->rows[i][0] = c->rows[i][1] = 1;
-      c->rows[i][2] = uint16_t(c->x0);
-      c->rows[i][3] = uint16_t(c->x1);
-    }
   }
   sectionblock* Form(rectblock* root) {
     sectionblock* s = bm_sectionblock(1);
@@ -139,7 +129,7 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
     Letters(root, 100, 92, 1);                        // a word,
     rectblock* line = NonText(root, 112, 97, 350, 98, kKindHLine);  // a leader from 3 columns on,
     line->flags = flags;
-    InkRows(line);
+    Solid(line);
     Letters(root, 353, 92, 1);                        // and its page number
     sectionblock* s = Form(root);
     std::vector<sectionblock*> texts = Texts(s);
