@@ -286,7 +286,8 @@ void title_chaining(sectionblock* s) {
       if (!touch_sec(mode, m, o, s)) {
         if (o->attr & kAttrGroup) {
           sectionblock* first = pop_from_dummy(o, s);
-          next = m->next;  // the node's members now stand where it stood
+          // The node's other members now stand where it stood, after the first.
+          if (first) next = first->next;
           if (first && first->compHead) {
             allblk_from_sec_to_sec(first, m, s);
             m->kind = kKindTitle2;

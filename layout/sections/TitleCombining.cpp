@@ -121,9 +121,11 @@ bool TextJoins(sectionblock* a, sectionblock* t, sectionblock* p, int mode) {
   return false;
 }
 
-// s moves into the grouping node of picture or halftone h, taking the node's kind.
+// s moves into the grouping node of picture or halftone h, taking the node's kind; h may
+// already stand in a node made for an earlier one.
 void IntoGroup(sectionblock* s, sectionblock* h, sectionblock* p) {
-  sectionblock* g = get_dummy_level(p, h);
+  sectionblock* holder = h->parent && h->parent != p && (h->parent->attr & kAttrGroup) ? h->parent : h;
+  sectionblock* g = get_dummy_level(p, holder);
   remove_section(nontext_list(p), s);
   add_section(nontext_list(g), s);
   s->parent = g;

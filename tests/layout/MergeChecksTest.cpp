@@ -125,4 +125,34 @@ TEST_F(MergeChecks, GroupJoinedToTitleKeepsItsOtherMembers) {
   EXPECT_EQ(Texts(mParent), std::vector<sectionblock*>({q, caption}));
 }
 
+// Lone marks: one on a text line joins it; one glued to a grouping node takes the node's first
+// member and leaves its other members and captions in the parent, where they go on.
+TEST_F(MergeChecks, LoneMarksJoinTheirLineOrBecomeTitles) {
+  sectionblock* t = Lined(mParent, {Characters(100, 300, 200)});
+  rectblock* dot = SolidBox(296, 202, 303, 209, kKindUnclassified);
+  Sec(mParent, {dot}, 16387);
+  sectionblock* m = Sec(mParent, {SolidBox(100, 100, 111, 111, kKindUnclassified)}, 16387);
+  sectionblock* node = bm_sectionblock(1);
+  node->kind = kKindPicture;
+  node->attr = kAttrGroup;
+  set_rect(node, 116, 100, 127, 111);
+  list_append(nontext_list(mParent), node);
+  rectblock* piece = SolidBox(116, 100, 123, 111, kKindPicture);
+  sectionblock* first = Sec(nullptr, {piece}, kKindPicture);
+  rectblock* speck = SolidBox(125, 100, 127, 103, kKindPicture);
+  sectionblock* other = Sec(nullptr, {speck}, kKindPicture);
+  sectionblock* caption = Lined(nullptr, {Characters(100, 200, 400)});
+  list_append(nontext_list(node), first);
+  list_append(nontext_list(node), other);
+  list_append(text_list(node), caption);
+  title_chaining(mParent);
+  EXPECT_TRUE(AllPieces(t).count(dot));
+  EXPECT_EQ(m->kind, kKindTitle2);
+  EXPECT_EQ(AllPieces(m).count(piece), 1u);
+  // The other member stays in the parent, glued to the grown title in its turn.
+  EXPECT_EQ(AllPieces(m).count(speck), 1u);
+  EXPECT_EQ(NonTexts(mParent), std::vector<sectionblock*>{m});
+  EXPECT_EQ(Texts(mParent), std::vector<sectionblock*>({t, caption}));
+}
+
 }  // namespace

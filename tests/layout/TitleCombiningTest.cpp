@@ -67,13 +67,15 @@ TEST_F(TitleCombining, SmallPictureTouchingTextJoinsItsLines) {
 TEST_F(TitleCombining, TitleInsideHalftoneJoinsItsGroup) {
   sectionblock* h = Piece(100, 100, 400, 400, kKindHalftone);
   sectionblock* title = Piece(150, 150, 250, 165, kKindTitle2, kDirHorizontal);
+  sectionblock* second = Piece(150, 300, 250, 315, kKindTitle2, kDirHorizontal);
   combine_nontextsection(mParent, 0);
   std::vector<sectionblock*> nts = NonTexts(mParent);
   ASSERT_EQ(nts.size(), 1u);
   sectionblock* g = nts[0];
   EXPECT_TRUE(g->attr & kAttrGroup);
-  EXPECT_EQ(NonTexts(g), std::vector<sectionblock*>({h, title}));
+  EXPECT_EQ(NonTexts(g), std::vector<sectionblock*>({h, title, second}));
   EXPECT_EQ(title->kind, kKindHalftone);
+  EXPECT_EQ(second->kind, kKindHalftone);
 }
 
 TEST_F(TitleCombining, FinalCombiningKeepsDirectionsApart) {
