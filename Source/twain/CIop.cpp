@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CCapMgr.h"
+#include "CCustomItemWindow.h"
 #include "CCommonRoutine.h"
 #include "CFlatButton.h"
 #include "CFlatButtonImp.h"
@@ -253,6 +254,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
   URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
+  URegistrar::RegisterClass(CCustomItemWindow::class_ID, CCustomItemWindow::Create);
   URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
   URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
