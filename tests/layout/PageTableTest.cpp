@@ -239,13 +239,17 @@ struct Formed {
   sectionblock* root;
   int16_t flag;
 };
-Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+// The component stage alone over the page: its tree under firstblock.
+void TracePage(const TestPage& page, std::vector<uint64_t>& work) {
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   BSRect whole{0, 0, page.width - 1, page.height - 1};
   int32_t error = -1;
   BSSetSpecMode(kSpecComponentsOnly);
   BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
   BSSetSpecMode(0);
+}
+Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+  TracePage(page, work);
   Formed f{bm_sectionblock(1), 7};
   ini_section_block(f.root, firstblock, &f.flag, 1);
   b6_set_text_property(f.root);
@@ -317,12 +321,7 @@ TEST(PageTitles, HeadingJustAboveHalftoneIsTitle) {
   const TestPageRect heading = page.blocks[0].rect, photo = page.blocks[1].rect;
   ASSERT_EQ(page.blocks[1].kind, "picture");
   std::vector<uint64_t> work(128 * 65536 / 8);
-  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
-  BSRect whole{0, 0, page.width - 1, page.height - 1};
-  int32_t error = -1;
-  BSSetSpecMode(kSpecComponentsOnly);
-  BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
-  BSSetSpecMode(0);
+  TracePage(page, work);
   const int r = HSCALE_RATIO;
   int halftones = 0;
   for (rectblock* c = firstblock->nonTextHead; c; c = c->next)
