@@ -26,7 +26,7 @@ namespace {
 
 struct Record {
   int x0, y0, x1, y1;
-  unsigned type;
+  unsigned type, order;
 };
 
 std::vector<Record> Records(const std::vector<uint8_t>& out) {
@@ -35,7 +35,7 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
     size_t at = kBSHeaderBytes + kBSEntryBytes * i;
     int x = int(U16(out, at + kBSEntryX)), y = int(U16(out, at + kBSEntryY));
     v.push_back({x, y, x + int(U16(out, at + kBSEntryWidth)) - 1, y + int(U16(out, at + kBSEntryHeight)) - 1,
-                 U16(out, at + kBSEntryType)});
+                 U16(out, at + kBSEntryType), U16(out, at + kBSEntryOrder)});
   }
   return v;
 }
@@ -57,12 +57,17 @@ const char kTitles[] = "titles: told from text by a later pass";
 // combining of sections join them.
 const char kPieces[] = "titles, and paragraphs in pieces until lines are built and sections combined";
 const char kNonText[] = "tables, pictures, captions, titles and vertical text: later passes";
+// The photograph is still an unknown component at the section stage, which takes the heading
+// in as one title with it; with the photograph a halftone the heading is a title of its own.
+const char kHalftones[] = "halftones: told by the component stage";
 const Row kRows[] = {
-    {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
-    {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, "text number rule", kTitles},
-    {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
+    {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
+    {TestPageKind::Columns, 150, 0, kBSOk, "title number", kPieces},
+    {TestPageKind::Articles, 300, 0, kBSOk, "title text number rule", nullptr},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text number", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Picture, 300, 0, kBSOk, kText, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
-    {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
@@ -71,6 +76,7 @@ const Row kRows[] = {
     {TestPageKind::Drawing, 300, 0, kBSOk, "text number picture", nullptr},
     {TestPageKind::Leaders, 300, 0, kBSOk, kText, kTitles},  // no line record for the leaders
     {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
+    {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -188,21 +194,28 @@ TEST_P(PageTable, FormsAConsistentSectionTree) {
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
-                                       "verticalpage", "specks", "drawing", "leaders", "framedbox"};
+                                       "verticalpage", "specks", "drawing", "leaders", "framedbox",
+                                       "headingphoto"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
 
-// The dithered block of the picture page is a halftone from where its ramp is dark enough to
-// stay black at the reduction; its caption gives text records of its own.
-TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
-  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
+// The page through the library with the framework's parameters; the result buffer.
+std::vector<uint8_t> Analysed(const TestPage& page) {
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   std::vector<uint8_t> out(1 << 20);
   QBX4b_setParameter(kBSParamReset, 1);
   QBX4b_setParameter(kBSParamWorkUnits, 128);
-  ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+  EXPECT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+  return out;
+}
+
+// The dithered block of the picture page is a halftone from where its ramp is dark enough to
+// stay black at the reduction; its caption gives text records of its own.
+TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
+  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
+  std::vector<uint8_t> out = Analysed(page);
   TestPageRect picture{}, caption{};
   for (const TestPageBlock& b : page.blocks) {
     if (b.kind == "picture") picture = b.rect;
@@ -231,11 +244,7 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
 TEST(PageWriting, TextRecordsCarryTheirDirection) {
   for (TestPageKind kind : {TestPageKind::VerticalPage, TestPageKind::Vertical}) {
     TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
-    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
-    std::vector<uint8_t> out(1 << 20);
-    QBX4b_setParameter(kBSParamReset, 1);
-    QBX4b_setParameter(kBSParamWorkUnits, 128);
-    ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+    std::vector<uint8_t> out = Analysed(page);
     int vertical = 0, horizontal = 0;
     for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
       size_t at = kBSHeaderBytes + kBSEntryBytes * i;
@@ -263,13 +272,17 @@ struct Formed {
   sectionblock* root;
   int16_t flag;
 };
-Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+// The component stage alone over the page: its tree under firstblock.
+void TracePage(const TestPage& page, std::vector<uint64_t>& work) {
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   BSRect whole{0, 0, page.width - 1, page.height - 1};
   int32_t error = -1;
   BSSetSpecMode(kSpecComponentsOnly);
   BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
   BSSetSpecMode(0);
+}
+Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+  TracePage(page, work);
   Formed f{bm_sectionblock(1), 7};
   ini_section_block(f.root, firstblock, &f.flag, 1);
   b6_set_text_property(f.root);
@@ -315,6 +328,56 @@ TEST(PageTextProperty, BodyTextIsRegular) {
     EXPECT_GE(body, 1) << int(kind);
     FreeBlockInfo();
   }
+}
+
+// The title heading the page is read first.
+TEST(PageTitles, TitleRecordComesFirstInReadingOrder) {
+  for (TestPageKind kind : {TestPageKind::Columns, TestPageKind::Combined}) {
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    std::vector<uint8_t> out = Analysed(page);
+    ASSERT_EQ(page.blocks[0].kind, "title");
+    const TestPageRect& drawn = page.blocks[0].rect;
+    int found = 0;
+    for (const Record& rec : Records(out)) {
+      if (rec.type != kBSTypeTitle || std::abs(rec.x0 - drawn.x0) > 8 || std::abs(rec.y0 - drawn.y0) > 8) continue;
+      ++found;
+      EXPECT_EQ(rec.order, 1u) << int(kind);
+    }
+    EXPECT_EQ(found, 1) << int(kind);
+  }
+}
+
+// The heading page once its photograph is known as a halftone: the one-line heading just
+// above it becomes a title, the halftone stays a halftone.
+TEST(PageTitles, HeadingJustAboveHalftoneIsTitle) {
+  TestPage page = MakeTestPage(TestPageKind::HeadingPhoto, TestPaper::A4, 300);
+  const TestPageRect heading = page.blocks[0].rect, photo = page.blocks[1].rect;
+  ASSERT_EQ(page.blocks[1].kind, "picture");
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  TracePage(page, work);
+  const int r = HSCALE_RATIO;
+  int halftones = 0;
+  for (rectblock* c = firstblock->nonTextHead; c; c = c->next)
+    if (c->x0 * r <= photo.x1 && photo.x0 <= c->x1 * r && c->y0 * r <= photo.y1 && photo.y0 <= c->y1 * r) {
+      c->kind = kKindHalftone;
+      ++halftones;
+    }
+  ASSERT_GE(halftones, 1);
+  sectionblock* root = bm_sectionblock(1);
+  int16_t flag = 0;
+  ini_section_block(root, firstblock, &flag, 1);
+  const sectionblock* title = nullptr;
+  for (const sectionblock* t = root->textHead; t; t = t->next)
+    if (t->y0 * r <= heading.y1 && heading.y0 <= t->y1 * r) title = t;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->kind, kKindTitle2);
+  EXPECT_NEAR(title->x0 * r, heading.x0, 2 * r);
+  EXPECT_NEAR(title->x1 * r, heading.x1, 2 * r);
+  bool halftone = false;
+  for (const sectionblock* n = root->nonTextHead; n; n = n->next) halftone = halftone || n->kind == kKindHalftone;
+  EXPECT_TRUE(halftone);
+  EXPECT_EQ(CheckSectionTree(root), "");
+  FreeBlockInfo();
 }
 
 TEST(PageMemory, TheDensePageNeedsAtMostHalfTheFrameworksWorkMemory) {
