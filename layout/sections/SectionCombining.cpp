@@ -154,7 +154,7 @@ void MarkSmallUnlessBig(sectionblock* t) {
     t->textQuality = uint8_t((t->textQuality & ~kQualityBig) | kQualitySmall);
 }
 
-// Tiny by the fine-text rule of the spec-mode word.
+// Tiny by the fine-text rule of the mode word (`spm_flag`).
 bool Tiny(const sectionblock* n, int best) {
   return (best > std::max(HSPOINTI, VSPOINTI) && (n->height <= VSPOINTI || n->width <= HSPOINTI)) ||
          (n->height <= VSPOINTI / 2 + 1 && n->width <= HSPOINTI) || (n->width <= HSPOINTI / 2 + 1 && n->height <= VSPOINTI);
