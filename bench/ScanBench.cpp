@@ -10,7 +10,8 @@
 // after the driver's last call to the device (the spooled scan processed in bands and handed
 // over) is shown apart. The first scan of a case may calibrate and is not measured; the best
 // of the next ones is. Processor times, not wall times, carry the ratios that the machine's
-// other work would blur.
+// other work would blur. The whole glass goes once through the multiple-document mode and once
+// as an ordinary scan, and their driver times are compared.
 #include <dlfcn.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -51,6 +52,8 @@ struct Case {
   TW_UINT16 filterType = 0;
   TW_UINT32 filterValue = 0;
   bool unsharp = false;
+  bool glass = false;  // the whole glass, not an A4 frame
+  bool multi = false;  // through the multiple-document mode
 };
 
 // The half page shows the peak memory does not grow with the page. Descreen and dust removal
@@ -61,7 +64,15 @@ const Case kCases[] = {
     {"half A4 24-bit 300 dpi", 300, 8, 148.5},
     {"descreen+unsharp 300dpi", 300, 8, 297, kCapDescreen, TWTY_BOOL, 1, true},
     {"dust+unsharp 300 dpi", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true},
+    // The multiple-document road for a host without the user interface (the glass scanned into
+    // a file, copied on the multi-crop thread into another, handed over from that) beside an
+    // ordinary scan of the same glass.
+    {"glass 24-bit 150 dpi", 150, 8, 0, 0, 0, 0, false, true, false},
+    {"multi glass 24-bit 150", 150, 8, 0, 0, 0, 0, false, true, true},
 };
+constexpr UInt16 kCapMultiScan = 0x8414;
+// The bed the multiple-document mode scans, in inches.
+constexpr double kGlassWidth = 8.5, kGlassHeight = 11.69;
 
 struct Figures {
   double driver = -1, process = 0, sim = 0, waits = 0, after = 0, wall = 0, bytes = 0, travel = 0, peakMB = 0;
@@ -103,7 +114,9 @@ bool Measure(const Case& c, KoraBenchBusTotalsProc totals, Figures* best) {
               host.SetFix32(ICAP_XRESOLUTION, c.dpi) == e2e::S && host.SetFix32(ICAP_YRESOLUTION, c.dpi) == e2e::S &&
               host.Set(kCapUnsharpMask, TWTY_BOOL, c.unsharp ? 1 : 0) == e2e::S &&
               (c.filter == 0 || host.Set(c.filter, c.filterType, c.filterValue) == e2e::S) &&
-              host.SetFrame(0, 0, 210 / 25.4, c.heightMm / 25.4) == e2e::S;
+              (c.glass ? host.SetFrame(0, 0, kGlassWidth, kGlassHeight)
+                       : host.SetFrame(0, 0, 210 / 25.4, c.heightMm / 25.4)) == e2e::S &&
+              (!c.multi || host.Set(kCapMultiScan, TWTY_BOOL, 1) == e2e::S);
     KoraBenchBus bus0, bus1;
     KoraSim::ClearLog();
     totals(&bus0);
@@ -160,6 +173,7 @@ int main(int argc, char** argv) {
               "bus", "travel", "wall", "driver", "waits", "after", "sim", "drv/bus", "+waits", "aft/bus", "wall/", "peak");
   std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %6s\n", "", "", "", "k", "s", "s", "s",
               "s", "s", "s", "s", "<=0.1", "/bus", "<=0.05", "<=1.2", "MB");
+  double glassDriver = -1, multiDriver = -1;
   for (const Case& c : kCases) {
     if (argc > 1 && argv[1][0] != '-' && !std::strstr(c.name, argv[1])) continue;
     // Each case in a process of its own, so no case's memory is another's peak.
@@ -190,7 +204,11 @@ int main(int argc, char** argv) {
                 f.sim, f.driver / usb, (f.driver + f.waits) / usb, f.after / usb, f.wall / std::max(usb, f.travel),
                 f.peakMB);
     std::fflush(stdout);
+    if (c.glass) (c.multi ? multiDriver : glassDriver) = f.driver;
   }
+  if (glassDriver > 0 && multiDriver > 0)
+    std::printf("multiple-document road over the ordinary scan of the glass, driver time: %.2f (goal <= 1.3)\n",
+                multiDriver / glassDriver);
   fs::remove_all(root);
   std::printf(
       "bus: USB 2.0 time of the bytes at 40 MB/s; travel: the sensor's time for the page's lines; xfers: transfers\n"

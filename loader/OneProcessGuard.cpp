@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,6 +42,18 @@ bool BundlePath(std::string& path) {
   return ok;
 }
 
+// ftok keeps 16 bits of the inode and 8 of the device, so two installations can share a key and
+// refuse each other; the key hashes the whole resolved path instead (a link to the same bundle
+// still gives its key).
+key_t GuardKey(const std::string& path) {
+  char resolved[PATH_MAX];
+  const char* name = realpath(path.c_str(), resolved) ? resolved : path.c_str();
+  uint32_t hash = 2166136261u ^ 3u;  // FNV-1a, seeded with the guard's project id
+  for (const char* c = name; *c; ++c) hash = (hash ^ uint8_t(*c)) * 16777619u;
+  key_t key = key_t(hash);
+  return key == IPC_PRIVATE || key == key_t(-1) ? key_t(1) : key;
+}
+
 bool Wait(sem_t* s) {
   while (sem_wait(s) != 0) {
     if (errno != EINTR) return false;
@@ -55,8 +69,7 @@ bool CreateSharedMemory() {
   sLumiformPID = nullptr;
   sSharedMemID = -1;
   sSemaphoreID = nullptr;
-  key_t key = ftok(path.c_str(), 3);
-  if (key == -1) return false;
+  key_t key = GuardKey(path);
   sSharedMemID = shmget(key, sizeof(SGuard), IPC_CREAT | 0666);
   if (sSharedMemID == -1) return false;
   void* at = shmat(sSharedMemID, nullptr, 0);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CCommonRoutine.h"
+#include "CMultiCropThreadSupport.h"
 #include "CScanner.h"
 #include "CocoaBridge.h"
 #include "EColorMode.h"
@@ -20,41 +21,12 @@
 #include "ValueHelpers.h"
 #include "kNewPtr.h"
 
+using namespace multicrop;
+
 namespace {
 
-constexpr uint32_t kYieldTicks = 30;
 constexpr ArrayIndexT kMaxPolygonsWithOverall = 11;
 constexpr ArrayIndexT kMaxPolygons = 10;
-constexpr short kFileNotFound = fnfErr;
-
-uint32_t SamplesPerPixel(uint32_t mode) { return IsColorMode(EColorMode(mode)) ? 3 : 1; }
-uint32_t BytesPerSample(uint32_t mode) { return Is16bitMode(EColorMode(mode)) ? 2 : 1; }
-uint32_t BytesPerPixel(uint32_t mode) { return SamplesPerPixel(mode) * BytesPerSample(mode); }
-
-// The codes of the detection and the parameter file as the callers know them.
-short AsDriverError(int code) {
-  if (code == kMCFailure) return memFullErr;
-  if (code == 1 || code == kMCParamOutOfRange) return kFileNotFound;
-  return short(code);
-}
-
-// The parameter file of the driver folder, local domain first, read into param.
-short ReadParamFile() {
-  short volume = 0;
-  SInt32 directory = 0;
-  OSErr err = kFindPrefDriverFolder(&volume, &directory, true);
-  if (err != noErr) return err;
-  Str255 name{};
-  {
-    StCurResAndSetLFResFile resources;
-    GetIndString(name, kMultiFileNamesList, kMultiCropFileItem);
-  }
-  if (name[0] == 0) return kFileNotFound;
-  FSSpec spec{};
-  err = FSMakeFSSpec(volume, directory, name, &spec);
-  if (err != noErr) return err;
-  return AsDriverError(MC_Initialize(&spec));
-}
 
 // The image as the detection's 16-bit record describes it; -50 when it does not fit there or
 // its rows are too short for its pixels.
@@ -82,65 +54,12 @@ bool FitsResolutions(const SMCImageInfo& image) {
          uint32_t(param.BasisResolution) <= image.yResolution;
 }
 
-short MemoryError() {
-  const OSErr err = MemError();
-  return err ? err : memFullErr;
-}
-
 }  // namespace
-
-CMultiCropThread::CMultiCropThread(CScanner* scanner, unsigned long options, unsigned long stackSize)
-    : CThread(options, stackSize), mScanner(scanner) {}
-
-CMultiCropThread::~CMultiCropThread() { ReleaseResult(); }
-
-void CMultiCropThread::ReleaseResult() {
-  kDisposePtr(reinterpret_cast<char*>(mResult.pixels));
-  mResult.pixels = nullptr;
-}
-
-void CMultiCropThread::SetAdjustImageParam(const SMCImageInfo& source, const TArray<SPoly>& polygons,
-                                           unsigned char whiteFrame, long first, long last, unsigned char copyOnly) {
-  mSource = source;
-  mPolygons = polygons;
-  mWhiteFrame = whiteFrame;
-  mFirst = uint32_t(first == 0 ? 1 : first);
-  mLast = uint32_t(last == 0 ? mPolygons.GetCount() : last);
-  mCopyOnly = copyOnly;
-}
-
-void* CMultiCropThread::Run() {
-  for (;;) {
-    void* pool = AutoreleasePool();
-    short err = noErr;
-    UInt32 nextYield = 0;
-    for (uint32_t i = mFirst; i <= mLast; ++i) {
-      err = mScanner ? mScanner->GetScanError() : noErr;
-      if (err != noErr) break;
-      if (TickCount() > nextYield) {
-        Yield(nullptr);
-        nextYield = TickCount() + kYieldTicks;
-      }
-      StCurResAndSetLFResFile resources;
-      ReleaseResult();
-      SPoly polygon{};
-      if (!mPolygons.FetchItemAt(ArrayIndexT(i), polygon)) break;  // a series past the array ends with it
-      err = mCopyOnly ? DoAdjustImageSelf(polygon, mSource, mResult)
-                      : DoAdjustImage(polygon, mSource, mResult, mWhiteFrame);
-      if (err != noErr) break;
-      BroadcastMessage(msg_MultiCropDone, &mResult);
-    }
-    ReleaseResult();
-    if (mScanner) mScanner->SetScanError(err);
-    ReleasePool(pool);
-    Suspend();
-  }
-}
 
 short CMultiCropThread::DoSearchOnImage(const SMCImageInfo& image, EGetCropMode mode, TArray<SPoly>* crops,
                                         unsigned long* found) {
   if (!crops) return paramErr;
-  short err = ReadParamFile();
+  short err = CMultiCropThread::LoadParamFile();
   if (err != noErr) return err;
   crops->RemoveAllItemsAfter(0);
   if (found) *found = 0;
@@ -185,7 +104,7 @@ short CMultiCropThread::DoAdjustImage(SPoly& area, const SMCImageInfo& source, S
   if (err != noErr) return err;
   if (info.bitsPerPixel != 8 && info.bitsPerPixel != 24) return kMCUnsupportedDepth;
   // A crop from a kept preview can come before any search has read the file.
-  if (param.BasisResolution == 0 && (err = ReadParamFile()) != noErr) return err;
+  if (param.BasisResolution == 0 && (err = CMultiCropThread::LoadParamFile()) != noErr) return err;
   if (!FitsResolutions(source)) return kFileNotFound;
   // The corners are BasisResolution pixels; so must the origin be.
   const double basis = param.BasisResolution;
@@ -223,34 +142,6 @@ short CMultiCropThread::DoAdjustImage(SPoly& area, const SMCImageInfo& source, S
   return noErr;
 }
 
-short CMultiCropThread::DoAdjustImageSelf(const SPoly& polygon, const SMCImageInfo& source, SMCImageInfo& result) {
-  result = source;
-  result.pixels = nullptr;
-  const uint64_t bytes = BytesPerPixel(source.colorMode);
-  if (!source.pixels || uint64_t(source.rowBytes) < source.width * bytes) return paramErr;
-  // The bounds clamped into the source: nothing is read outside it.
-  const TRect<double>& b = polygon.bounds;
-  auto clamp = [](double edge, double origin, double size) {
-    return std::min(std::max(std::trunc(edge) - origin, 0.0), size);
-  };
-  const double x0 = clamp(b.left, source.xOrigin, source.width), x1 = clamp(b.right, source.xOrigin, source.width);
-  const double y0 = clamp(b.top, source.yOrigin, source.height), y1 = clamp(b.bottom, source.yOrigin, source.height);
-  if (x1 <= x0 || y1 <= y0) {
-    result.width = result.height = result.rowBytes = 0;
-    return kErrEmptyAdjustedImage;
-  }
-  result.width = uint32_t(x1 - x0);
-  result.height = uint32_t(y1 - y0);
-  result.rowBytes = uint32_t(result.width * bytes);
-  unsigned char* out = reinterpret_cast<unsigned char*>(kNewPtr(long(uint64_t(result.rowBytes) * result.height)));
-  if (!out) return MemoryError();
-  const size_t left = size_t(x0) * bytes, top = size_t(y0);
-  for (uint32_t row = 0; row < result.height; ++row)
-    std::copy_n(source.pixels + (top + row) * source.rowBytes + left, result.rowBytes, out + size_t(row) * result.rowBytes);
-  result.pixels = out;
-  return noErr;
-}
-
 void CMultiCropThread::Picinfo2Poly(const MC_PICTURE_INFO* info, SPoly* poly) {
   if (!info || !poly) return;
   poly->bounds.top = info->y0, poly->bounds.left = info->x0;
@@ -263,18 +154,4 @@ void CMultiCropThread::Poly2Picinfo(const SPoly* poly, MC_PICTURE_INFO* info) {
   info->x0 = EdgeCast_<int32_t>(poly->bounds.left), info->y0 = EdgeCast_<int32_t>(poly->bounds.top);
   info->x1 = EdgeCast_<int32_t>(poly->bounds.right), info->y1 = EdgeCast_<int32_t>(poly->bounds.bottom);
   for (int i = 0; i < 4; ++i) info->corner[i] = MC_POINT{EdgeCast_<int32_t>(poly->corners[i].h), EdgeCast_<int32_t>(poly->corners[i].v)};
-}
-
-void CMultiCropThread::SetRect2Point(SPoly& poly) {
-  const TRect<double>& b = poly.bounds;
-  poly.corners[0] = b.TopLeft(), poly.corners[1] = b.TopRight();
-  poly.corners[2] = b.BottomRight(), poly.corners[3] = b.BottomLeft();
-}
-
-void CMultiCropThread::CalculateChangeRes(double fromRes, const SPoly& source, double toRes, SPoly& result) {
-  const SPoly in = source;
-  GetContrastBounds<double>(long(fromRes), in.bounds, long(toRes), result.bounds);
-  for (int i = 0; i < 4; ++i)
-    result.corners[i].SetPoint(ConvertRes_<double>(in.corners[i].h, fromRes, toRes),
-                               ConvertRes_<double>(in.corners[i].v, fromRes, toRes));
 }

@@ -65,6 +65,9 @@ class CMultiCropThread : public CThread, public LBroadcaster {
   // Corners from the bounds: top-left, top-right, bottom-right, bottom-left.
   static void SetRect2Point(SPoly& poly);
   static void CalculateChangeRes(double fromRes, const SPoly& source, double toRes, SPoly& result);
+  // Reads the multi-crop parameter file of the driver folder into the search's record; 0 or
+  // an error code.
+  static short LoadParamFile();
 
  private:
   void ReleaseResult();

@@ -159,7 +159,8 @@ uint64_t CMultiMode::RowBytesOf(EColorMode mode, uint32_t width) {
 void CMultiMode::SetMultiScanFlow(uint8_t raw) {
   const unsigned long setting = Cap(kCapColorSetting);
   SFlowHeader key{};
-  key.flowKind = raw ? kFlowPreview : setting == 1 ? 7 : setting == 2 ? kFlowMultiScan2 : kFlowMultiScan0;
+  const uint32_t effective = FlowColorSetting(uint32_t(setting), uint32_t(ColorMode()));
+  key.flowKind = raw ? kFlowPreview : effective == 1 ? 7 : effective == 2 ? kFlowMultiScan2 : kFlowMultiScan0;
   key.film = Cap(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE ? 1 : 0;
   key.pixelTypeMask = FlowMaskOfColorMode(ColorMode());
   if (CScanFlow* flow = CScanFlow::GetScanFlow()) flow->Change(key);

@@ -1,16 +1,26 @@
 #include "CPageSimple.h"
 
+#include "CCustomItemWindow.h"
 #include "CImageView.h"
 #include "CIop.h"
 #include "CLumiformUI.h"
 #include "COutputSizeItem.h"
 #include "LControl.h"
+#include "LPopupButton.h"
 #include "SSimUiInfo.h"
+#include "StCurResAndSetLFResFile.h"
+#include "UException.h"
+#include "UIcons.h"
+#include "UReanimator.h"
 #include "UUI.h"
 
 CLumiformUI* CPageSimple::sMainUI = nullptr;
 
 namespace {
+constexpr UInt32 kImageSourceCategory = 0x10000000;
+constexpr ResIDT kPageControls = 129;
+constexpr long kSwapIcon = 20400;
+
 // The page is built from the window's layout before the window learns its scanner.
 CScanner* ControllerScanner() {
   CIop* iop = CIop::GetIop();
@@ -27,6 +37,49 @@ CPageSimple::CPageSimple(LStream* stream) : LView(stream), mTree(ControllerScann
   mState.unitToRestore = caps.unit;
   mTree.CreateAll();
   mState.filmSourcesAvailable = mTree.FilmSourcesAvailable() ? 1 : 0;
+}
+
+CPageSimple::~CPageSimple() { CCustomItemWindow::DeleteWindowsOf(mTree.GetRegistry()); }
+
+void CPageSimple::FinishCreateSelf() {
+  LView::FinishCreateSelf();
+  mImageSourcePopup = dynamic_cast<LPopupButton*>(FindPaneByID(FOUR_CHAR("sIms")));
+  mPurposePopup = dynamic_cast<LPopupButton*>(FindPaneByID(FOUR_CHAR("sPps")));
+  mOutputSizePopup = dynamic_cast<LPopupButton*>(FindPaneByID(FOUR_CHAR("sOsz")));
+  if (mImageSourcePopup && mImageSourcePopup->GetMacMenuH()) {
+    StSimItemRegistry scope(mTree.GetRegistry());
+    CSimItem sources;
+    CSimItem::FindItemByCategory(kImageSourceCategory, &sources);
+    sources.BuildMenu(mImageSourcePopup->GetMacMenuH());
+    mImageSourcePopup->SetMenuMinMax();
+  }
+  UReanimator::LinkListenerToControls(this, this, kPageControls);
+  UIcons::SetIcon(this, FOUR_CHAR("sAsp"), kSwapIcon);
+}
+
+CCustomItemWindow* CPageSimple::OpenCustomItemWindow(CPurposeItem* purpose) {
+  if (!purpose) return nullptr;
+  LWindow* made = nullptr;
+  {
+    StCurResAndSetLFResFile resources;
+    made = LWindow::CreateWindow(CCustomItemWindow::kLayoutID, nullptr);
+  }
+  auto* window = dynamic_cast<CCustomItemWindow*>(made);
+  if (!window) {
+    delete made;
+    Throw_(FOUR_CHAR("nilP"));
+  }
+  SetWindowKind(window->GetMacWindow(), CLFWindow::kWindowKind);
+  window->AddListener(this);
+  {
+    StCurResAndSetLFResFile resources;
+    window->Setup(purpose);
+  }
+  // In front and on duty, as a window shown by the controller is.
+  window->Select();
+  window->Show();
+  window->Activate();
+  return window;
 }
 
 bool CPageSimple::GetOutputDimension(bool, double&, double&) { return false; }

@@ -5,6 +5,7 @@
 #include "CCapMgr.h"
 #include "CImage.h"
 #include "CLumiformUI.h"
+#include "PrivateCaps.h"
 #include "ToneCurve.h"
 #include "UImage.h"
 
@@ -20,7 +21,7 @@ void CPageTone::GetTargetImage(CImage** image, CImageView** view) {
   if (view) *view = mTargetView;
 }
 
-void CPageTone::GetDefaultToneInfo(SToneInfo& info) { UToneInfo::Default(info, 3); }
+void CPageTone::GetDefaultToneInfo(SToneInfo& info) { UToneInfo::Default(info, ColorMode()); }
 
 void CPageTone::MakeDefaultCurve() {
   if (!mCurve.empty()) return;

@@ -8,6 +8,7 @@
 #include "Files.h"
 #include "LListener.h"
 #include "LView.h"
+#include "Navigation.h"
 #include "SToneInfo.h"
 
 class CImage;
@@ -22,9 +23,9 @@ class CPageTone : public LView, public LListener {
 
   static CLumiformUI* sMainUI;
 
-  void ListenToMessage(MessageT, void*) override {}
+  void ListenToMessage(MessageT message, void*) override { HandleToneFileMessage(message); }
 
-  void Initialize() {}
+  void Initialize() { ListenToToneFileButtons(); }
   // Both null: the main window's preview. GetTargetImage gives what was set.
   void SetTargetImage(CImage* image, CImageView* view) {
     mTargetImage = image;
@@ -33,9 +34,8 @@ class CPageTone : public LView, public LListener {
   void GetTargetImage(CImage** image, CImageView** view);
   EToneMode GetToneMode() { return kToneModeNone; }
   void SetToneMode(EToneMode) {}
-  short GetActiveChannel() { return 0; }
+  short GetActiveChannel() { return mChannel; }
   void UpdateToneInfo(short) {}
-  void GetToneInfo(SToneInfo& info) { GetDefaultToneInfo(info); }
   void GetDefaultToneInfo(SToneInfo& info);
   // The page's default curve for all three tone curves and, when asked, all three histogram
   // curves; the tables are the page's.
@@ -52,8 +52,35 @@ class CPageTone : public LView, public LListener {
   void OnAllReset() {}
   void UpdateHistogram(bool) {}
   void CheckHistogram() {}
+
+  // The page's tone record (CPageToneRecord.cpp). The kind follows the colour mode of the
+  // moment; a record is refused, false and nothing changed, unless it fits that mode, has
+  // version 7 and point counts the curve editor can hold. Channel -1 keeps the current one.
+  void GetToneInfo(SToneInfo& info);
+  bool SetToneInfo(const SToneInfo& info, short channel, unsigned char noRecalc);
+  // The settings compared, not the special curves, reciprocal gammas or tone mode.
+  bool EqualToneInfo(const SToneInfo& info);
+  static void GetToneInfoSwapHostToBig(SToneInfo* info);
+  static void SetToneInfoSwapBigToHost(SToneInfo* info);
+  // The last tone file saved or loaded; a name of length 0 means none.
   const FSSpec& GetLastAccSpec() const { return mLastAccSpec; }
   void SetLastAccSpec(const FSSpec& spec) { mLastAccSpec = spec; }
+
+  // Tone files (CPageToneFile.cpp): 'ToSa' and 'ToLo'. Dialog errors other than a cancel are
+  // raised; file errors show -20019, a refused record -20018.
+  void OnToneSaveButton();
+  void OnToneLoadButton();
+  // The page hears 'ToSa' and 'ToLo'; true when the message was one of them.
+  void ListenToToneFileButtons();
+  bool HandleToneFileMessage(MessageT message);
+  // The open dialog's filter: folders, files of sSupportFileType and names ending in '.' and
+  // sSupportFileExtension (exact case) are shown.
+  static Boolean ToneFileFilter(AEDesc* item, void* info, void* context, short filterMode);
+  // A save-dialog event procedure that nothing installs: the proposed name is selected up to
+  // its last '.', at the start and after each key that leaves the whole name selected.
+  static void ToneSaveEventProc(NavEventCallbackMessage selector, NavCBRec* params, void* context);
+  static Str15 sSupportFileExtension;
+  static OSType sSupportFileType;
 
   // Raised by StDisableCalcTone and StDisableAutoTone.
   CRefCount* GetCalcToneDisableCount() { return &mCalcToneDisabled; }
@@ -65,6 +92,9 @@ class CPageTone : public LView, public LListener {
   CImage* mTargetImage = nullptr;
   CImageView* mTargetView = nullptr;
   std::vector<UInt16> mCurve;
+  short mChannel = 0;
+  SToneInfo mToneInfo = {};
+  bool mHasToneInfo = false;
   FSSpec mLastAccSpec = {};
   CRefCount mCalcToneDisabled;
   CRefCount mAutoToneDisabled;

@@ -1,22 +1,59 @@
 #include "CSimItem.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Resources.h"
 #include "USimLanguage.h"
 
-TArray<CSimItem*> CSimItem::sSimItems;
+namespace {
+TArray<CSimItem*> gLooseItems;
+// Open registries, oldest first.
+std::vector<TArray<CSimItem*>*> gOpen;
+}  // namespace
+
+TArray<CSimItem*>* CSimItem::sSimItems = &gLooseItems;
+
+void CSimItem::OpenRegistry(TArray<CSimItem*>* registry) {
+  if (!registry || IsOpenRegistry(registry)) return;
+  gOpen.push_back(registry);
+  sSimItems = registry;
+}
+
+void CSimItem::CloseRegistry(TArray<CSimItem*>* registry) {
+  if (!registry || !IsOpenRegistry(registry)) return;
+  {
+    StSimItemRegistry scope(registry);
+    Release();
+  }
+  gOpen.erase(std::remove(gOpen.begin(), gOpen.end(), registry), gOpen.end());
+  if (sSimItems == registry) sSimItems = gOpen.empty() ? &gLooseItems : gOpen.back();
+}
+
+bool CSimItem::IsOpenRegistry(const TArray<CSimItem*>* registry) {
+  return registry == &gLooseItems || std::find(gOpen.begin(), gOpen.end(), registry) != gOpen.end();
+}
+
+StSimItemRegistry::StSimItemRegistry(TArray<CSimItem*>* registry) : mSaved(CSimItem::sSimItems) {
+  if (registry) CSimItem::sSimItems = registry;
+}
+
+StSimItemRegistry::~StSimItemRegistry() {
+  // A registry closed during the scope is not made current again.
+  if (CSimItem::IsOpenRegistry(mSaved)) CSimItem::sSimItems = mSaved;
+}
 
 CSimItem::CSimItem() = default;
 
-CSimItem::CSimItem(const SSimItemDesc& desc) : mID(desc.id) {
+CSimItem::CSimItem(const SSimItemDesc& desc) : mID(desc.id), mRegistry(sSimItems) {
   std::memcpy(mName, desc.name, size_t(desc.name[0] > kSimItemNameMax ? kSimItemNameMax : desc.name[0]) + 1);
   if (mName[0] > kSimItemNameMax) mName[0] = kSimItemNameMax;
-  sSimItems.AddItem(this);
+  mRegistry->AddItem(this);
 }
 
 CSimItem::~CSimItem() {
-  sSimItems.Remove(this);
+  if (mRegistry) mRegistry->Remove(this);
   delete mSubItems;
 }
 
@@ -75,25 +112,25 @@ void CSimItem::Flatten(SSimItemDesc* desc) const {
 
 void CSimItem::FindItemByCategory(unsigned long category, CSimItem* parent) {
   if (!parent) return;
-  for (ArrayIndexT i = 1; i <= sSimItems.GetCount(); ++i)
-    if (sSimItems[i]->mID & category) parent->AddSubItem(sSimItems[i]);
+  for (ArrayIndexT i = 1; i <= sSimItems->GetCount(); ++i)
+    if ((*sSimItems)[i]->mID & category) parent->AddSubItem((*sSimItems)[i]);
 }
 
 CSimItem* CSimItem::FindItem(unsigned long category, unsigned long mask, unsigned long value) {
-  for (ArrayIndexT i = 1; i <= sSimItems.GetCount(); ++i) {
-    CSimItem* item = sSimItems[i];
+  for (ArrayIndexT i = 1; i <= sSimItems->GetCount(); ++i) {
+    CSimItem* item = (*sSimItems)[i];
     if ((item->mID & category) && (item->mID & mask) == value) return item;
   }
   return nullptr;
 }
 
 CSimItem* CSimItem::FindItem(unsigned long id) {
-  for (ArrayIndexT i = 1; i <= sSimItems.GetCount(); ++i)
-    if (sSimItems[i]->mID == id) return sSimItems[i];
+  for (ArrayIndexT i = 1; i <= sSimItems->GetCount(); ++i)
+    if ((*sSimItems)[i]->mID == id) return (*sSimItems)[i];
   return nullptr;
 }
 
 void CSimItem::Release() {
   // Each item leaves the registry as it goes.
-  while (sSimItems.GetCount() > 0) delete sSimItems[sSimItems.GetCount()];
+  while (sSimItems->GetCount() > 0) delete (*sSimItems)[sSimItems->GetCount()];
 }

@@ -1,6 +1,7 @@
 // An item of the simple-mode tree: an image source, a purpose or an output size, with the
 // items that may follow it. Every item made from a descriptor is registered and the registry
-// owns it; sub-item arrays do not, so one item may sit under several parents.
+// owns it; sub-item arrays do not, so one item may sit under several parents. Each tree has a
+// registry of its own, so that two pages alive never release or find each other's items.
 #pragma once
 #include "MacTypes.h"
 #include "Menus.h"
@@ -36,7 +37,15 @@ class CSimItem {
   static CSimItem* FindItem(unsigned long id);
   static void Release();
 
-  static TArray<CSimItem*> sSimItems;
+  // The registry that new items join and that the searches and Release look through: the
+  // newest open tree's, another one's for the time of an StSimItemRegistry, or, with no tree
+  // open, a registry of loose items.
+  static TArray<CSimItem*>* sSimItems;
+  static void OpenRegistry(TArray<CSimItem*>* registry);
+  // Releases the registry's items and forgets it.
+  static void CloseRegistry(TArray<CSimItem*>* registry);
+  static bool IsOpenRegistry(const TArray<CSimItem*>* registry);
+  TArray<CSimItem*>* GetRegistry() const { return mRegistry; }
 
  protected:
   // The name of a descriptor without one, from the category's string list.
@@ -45,4 +54,19 @@ class CSimItem {
   UInt32 mID = 0;
   Str255 mName = {};
   TArray<CSimItem*>* mSubItems = nullptr;
+
+ private:
+  TArray<CSimItem*>* mRegistry = nullptr;
+};
+
+// Makes a registry current for a scope (null: leaves it as it is).
+class StSimItemRegistry {
+ public:
+  explicit StSimItemRegistry(TArray<CSimItem*>* registry);
+  ~StSimItemRegistry();
+  StSimItemRegistry(const StSimItemRegistry&) = delete;
+  StSimItemRegistry& operator=(const StSimItemRegistry&) = delete;
+
+ private:
+  TArray<CSimItem*>* mSaved;
 };

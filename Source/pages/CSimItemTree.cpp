@@ -20,11 +20,12 @@ constexpr UInt32 kUnitInches = 0;
 constexpr UInt32 kUnitCentimetres = 1;
 }  // namespace
 
-CSimItemTree::CSimItemTree(CScanner* scanner) : mScanner(scanner) {}
+CSimItemTree::CSimItemTree(CScanner* scanner) : mScanner(scanner) { CSimItem::OpenRegistry(&mItems); }
 
-CSimItemTree::~CSimItemTree() { CSimItem::Release(); }
+CSimItemTree::~CSimItemTree() { CSimItem::CloseRegistry(&mItems); }
 
 void CSimItemTree::CreateAll() {
+  StSimItemRegistry scope(&mItems);
   CreateSimItems(sOutputSizeItemDesc, kOutputSizeItemDescCount);
   CreateSimItems(sPurposeItemDesc, kPurposeItemDescCount);
   CreateSimItems(sImageSourceItemDesc, kImageSourceItemDescCount);
@@ -49,6 +50,7 @@ void CSimItemTree::MakePurpose(const SSimItemDesc& row, UInt32 id, bool english)
 }
 
 void CSimItemTree::CreateSimItems(const SSimItemDesc* table, long count) {
+  StSimItemRegistry scope(&mItems);
   const USimLanguage::ELanguage language = USimLanguage::Get();
   const bool japanese = language == USimLanguage::kJapanese;
   for (long i = 0; i < count; ++i) {

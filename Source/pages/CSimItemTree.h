@@ -1,8 +1,8 @@
 // The simple-mode item tree as the simple page builds and keeps it: the fixed items from the
 // descriptor tables under the rules of the language string and the film adapter, and each
 // print and screen purpose's custom output sizes, stored in the settings file's 'Cust'
-// resources (0 print, 1 screen: ten 100-byte slots each). The items live in the registry of
-// CSimItem; destroying the tree releases them.
+// resources (0 print, 1 screen: ten 100-byte slots each). The items live in the tree's own
+// registry, current from the tree's making on; destroying the tree releases them.
 #pragma once
 #include "CSimItem.h"
 
@@ -21,6 +21,7 @@ class CSimItemTree {
   void CreateSimItems(const SSimItemDesc* table, long count);
   // Cleared when a film image source is left out of the tree.
   bool FilmSourcesAvailable() const { return mFilmSourcesAvailable; }
+  TArray<CSimItem*>* GetRegistry() { return &mItems; }
 
   // 0 for a print purpose, 1 for a screen purpose, -1 for anything else.
   static long GetCustomItemResID(CSimItem* purpose);
@@ -36,6 +37,7 @@ class CSimItemTree {
   bool FilmAdapter() const;
   void MakePurpose(const SSimItemDesc& row, UInt32 id, bool english);
 
+  TArray<CSimItem*> mItems;
   CScanner* mScanner;
   UInt32 mPlaceholderID = 0;
   bool mFilmSourcesAvailable = true;

@@ -48,6 +48,7 @@ void CSimItemTree::AppendCustomOutputSizeItem(CSimItem* purpose) {
   const ResFileRefNum ref = FSpOpenResFile(&spec, fsRdWrPerm);
   if (ref == -1) return;
   if (Handle h = Get1Resource(kCustomType, ResID(id))) {
+    StSimItemRegistry scope(purpose->GetRegistry());
     // A short resource gives only its whole slots.
     const Size size = GetHandleSize(h);
     const long slots = size >= kCustomResourceSize ? kCustomSlots : long(size) / long(kSimItemDescSize);
@@ -105,8 +106,10 @@ void CSimItemTree::SyncOutputSizeItem(CSimItem* item) {
     for (ArrayIndexT i = 1; i <= subs->GetCount(); ++i)
       if (AsCustomSize((*subs)[i])) customs.push_back((*subs)[i]);
 
-  for (ArrayIndexT i = 1; i <= CSimItem::sSimItems.GetCount(); ++i) {
-    auto* other = dynamic_cast<CPurposeItem*>(CSimItem::sSimItems[i]);
+  // The purposes of the purpose's own tree.
+  TArray<CSimItem*>* registry = purpose->GetRegistry();
+  for (ArrayIndexT i = 1; i <= registry->GetCount(); ++i) {
+    auto* other = dynamic_cast<CPurposeItem*>((*registry)[i]);
     if (!other || other == purpose || !(other->GetItemID() & kPurposeCategory)) continue;
     const bool sameKind = other->GetItemID() == purpose->GetItemID() ||
                           (other->IsPrintItem() && purpose->IsPrintItem()) ||

@@ -80,14 +80,14 @@ resource 'STR#' 16026 "confirmations" {
 }
 
 resource 'STR#' 16028 "custom output sizes" {
-  "No more output sizes can be added."
-  "Delete the output size \"%s\"?"
-  "An output size named \"%s\" exists already."
+  "No more output sizes can be added. Delete one first."
+  "An output size named \"%s\" exists already. Replace it?"
+  "\"%s\" is the name of a fixed output size. Choose another name."
   "Enter a size between %s and %s pixels."
   "Enter a size between %s and %s cm."
   "Enter a size between %s and %s inches."
-  "Enter a name for the output size."
-  "Replace the output size \"%s\"?"
+  "The width and height of this size are too far apart."
+  "Delete the output size \"%s\"?"
 }
 
 # Yes-or-no dialogs: movable-modal windows with the question, a check box and the buttons

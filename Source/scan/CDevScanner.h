@@ -10,6 +10,7 @@
 
 class CFilter;
 struct SCANPARAMETER;
+struct tagDataStatus;
 struct tagTPUParameter;
 
 // The calibration's callers: from the settings (mode 0) or before a scan (mode 1).
@@ -27,6 +28,15 @@ struct SCalibrationDialogHooks {
   void (*refreshWindows)();
 };
 
+// The window shown while the document-area check scans: made from a layout with its stop
+// button, its text set from the list and item, shown; asked whether to stop; closed.
+struct SDetectionDialogHooks {
+  void* (*open)(short layoutID, UInt32 abortButton, UInt32 textPane, short textList, short textItem,
+                short* outError);
+  bool (*isAbort)(void* dialog);
+  void (*close)(void* dialog);
+};
+
 class CDevScanner : public CScanner {
  public:
   CDevScanner();
@@ -35,6 +45,8 @@ class CDevScanner : public CScanner {
   static constexpr short kCalibrationDialogID = 206;
   static constexpr short kCalibrationDialogDeviceType1ID = 207;
   static void SetCalibrationDialogHooks(const SCalibrationDialogHooks* hooks);
+  static constexpr short kDetectionDialogID = 208;
+  static void SetDetectionDialogHooks(const SDetectionDialogHooks* hooks);
 
   bool Find(unsigned char second) override;
   // Opens the device and creates the workers; a failure is shown and returned.
@@ -59,12 +71,24 @@ class CDevScanner : public CScanner {
   short DoForcedCalibration() override;
   void GetActualResolution(const SScanParam& p, unsigned long& x, unsigned long& y, bool preview) override;
   short ResetImageInfo(unsigned long bytesPerLine, unsigned long lines) override;
+  // 2 when the pattern of the check strip is on the glass, 1 when it is not, 0 when the check
+  // failed (shown) or was stopped (not shown).
+  short AutoDetectImage() override;
+  // Scans the area (pixels at dpi) into the buffer, row after row; 0 or the status. The device
+  // scan is finished on every way out.
+  short GetBasicImage(unsigned char* buffer, const TRect<unsigned long>& area, long dpi, unsigned char flag,
+                      UInt32 colorMode) override;
 
   virtual void MakeTPUParam(tagTPUParameter& tpu);
   virtual void MakeMaskParam(unsigned short* table);
   virtual void MakeScanParam(SCANPARAMETER& p);
   virtual void GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b, unsigned short* c,
                               long resolution);
+  // Starts the device scan of GetBasicImage, calibrating when flag is set; the scan error.
+  virtual short BasicScan(unsigned char flag);
+
+  // The detection's progress callback: the dialog's stop button or key becomes the abort.
+  static void AutoDetectAbortCheck(short step, void* dialog, unsigned char* abort);
 
   bool ExecuteFindScanner(const unsigned char* identity, const char* usbPath);
   // Reads n lines; a failed read is shown, returned and not counted.
@@ -84,6 +108,16 @@ class CDevScanner : public CScanner {
  protected:
   // Binds the plug-in and finds and initialises the scanner, with the ability record when asked.
   void OpenDevice(bool ability);
+  // The basic scan's masking: linear without calibration, else the database's for the scan.
+  void MakeBasicScanMasking(unsigned char flag, unsigned short* table);
+  // The last steps of a scan's preparation: the parameter record sent (step 6), the data
+  // status read (9) and the device started (10); a device error is thrown.
+  void SendScanParameter();
+  tagDataStatus StartDeviceScan();
+  // Reports a preparation step to the progress callback; its abort is thrown as a cancel.
+  void Progress(short step);
+  // The abort that the callback sets, cleared before each report.
+  static unsigned char sAbortFlag;
   // Runs an operation with the device open, opening and closing it around when it was not bound.
   template <class Operation>
   short WithDevice(Operation operation);

@@ -15,8 +15,6 @@ constexpr UInt32 kGammaBytes = kGammaEntries * 2;
 // The question asked when the calibration has expired.
 constexpr short kCalibrationExpired = -20001;
 
-unsigned char sAbortFlag = 0;
-
 // The gamma work table, freed on every way out.
 class StGammaTable {
  public:
@@ -46,13 +44,6 @@ void Fill(unsigned short* table, const unsigned short* from, bool linear) {
 
 CLF77::CLF77() = default;
 CLF77::~CLF77() = default;
-
-void CLF77::Progress(short step) {
-  if (!mCallback) return;
-  sAbortFlag = 0;
-  mCallback(step, mCallbackData, &sAbortFlag);
-  if (sAbortFlag) Throw_(userCanceledErr);
-}
 
 // A gamma table not handed over is sent linear.
 void CLF77::DownloadSecondGamma() {
@@ -92,15 +83,8 @@ short CLF77::PrepareScan(bool prescan) {
       Progress(8);
     }
     DownloadSecondGamma();
-    SCANPARAMETER p;
-    MakeScanParam(p);
-    ThrowIfDeviceError(exec_SetScanParameter(&p));
-    Progress(6);
-    tagDataStatus data{};
-    ThrowIfDeviceError(exec_GetDataStatus(&data));
-    Progress(9);
-    ThrowIfDeviceError(exec_StartScan());
-    Progress(10);
+    SendScanParameter();
+    const tagDataStatus data = StartDeviceScan();
     short err = ResetImageInfo(data.dwBytesPerLine, data.dwLines);
     if (err != 0) Throw_(err);
     return GetScanError();
@@ -109,6 +93,34 @@ short CLF77::PrepareScan(bool prescan) {
     FinishScan();
     ShowMessage(code, nullptr, 0);
     SetScanError(code);
+    return GetScanError();
+  }
+}
+
+short CLF77::BasicScan(unsigned char flag) {
+  CScanner::PrepareScan(true);
+  try {
+    UInt8 state = 0;
+    ThrowIfDeviceError(exec_GetCalibrationStatus(&state));
+    Progress(7);
+    if (flag || mCalibEveryScan || state) {
+      unsigned short a = 0, b = 0, c = 0;
+      GetDoCalibPram(kCalibBeforeScan, &a, &b, &c, -1);
+      ThrowIfDeviceError(exec_DoCalibration(UInt8(a), UInt8(b), c));
+      Progress(8);
+    }
+    StGammaTable work;
+    Fill(work.Get(), nullptr, true);
+    for (UInt8 channel = 1; channel <= 3; ++channel)
+      ThrowIfDeviceError(exec_SetSecondGamma(work.Get(), channel, kGammaBytes));
+    Progress(5);
+    SendScanParameter();
+    const tagDataStatus data = StartDeviceScan();
+    ResetImageInfo(data.dwBytesPerLine, data.dwLines);
+    return GetScanError();
+  } catch (const LException& e) {
+    FinishScan();
+    SetScanError(short(e.GetErrorCode()));
     return GetScanError();
   }
 }

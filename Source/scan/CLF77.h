@@ -14,9 +14,9 @@ class CLF77 : public CDevScanner {
   void MakeScanParam(SCANPARAMETER& p) override;
   void GetDoCalibPram(ECalibMode mode, unsigned short* a, unsigned short* b, unsigned short* c,
                       long resolution) override;
+  // Neither film unit nor masking: calibration, linear gamma, parameters, start.
+  short BasicScan(unsigned char flag) override;
 
  private:
-  // Reports a preparation step; the callback's abort becomes a cancel.
-  void Progress(short step);
   void DownloadSecondGamma();
 };

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CCapMgr.h"
+#include "CCustomItemWindow.h"
 #include "CCommonRoutine.h"
 #include "CFlatButton.h"
 #include "CFlatButtonImp.h"
@@ -23,8 +24,10 @@
 #include "CLFEditText.h"
 #include "CLFWindow.h"
 #include "ShowDlog.h"
+#include "CAbortDialog.h"
 #include "UUI.h"
 #include "CLumiformUI.h"
+#include "CInfoWindow.h"
 #include "CPageDev.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
@@ -160,6 +163,25 @@ void* OpenScannerDialog(short layoutID, short* outError) {
 void CloseScannerDialog(void* dialog) { delete static_cast<ShowDlog*>(dialog); }
 const SCalibrationDialogHooks kScannerDialogs = {OpenScannerDialog, CloseScannerDialog, UUI::UpdateLFWindow};
 
+// The document-area check's window: its stop button and its text, shown before the scan.
+void* OpenDetectionDialog(short layoutID, UInt32 abortButton, UInt32 textPane, short textList, short textItem,
+                          short* outError) {
+  StCurResAndSetLFResFile resources;
+  auto* dialog = new CAbortDialog(layoutID, outError, false, abortButton, false);
+  LWindow* window = dialog->GetWindow();
+  if (*outError != noErr || !window) return dialog;
+  Str255 text;
+  GetIndString(text, textList, textItem);
+  UUI::SetDescriptor(window, textPane, text, false);
+  window->Show();
+  window->Select();
+  UUI::UpdatePort(window);
+  return dialog;
+}
+bool IsDetectionAborted(void* dialog) { return static_cast<CAbortDialog*>(dialog)->IsAbort(); }
+void CloseDetectionDialog(void* dialog) { delete static_cast<CAbortDialog*>(dialog); }
+const SDetectionDialogHooks kDetectionDialog = {OpenDetectionDialog, IsDetectionAborted, CloseDetectionDialog};
+
 }  // namespace
 
 // ---- lifecycle
@@ -173,6 +195,7 @@ short CIop::Initialize() {
     mScanner = new (std::nothrow) CLF77;
     if (!mScanner) Throw_(kNilPointer);
     CDevScanner::SetCalibrationDialogHooks(&kScannerDialogs);
+    CDevScanner::SetDetectionDialogHooks(&kDetectionDialog);
     if (!mScanner->Find(Check2ndScannerMode())) Throw_(1);
     short err = CheckFileExistence();
     if (err != noErr) Throw_(err);
@@ -253,6 +276,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
   URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
   URegistrar::RegisterClass(CpreProgDiolog::class_ID, CpreProgDiolog::Create);
+  URegistrar::RegisterClass(CCustomItemWindow::class_ID, CCustomItemWindow::Create);
   URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
   URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
@@ -262,12 +286,13 @@ void CIop::SetRegisterClass() {
 
 void CIop::SetRegisterUIClass() {
   URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
+  URegistrar::RegisterClass(CInfoWindow::class_ID, CInfoWindow::Create);
   URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
   URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
   URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
 }
 
-CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode; }
+CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode(this); }
 
 short CIop::Enable() {
   mProgramState = kProgramSetUp;

@@ -18,6 +18,7 @@
 #include "EColorMode.h"
 #include "GammaTable.h"
 #include "PrivateCaps.h"
+#include "SMultiScanParam.h"
 #include "UImage.h"
 #include "UTwHelper.h"
 #include "tpm.h"
@@ -30,14 +31,6 @@ constexpr long kMessagePreviewRequest = 10006;
 constexpr long kMessageScanRequest = 10007;
 constexpr long kMessageEvenWidth = 10016;
 constexpr unsigned long kGammaEntries = 65536;
-
-// The record of messages 10006 and 10007: an attachment may point it at its own request.
-struct SScanRequestRecord {
-  SScanParam* param;
-  UInt32 xResolution;
-  UInt32 yResolution;
-  UInt32 reserved;
-};
 
 bool QuarterTurn(unsigned long orientation) { return orientation == TWOR_ROT90 || orientation == TWOR_ROT270; }
 
@@ -114,7 +107,7 @@ short CIop::SetScanParameter(unsigned char preview, unsigned long dpi, const TRe
   short err = preview ? GetPrevParam(&param, dpi, area ? *area : none) : GetScanParam(&param);
   if (err != noErr) return err;
   SScanParam copy = param;
-  SScanRequestRecord record = {&copy, 0, 0, 0};
+  SMultiScanParam record = {&copy, 0, 0};
   if (!ExecuteAttachments(preview ? kMessagePreviewRequest : kMessageScanRequest, &record) && record.param)
     param = *record.param;
   return mScanner->SetScanParam(&param, preview != 0, record.xResolution, record.yResolution);

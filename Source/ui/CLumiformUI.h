@@ -10,6 +10,9 @@
 //   CLumiformUISizes.cpp   output scale, printed size, paper size
 //   CLumiformUIPreview.cpp the preview run, its progress window and idle poll, the zoom
 //   CLumiformUIScan.cpp    the scan request and the gamma tables of a preview or scan
+//   CLumiformUIAutoCrop.cpp the automatic crop: document search and border trimming
+//   CLumiformUIInfo.cpp    the rows of the information window
+//   CLumiformUIBalloon.cpp the help tags that follow the window's state
 #pragma once
 #include "CBalloonHandler.h"
 #include "CImageView.h"
@@ -44,6 +47,12 @@ struct SItemInfo;
 struct SMultiWizardData;
 struct SToneInfo;
 struct SUiInfo;
+
+// The sides of a crop whose border colour the automatic crop reads.
+enum EnhImageSide : SInt16 { kImageSideTop = 0, kImageSideBottom = 1, kImageSideRight = 2, kImageSideLeft = 3 };
+
+// Each of red, green and blue differs by at most 95.
+bool IsNearColor(unsigned long a, unsigned long b);
 
 class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, public CMessageHandler, public CBalloonHandler {
  public:
@@ -112,7 +121,7 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual void CalcFrameRect(bool);
   virtual void ReadtoSetProgress();
   virtual short GetInfoWindowID() { return 141; }
-  virtual void GetInfoData(TArray<SItemInfo>&) {}
+  virtual void GetInfoData(TArray<SItemInfo>& items);
   virtual void SavePreviewImage(bool) {}
   virtual void LoadPreviewImage(bool) {}
   virtual void DeletePreviewImage(short) {}
@@ -149,6 +158,11 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   void ClickInGoAway(const EventRecord& event) override;
   void CalcStandardBoundsForScreen(const Rect& screen, Rect& bounds) const override;
 
+  // ---- the help tags of the panes whose text follows the window's state
+  Boolean GetBalloonStrByPaneID(SBalloonTip* tip) override;
+  Boolean GetBalloonConfirmStrByPaneID(SBalloonTip* tip) override;
+  Boolean GetIgnoreBalloonByPaneID(long paneID) override;
+
   // ---- non-virtual operations
   long GetPreviewDPI() const { return long(mPreviewDPI); }
   Boolean IsAdvancedMode() const { return mAdvancedMode; }
@@ -169,8 +183,20 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   void RemoveTonePage(bool threshold);
   Boolean ResetOutputSizeItem(bool item, bool crop);
   void SetDefaultCrop(bool redraw);
-  // The automatic crop of a new preview; none yet.
-  void OnAutoCropTool() {}
+  // The automatic crop (image pixels unless said otherwise); the tool applies it to the view.
+  void OnAutoCropTool();
+  Rect DoApplyAutoCrop(Rect previewRect);
+  void NewAutoCrop(Rect& r);
+  short AutoCrop(CImage* image, Rect& r);
+  // 0, or -1 when the image is too small for a border.
+  short FindBorderColor(CImage* image, EnhImageSide side, unsigned long* color, Rect& r);
+  long NumberofNonBorderNeighbors(CImage* image, unsigned long color, long x, long y);
+  short Crop(CImage* image, Rect* r);
+
+  // The information window of the coming scan.
+  void OnSetInfoTool();
+  Boolean CheckAdditionalItem(unsigned long& flags, unsigned long item);
+  void SetInfoItemList(unsigned long& flags, unsigned long item, TArray<SItemInfo>& items);
 
   // The preview run.
   void PreviewSetting();

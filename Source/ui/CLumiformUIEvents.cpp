@@ -39,7 +39,7 @@ void CLumiformUI::ListenToMessage(MessageT message, void* ioParam) {
       if (mPageTone) mPageTone->CheckHistogram();
       UpdateControls();
       return;
-    case FOUR_CHAR("AuCr"): return;  // the automatic crop comes with its tool
+    case FOUR_CHAR("AuCr"): OnAutoCropTool(); return;
     case FOUR_CHAR("Cler"): OnClear(); return;
     case FOUR_CHAR("Mirr"): OnMirrorTool(); return;
     case FOUR_CHAR("MlWi"):
@@ -82,7 +82,7 @@ void CLumiformUI::ListenToMessage(MessageT message, void* ioParam) {
     case FOUR_CHAR("tCrp"):
       if (IsOn(ioParam)) SetViewState(kViewStateCrop);
       return;
-    case FOUR_CHAR("tIfo"): return;  // the information window comes with its tool
+    case FOUR_CHAR("tIfo"): OnSetInfoTool(); return;
     case FOUR_CHAR("tMvI"):
       if (IsOn(ioParam)) SetViewState(kViewStateMove);
       return;

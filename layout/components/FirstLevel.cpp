@@ -8,6 +8,7 @@
 #include "ContourTracing.h"
 #include "Geometry.h"
 #include "Nesting.h"
+#include "NonTextSearch.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "TextDiscrimination.h"
@@ -23,13 +24,10 @@ single_pixel *first_single, *current_single;
 int16_t block_inside;
 
 // The passes of later stages, in the order the stage runs them.
-void firstlevelnontextsearch(rectblock*, uint8_t**, uint16_t**, void*) {}
-void convert_pic_to_hpic(rectblock*) {}
 void direction_test(rectblock*, int) {}
 void table_manipulation(rectblock*) {}
 void pick_circular_pattern(uint8_t**, int, int, int) {}
 void b5_table_preformat(rectblock*, uint8_t**) {}
-void text_recover(rectblock*, rectblock*, uint8_t**) {}
 
 namespace {
 
@@ -127,7 +125,7 @@ void MeasureFrameCells(rectblock* root, uint8_t** image, uint16_t** longRuns, ou
 
 }  // namespace
 
-rectblock* block_circumulate(uint8_t** rows, int width, int height) {
+rectblock* block_circumulate(uint8_t** rows, int width, int height, bool nonText) {
   const uint16_t documentType = DOCUMENT_T;
   if (DOCUMENT_T == 3) DOCUMENT_T = 2;
   total_text = 0;
@@ -165,8 +163,10 @@ rectblock* block_circumulate(uint8_t** rows, int width, int height) {
   make_blk_table(root);
   rearrange_rectblock(root);
   text_discriminate(root, rows);
-  firstlevelnontextsearch(root, rows, longRuns, collector);
-  convert_pic_to_hpic(root);
+  if (nonText) {
+    firstlevelnontextsearch(root, rows, longRuns, collector);
+    convert_pic_to_hpic(root);
+  }
   CharacterSize();
   if (documentType == 3) {
     direction_test(root, total_text);

@@ -28,13 +28,12 @@ extern uint16_t C_SIZE, C_SIZE15, C_SIZE2, C_SIZE3, C_SIZE4;
 extern single_pixel *first_single, *current_single;
 extern int16_t block_inside;
 
-rectblock* block_circumulate(uint8_t** rows, int width, int height);
+// Without `nonText` the non-text children are left as the split from text gave them, for a
+// look at the traced tree.
+rectblock* block_circumulate(uint8_t** rows, int width, int height, bool nonText = true);
 
 // Passes of later stages that the first stage calls; each does nothing until its stage is built.
-void firstlevelnontextsearch(rectblock* root, uint8_t** image, uint16_t** longRuns, void* collector);
-void convert_pic_to_hpic(rectblock* root);
 void direction_test(rectblock* root, int totalText);
 void table_manipulation(rectblock* root);
 void pick_circular_pattern(uint8_t** image, int width, int height, int ratio);
 void b5_table_preformat(rectblock* root, uint8_t** image);
-void text_recover(rectblock* parent, rectblock* c, uint8_t** image);  // from the non-text classification

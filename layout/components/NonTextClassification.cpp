@@ -8,6 +8,7 @@
 #include "BlockSelection.h"
 #include "ComponentMeasures.h"
 #include "FirstLevel.h"
+#include "TextRecovery.h"
 
 namespace {
 

@@ -14,6 +14,11 @@
 // Tests take the controller away to see what the services do without one.
 struct CIopTestAccess {
   static void Set(CIop* iop) { CIop::sIop = iop; }
+  // The layout classes of every driver window, as a session registers them.
+  static void RegisterClasses(CIop* iop) {
+    iop->SetRegisterClass();
+    iop->SetRegisterUIClass();
+  }
 };
 
 class FrameworkSession {

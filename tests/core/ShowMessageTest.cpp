@@ -185,7 +185,7 @@ TEST(ShowMessage, ParametersFillTheirPlaceholders) {
   double mb = 123.456;
   EXPECT_EQ(Shown(-20043, &mb), "The output will be 123.46 MB. Continue?");
   EXPECT_EQ(Shown(-20044, nullptr), "The image is larger than 100% of the available size. Continue?");
-  EXPECT_EQ(Shown(-20055, const_cast<char*>("\005Photo")), "Delete the output size \"Photo\"?");
+  EXPECT_EQ(Shown(-20055, const_cast<char*>("\005Photo")), "An output size named \"Photo\" exists already. Replace it?");
   SLimitParam q = {10000, 30000, 0, 16};
   EXPECT_EQ(Shown(-20053, &q), "The output size is too large: at most 10000 by 30000 pixels can be scanned above 2400 dpi.");
   q.kind = 17;

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FrameworkResources.h"
 #include "KoraSim.h"
 #include "ScanHost.h"
 #include "TestChart.h"
@@ -26,20 +28,22 @@ constexpr UInt16 kCapColorMode = 0x8001;
 
 // The centre of the dark line nearest to `expected` along x (or y), from the mean brightness
 // of each column (row) in a window around it, as far as it lies below the paper; -1 when the
-// window holds no light paper. A line thinner than a pixel shows as a grey dip.
-double LineCentre(const Image& im, bool alongX, double expected, int reach) {
+// window holds no light paper. A line thinner than a pixel shows as a grey dip. The mean is
+// taken over the middle half of the rows (columns), or over the band [from, to) of them.
+double LineCentre(const Image& im, bool alongX, double expected, int reach, int from = -1, int to = -1) {
   const int n = int(alongX ? im.Width() : im.Height()), across = int(alongX ? im.Height() : im.Width());
+  if (from < 0) from = across / 4, to = 3 * across / 4;
   std::vector<double> mean(size_t(n), 1.0);
   for (int i = 0; i < n; ++i) {
     double s = 0;
-    for (int j = across / 4; j < 3 * across / 4; ++j) s += alongX ? im.Value(i, j) : im.Value(j, i);
-    mean[size_t(i)] = s / (across / 2);
+    for (int j = from; j < to; ++j) s += alongX ? im.Value(i, j) : im.Value(j, i);
+    mean[size_t(i)] = s / (to - from);
   }
   double weight = 0, sum = 0, lightest = 0;
-  const int from = std::max(0, int(expected) - reach), to = std::min(n - 1, int(expected) + reach);
-  for (int i = from; i <= to; ++i) lightest = std::max(lightest, mean[size_t(i)]);
+  const int first = std::max(0, int(expected) - reach), last = std::min(n - 1, int(expected) + reach);
+  for (int i = first; i <= last; ++i) lightest = std::max(lightest, mean[size_t(i)]);
   if (lightest < 0.7) return -1;  // no paper around a line: nothing to measure
-  for (int i = from; i <= to; ++i) {
+  for (int i = first; i <= last; ++i) {
     const double darkness = std::max(0.0, 0.85 * lightest - mean[size_t(i)]);
     weight += darkness;
     sum += darkness * (i + 0.5);
@@ -328,6 +332,102 @@ TEST_F(EndToEnd, TheCapabilitiesAHostSeesFollowEachSet) {
   EXPECT_EQ(info.PixelType, TWPT_GRAY);
   EXPECT_EQ(info.BitsPerPixel, 8);
   EXPECT_EQ(info.SamplesPerPixel, 1);
+}
+
+// A host without the user interface that turns the multiple-document mode on gets the whole
+// glass as its one document: scanned raw into the glass file at the resolutions the output
+// needs, copied on the multi-crop thread into the document file and handed over from there.
+// Afterwards the files are gone and the host's settings are its own again.
+TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGlass) {
+  constexpr UInt16 kCapMultiScan = 0x8414, kCapMirror = 0x8002;
+  struct Case {
+    const char* what;
+    TW_UINT16 pixelType;
+    int dpi;
+    TW_INT16 bitsPerPixel;
+  };
+  const Case cases[] = {{"colour at 150 dpi", TWPT_RGB, 150, 24}, {"grey at 75 dpi", TWPT_GRAY, 75, 8}};
+  std::string names[2];
+  {
+    FrameworkResources resources;
+    ASSERT_TRUE(resources.Open());
+    for (int i = 0; i < 2; ++i) {
+      Str255 name{};
+      GetIndString(name, 16062, short(6 + i));
+      names[i].assign(reinterpret_cast<const char*>(name + 1), name[0]);
+      ASSERT_FALSE(names[i].empty());
+    }
+  }
+  // The glass the simulator shows is the chart's page.
+  const TestChart page = MakeTestChart(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KoraSim::Reset();
+    ASSERT_TRUE(KoraSim::UseDefaultGlass());
+    const double width = double(page.width) / page.dpi * c.dpi, height = double(page.height) / page.dpi * c.dpi;
+    Image im;
+    std::vector<Image> images;
+    std::vector<int> pending;
+    {
+      Host host;
+      ASSERT_TRUE(host.IsOpen());
+      ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), S);
+      ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, 8), S);
+      ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, c.dpi), S);
+      ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, c.dpi), S);
+      ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, 0), S);
+      ASSERT_EQ(host.Set(ICAP_ORIENTATION, TWTY_UINT16, TWOR_ROT90), S);
+      ASSERT_EQ(host.Set(CAP_INDICATORS, TWTY_BOOL, 0), S);
+      ASSERT_EQ(host.SetFrame(1, 1, 2, 3), S);
+      ASSERT_EQ(host.Set(kCapMultiScan, TWTY_BOOL, 1), S);
+      TW_UINT16 rc = 0;
+      const std::vector<TW_UINT16> messages = host.Enable(&rc);
+      ASSERT_EQ(rc, S);
+      ASSERT_EQ(messages.size(), 2u);
+      EXPECT_EQ(messages[0], MSG_XFERREADY);
+      EXPECT_EQ(messages[1], MSG_CLOSEDSREQ) << "the close request as after an ordinary scan";
+      ASSERT_TRUE(host.TransferAll(images, pending));
+      ASSERT_EQ(images.size(), 1u);
+      EXPECT_EQ(pending, std::vector<int>{0});
+
+      // The host's own settings again.
+      EXPECT_EQ(host.CurrentFix32(ICAP_XRESOLUTION), c.dpi);
+      EXPECT_EQ(host.Current(ICAP_PIXELTYPE) & 0xFFFF, c.pixelType);
+      EXPECT_EQ(host.Current(ICAP_ORIENTATION) & 0xFFFF, TWOR_ROT90);
+      EXPECT_EQ(host.Current(kCapMirror) & 0xFF, 0u);
+      EXPECT_EQ(host.Current(CAP_INDICATORS) & 0xFF, 0u);
+      TW_IMAGELAYOUT layout{};
+      ASSERT_EQ(host.Image(DAT_IMAGELAYOUT, MSG_GET, &layout), S);
+      EXPECT_NEAR(Value(layout.Frame.Left), 1, 0.01);
+      EXPECT_NEAR(Value(layout.Frame.Bottom), 3, 0.01);
+      EXPECT_EQ(host.Current(kCapMultiScan) & 0xFF, 0u) << "the run is over";
+    }
+    im = images.front();
+    EXPECT_EQ(im.info.BitsPerPixel, c.bitsPerPixel);
+    EXPECT_NEAR(im.Width(), width, 1.0) << "the bed at the output resolution";
+    EXPECT_NEAR(im.Height(), height, 1.0);
+    EXPECT_NEAR(e2e::Value(im.info.XResolution), c.dpi, 0.01);
+    // The chart's inch lines, counted from the glass's corner, where only paper lies around
+    // them: across near the glass's foot, down near its left edge.
+    for (int inch : {1, 4, 7}) {
+      const double at = (inch + 1.0 / 600) * c.dpi;
+      EXPECT_NEAR(LineCentre(im, true, at, c.dpi / 20 + 2, int(10.2 * c.dpi), int(10.8 * c.dpi)), at, 1.0)
+          << "the line " << inch << " inches across";
+      EXPECT_NEAR(LineCentre(im, false, at, c.dpi / 20 + 2, int(0.2 * c.dpi), int(0.8 * c.dpi)), at, 1.0)
+          << "the line " << inch << " inches down";
+    }
+    // One scan of the glass, at the resolutions the scanner's table gives the output.
+    const std::vector<KoraSim::ScanRecord> scans = KoraSim::Scans();
+    ASSERT_FALSE(scans.empty());
+    const KoraSim::ScanRecord& glass = scans.back();
+    ASSERT_GT(glass.stepOptical, 0u);
+    ASSERT_GT(glass.stepsPerLine, 0u);
+    EXPECT_EQ(KoraSim::kOpticalDPI / glass.stepOptical, UInt32(c.dpi));
+    EXPECT_EQ(KoraSim::kStepsPerInch / glass.stepsPerLine, UInt32(c.dpi));
+    for (const std::string& name : names)
+      for (const auto& f : std::filesystem::recursive_directory_iterator(mRoot.Path()))
+        EXPECT_NE(f.path().filename().string(), name) << "left behind: " << f.path();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A host of one session on the built bundles through the data source manager stand-in: it
 // opens the source, negotiates one-value capabilities and the frame, enables the source
-// without the user interface and takes one image by memory transfer. Used by the end-to-end
-// tests and the scan benchmark.
+// without the user interface and takes one image (or, for as long as the source says more are
+// pending, each image) by memory transfer. Used by the end-to-end tests and the scan benchmark.
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -130,6 +130,22 @@ class Host {
   }
   // One image by memory transfer; false when the transfer did not end in TWRC_XFERDONE.
   bool Transfer(e2e::Image& out) {
+    TW_PENDINGXFERS pending{};
+    return TransferOne(out, &pending) && pending.Count == 0;
+  }
+  // Images for as long as MSG_ENDXFER answers a pending count above 0, with the count after
+  // each; false when a transfer did not end in TWRC_XFERDONE.
+  bool TransferAll(std::vector<e2e::Image>& images, std::vector<int>& pending) {
+    for (;;) {
+      images.emplace_back();
+      TW_PENDINGXFERS p{};
+      if (!TransferOne(images.back(), &p)) return false;
+      pending.push_back(TW_INT16(p.Count));
+      if (TW_INT16(p.Count) <= 0) return true;
+    }
+  }
+  // One image and the host's MSG_ENDXFER.
+  bool TransferOne(e2e::Image& out, TW_PENDINGXFERS* pending) {
     if (Image(DAT_IMAGEINFO, MSG_GET, &out.info) != S) return false;
     out.zeroIsBlack = (Current(ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE;
     out.rowBytes = (out.Width() * uint32_t(out.info.BitsPerPixel) + 7) / 8;
@@ -149,8 +165,7 @@ class Host {
                     buffer.data() + size_t(r) * xfer.BytesPerRow, std::min(out.rowBytes, xfer.BytesPerRow));
       if (rc == TWRC_XFERDONE) break;
     }
-    TW_PENDINGXFERS pending{};
-    return Control(DAT_PENDINGXFERS, MSG_ENDXFER, &pending) == S && pending.Count == 0;
+    return Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
   }
 
  private:

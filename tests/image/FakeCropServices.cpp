@@ -9,6 +9,12 @@ short CMultiCropThread::DoSearchOnImage(const SMCImageInfo& image, EGetCropMode,
   ++gFakeCrop.searches;
   gFakeCrop.searchInput = image;
   if (gFakeCrop.searchResult) return gFakeCrop.searchResult;
+  if (!gFakeCrop.polygons.empty()) {
+    crops->RemoveAllItemsAfter(0);
+    for (const SPoly& p : gFakeCrop.polygons) crops->AddItem(p);
+    *found = gFakeCrop.polygons.size() - 1;
+    return 0;
+  }
   for (unsigned long i = 0; i <= gFakeCrop.photosFound; ++i) crops->AddItem(SPoly{});
   *found = gFakeCrop.photosFound;
   return 0;

@@ -10,6 +10,7 @@ struct SFakeCropServices {
   // scripted
   short searchResult = 0;
   unsigned long photosFound = 0;
+  std::vector<SPoly> polygons;  // the search's answer when given: the overall area, then each photo
   short selectionResult = 0;
   std::vector<Rect> blocks;
   STHRESHOLD_DATA threshold{};

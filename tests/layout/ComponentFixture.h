@@ -59,7 +59,8 @@ class ComponentImage : public ::testing::Test {
     IMAGE_HEIGHT = uint16_t(height);
     return mRows.data();
   }
-  rectblock* Stage() { return block_circumulate(mRows.data(), mWidth, mHeight); }
+  // The traced tree, text told from non-text; with `nonText` the non-text analysis too.
+  rectblock* Stage(bool nonText = false) { return block_circumulate(mRows.data(), mWidth, mHeight, nonText); }
   // A long-run table and a collector of the image's size, for calls after the stage.
   void Temporaries() {
     mLongRuns = bm_row_table(size_t(mHeight), size_t(long_pair_capacity + 1));
@@ -83,6 +84,11 @@ class ComponentImage : public ::testing::Test {
     return v;
   }
   uint8_t At(int x, int y) const { return mRows[size_t(y + kBorder)][x + kBorder]; }
+  // Sets a rectangle of the image, in image positions (the border included).
+  void Paint(int x0, int y0, int x1, int y1, uint8_t v = 1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) mRows[size_t(y)][x] = v;
+  }
 
   int mWidth = 0, mHeight = 0;
   uint16_t** mLongRuns = nullptr;

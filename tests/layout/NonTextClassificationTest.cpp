@@ -121,6 +121,47 @@ TEST_F(Classification, DrawnShapes) {
   }
 }
 
+// A component of specks whose first non-text child is dense with long runs is a halftone.
+TEST_F(Classification, SpecksAroundADenseShapeMakeAHalftone) {
+  struct Case {
+    const char* what;
+    std::function<void(uint8_t**)> draw;
+    int expected;
+  } cases[] = {
+      {"a solid block", [](uint8_t** i) { Fill(i, 4, 4, 43, 43); }, kKindHalftone},
+      // Box fill 304 / 1600 and density inside the same: both below 51.
+      {"a thin ring", [](uint8_t** i) { Fill(i, 4, 4, 43, 43), Fill(i, 6, 6, 41, 41, 0); }, kKindUnclassified},
+      // Three quarters black, but no run as long as HSFONT below the top row.
+      {"a comb of bars 3 wide", [](uint8_t** i) {
+         Fill(i, 4, 4, 43, 4);
+         for (int x = 4; x <= 40; x += 4) Fill(i, x, 5, x + 2, 43);
+       },
+       kKindUnclassified},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    uint8_t** image = Blank(60, 60);
+    c.draw(image);
+    rectblock* root = Stage();
+    std::vector<rectblock*> all = Children(root);
+    ASSERT_EQ(all.size(), 1u);
+    Temporaries();
+    std::vector<rectblock> specks(8);
+    rectblock holder{};
+    holder.kind = kKindUnclassified;
+    holder.nonTextHead = holder.nonTextTail = all[0];
+    for (size_t i = 0; i < specks.size(); ++i) {
+      specks[i].width = specks[i].height = 2;
+      if (i + 1 < specks.size()) specks[i].next = &specks[i + 1];
+    }
+    holder.textHead = &specks[0];
+    nontext_classify(image, &holder, root, mLongRuns, mCollector);
+    EXPECT_EQ(holder.kind, c.expected);
+    TearDown();
+  }
+}
+
 TEST_F(Classification, HalftoneOfDots) {
   struct Case {
     int tiny, total;

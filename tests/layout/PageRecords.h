@@ -15,5 +15,6 @@ inline uint16_t TypeOfBlock(const std::string& kind) {
   if (kind == "picture") return kBSTypePicture;
   if (kind == "rule") return kBSTypeHLine;
   if (kind == "mark") return kBSTypeOther;
+  if (kind == "region") return kBSTypeRegion;
   return kBSTypeText;
 }

@@ -61,13 +61,16 @@ const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
     {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, "text number rule", kTitles},
     {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
-    {TestPageKind::Picture, 300, 0, kBSOk, nullptr, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Picture, 300, 0, kBSOk, kText, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
     {TestPageKind::VerticalPage, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Specks, 300, 0, kBSOk, kText, nullptr},  // nothing for the specks
+    {TestPageKind::Drawing, 300, 0, kBSOk, "text number picture", nullptr},
+    {TestPageKind::Leaders, 300, 0, kBSOk, kText, kTitles},  // no line record for the leaders
+    {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -185,11 +188,44 @@ TEST_P(PageTable, FormsAConsistentSectionTree) {
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
-                                       "verticalpage", "specks"};
+                                       "verticalpage", "specks", "drawing", "leaders", "framedbox"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
+
+// The dithered block of the picture page is a halftone from where its ramp is dark enough to
+// stay black at the reduction; its caption gives text records of its own.
+TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
+  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  std::vector<uint8_t> out(1 << 20);
+  QBX4b_setParameter(kBSParamReset, 1);
+  QBX4b_setParameter(kBSParamWorkUnits, 128);
+  ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+  TestPageRect picture{}, caption{};
+  for (const TestPageBlock& b : page.blocks) {
+    if (b.kind == "picture") picture = b.rect;
+    if (b.kind == "caption") caption = b.rect;
+  }
+  int halftones = 0, captionText = 0, slack = 8;
+  for (const Record& r : Records(out)) {
+    if (r.type == kBSTypeHalftone) {
+      ++halftones;
+      EXPECT_NEAR(r.y0, picture.y0, slack);
+      EXPECT_NEAR(r.y1, picture.y1, slack);
+      EXPECT_NEAR(r.x1, picture.x1, slack);
+      EXPECT_GE(r.x0, picture.x0 - slack);
+      EXPECT_GE((r.x1 - r.x0) * 10, (picture.x1 - picture.x0) * 8) << "the light end may fall away";
+    }
+    if (r.type == kBSTypeText && r.x0 >= caption.x0 - slack && r.x1 <= caption.x1 + slack &&
+        r.y0 >= caption.y0 - slack && r.y1 <= caption.y1 + slack)
+      ++captionText;
+    EXPECT_NE(r.type, kBSTypeGroup) << "the picture and its caption are not grouped yet";
+  }
+  EXPECT_EQ(halftones, 1);
+  EXPECT_GE(captionText, 1);
+}
 
 // The text records of vertical writing say so in their type part; horizontal text does not.
 TEST(PageWriting, TextRecordsCarryTheirDirection) {
@@ -310,10 +346,14 @@ TEST(PageMarks, KeepingTheLargestLeavesTheThousandTallMarksInCreationOrder) {
   BSSetSpecMode(0x10000 | 0x8000);
   ASSERT_NE(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
   BSSetSpecMode(0);
-  EXPECT_EQ(firstblock->textCount + 0, 1000);
+  // Rows of the flat marks come out as dotted lines holding them.
   std::vector<rectblock*> kept;
   for (rectblock* c = firstblock->textHead; c; c = c->next) kept.push_back(c);
-  for (rectblock* c = firstblock->nonTextHead; c; c = c->next) kept.push_back(c);
+  for (rectblock* c = firstblock->nonTextHead; c; c = c->next)
+    if ((c->flags & 0x40) && c->textHead)
+      for (rectblock* m = c->textHead; m; m = m->next) kept.push_back(m);
+    else
+      kept.push_back(c);
   ASSERT_EQ(kept.size(), 1000u);
   std::sort(kept.begin(), kept.end(), [](rectblock* a, rectblock* b) { return a->seq < b->seq; });
   for (size_t i = 0; i < kept.size(); ++i) {

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "Dialogs.h"
 #include "MacMemory.h"
 #include "TestRoot.h"
@@ -108,6 +110,58 @@ TEST(OneProcessGuard, ARefusedSecondOpenKeepsTheSessionAndTheClaim) {
   int status;
   ::waitpid(child, &status, 0);
   ::close(answer[0]);
+}
+
+// The claim belongs to one installation: another root opens beside a holder, while the holder's
+// own bundle reached through a link is still refused. Each open runs in a process of its own, as
+// a host would: one process knows one bundle by the identifier.
+TEST(OneProcessGuard, AClaimHoldsItsOwnBundleOnly) {
+  KoraTestRoot held, other;
+  const std::string link = other.Path() + "/link-to-held";
+  ASSERT_EQ(::symlink(held.Path().c_str(), link.c_str()), 0);
+  auto opensInAProcess = [](const std::string& bundle) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      KoraDataSourceBundle ds(bundle);
+      TW_IDENTITY open{};
+      open.Id = 6;
+      bool ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS;
+      if (ok) ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  int ready[2], hold[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(hold), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    KoraDataSourceBundle ds(held.DataSourcePath());
+    TW_IDENTITY open{};
+    open.Id = 5;
+    char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char c;
+    (void)!::read(hold[0], &c, 1);
+    if (ok == 'y') ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+
+  EXPECT_TRUE(opensInAProcess(other.DataSourcePath()));
+  EXPECT_FALSE(opensInAProcess(link + held.DataSourcePath().substr(held.Path().size())));
+
+  char c = 'x';
+  (void)!::write(hold[1], &c, 1);
+  int status;
+  ::waitpid(holder, &status, 0);
+  EXPECT_TRUE(opensInAProcess(held.DataSourcePath()));
+  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
 }
 
 }  // namespace

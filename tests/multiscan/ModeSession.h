@@ -26,6 +26,9 @@ struct CMultiModeTestAccess {
     for (unsigned i = 0; i < n; ++i) m.mPolygons.AddItem(SPoly{});
   }
   static const unsigned char* Pixels(const CMultiMode& m) { return m.mPixelBuffer; }
+  static UInt32 ModeWord(const CMultiMode& m) { return m.mModeWord; }
+  static UInt32 ScanWidth(const CMultiMode& m) { return m.mScanWidth; }
+  static UInt32 ScanHeight(const CMultiMode& m) { return m.mScanHeight; }
 };
 
 class ModeSession : public Session {

@@ -17,3 +17,11 @@ layout 5020 "curve editor" {
     pane 'CvEV' 'Crv1' { frame 10 10 202 202 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   }
 }
+
+# The tone page alone, for its record and its tone files.
+layout 1320 "tone page" {
+  window 'LFwn' {
+    frame 100 100 300 420 class 6 title "Tone"
+    pane 'PgTn' 'PgTn' { frame 0 0 200 320 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
+  }
+}

@@ -1,5 +1,6 @@
 // The simple-mode item tree: the fixed tables, the tree the language string and the film
 // adapter make of them, the searches, menus, orientation and flattening.
+#include <memory>
 #include <vector>
 
 #include "CImageSourceItem.h"
@@ -170,12 +171,12 @@ TEST_F(SimItemTree, TheLanguageStringAndTheFilmAdapterShapeTheTree) {
       EXPECT_TRUE(static_cast<CImageSourceItem*>(CSimItem::FindItem(0x11000008ul))->IsGray());
       EXPECT_EQ(SimText(document->GetItemName(name)), "Color Document");
       // registry order: twelve sizes, screen, print, third, then the sources
-      ASSERT_EQ(CSimItem::sSimItems.GetCount(), ArrayIndexT(15 + c.sources));
-      EXPECT_EQ(CSimItem::sSimItems[13]->GetItemID(), 0xA3000001u);
-      EXPECT_EQ(CSimItem::sSimItems[14]->GetItemID(), 0xA0000002u);
-      EXPECT_EQ(CSimItem::sSimItems[15]->GetItemID(), 0x23000004u);
+      ASSERT_EQ(CSimItem::sSimItems->GetCount(), ArrayIndexT(15 + c.sources));
+      EXPECT_EQ((*CSimItem::sSimItems)[13]->GetItemID(), 0xA3000001u);
+      EXPECT_EQ((*CSimItem::sSimItems)[14]->GetItemID(), 0xA0000002u);
+      EXPECT_EQ((*CSimItem::sSimItems)[15]->GetItemID(), 0x23000004u);
     }
-    EXPECT_EQ(CSimItem::sSimItems.GetCount(), 0) << "the tree releases its items";
+    EXPECT_EQ(CSimItem::sSimItems->GetCount(), 0) << "the tree releases its items";
     CloseResFile(mOverride);
     mOverride = -1;
   }
@@ -189,7 +190,7 @@ TEST_F(SimItemTree, SearchesAnswerNullAfterRelease) {
   ASSERT_NE(CSimItem::FindItem(0x4B000001ul), nullptr);
   CSimItem* print = CSimItem::FindItem(0xA0000002ul);
   CSimItem::Release();
-  EXPECT_EQ(CSimItem::sSimItems.GetCount(), 0);
+  EXPECT_EQ(CSimItem::sSimItems->GetCount(), 0);
   EXPECT_EQ(CSimItem::FindItem(0x4B000001ul), nullptr);
   EXPECT_EQ(CSimItem::FindItem(0x20000000, 0xFFFFFF, 2), nullptr);
   CSimItem container;
@@ -198,6 +199,35 @@ TEST_F(SimItemTree, SearchesAnswerNullAfterRelease) {
   EXPECT_EQ(container.GetIndex(0x4B000001), 0);
   EXPECT_EQ(container.FindSubItem(0x4B000001), nullptr);
   (void)print;
+}
+
+// Two pages alive: each tree keeps its own items, searches of one never reach the other's,
+// and releasing one leaves the other's items (which menus hold by address) alive.
+TEST_F(SimItemTree, TwoTreesKeepTheirItemsApart) {
+  auto first = std::make_unique<CSimItemTree>(nullptr);
+  first->CreateAll();
+  CSimItem* firstPrint = CSimItem::FindItem(0xA0000002ul);
+  ASSERT_NE(firstPrint, nullptr);
+  CSimItemTree second(nullptr);
+  second.CreateAll();
+  CSimItem* secondPrint = CSimItem::FindItem(0xA0000002ul);
+  ASSERT_NE(secondPrint, nullptr);
+  EXPECT_NE(secondPrint, firstPrint);
+  // the second tree's purpose holds the second tree's sizes
+  EXPECT_EQ(secondPrint->FindSubItem(0x4B000001), CSimItem::FindItem(0x4B000001ul));
+  {
+    StSimItemRegistry scope(first->GetRegistry());
+    EXPECT_EQ(CSimItem::FindItem(0xA0000002ul), firstPrint);
+    EXPECT_EQ(firstPrint->FindSubItem(0x4B000001), CSimItem::FindItem(0x4B000001ul));
+  }
+  EXPECT_EQ(CSimItem::FindItem(0xA0000002ul), secondPrint);
+  const ArrayIndexT count = CSimItem::sSimItems->GetCount();
+  first.reset();
+  ASSERT_EQ(CSimItem::sSimItems, second.GetRegistry());
+  EXPECT_EQ(CSimItem::sSimItems->GetCount(), count);
+  Str255 name;
+  EXPECT_EQ(SimText(secondPrint->GetItemName(name)), "Print");
+  EXPECT_EQ(secondPrint->GetIndex(0x4B000001), 1);
 }
 
 TEST_F(SimItemTree, MenusShowTheSubItemsAsWrittenWithTheirAddresses) {

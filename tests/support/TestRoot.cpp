@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CoreFoundation/CoreFoundation.h"
+#include "Folders.h"
 
 namespace {
 
@@ -151,6 +152,16 @@ const unsigned char* KoraPString(const char* text) {
   b[0] = static_cast<unsigned char>(n > 255 ? 255 : n);
   std::memcpy(b + 1, text, b[0]);
   return b;
+}
+
+std::string KoraDesktopFolder() {
+  SInt16 vRefNum = 0;
+  SInt32 dirID = 0;
+  char path[1024];
+  if (FindFolder(kOnSystemDisk, kDesktopFolderType, kCreateFolder, &vRefNum, &dirID) != noErr ||
+      KoraPathOfDir(vRefNum, dirID, path, sizeof path) != noErr)
+    return "";
+  return path;
 }
 
 void KoraWriteSilentSound(const std::string& path, double seconds) {

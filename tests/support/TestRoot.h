@@ -50,5 +50,8 @@ bool KoraFrameworkLoaded();
 std::string KoraTwainText(const char* field);
 // A length-prefixed copy of a text, valid until eight more are made.
 const unsigned char* KoraPString(const char* text);
+// The POSIX path of the desktop folder of the system disk, made when missing; empty when it
+// cannot be.
+std::string KoraDesktopFolder();
 // Writes a silent 8 kHz, 8-bit mono WAVE file of the given length.
 void KoraWriteSilentSound(const std::string& path, double seconds);

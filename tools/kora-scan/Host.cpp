@@ -344,6 +344,42 @@ bool Host::ScanBy(const std::string& xfer, const std::string& pictPath, CImageWr
   return ok;
 }
 
+bool Host::ScanEach(const std::string& xfer, const std::string& out, EImageFormat format, bool deflate) {
+  const char* extension = format == EImageFormat::kTiff ? ".tif" : format == EImageFormat::kPnm ? ".pnm" : ".png";
+  KoraDSMClearMessages();
+  TW_USERINTERFACE ui{0, 0, nullptr};
+  if (!Report("enable source", ToSource(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), true)) return false;
+  bool ready = false;
+  for (long i = 0; i < KoraDSMMessageCount(); ++i) ready = ready || KoraDSMMessageAt(i) == MSG_XFERREADY;
+  bool ok = ready;
+  if (!ready) Failed("the source announced no transfer");
+  for (int n = 1; ok; ++n) {
+    const std::string file = Numbered(out, n, extension);
+    std::unique_ptr<CImageWriter> writer = CImageWriter::Make(format, deflate);
+    ok = writer->Create(file);
+    if (!ok) {
+      Failed(writer->Error());
+      break;
+    }
+    ok = TakeImage(xfer, Numbered(out, n, ".pct"), *writer, {}) == TWRC_XFERDONE;
+    if (ok && !writer->Finish()) {
+      Failed(writer->Error());
+      ok = false;
+    }
+    if (!ok) {
+      writer->Discard();
+      break;
+    }
+    TW_PENDINGXFERS pending{};
+    ok = Report("end transfer", ToSource(DAT_PENDINGXFERS, MSG_ENDXFER, &pending), true);
+    const SImageHeader& header = writer->Header();
+    std::printf("%s: %u x %u pixels, %d pending\n", file.c_str(), header.width, header.height, int(pending.Count));
+    if (!ok || pending.Count == 0) break;
+  }
+  ToSource(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  return ok;
+}
+
 bool Host::ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out, EImageFormat format,
                       bool deflate, const std::string& shots) {
   const char* extension = format == EImageFormat::kTiff ? ".tif" : format == EImageFormat::kPnm ? ".pnm" : ".png";

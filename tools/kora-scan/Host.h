@@ -52,6 +52,9 @@ class Host {
   // for into the writer, whose file is open; the picture transfers keep the picture at pictPath.
   bool ScanBy(const std::string& xfer, const std::string& pictPath, CImageWriter& writer,
               const std::vector<uint8_t>& profile);
+  // The same without the user interface, for as long as the source says images are pending:
+  // out, out-2, ... each with its size and the pending count on stdout.
+  bool ScanEach(const std::string& xfer, const std::string& out, EImageFormat format, bool deflate);
   // The user-interface road: each image the script scans is written as out (then out-2, ...);
   // with a shots folder the driver's windows are written there after every command.
   bool ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out, EImageFormat format,

@@ -39,6 +39,7 @@ class CImageWriter {
   void Discard();
   const std::string& Error() const { return mError; }
   const std::string& Path() const { return mPath; }
+  const SImageHeader& Header() const { return mHeader; }
 
  protected:
   bool Fail(const std::string& why);

@@ -1,5 +1,7 @@
 #include "ScanOptions.h"
 
+#include <cmath>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +118,16 @@ const std::vector<SOption>& Options() {
       {"-y", nullptr, "MM", "its height (to the glass's bottom edge)", true, Millimetres("-y", &SScanOptions::height)},
       {nullptr, "--glass", "IMAGE", "put another document on the simulated scanner's glass", false,
        [](SScanOptions& o, const std::string& v, std::string&) { return o.glass = v, true; }},
+      {nullptr, "--multi", nullptr, "hand over the documents on the glass one by one (FILE, FILE-2, ...)", false,
+       Flag(&SScanOptions::multi)},
+      {nullptr, "--count", "N", "the number of images asked for (CAP_XFERCOUNT; -1 all)", true,
+       [](SScanOptions& o, const std::string& v, std::string& e) {
+         double n = 0;
+         if (!Number("--count", v, n, e)) return false;
+         if (n != std::floor(n) || n < -1 || n > 32767) return e = "--count is -1 or a whole number up to 32767, not " + v, false;
+         o.count = int(n);
+         return true;
+       }},
       {nullptr, "--xfer", "memory|native|file", "how the image is taken (memory)", true,
        [](SScanOptions& o, const std::string& v, std::string& e) {
          if (v != "memory" && v != "native" && v != "file")

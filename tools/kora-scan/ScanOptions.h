@@ -39,6 +39,8 @@ struct SScanOptions {
   std::string script;  // with the user interface
   std::string shots;   // where the script's windows are written
   std::string glass;
+  bool multi = false;  // the documents on the glass, each its own image
+  int count = -1;      // the transfers asked for (CAP_XFERCOUNT)
   double dpi = 150;
   std::string mode = "Color";  // as given; the source's pixel types decide
   int depth = 0;               // 0: 1 for line art, else 8

@@ -19,6 +19,8 @@
 #include "MacHelp.h"
 #include "Menus.h"
 #include "MacMemory.h"
+#include "Folders.h"
+#include "Navigation.h"
 #include "TWAIN/DSM.h"
 #include "UIWindows.h"
 
@@ -55,10 +57,37 @@ DialogItemIndex AnswerAlert(const KoraAlertRecord* alert, void*) {
   return answer;
 }
 
+// The next file dialog's answer (cancel unless the script gave one), the kind of dialog the
+// script expects, and what went wrong when another kind came.
+KoraNavAnswer gNextFileAnswer = {true, "", 0};
+KoraNavKind gNextFileKind = kKoraNavOpen;
+bool gFileKindChecked = false;
+std::string gFileDialogFault;
+const char* FileDialogName(KoraNavKind kind) {
+  return kind == kKoraNavSave ? "save" : kind == kKoraNavFolder ? "folder" : "open";
+}
+void AnswerFileDialog(const KoraNavRecord* dialog, KoraNavAnswer* answer, void*) {
+  *answer = gNextFileAnswer;
+  if (gFileKindChecked && dialog->kind != gNextFileKind) {
+    gFileDialogFault = std::string("a ") + FileDialogName(dialog->kind) + " dialog came where the script answers a " +
+                       FileDialogName(gNextFileKind) + " dialog";
+    answer->cancel = true;
+  }
+  gNextFileAnswer = KoraNavAnswer{true, "", 0};
+  gFileKindChecked = false;
+}
+// A path of the script: relative ones lie in the system root.
+std::string ScriptPath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char root[1024];
+  KoraSystemRoot(root, sizeof root);
+  return std::string(root) + "/" + path;
+}
+
 class Session {
  public:
-  Session(TW_IDENTITY* app, TW_IDENTITY* source, const SUITransfer& transfer, const std::string& shots)
-      : mApp(app), mSource(source), mTransfer(transfer), mShots(shots) {}
+  Session(const SUIEntry& entry, const SUITransfer& transfer, const std::string& shots)
+      : mEntry(entry), mTransfer(transfer), mShots(shots) {}
 
   bool Closed() const { return mClosed; }
 
@@ -88,7 +117,24 @@ class Session {
       return true;
     }
     if (command == "menu" && words.size() == 4) return Menu(words);
+    if (command.compare(0, 4, "nav-") == 0) return FileDialog(words);
     return Fail("unknown command or wrong arguments: " + command);
+  }
+
+  // Each file dialog the source showed since the last look: its kind, title, folder, what it
+  // offered there and how it ended; false when it was not the kind the script answered.
+  bool ReportFileDialogs() {
+    KoraNavRecord dialog;
+    for (; KoraNavGet(mFileDialogsSeen, &dialog); ++mFileDialogsSeen) {
+      std::string offered = dialog.offered;
+      std::replace(offered.begin(), offered.end(), '\n', ' ');
+      std::printf("file-dialog %s \"%s\" name \"%s\" in %s offers %s-> %d\n", FileDialogName(dialog.kind), dialog.title,
+                  dialog.savedFileName, dialog.folderShown, offered.c_str(), int(dialog.result));
+    }
+    if (gFileDialogFault.empty()) return true;
+    const std::string fault = gFileDialogFault;
+    gFileDialogFault.clear();
+    return Fail(fault);
   }
 
   // After each command: the windows as they now are.
@@ -106,6 +152,29 @@ class Session {
     return false;
   }
 
+  bool FileDialog(const std::vector<std::string>& words) {
+    const std::string& command = words[0];
+    if (command == "nav-cancel" && words.size() == 1) {
+      gNextFileAnswer.cancel = true;
+      gFileKindChecked = false;
+      return true;
+    }
+    if (command == "nav-popup" && words.size() == 2) {
+      gNextFileAnswer.popupItem = short(std::strtol(words[1].c_str(), nullptr, 0));
+      return true;
+    }
+    const KoraNavKind kind = command == "nav-choose" ? kKoraNavOpen : command == "nav-save" ? kKoraNavSave : kKoraNavFolder;
+    if (words.size() != 2 || (kind == kKoraNavFolder && command != "nav-folder"))
+      return Fail("unknown command or wrong arguments: " + command);
+    const std::string path = ScriptPath(words[1]);
+    if (path.size() >= sizeof gNextFileAnswer.path) return Fail("the path is too long: " + words[1]);
+    std::snprintf(gNextFileAnswer.path, sizeof gNextFileAnswer.path, "%s", path.c_str());
+    gNextFileAnswer.cancel = false;
+    gNextFileKind = kind;
+    gFileKindChecked = true;
+    return true;
+  }
+
   bool Posted(TW_UINT16 message) const {
     for (long i = 0; i < KoraDSMMessageCount(); ++i)
       if (KoraDSMMessageAt(i) == message) return true;
@@ -118,7 +187,7 @@ class Session {
     EventRecord event;
     WaitNextEvent(everyEvent, &event, 0, nullptr);
     TW_EVENT twEvent = {reinterpret_cast<TW_MEMREF>(&event), MSG_NULL};
-    DSM_Entry(mApp, mSource, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
+    mEntry(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, reinterpret_cast<TW_MEMREF>(&twEvent));
     ReportTags();
     return twEvent.TWMessage;
   }
@@ -159,7 +228,7 @@ class Session {
     std::printf("%s: %s\n", command.c_str(), Result(rc));
     gCancelArmed = false;
     TW_PENDINGXFERS pending{};
-    DSM_Entry(mApp, mSource, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
+    mEntry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
     // The window the request disabled is the source's again once it has seen the end.
     for (int pass = 0; pass < kPumpPasses; ++pass) {
       WindowRef now = FindDriverWindow(kMainWindow);
@@ -430,7 +499,7 @@ class Session {
     const TW_UINT16 id = CapabilityID(name);
     if (!id) return Fail("unknown capability " + name);
     TW_CAPABILITY cap = {id, 0xFFFF, nullptr};
-    if (DSM_Entry(mApp, mSource, DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, reinterpret_cast<TW_MEMREF>(&cap)) !=
+    if (mEntry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, reinterpret_cast<TW_MEMREF>(&cap)) !=
         TWRC_SUCCESS)
       return Fail("the source refuses MSG_GETCURRENT of " + name);
     Handle h = reinterpret_cast<Handle>(cap.hContainer);
@@ -495,14 +564,14 @@ class Session {
     return WriteDriverWindowShots(mShots, name);
   }
 
-  TW_IDENTITY* mApp;
-  TW_IDENTITY* mSource;
+  const SUIEntry& mEntry;
   const SUITransfer& mTransfer;
   std::string mShots;
   int mLine = 0;
   int mImages = 0;
   bool mClosed = false;
   UInt32 mTagsSeen = KoraHelpLogCount();
+  long mFileDialogsSeen = KoraNavCount();
 };
 
 // The words of a line; a word in double quotes may hold spaces.
@@ -531,6 +600,23 @@ std::vector<std::string> Words(const std::string& line) {
 
 }  // namespace
 
+namespace {
+
+bool Play(Session& session, std::istream& script) {
+  bool ok = true;
+  std::string line;
+  for (int number = 1; ok && !session.Closed() && std::getline(script, line); ++number) {
+    std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    ok = session.Run(number, words);
+    if (ok) ok = session.ReportFileDialogs();
+    if (ok && !session.Closed()) ok = session.AfterCommand();
+  }
+  return ok;
+}
+
+}  // namespace
+
 bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
                   const std::string& shotsDir) {
   std::ifstream script(scriptPath);
@@ -545,25 +631,38 @@ bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scri
   auto checkCancel = &CheckCancel;
   DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, reinterpret_cast<TW_MEMREF>(checkCancel));
   KoraAlertSetResponder(AnswerAlert, nullptr);
+  KoraNavSetResponder(AnswerFileDialog, nullptr);
   KoraDSMClearMessages();
   TW_USERINTERFACE ui = {1, 0, nullptr};
   if (DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, reinterpret_cast<TW_MEMREF>(&ui)) !=
       TWRC_SUCCESS) {
     std::fprintf(stderr, "kora-scan: the source did not show its user interface\n");
     KoraAlertSetResponder(nullptr, nullptr);
+    KoraNavSetResponder(nullptr, nullptr);
     return false;
   }
-  Session session(app, source, transfer, shotsDir);
-  bool ok = true;
-  std::string line;
-  for (int number = 1; ok && !session.Closed() && std::getline(script, line); ++number) {
-    std::vector<std::string> words = Words(line);
-    if (words.empty() || words[0][0] == '#') continue;
-    ok = session.Run(number, words);
-    if (ok && !session.Closed()) ok = session.AfterCommand();
-  }
+  const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
+    return DSM_Entry(app, source, group, data, message, param);
+  };
+  Session session(entry, transfer, shotsDir);
+  const bool ok = Play(session, script);
   DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&ui));
   DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, nullptr);
   KoraAlertSetResponder(nullptr, nullptr);
+  KoraNavSetResponder(nullptr, nullptr);
   return ok && session.Closed();
+}
+
+bool PlayUIScript(const SUIEntry& entry, const std::string& script, const SUITransfer& transfer,
+                  const std::string& shotsDir) {
+  if (!shotsDir.empty() && mkdir(shotsDir.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  KoraAlertSetResponder(AnswerAlert, nullptr);
+  KoraNavSetResponder(AnswerFileDialog, nullptr);
+  const SUITransfer none = [](int) { return TW_UINT16(TWRC_FAILURE); };
+  Session session(entry, transfer ? transfer : none, shotsDir);
+  std::istringstream lines(script);
+  const bool ok = Play(session, lines);
+  KoraAlertSetResponder(nullptr, nullptr);
+  KoraNavSetResponder(nullptr, nullptr);
+  return ok;
 }

@@ -34,6 +34,15 @@
 // Transfers the announced image (counted from 1) and answers the source's result.
 typedef std::function<TW_UINT16(int image)> SUITransfer;
 
+// The road of the host's calls to the source: the data source manager's entry, or the source's
+// own dispatcher when it runs in the host's process.
+typedef std::function<TW_UINT16(TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param)> SUIEntry;
+
 // True when every command did what it says and the source asked to be closed at the end.
 bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
+                  const std::string& shotsDir = std::string());
+
+// Plays script lines (one command a line) against a source whose user interface shows
+// already; true when every command did what it says. Without a transfer, a scan fails.
+bool PlayUIScript(const SUIEntry& entry, const std::string& script, const SUITransfer& transfer = SUITransfer(),
                   const std::string& shotsDir = std::string());

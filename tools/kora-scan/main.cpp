@@ -3,7 +3,8 @@
 //   kora-scan [--root DIR] [-V] [--identity] [--open-close] [--set ID=VALUE]... [-A]
 //   kora-scan -o FILE [--resolution DPI] [--mode MODE] [--depth BITS] [-l MM] [-t MM] [-x MM]
 //             [-y MM] [--format png|pnm|tiff] [--glass IMAGE] [--set ID=VALUE]...
-//             [--xfer memory|native|file] [--ui SCRIPT [--shots DIR]] [-n] [-p] [-v]
+//             [--xfer memory|native|file] [--ui SCRIPT [--shots DIR]] [--multi] [--count N]
+//             [-n] [-p] [-v]
 //
 // -o scans without the user interface and writes the image as PNG, PNM or TIFF with its
 // resolution (and the profile, when the source matched colours to one). Mode, depth,
@@ -11,6 +12,8 @@
 // negotiated first; a value it does not offer is refused before anything scans, and the output
 // file is created before the source is enabled. Memory transfers write each row as it comes;
 // the picture transfers write the source's PICT beside the output (FILE.pct) and convert it.
+// --multi asks for the documents on the glass one by one and takes images for as long as the
+// source says some are pending, FILE, FILE-2, ... --count N is the number of images asked for.
 // --ui shows the source's user interface and plays the user from a script (see UISession.h).
 // With no action it prints the source's identity, then opens and closes it. --set negotiates
 // a capability after the source is opened; -A lists every capability the source holds.
@@ -39,6 +42,7 @@ namespace {
 
 constexpr char kVersion[] = "kora-scan 1.1";
 constexpr double kMillimetresPerInch = 25.4;
+constexpr TW_UINT16 kMultiScanMode = 0x8414;
 
 // TWAIN's pixel types under the names of the scanning command line.
 const char* ModeName(int pixelType) {
@@ -190,8 +194,12 @@ bool Scan(Host& host, const SScanOptions& options) {
   Negotiation negotiation(host, options);
   bool ok = negotiation.Run();
   if (ok && options.dontScan) negotiation.Print();
+  if (ok && options.multi) ok = host.SetCapability(kMultiScanMode, 1);
+  if (ok && options.count != -1) ok = host.SetCapability(CAP_XFERCOUNT, options.count);
   if (ok && !options.dontScan && !options.script.empty()) {
     ok = host.ScanWithUI(options.script, options.xfer, options.out, options.format, options.deflate, options.shots);
+  } else if (ok && !options.dontScan && options.multi) {
+    ok = host.ScanEach(options.xfer, options.out, options.format, options.deflate);
   } else if (ok && !options.dontScan) {
     std::unique_ptr<CImageWriter> writer = CImageWriter::Make(options.format, options.deflate);
     ok = writer->Create(options.out);

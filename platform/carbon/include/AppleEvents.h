@@ -26,6 +26,7 @@ struct AEDesc {
   AEDataStorage dataHandle;
 };
 typedef AEDesc AEAddressDesc;
+typedef AEDesc AEDescList;
 typedef AEDesc AERecord;
 typedef AEDesc AppleEvent;
 
@@ -42,6 +43,8 @@ constexpr DescType typeBoolean = FOUR_CHAR("bool");
 constexpr DescType typeSInt32 = FOUR_CHAR("long");
 constexpr DescType typeAppleEvent = FOUR_CHAR("aevt");
 constexpr DescType typeProcessSerialNumber = FOUR_CHAR("psn ");
+constexpr DescType typeAEList = FOUR_CHAR("list");
+constexpr DescType typeFSS = FOUR_CHAR("fss ");
 constexpr AEKeyword keyDirectObject = FOUR_CHAR("----");
 constexpr AEKeyword keyErrorNumber = FOUR_CHAR("errn");
 constexpr AEKeyword keyEventClassAttr = FOUR_CHAR("evcl");
@@ -60,6 +63,7 @@ constexpr SInt32 kNoTimeOut = -2;
 constexpr OSErr errAECoercionFail = -1700;
 constexpr OSErr errAEDescNotFound = -1701;
 constexpr OSErr errAENotAEDesc = -1704;
+constexpr OSErr errAEIllegalIndex = -1719;
 constexpr OSErr errAEEventNotHandled = -1708;
 constexpr OSErr errAETimeout = -1712;
 
@@ -70,6 +74,15 @@ extern "C" {
 KORA_EXPORT void AEInitializeDesc(AEDesc* desc);
 KORA_EXPORT OSErr AECreateDesc(DescType type, const void* data, Size size, AEDesc* result);
 KORA_EXPORT OSErr AEDisposeDesc(AEDesc* desc);
+KORA_EXPORT Size AEGetDescDataSize(const AEDesc* desc);
+KORA_EXPORT OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize);
+// Lists of descriptors (no factoring, no records); items are 1-based, index 0 appends.
+KORA_EXPORT OSErr AECreateList(const void* factoringPtr, Size factoredSize, Boolean isRecord, AEDescList* result);
+KORA_EXPORT OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size);
+KORA_EXPORT OSErr AECountItems(const AEDescList* list, long* count);
+// Coerced as AEGetParamPtr coerces; the keyword of a list item is typeWildCard.
+KORA_EXPORT OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword,
+                              DescType* typeCode, void* data, Size maxSize, Size* actualSize);
 KORA_EXPORT OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
                                      AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);
 KORA_EXPORT OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType type, const void* data, Size size);

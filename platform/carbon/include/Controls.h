@@ -24,6 +24,7 @@ constexpr OSType kControlKindCheckBox = FOUR_CHAR("cbox");
 constexpr OSType kControlKindPopupButton = FOUR_CHAR("popb");
 constexpr OSType kControlKindTabs = FOUR_CHAR("tabs");
 constexpr OSType kControlKindIcon = FOUR_CHAR("icon");
+constexpr OSType kControlKindEditText = FOUR_CHAR("etxt");
 
 // Control definitions by number: 325 an icon reference that does not track.
 constexpr SInt16 kControlIconRefProc = 325;
@@ -49,18 +50,34 @@ constexpr ControlPartCode kControlContentMetaPart = -2;
 
 constexpr OSErr errDataNotSupported = -30583;
 
+// Edit-text controls: their text (the bytes, no length) and selection.
+constexpr ControlPartCode kControlEditTextPart = 5;
+constexpr OSType kControlEditTextTextTag = FOUR_CHAR("text");
+constexpr OSType kControlEditTextSelectionTag = FOUR_CHAR("sele");
+struct ControlEditTextSelectionRec {
+  SInt16 selStart;
+  SInt16 selEnd;
+};
+typedef SInt16 ControlFocusPart;
+constexpr ControlFocusPart kControlFocusNoPart = 0;
+constexpr ControlFocusPart kControlFocusNextPart = -1;
+
 extern "C" {
 // A control of the kind in the window (there is no creation call per kind here).
 KORA_EXPORT ControlRef KoraNewControl(WindowRef owner, OSType kind, const Rect* bounds);
 // A control by its definition number; null for a definition there is none of.
 KORA_EXPORT ControlRef NewControl(WindowRef owner, const Rect* bounds, ConstStr255Param title, Boolean visible,
                                   SInt16 value, SInt16 minimum, SInt16 maximum, SInt16 procID, SInt32 refCon);
-// Tagged data of a part (0 the whole control); only the content tag is known.
+// Tagged data of a part (0 the whole control): the content tag, and the text and selection
+// tags of an edit-text control.
 KORA_EXPORT OSErr SetControlData(ControlRef control, ControlPartCode part, OSType tagName, Size size,
                                  const void* data);
 KORA_EXPORT OSErr GetControlData(ControlRef control, ControlPartCode part, OSType tagName, Size bufferSize,
                                  void* buffer, Size* actualSize);
 KORA_EXPORT void DisposeControl(ControlRef control);
+// The control of the window that takes the keys; null when none (or its window is gone).
+KORA_EXPORT OSErr GetKeyboardFocus(WindowRef window, ControlRef* outControl);
+KORA_EXPORT OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part);
 KORA_EXPORT Boolean IsValidControlHandle(ControlRef control);
 KORA_EXPORT WindowRef GetControlOwner(ControlRef control);
 KORA_EXPORT EventTargetRef GetControlEventTarget(ControlRef control);

@@ -313,6 +313,13 @@ KORA_EXPORT void DrawText(const void* text, SInt16 firstByte, SInt16 byteCount);
 // Shortens the string to the width with an ellipsis (0xC9) at its end or middle; 1 when it
 // was shortened.
 KORA_EXPORT SInt16 TruncString(SInt16 width, Str255 theString, TruncCode truncWhere);
+// Where the line of text from textStart breaks within *textWidth (16.16) pixels: after the last
+// word that fits (smBreakWord), inside a word too wide (smBreakChar), or nowhere, the rest
+// fitting (smBreakOverflow, *textWidth lessened by its width). *textOffset, nonzero at the
+// start of a line, becomes the offset of the break.
+enum StyledLineBreakCode : SInt8 { smBreakWord = 0, smBreakChar = 1, smBreakOverflow = 2 };
+KORA_EXPORT StyledLineBreakCode StyledLineBreak(Ptr textPtr, SInt32 textLen, SInt32 textStart, SInt32 textEnd,
+                                                SInt32 flags, Fixed* textWidth, SInt32* textOffset);
 
 // Rectangles: a point is inside when left <= h < right and top <= v < bottom; an empty
 // intersection is the empty rectangle (0, 0, 0, 0) and answers false.

@@ -15,6 +15,8 @@ struct OpaqueAEDataStorageType {
   AEEventID eventID = 0;
   ProcessSerialNumber target = {0, kNoProcess};
   std::map<AEKeyword, std::pair<DescType, std::vector<UInt8>>> params;
+  // A list's items.
+  std::vector<std::pair<DescType, std::vector<UInt8>>> items;
 };
 
 namespace {
@@ -100,6 +102,63 @@ OSErr AEDisposeDesc(AEDesc* desc) {
   }
   AEInitializeDesc(desc);
   return noErr;
+}
+
+Size AEGetDescDataSize(const AEDesc* desc) {
+  if (!desc || !desc->dataHandle) return 0;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  return Size(desc->dataHandle->bytes.size());
+}
+
+OSErr AEGetDescData(const AEDesc* desc, void* data, Size maximumSize) {
+  if (!desc || !data || maximumSize < 0) return paramErr;
+  if (!desc->dataHandle) return errAENotAEDesc;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  const std::vector<UInt8>& bytes = desc->dataHandle->bytes;
+  std::memcpy(data, bytes.data(), bytes.size() < size_t(maximumSize) ? bytes.size() : size_t(maximumSize));
+  return noErr;
+}
+
+OSErr AECreateList(const void*, Size, Boolean isRecord, AEDescList* result) {
+  if (!result || isRecord) return paramErr;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  result->descriptorType = typeAEList;
+  result->dataHandle = NewStorage();
+  return noErr;
+}
+
+OSErr AEPutPtr(AEDescList* list, long index, DescType type, const void* data, Size size) {
+  if (!list || size < 0 || (size > 0 && !data)) return paramErr;
+  if (list->descriptorType != typeAEList || !list->dataHandle) return errAENotAEDesc;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  auto& items = list->dataHandle->items;
+  if (index < 0 || size_t(index) > items.size() + 1) return errAEIllegalIndex;
+  std::vector<UInt8> bytes(static_cast<const UInt8*>(data), static_cast<const UInt8*>(data) + size);
+  if (index == 0 || size_t(index) == items.size() + 1)
+    items.emplace_back(type, std::move(bytes));
+  else
+    items[size_t(index) - 1] = {type, std::move(bytes)};
+  return noErr;
+}
+
+OSErr AECountItems(const AEDescList* list, long* count) {
+  if (!list || !count) return paramErr;
+  if (list->descriptorType != typeAEList || !list->dataHandle) return errAENotAEDesc;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  *count = long(list->dataHandle->items.size());
+  return noErr;
+}
+
+OSErr AEGetNthPtr(const AEDescList* list, long index, DescType desiredType, AEKeyword* keyword, DescType* typeCode,
+                  void* data, Size maxSize, Size* actualSize) {
+  if (!list) return paramErr;
+  if (list->descriptorType != typeAEList || !list->dataHandle) return errAENotAEDesc;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  const auto& items = list->dataHandle->items;
+  if (index < 1 || size_t(index) > items.size()) return errAEIllegalIndex;
+  if (keyword) *keyword = kWildCard;
+  const auto& item = items[size_t(index) - 1];
+  return Coerce(item.first, item.second, desiredType, typeCode, data, maxSize, actualSize);
 }
 
 OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, AEReturnID,

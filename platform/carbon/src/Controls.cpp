@@ -16,12 +16,16 @@ struct OpaqueControlRef {
   long systemTracks = 0;
   MenuRef menuAtLastDraw = nullptr;
   ControlButtonContentInfo content = {};
+  // Edit text.
+  std::vector<char> text = {};
+  ControlEditTextSelectionRec selection = {0, 0};
 };
 
 namespace {
 
 std::mutex gLock;
 std::vector<ControlRef> gControls;
+std::vector<std::pair<WindowRef, ControlRef>> gFocus;
 
 bool Known(ControlRef c) {
   std::lock_guard<std::mutex> g(gLock);
@@ -67,6 +71,33 @@ OSStatus SystemPart(EventHandlerCallRef, EventRef event, void* data) {
   return noErr;
 }
 
+// An edit-text control's text and selection; a selection is held to the text.
+OSErr SetEditTextData(ControlRef c, OSType tag, Size size, const void* data) {
+  if (size < 0 || (size > 0 && !data)) return paramErr;
+  if (tag == kControlEditTextTextTag) {
+    c->text.assign(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+    c->selection = {SInt16(c->text.size()), SInt16(c->text.size())};
+    return noErr;
+  }
+  if (size < Size(sizeof(ControlEditTextSelectionRec))) return errDataNotSupported;
+  ControlEditTextSelectionRec sel;
+  std::memcpy(&sel, data, sizeof sel);
+  const SInt16 length = SInt16(c->text.size());
+  sel.selStart = std::clamp<SInt16>(sel.selStart, 0, length);
+  sel.selEnd = std::clamp<SInt16>(sel.selEnd, sel.selStart, length);
+  c->selection = sel;
+  return noErr;
+}
+
+OSErr GetEditTextData(ControlRef c, OSType tag, Size bufferSize, void* buffer, Size* actualSize) {
+  const bool text = tag == kControlEditTextTextTag;
+  const Size size = text ? Size(c->text.size()) : Size(sizeof c->selection);
+  const void* from = text ? static_cast<const void*>(c->text.data()) : &c->selection;
+  if (actualSize) *actualSize = size;
+  if (buffer && bufferSize > 0 && size > 0) std::memcpy(buffer, from, size_t(std::min(size, bufferSize)));
+  return noErr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -90,6 +121,8 @@ ControlRef NewControl(WindowRef owner, const Rect* bounds, ConstStr255Param, Boo
 
 OSErr SetControlData(ControlRef control, ControlPartCode, OSType tagName, Size size, const void* data) {
   if (!Known(control)) return errUnknownControl;
+  if (control->kind == kControlKindEditText && (tagName == kControlEditTextTextTag || tagName == kControlEditTextSelectionTag))
+    return SetEditTextData(control, tagName, size, data);
   if (tagName != kControlContentTag || !data || size < Size(sizeof(ControlButtonContentInfo))) return errDataNotSupported;
   std::memcpy(&control->content, data, sizeof control->content);
   return noErr;
@@ -98,6 +131,8 @@ OSErr SetControlData(ControlRef control, ControlPartCode, OSType tagName, Size s
 OSErr GetControlData(ControlRef control, ControlPartCode, OSType tagName, Size bufferSize, void* buffer,
                      Size* actualSize) {
   if (!Known(control)) return errUnknownControl;
+  if (control->kind == kControlKindEditText && (tagName == kControlEditTextTextTag || tagName == kControlEditTextSelectionTag))
+    return GetEditTextData(control, tagName, bufferSize, buffer, actualSize);
   if (tagName != kControlContentTag) return errDataNotSupported;
   if (actualSize) *actualSize = Size(sizeof control->content);
   if (buffer) std::memcpy(buffer, &control->content, std::min<size_t>(size_t(bufferSize), sizeof control->content));
@@ -112,6 +147,25 @@ void DisposeControl(ControlRef control) {
   }
   KoraDisposeEventTarget(control->target);
   delete control;
+}
+
+OSErr GetKeyboardFocus(WindowRef window, ControlRef* outControl) {
+  if (!outControl) return paramErr;
+  *outControl = nullptr;
+  std::lock_guard<std::mutex> g(gLock);
+  for (const auto& f : gFocus)
+    if (f.first == window && std::find(gControls.begin(), gControls.end(), f.second) != gControls.end())
+      *outControl = f.second;
+  return noErr;
+}
+
+OSErr SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart part) {
+  if (control && !Known(control)) return errUnknownControl;
+  std::lock_guard<std::mutex> g(gLock);
+  gFocus.erase(std::remove_if(gFocus.begin(), gFocus.end(), [&](const auto& f) { return f.first == window; }),
+               gFocus.end());
+  if (control && part != kControlFocusNoPart) gFocus.emplace_back(window, control);
+  return noErr;
 }
 
 Boolean IsValidControlHandle(ControlRef control) { return Known(control); }

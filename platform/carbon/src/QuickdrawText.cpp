@@ -251,4 +251,31 @@ SInt16 TruncString(SInt16 width, Str255 s, TruncCode truncWhere) {
   return 1;
 }
 
+StyledLineBreakCode StyledLineBreak(Ptr textPtr, SInt32, SInt32 textStart, SInt32 textEnd, SInt32, Fixed* textWidth,
+                                    SInt32* textOffset) {
+  const SInt32 cell = WidthOf(Port());
+  const SInt32 available = textWidth ? *textWidth >> 16 : 0;
+  const SInt32 length = std::max<SInt32>(0, textEnd - textStart);
+  const SInt32 fits = cell > 0 ? available / cell : length;
+  const bool first = textOffset && *textOffset != 0;
+  if (length <= fits) {
+    if (textWidth) *textWidth -= (length * cell) << 16;
+    if (textOffset) *textOffset = textEnd;
+    return smBreakOverflow;
+  }
+  // The last blank that fits ends the line; a word wider than the line breaks inside it.
+  SInt32 end = -1;
+  for (SInt32 i = fits; i > 0; --i)
+    if (textPtr[textStart + i - 1] == ' ' || textPtr[textStart + i] == ' ') {
+      end = i;
+      break;
+    }
+  if (end > 0) {
+    if (textOffset) *textOffset = textStart + end;
+    return smBreakWord;
+  }
+  if (textOffset) *textOffset = textStart + std::max<SInt32>(fits, first ? 1 : 0);
+  return smBreakChar;
+}
+
 }  // extern "C"

@@ -66,7 +66,7 @@ void LEditText::ReplaceSelection(const UInt8* chars, UInt8 count) {
   UInt8 rest[255];
   const int after = length - mSelEnd;
   std::memcpy(rest, mText + 1 + mSelEnd, size_t(after));
-  std::memcpy(mText + 1 + mSelStart, chars, count);
+  if (count) std::memcpy(mText + 1 + mSelStart, chars, count);  // a deletion brings no characters
   std::memcpy(mText + 1 + mSelStart + count, rest, size_t(after));
   mText[0] = UInt8(mSelStart + count + after);
   mSelStart = mSelEnd = SInt16(mSelStart + count);

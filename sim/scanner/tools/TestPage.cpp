@@ -199,6 +199,92 @@ class Drawer {
     b.rect = Union(b.lines);
     Add(b);
   }
+  // A line of words at unit (x, y), a block of its own.
+  void Phrase(int x, int y, const std::string& s, int order) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.order = order;
+    b.lines.push_back(Line(x, y, s));
+    b.rect = b.lines[0];
+    Add(b);
+  }
+  // A stroke of a square pen `pen` units wide along the points, in units.
+  void Stroke(const std::vector<std::pair<double, double>>& points, int pen) {
+    int half = Dot(pen) / 2;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+      double dx = points[i + 1].first - points[i].first, dy = points[i + 1].second - points[i].second;
+      int steps = std::max(1, int(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))));
+      for (int k = 0; k <= steps; ++k) {
+        int px = P(int(std::lround(points[i].first + dx * k / steps)));
+        int py = P(int(std::lround(points[i].second + dy * k / steps)));
+        Fill(px - half, py - half, px - half + Dot(pen) - 1, py - half + Dot(pen) - 1);
+      }
+    }
+  }
+  // A line drawing `size` units square at unit (x, y): a zigzag along its top, an arc down its
+  // right side and a spiral below, in strokes of 8 units, open everywhere.
+  int Drawing(int x, int y, int size, int order) {
+    const double kPi = 3.14159265358979323846, s = size / 600.0;
+    std::vector<std::pair<double, double>> zigzag, arc, spiral;
+    for (int k = 0; k <= 6; ++k) zigzag.push_back({x + 100 * k * s, y + (k % 2 ? 140 : 20) * s});
+    for (int a = 0; a <= 90; ++a)
+      arc.push_back({x + (600 - 280 * std::sin(a * kPi / 180)) * s, y + (300 - 280 * std::cos(a * kPi / 180)) * s});
+    arc.push_back({x + 320 * s, y + 280 * s});
+    for (int a = 0; a <= 900; ++a) {
+      double t = a * kPi / 180, r = 160 - 140 * t / (5 * kPi);
+      spiral.push_back({x + (320 + r * std::sin(t)) * s, y + (440 - r * std::cos(t)) * s});
+    }
+    Stroke(zigzag, 8);
+    Stroke(arc, 8);
+    Stroke(spiral, 8);
+    TestPageBlock b;
+    b.kind = "picture";
+    b.order = order;
+    b.rect = Ink(P(x) - Dot(8), P(y) - Dot(8), P(x + size) + Dot(8), P(y + size) + Dot(8));
+    return Add(b);
+  }
+  // A paragraph inside a frame drawn with lines of 8 units, `margin` units inside it; the
+  // frame's inside is a region of the page.
+  int FramedParagraph(int x, int y, int width, int lines, int margin, int order) {
+    int height = lines * kLinePitch - (kLinePitch - kLineHeight) + 2 * margin, pen = Dot(8);
+    int px0 = P(x), py0 = P(y), px1 = P(x + width + 2 * margin) - 1, py1 = P(y + height) - 1;
+    Fill(px0, py0, px1, py0 + pen - 1);
+    Fill(px0, py1 - pen + 1, px1, py1);
+    Fill(px0, py0, px0 + pen - 1, py1);
+    Fill(px1 - pen + 1, py0, px1, py1);
+    TestPageBlock frame;
+    frame.kind = "table";
+    frame.order = order;
+    frame.rect = Ink(px0, py0, px1, py1);
+    int table = Add(frame);
+    TestPageBlock inside;
+    inside.kind = "region";
+    inside.owner = table;
+    inside.rect = {px0 + pen, py0 + pen, px1 - pen, py1 - pen};
+    Add(inside);
+    Paragraph(x + margin, y + margin, width, lines, order + 1);
+    return y + height;
+  }
+  // Contents entries: a word, dotted leaders and a page number at the right end, one a line.
+  int Contents(int x, int y, int width, int entries, int order) {
+    int group = NewGroup();
+    for (int e = 0; e < entries; ++e, y += 2 * kLinePitch) {
+      TestPageBlock b;
+      b.kind = "text";
+      b.order = order + e;
+      b.group = group;
+      std::string word = kWords[mWord++ % (sizeof kWords / sizeof *kWords)], number = std::to_string(3 + 7 * e);
+      TestPageRect entry = Line(x, y, word), page = Line(x + width - int(number.size()) * kAdvance, y, number);
+      int dot = Dot(kDot), base = P(y + kLineHeight) - dot;
+      for (int lx = x + int(word.size() + 1) * kAdvance; lx + kDot <= x + width - int(number.size() + 1) * kAdvance;
+           lx += 4 * kDot)
+        Fill(P(lx), base, P(lx) + dot - 1, base + dot - 1);
+      b.lines.push_back(Ink(entry.x0, entry.y0, page.x1, page.y1));
+      b.rect = b.lines[0];
+      Add(b);
+    }
+    return y;
+  }
   // A small mark of w x h units at unit (x, y).
   void Mark(int x, int y, int w, int h) {
     TestPageBlock b;
@@ -261,15 +347,16 @@ void DrawMarks(Drawer& d, const Frame& f, int count) {
 }
 
 // Specks of 4 x 4 and 8 x 4 units (a single pixel and a two-pixel mark at 75 dpi, on whole
-// pixels of it), one in two of each, on a loose grid above and below a paragraph between
-// units top and bottom and well clear of its text; none is described.
+// pixels of it), one in two of each, on a loose staggered grid above and below a paragraph
+// between units top and bottom and well clear of its text; none is described.
 void DrawSpecks(Drawer& d, const Frame& f, int top, int bottom) {
   constexpr int kPitch = 152, kClear = 180, kPixel = 4;
   int i = 0;
   auto speck = [&](int x, int y) {
     x -= x % kPixel;
     y -= y % kPixel;
-    int w = kPixel * (1 + i++ % 2);
+    int w = kPixel * (1 + i % 2);
+    y += 2 * kPixel * (i++ % 3);  // never eight in one row: that would be a dotted line
     d.Fill(d.P(x), d.P(y), d.P(x + w) - 1, d.P(y + kPixel) - 1);
   };
   for (int x = f.left + kPitch / 2; x <= f.right; x += kPitch) {
@@ -349,6 +436,7 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       y = d.Title(f.left, y, "FIRST", order++);
       y = d.Paragraph(f.left, y, width, 5, order++);
       d.Rule(f.left, f.right, y);
+      d.Phrase(f.right - 12 * kAdvance, y - kLineHeight, "TURN OVER", order++);
       y += 2 * kLinePitch;
       y = d.Title(f.left, y, "SECOND", order++);
       d.Paragraph(f.left, y, width, 5, order++);
@@ -399,6 +487,18 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
     }
     case TestPageKind::Rotated:
       return Turned(MakeTestPage(TestPageKind::Columns, paper, dpi), 1.0);
+    case TestPageKind::Drawing:
+      d.Paragraph(f.left, y, f.column, 12, order++);
+      d.Drawing(f.left + f.column + f.gutter + 60, y, 600, order++);
+      break;
+    case TestPageKind::Leaders:
+      y = d.Title(f.left, y, "CONTENTS", order++);
+      d.Contents(f.left, y, f.column, 8, order);
+      break;
+    case TestPageKind::FramedBox:
+      y = d.Paragraph(f.left, y, width, 4, order++);
+      d.FramedParagraph(f.left, y + kLinePitch, f.column, 5, 40, order);
+      break;
   }
   d.PageNumber(1);
   return d.Page();
@@ -444,7 +544,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"articles", TestPageKind::Articles}, {"vertical", TestPageKind::Vertical}, {"combined", TestPageKind::Combined},
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
       {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
-      {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks}};
+      {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks},
+      {"drawing", TestPageKind::Drawing},   {"leaders", TestPageKind::Leaders},   {"framed-box", TestPageKind::FramedBox}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

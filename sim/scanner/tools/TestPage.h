@@ -7,13 +7,15 @@
 // paragraph; one page that combines the title, the columns, the table and the picture; a
 // blank page; a page full of body text; pages of separate small marks on a grid; the
 // two-column page turned one degree counter-clockwise about its centre, with its description;
-// a page of vertical writing alone; and a paragraph among specks that no block describes.
+// a page of vertical writing alone; a paragraph among specks that no block describes; a line
+// drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
 // from other text. Glyphs sit on a grid of their dots. Blocks that may rightly come out as one
 // (the paragraphs of one column) share a merge group. Lengths are in 1/300 inch, so a page
-// looks the same at every resolution.
+// looks the same at every resolution. The rule between the two articles carries words standing
+// on its right end.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +26,9 @@ enum class TestPageKind {
   Rotated,       // the two columns turned one degree counter-clockwise
   VerticalPage,  // vertical writing over the whole page
   Specks,        // a paragraph among scattered single pixels and two-pixel marks
+  Drawing,       // a paragraph beside a line drawing two inches square, open everywhere
+  Leaders,       // contents entries running to their page numbers through dotted leaders
+  FramedBox,     // a paragraph drawn around with a frame, below a paragraph
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
@@ -32,7 +37,7 @@ struct TestPageRect {
 };
 
 struct TestPageBlock {
-  std::string kind;  // title, text, caption, cell, table, picture, rule, number, mark
+  std::string kind;  // title, text, caption, cell, table, picture, rule, number, mark, region
   TestPageRect rect;
   std::vector<TestPageRect> lines;
   std::vector<TestPageRect> glyphs;  // the ink of each glyph drawn

@@ -235,6 +235,26 @@ TEST_F(KoraScan, WrongValuesAreRefusedBeforeAnythingScans) {
   EXPECT_EQ(r.err.find("enable source"), std::string::npos) << "a scan started";
 }
 
+// --multi takes the documents of the glass one by one; without any found the whole glass is
+// the one document. A run the source refuses ends with its condition code.
+TEST_F(KoraScan, MultiHandsOverTheGlassAndCountsThePending) {
+  SRun r = Run({"--multi", "--resolution", "50", "--mode", "grey", "-o", Path("glass.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  unsigned width = 0, height = 0;
+  int pending = -1;
+  const std::string line = Path("glass.png") + ": %u x %u pixels, %d pending";
+  ASSERT_EQ(std::sscanf(r.out.c_str(), line.c_str(), &width, &height, &pending), 3) << r.out;
+  EXPECT_EQ(width, 425u) << "8.5 inches of glass at 50 dpi";
+  EXPECT_NEAR(height, 11.69 * 50, 1.0);
+  EXPECT_EQ(pending, 0);
+  EXPECT_TRUE(Exists(Path("glass.png")));
+  EXPECT_FALSE(Exists(Path("glass-2.png")));
+
+  SRun refused = Run({"--multi", "--count", "2", "--mode", "grey", "--depth", "16", "-o", Path("deep.png")});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("condition"), std::string::npos) << refused.err;
+}
+
 // 76.2 mm is a hair under 3 in as a double; the frame's bottom keeps its inch.
 TEST_F(KoraScan, AnEdgeAHairUnderAWholeInchKeepsItsInch) {
   SRun r = Run({"-n", "--resolution", "75", "--mode", "grey", "-t", "50.8", "-x", "50.8", "-y", "25.4"});
