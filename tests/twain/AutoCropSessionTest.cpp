@@ -60,7 +60,9 @@ TEST_F(AutoCropSession, TheCropLiesOnThePhotosEdges) {
   PlayPreview();
   CImageView* view = ui->GetImageView(false);
   ASSERT_NE(view, nullptr);
-  // A crop round the photo with a white margin.
+  // A crop round the photo with a white margin; the window answers crop changes with the
+  // framework's resources in front, as inside a triplet.
+  StCurResAndSetLFResFile resources;
   view->SetCropRect(TRect<double>(150, 250, 450, 560), false);
   ui->ListenToMessage(FOUR_CHAR("AuCr"), nullptr);
   TRect<double> crop;

@@ -35,7 +35,11 @@
 #include "CScanner.h"
 #include "CShield.h"
 #include "CSimItem.h"
+#include "CThread.h"
 #include "Dialogs.h"
+#include "FSSpecItem.h"
+#include "KoraClock.h"
+#include "Movies.h"
 #include "LMenuBar.h"
 #include "LStdControls.h"
 #include "LTabsControl.h"
@@ -44,6 +48,7 @@
 #include "SPoly.h"
 #include "SToneInfo.h"
 #include "ShowMessage.h"
+#include "TestRoot.h"
 #include "UITestSupport.h"
 #include "UResourceMgr.h"
 #include "UTwHelper.h"
@@ -1637,4 +1642,42 @@ TEST_F(MainWindowCore, AnImageChangeReprocessesTheImagesOfTheViews) {
   w->second = nullptr;
   second.SetImage(nullptr);
   w->GetImageView(false)->SetImage(nullptr);
+}
+
+// The end-of-preview sound plays once after a complete preview, not after a cancel or a
+// device fault.
+TEST_F(MainWindowCore, TheEndOfAPreviewSoundsOnlyAfterAGoodRun) {
+  KoraClockUseVirtual(true);
+  CThread::SetMainThreadID();  // the sound thread gives its turns back to this one
+  KoraTestRoot root;
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string path = root.Path() + "/done.wav";
+  KoraWriteSilentSound(path, 0.5);
+  FSSpec spec;
+  ASSERT_EQ(KoraSpecOfPath(path.c_str(), &spec), noErr);
+  unsigned char item[kFSSpecItemSize] = {};
+  PutFSSpecItem(spec, item);
+  CCapMgr::SetCapValue(kCapSoundFile, reinterpret_cast<unsigned long>(item), -1);
+  SetCap(kCapSoundAtEnd, 1);
+  struct Row {
+    short error;
+    long plays;
+  };
+  for (const Row& row : {Row{0, 1}, Row{-128, 0}, Row{-9802, 0}}) {
+    const long before = KoraMoviesStarted();
+    w->SetPreview(MakeImage(40, 30, 75));
+    w->SetDisableUI(true);
+    w->FinishPreview(row.error);
+    for (int tick = 0; tick < 600; ++tick) {
+      KoraClockAdvanceTicks(1);
+      CThread::Yield(nullptr);
+    }
+    EXPECT_EQ(KoraMoviesStarted() - before, row.plays) << row.error;
+    w->DeletePreview();
+  }
+  SetCap(kCapSoundAtEnd, 0);
+  delete mWindow;
+  mWindow = nullptr;
+  KoraClockUseVirtual(false);
 }
