@@ -52,7 +52,7 @@ class AutoCropSession : public Session {
 
 TEST_F(AutoCropSession, TheCropLiesOnThePhotosEdges) {
   // The window is driven directly, outside any entry: the driver's resources made current as an
-  // entry makes them.
+  // entry makes them (the window answers crop changes with a localized number).
   StCurResAndSetLFResFile resources;
   CLumiformUI* ui = CLumiformUI::sMainUI;
   ASSERT_NE(ui, nullptr);
@@ -60,9 +60,7 @@ TEST_F(AutoCropSession, TheCropLiesOnThePhotosEdges) {
   PlayPreview();
   CImageView* view = ui->GetImageView(false);
   ASSERT_NE(view, nullptr);
-  // A crop round the photo with a white margin; the window answers crop changes with the
-  // framework's resources in front, as inside a triplet.
-  StCurResAndSetLFResFile resources;
+  // A crop round the photo with a white margin.
   view->SetCropRect(TRect<double>(150, 250, 450, 560), false);
   ui->ListenToMessage(FOUR_CHAR("AuCr"), nullptr);
   TRect<double> crop;

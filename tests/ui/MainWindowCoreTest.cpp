@@ -45,6 +45,7 @@
 #include "LTabsControl.h"
 #include "Menus.h"
 #include "PrivateCaps.h"
+#include "SMultiCropParam.h"
 #include "SPoly.h"
 #include "SToneInfo.h"
 #include "ShowMessage.h"
@@ -94,7 +95,7 @@ class TestUI : public CLumiformUI {
     if (command == FOUR_CHAR("Scan") || command == FOUR_CHAR("MlCp")) {
       sent.push_back(command);
       if (command == FOUR_CHAR("MlCp")) {
-        const auto* record = static_cast<const MultiCropRecord*>(ioParam);
+        const auto* record = static_cast<const SMultiCropParam*>(ioParam);
         sentDPI = record->dpi;
         sentCrops = record->crops ? record->crops->GetCount() : -1;
       }
@@ -120,13 +121,6 @@ class TestUI : public CLumiformUI {
   }
   Boolean LeaveAdvanceMode() override { return refuse ? false : CLumiformUI::LeaveAdvanceMode(); }
   Boolean LeaveSimpleMode(bool* flag) override { return refuse ? false : CLumiformUI::LeaveSimpleMode(flag); }
-
-  // The record of 'MlCp' as the multiple-scan object reads it.
-  struct MultiCropRecord {
-    UInt32 dpi;
-    TArray<SPoly>* crops;
-    UInt8 skipAdjust;
-  };
 
   std::vector<std::string> heard;
   std::vector<CommandT> sent;
