@@ -63,8 +63,6 @@ class Host {
             DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&mSource)) == S;
   }
   bool IsOpen() const { return mOpen; }
-  TW_IDENTITY* App() { return &mApp; }
-  TW_IDENTITY* Source() { return &mSource; }
   ~Host() {
     TW_USERINTERFACE ui{0, 0, nullptr};
     TW_PENDINGXFERS pending{};
@@ -148,10 +146,10 @@ class Host {
   }
   // One image and the host's MSG_ENDXFER.
   bool TransferOne(e2e::Image& out, TW_PENDINGXFERS* pending) {
-    return Receive(out) == TWRC_XFERDONE && Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
+    return ReadImage(out) == TWRC_XFERDONE && Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
   }
-  // The rows of the announced image, leaving the transfer's end to the caller; the last result.
-  TW_UINT16 Receive(e2e::Image& out) {
+  // The announced image by memory transfer, the transfer not ended: the last return code.
+  TW_UINT16 ReadImage(e2e::Image& out) {
     if (Image(DAT_IMAGEINFO, MSG_GET, &out.info) != S) return TWRC_FAILURE;
     out.zeroIsBlack = (Current(ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE;
     out.rowBytes = (out.Width() * uint32_t(out.info.BitsPerPixel) + 7) / 8;
@@ -172,6 +170,8 @@ class Host {
       if (rc == TWRC_XFERDONE) return rc;
     }
   }
+  TW_IDENTITY* App() { return &mApp; }
+  TW_IDENTITY* Source() { return &mSource; }
 
  private:
   static void SetField(char* field, const char* text) {

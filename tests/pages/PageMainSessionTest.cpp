@@ -29,7 +29,7 @@ class PageMainSession : public testing::Test {
     testing::internal::CaptureStdout();
     ok = RunUISession(host.App(), host.Source(), script, [this](int) {
       images.emplace_back();
-      return host.Receive(images.back());
+      return host.ReadImage(images.back());
     }, shots);
     return testing::internal::GetCapturedStdout();
   }
