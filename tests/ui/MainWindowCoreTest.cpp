@@ -1561,7 +1561,6 @@ TEST_F(MainWindowCore, CropChangesAndTheStartUpPreviewGoThroughTheQueue) {
   ASSERT_NE(w, nullptr);
   CMessageSender sender;
   SetCap(kCapVexaC, 1);
-  SetCap(0x8010, 0);  // no automatic tone, so the crop's change goes to the image
   const TRect<double> crop(10, 10, 100, 100);
   w->CLumiformUI::OnCropChanged(crop);
   w->CLumiformUI::OnCropChanged(crop);
