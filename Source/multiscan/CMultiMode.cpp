@@ -310,30 +310,6 @@ void CMultiMode::OnMultiPreScan() {
   }
 }
 
-// Until the documents are looked for on the glass, a run finds none: a host without the user
-// interface gets the whole glass as its one document, copied; with it the run is cancelled.
-void CMultiMode::OnBlockSelection() {
-  SetMultiMode(kMultiBlockSelect, true);
-  if (!UIShown()) {
-    mPolygons.RemoveAllItemsAfter(0);
-    SPoly whole;
-    whole.bounds.SetRect(0, 0, double(mScanWidth), double(mScanHeight));
-    mPolygons.AddItem(whole);
-    mCurrentNum = 1;
-    mSkipAdjust = 1;
-    if (CIop* iop = CIop::GetIop()) iop->CloseProgressWindow();
-    DoMultipleMode(kMultiCorrectSlant, nullptr);
-    return;
-  }
-  UInt8 uiOff = 0;
-  ShowMessage(kErrNothingFound, &uiOff, 0);
-  kDisposePtr(reinterpret_cast<char*>(mPixelBuffer));
-  mPixelBuffer = nullptr;
-  SetScanErrorOnce(kUserCancelled);
-  if (CIop* iop = CIop::GetIop()) iop->CloseProgressWindow();
-  DoMultipleMode(kMultiCancel, nullptr);
-}
-
 void CMultiMode::OnMultiScan() {
   SetMultiMode(kMultiCropScan, true);
   SetMultiScanCap(1);

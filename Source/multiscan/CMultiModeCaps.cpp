@@ -291,16 +291,3 @@ unsigned short* CMultiMode::GetDefaultUserGamma(UInt8 linearOnly) {
     UImage::GetDefaultToneCurve(table, table, table, points);
   return table;
 }
-
-// The automatic tone of a found document comes with the search for the documents; until then
-// a document is treated as one the engine could not read: no tone of its own, no type.
-short CMultiMode::GetStadGamma(UInt16* documentType) {
-  CCapMgr::SetCapValue(kCapStadProcessing, 0, -1);
-  if (documentType) *documentType = 0;
-  return noErr;
-}
-
-short CMultiMode::GetDocType(UInt16* documentType) {
-  if (documentType) *documentType = 0;
-  return noErr;
-}

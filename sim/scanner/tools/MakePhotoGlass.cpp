@@ -1,6 +1,7 @@
 // Draws a glass with photos: make-photo-glass <out.png> [dpi, default 300]
-//   [--photo W,H,X,Y,ANGLE[,FRAME[,SEED]]]... [--band INCHES]
-// Without --photo the glass is the shipped one (three photos at 0, +7 and -12 degrees).
+//   [--photo W,H,X,Y,ANGLE[,FRAME[,SEED]]]... [--text L,T,W,H[,LETTER[,SEED]]]... [--band INCHES]
+// Without --photo or --text the glass is the shipped one (three photos at 0, +7 and -12
+// degrees). --text lays a white sheet with a block of text (LETTER: a capital's height).
 // Sizes and places are inches; X, Y the photo's centre from the glass's top-left corner.
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +27,30 @@ bool ParsePhoto(const char* text, GlassPhoto& p) {
   return true;
 }
 
+bool ParseText(const char* text, GlassText& t) {
+  double v[6] = {0, 0, 0, 0, 0.12, 1};
+  int n = 0;
+  for (const char* s = text; n < 6 && *s;) {
+    char* end = nullptr;
+    v[n++] = std::strtod(s, &end);
+    if (end == s) return false;
+    s = *end == ',' ? end + 1 : end;
+    if (*end && *end != ',') return false;
+  }
+  if (n < 4 || v[2] <= 0 || v[3] <= 0 || v[4] <= 0) return false;
+  t.left = v[0], t.top = v[1], t.width = v[2], t.height = v[3], t.letter = v[4];
+  t.seed = UInt32(v[5]);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s out.png [dpi] [--photo W,H,X,Y,ANGLE[,FRAME[,SEED]]]... [--band INCHES]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s out.png [dpi] [--photo W,H,X,Y,ANGLE[,FRAME[,SEED]]]... [--text L,T,W,H[,LETTER[,SEED]]]... "
+                 "[--band INCHES]\n",
+                 argv[0]);
     return 2;
   }
   UInt32 dpi = 300;
@@ -44,9 +64,14 @@ int main(int argc, char** argv) {
   bool own = false;
   for (; i < argc; ++i) {
     GlassPhoto p;
+    GlassText t;
     if (std::strcmp(argv[i], "--photo") == 0 && i + 1 < argc && ParsePhoto(argv[i + 1], p)) {
       if (!own) spec.photos.clear(), own = true;
       spec.photos.push_back(p);
+      ++i;
+    } else if (std::strcmp(argv[i], "--text") == 0 && i + 1 < argc && ParseText(argv[i + 1], t)) {
+      if (!own) spec.photos.clear(), own = true;
+      spec.texts.push_back(t);
       ++i;
     } else if (std::strcmp(argv[i], "--band") == 0 && i + 1 < argc) {
       spec.darkBand = std::strtod(argv[++i], nullptr);
