@@ -17,6 +17,7 @@
 #include "LListener.h"
 #include "LPeriodical.h"
 #include "MacTypes.h"
+#include "SMultiCropParam.h"
 #include "SMultiScanParam.h"
 #include "SPoly.h"
 #include "TArray.h"
@@ -76,15 +77,6 @@ enum EMultiCode : UInt16 {
 
 constexpr short kErrNoImageMemory = -20013;
 constexpr SInt16 kMultiProgressWindowID = 203;
-
-// What the main window's multiple-crop scan hands over with 'MlCp': the crops in pixels of the
-// preview's resolution, and whether they are plain rectangles to copy rather than photos to
-// straighten. The array lives for the command only.
-struct SMultiCropParam {
-  UInt32 dpi;
-  TArray<SPoly>* crops;
-  UInt8 skipAdjust;
-};
 
 class CMultiMode : public LCommander, public LPeriodical, public LListener, public virtual LAttachable {
  public:

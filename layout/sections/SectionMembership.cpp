@@ -5,8 +5,8 @@
 
 #include "FirstLevel.h"
 #include "Geometry.h"
-#include "PendingPasses.h"
 #include "RecordLists.h"
+#include "SectionCombining.h"
 #include "TextLines.h"
 #include "WritingDirection.h"
 #include "bm.h"
