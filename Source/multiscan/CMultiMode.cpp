@@ -1,4 +1,5 @@
 #include "CMultiMode.h"
+#include "CMultiModeSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,14 +35,10 @@ constexpr short kXferCancelled = 3;
 constexpr uint64_t kBlockBytes = 0x10000;
 constexpr UInt32 kCapWhiteFrame = 0x801E;
 
-short MemoryCode() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
+using multimode::CodeOf;
+using multimode::MemoryCode;
+using multimode::UIShown;
 
-short CodeOf(const LException& e) { return e.GetErrorCode() ? short(e.GetErrorCode()) : short(-1); }
-
-bool UIShown() { return Cap(kCapUIOff) == 0; }
 void SetMultiScanCap(unsigned long on) { CCapMgr::SetCapValue(kCapMultiScan, on, -1); }
 SInt32 XferCount() { return SInt32(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
 

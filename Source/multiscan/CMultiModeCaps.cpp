@@ -9,6 +9,7 @@
 #include "CIop.h"
 #include "CLumiformUI.h"
 #include "CMultiMode.h"
+#include "CMultiModeSupport.h"
 #include "CParamDB.h"
 #include "CScanFlow.h"
 #include "CScanThread.h"
@@ -33,12 +34,9 @@ constexpr unsigned long kCurveEntries = 65536;
 constexpr double kCropMargin = 6;
 constexpr double kCropMarginResolution = 75;
 
-short MemoryCode() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
+using multimode::MemoryCode;
+using multimode::UIShown;
 
-bool UIShown() { return Cap(kCapUIOff) == 0; }
 bool Reflective() { return Cap(ICAP_LIGHTPATH) == TWLP_REFLECTIVE; }
 UInt32 DefaultThreshold() { return UInt32(CCapMgr::GetCapDefaultValue(ICAP_THRESHOLD, kAsInteger)); }
 

@@ -11,6 +11,7 @@
 #include "CCapMgr.h"
 #include "CImage.h"
 #include "CMultiMode.h"
+#include "CMultiModeSupport.h"
 #include "CScanFlow.h"
 #include "CScanner.h"
 #include "MC_Param.h"
@@ -36,29 +37,15 @@ constexpr int kThresholdDark = 7;
 constexpr int kThresholdPlain = 3;
 constexpr int kThresholdStrip = 10;
 
-short MemoryCode() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
+using multimode::CodeOf;
+using multimode::MemoryCode;
+using multimode::UIShown;
 
-short CodeOf(const LException& e) { return e.GetErrorCode() ? short(e.GetErrorCode()) : short(-1); }
-
-bool UIShown() { return Cap(kCapUIOff) == 0; }
 bool SingleScan() { return Cap(kCapSingleScan) != 0; }
 
 const SScanFlow* CurrentFlow() {
   const CScanFlow* flow = CScanFlow::GetScanFlow();
   return flow ? flow->GetCurrent() : nullptr;
-}
-
-long BitsPerPixelOf(EColorMode mode) {
-  switch (mode) {
-    case kColorModeGray: return 8;
-    case kColorModeGray16: return 16;
-    case kColorModeColor: return 24;
-    case kColorModeColor48: return 48;
-    default: return 24;
-  }
 }
 
 // A block found at the work resolution, in pixels of the scanned glass.
@@ -241,7 +228,7 @@ short CMultiMode::DoScale75DPI(UInt32* dpi, UInt32* width, UInt32* height) {
   mPixelBuffer = nullptr;
   const UInt32 w = mScanWidth * kWorkResolution / mXScanResolution;
   const UInt32 h = mScanHeight * kWorkResolution / mYScanResolution;
-  const long bpp = BitsPerPixelOf(mode);
+  const long bpp = long(multimode::FileBitsPerPixel(mode, 24));
   const size_t sourceBytes = size_t(mScanWidth) * size_t(bpp / 8);
   const size_t resultBytes = size_t(w) * size_t(bpp / 8);
   kZoomInfo* zoom = nullptr;

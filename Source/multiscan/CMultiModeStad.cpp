@@ -10,6 +10,7 @@
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CMultiMode.h"
+#include "CMultiModeSupport.h"
 #include "CScanFlow.h"
 #include "CScanner.h"
 #include "LWindow.h"
@@ -26,26 +27,11 @@ namespace {
 
 constexpr uint32_t kToneEntries = 0x10000;
 
-short MemoryCode() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
-
-short CodeOf(const LException& e) { return e.GetErrorCode() ? short(e.GetErrorCode()) : short(-1); }
+using multimode::CodeOf;
+using multimode::MemoryCode;
 
 uint32_t SamplesOf(EColorMode mode) { return IsColorMode(mode) ? 3 : 1; }
 uint32_t BytesOf(EColorMode mode) { return Is16bitMode(mode) ? 2 : 1; }
-
-uint32_t FileBitsPerPixel(EColorMode mode) {
-  switch (mode) {
-    case kColorModeGray: return 8;
-    case kColorModeGray16: return 16;
-    case kColorModeColor:
-    case kColorModeColorDoc: return 24;
-    case kColorModeColor48: return 48;
-    default: return 0;
-  }
-}
 
 // Resumes the controller's idle work however the preparation ends.
 struct StIdleHalt {
@@ -95,7 +81,7 @@ short CMultiMode::GetStadImage(EColorMode& mode, UInt32& rowBytes) {
       return noErr;
     }
 
-    const uint32_t bpp = FileBitsPerPixel(scanMode);
+    const uint32_t bpp = multimode::FileBitsPerPixel(scanMode, 0);
     if (bpp == 0) Throw_(-1);
     unsigned short* degamma = row.degamma ? UImage::GetDefDegammaCurve16() : nullptr;
     const SMasking* masking =

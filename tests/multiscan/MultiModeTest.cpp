@@ -310,10 +310,11 @@ TEST_F(CropRun, AWizardRunWithDescreenScansAtTheDescreenResolutionsWithoutUnshar
   const KoraSim::ScanRecord glass = KoraSim::Scans().back();
   EXPECT_EQ(KoraSim::kOpticalDPI / glass.stepOptical, 600u);
   EXPECT_EQ(KoraSim::kStepsPerInch / glass.stepsPerLine, 300u);
-  // Nothing is found on the glass yet: the wizard is offered again.
-  EXPECT_EQ(mScanner->GetScanError(), -128);
-  EXPECT_EQ(Cap(kCapUnsharpMask), 1u) << "the user's settings again";
-  EXPECT_FALSE(FileExists(GlassFile()));
+  // The three photos are found: the run waits for the host with the glass kept.
+  EXPECT_EQ(mScanner->GetScanError(), 0);
+  EXPECT_TRUE(mMode->DoneMultiMode(kMultiReserved));
+  EXPECT_EQ(mMode->GetMaxBlockNum(), 3u);
+  EXPECT_TRUE(FileExists(GlassFile()));
 }
 
 TEST_F(CropRun, SettingsWithoutAScanFlowOrIn16BitsStopTheRunBeforeTheGlassIsScanned) {

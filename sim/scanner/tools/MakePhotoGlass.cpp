@@ -11,16 +11,23 @@
 
 namespace {
 
-bool ParsePhoto(const char* text, GlassPhoto& p) {
-  double v[7] = {0, 0, 0, 0, 0, 0, 1};
+// Up to `count` comma-separated numbers into v (which holds the defaults); how many were read,
+// or -1 when the text is not such a list.
+int ParseNumbers(const char* text, double* v, int count) {
   int n = 0;
-  for (const char* s = text; n < 7 && *s;) {
+  for (const char* s = text; n < count && *s;) {
     char* end = nullptr;
     v[n++] = std::strtod(s, &end);
-    if (end == s) return false;
+    if (end == s) return -1;
     s = *end == ',' ? end + 1 : end;
-    if (*end && *end != ',') return false;
+    if (*end && *end != ',') return -1;
   }
+  return n;
+}
+
+bool ParsePhoto(const char* text, GlassPhoto& p) {
+  double v[7] = {0, 0, 0, 0, 0, 0, 1};
+  const int n = ParseNumbers(text, v, 7);
   if (n < 5 || v[0] <= 0 || v[1] <= 0 || v[5] < 0) return false;
   p.width = v[0], p.height = v[1], p.centreX = v[2], p.centreY = v[3], p.angle = v[4], p.frame = v[5];
   p.seed = UInt32(v[6]);
@@ -29,14 +36,7 @@ bool ParsePhoto(const char* text, GlassPhoto& p) {
 
 bool ParseText(const char* text, GlassText& t) {
   double v[6] = {0, 0, 0, 0, 0.12, 1};
-  int n = 0;
-  for (const char* s = text; n < 6 && *s;) {
-    char* end = nullptr;
-    v[n++] = std::strtod(s, &end);
-    if (end == s) return false;
-    s = *end == ',' ? end + 1 : end;
-    if (*end && *end != ',') return false;
-  }
+  const int n = ParseNumbers(text, v, 6);
   if (n < 4 || v[2] <= 0 || v[3] <= 0 || v[4] <= 0) return false;
   t.left = v[0], t.top = v[1], t.width = v[2], t.height = v[3], t.letter = v[4];
   t.seed = UInt32(v[5]);
