@@ -99,26 +99,6 @@ void pour_section_chain(sectionblock* x, sectionblock* t) {
   }
 }
 
-void rebuild_section_lines(sectionblock* t, int direction) {
-  for (sectionline* l = t->lineHead; l;) {
-    sectionline* next = l->next;
-    l->prev = l->next = nullptr;
-    l = next;
-  }
-  t->lineHead = t->lineTail = nullptr;
-  t->lines = 0;
-  int16_t size = 0;
-  const int found = detect_direction(t, &size);
-  t->dir = uint8_t(direction < 2 ? direction : found);
-  if (t->dir != kDirHorizontal) {
-    get_vertical_line(t, size);
-    sort_line_h(t);
-  } else {
-    get_horizontal_line(t, size);
-    sort_line_v(t);
-  }
-}
-
 namespace {
 
 void Append(sectionblock* a, sectionblock* b, sectionblock* p, bool vertical) {

@@ -24,6 +24,3 @@ void combine_textsection(sectionblock* parent, rectblock* c, int mode);
 void leave_parent(sectionblock* parent, sectionblock* s);
 // Appends the components of x's lines, then of x's own chain, to t's chain.
 void pour_section_chain(sectionblock* x, sectionblock* t);
-// Drops t's lines and builds them afresh in the direction found, or in `direction` when it
-// is 0 or 1.
-void rebuild_section_lines(sectionblock* t, int direction);
