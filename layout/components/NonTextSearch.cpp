@@ -9,6 +9,7 @@
 #include "ComponentMeasures.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "HalftoneText.h"
 #include "InvisibleLines.h"
 #include "LineSplits.h"
 #include "LittleGroups.h"

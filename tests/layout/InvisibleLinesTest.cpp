@@ -1,12 +1,16 @@
 // White lines kept beside and through non-text blocks.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
+#include "BlockSelection.h"
 #include "ComponentFixture.h"
 #include "HandComponent.h"
 #include "InvisibleLines.h"
+#include "QBX4b.h"
 #include "RecordLists.h"
+#include "TestPage.h"
 
 namespace {
 
@@ -149,6 +153,39 @@ TEST_F(InvisibleLines, APictureIsCutThroughItsLongWhiteRuns) {
   rectblock* r = HandBox(0, 0, 99, 99);
   make_pic_gap(r, HandComponent(0, 0, rows));
   EXPECT_EQ(Gaps(r), (std::vector<G>{{1, 1, 1, 0, 39}}));
+}
+
+// The pages through the whole analysis: the root keeps the gaps its non-text children made,
+// in reduced positions (page column x is reduced column x / 4 + 2, row y row y / 4 + 1).
+TEST(PageGaps, TheRuleAndThePictureHaveTheirGaps) {
+  for (TestPageKind kind : {TestPageKind::Articles, TestPageKind::Picture}) {
+    SCOPED_TRACE(int(kind));
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    const TestPageRect* block = nullptr;
+    for (const TestPageBlock& b : page.blocks)
+      if (b.kind == (kind == TestPageKind::Articles ? "rule" : "picture")) block = &b.rect;
+    ASSERT_NE(block, nullptr);
+    std::vector<uint64_t> work(1 << 20);
+    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+    BSRect whole{0, 0, page.width - 1, page.height - 1};
+    int32_t error = 0;
+    ASSERT_NE(BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error), nullptr);
+    int below = block->y1 / 4 + 1 + 1, right = block->x1 / 4 + 2;
+    bool under = false, beside = false;
+    for (auto* g = static_cast<const linegap*>(firstblock->gapHead); g; g = g->next) {
+      // A horizontal gap along the block's lower side, reaching its right end (a halftone's
+      // light left end may fall away).
+      if (g->type == kGapHorizontal && std::abs(g->y0 - below) <= 2 && g->x0 <= right && g->x1 >= right - 2)
+        under = true;
+      // A vertical gap beside the picture's right side.
+      if (g->type == kGapVertical && std::abs(g->x0 - (right + 1)) <= 2) beside = true;
+    }
+    EXPECT_TRUE(under);
+    if (kind == TestPageKind::Picture) {
+      EXPECT_TRUE(beside);
+    }
+    FreeBlockInfo();
+  }
 }
 
 }  // namespace

@@ -62,6 +62,16 @@ void Paragraph(const std::function<void(int, int, int, int)>& text, int skipX, i
       if (!(x == skipX && y == skipY)) text(x, y, x + 9, y + 9);
 }
 
+// A block 100 pixels square, every `rowStep`-th row inked, with seven lines of text passing ten
+// pixels from each side.
+rectblock* Flanked(UnknownComponents* t, int rowStep) {
+  for (int k = 0; k < 7; ++k) {
+    t->Text(40, 100 + 14 * k, 89, 109 + 14 * k);
+    t->Text(210, 100 + 14 * k, 259, 109 + 14 * k);
+  }
+  return t->Unknown(HandBox(100, 100, 199, 199), rowStep);
+}
+
 TEST_F(UnknownComponents, TheTextAroundAShapeDecidesIt) {
   struct Case {
     const char* what;
@@ -75,23 +85,9 @@ TEST_F(UnknownComponents, TheTextAroundAShapeDecidesIt) {
          return t->Unknown(HandBox(100, 100, 109, 109));
        },
        kKindText, true},
-      {"a solid block with lines passing on both sides",
-       [](UnknownComponents* t) {
-         for (int k = 0; k < 7; ++k) {
-           t->Text(40, 100 + 14 * k, 89, 109 + 14 * k);
-           t->Text(210, 100 + 14 * k, 259, 109 + 14 * k);
-         }
-         return t->Unknown(HandBox(100, 100, 199, 199));
-       },
+      {"a solid block with lines passing on both sides", [](UnknownComponents* t) { return Flanked(t, 1); },
        kKindHalftone, false},
-      {"a light block with lines passing on both sides",
-       [](UnknownComponents* t) {
-         for (int k = 0; k < 7; ++k) {
-           t->Text(40, 100 + 14 * k, 89, 109 + 14 * k);
-           t->Text(210, 100 + 14 * k, 259, 109 + 14 * k);
-         }
-         return t->Unknown(HandBox(100, 100, 199, 199), 3);
-       },
+      {"a light block with lines passing on both sides", [](UnknownComponents* t) { return Flanked(t, 3); },
        kKindPicture, false},
       {"a solid bar two inches long and 14 rows thick",
        [](UnknownComponents* t) { return t->Unknown(HandBox(100, 100, 249, 113)); }, kKindHalftone, false},
