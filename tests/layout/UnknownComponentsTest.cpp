@@ -18,6 +18,7 @@ class UnknownComponents : public ComponentImage {
     ComponentImage::SetUp();
     MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
     HSFONT064 = VSFONT064 = 8;
+    SCAN_DPI = MAXFONT = 300;
     text_length = text_width = 100;  // characters ten pixels square
     first_single = nullptr;
     LIST_SIZE = 402;
@@ -114,6 +115,22 @@ TEST_F(UnknownComponents, TheTextAroundAShapeDecidesIt) {
          return t->Unknown(HandBox(100, 100, 109, 109));
        },
        kKindUnclassified, false},
+      // Counted, the mark would be a touching neighbour on the right, and a bar with text on
+      // its right alone is a picture or a halftone.
+      {"a bar 100 x 14 with a mark inside its box",
+       [](UnknownComponents* t) {
+         rectblock* u = t->Unknown(HandBox(100, 100, 199, 113));
+         t->Text(150, 104, 154, 108);
+         return u;
+       },
+       kKindUnclassified, false},
+      {"the same bar with the mark beside it on the right",
+       [](UnknownComponents* t) {
+         rectblock* u = t->Unknown(HandBox(100, 100, 199, 113));
+         t->Text(203, 104, 207, 108);
+         return u;
+       },
+       kKindHalftone, false},
       {"a block alone, long runs over its rows",
        [](UnknownComponents* t) { return t->Unknown(HandBox(100, 100, 159, 159)); }, kKindHalftone, false},
   };
