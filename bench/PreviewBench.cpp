@@ -4,7 +4,10 @@
 // The USB access bundle in front of the simulator counts the bytes on the bus and the
 // simulator's processor time, so the driver's share is the process's time less the
 // simulator's. The same preview without a picture gives the framework's own share: the
-// difference. The first preview calibrates and is not counted; best of three.
+// difference. The first preview calibrates and is not counted; best of three. The last case
+// runs the preview as the user starts it, through the main window: the run started from the
+// window, its idle poll, the progress window and the drawing of the window as the rows come,
+// up to the end of the run.
 #include <dlfcn.h>
 #include <time.h>
 
@@ -18,10 +21,12 @@
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CImage.h"
+#include "CLumiformUI.h"
 #include "CScanner.h"
 #include "CThread.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "PrivateCaps.h"
+#include "StCurResAndSetLFResFile.h"
 #include "UImage.h"
 #include "tpm.h"
 
@@ -59,6 +64,8 @@ class TimedPicture : public CImage {
 
 struct SRun {
   double driver = 0, process = 0, simulator = 0, bytes = 0, picture = 0;
+  double poll = 0, drawing = 0;  // the window's idle poll and its drawing, on the main thread
+  long passes = 0;
   bool ok = false;
 };
 
@@ -88,6 +95,47 @@ SRun Preview(CIop* iop, bool withPicture, KoraBenchBusTotalsProc totals) {
   r.picture = picture ? picture->seconds : 0;
   r.ok = scanner->GetScanError() == 0 && scanner->GetPreviewImage(static_cast<CImage**>(nullptr)) == kHeight;
   scanner->SetPreviewImage(nullptr);
+  return r;
+}
+
+// The preview started from the main window and ended by its idle poll; the window is drawn
+// each time the thread has handed over more rows, as its update events would.
+SRun ThroughWindow(CIop* iop, KoraBenchBusTotalsProc totals) {
+  SRun r;
+  CLumiformUI* window = CLumiformUI::sMainUI;
+  CScanner* scanner = iop->GetScanner();
+  if (!window || !scanner) return r;
+  // The framework's resources in front, as the controller's event and idle passes have them.
+  StCurResAndSetLFResFile resources;
+  CCapMgr::SetCapValue(ICAP_SUPPORTEDSIZES, 0, -1);  // the whole glass
+  window->SetPaperSize(false, false, true, false);
+  KoraBenchBus bus0, bus1;
+  totals(&bus0);
+  const double start = KoraBenchProcessSeconds();
+  window->OnPreview(false);
+  const EventRecord idle = {};
+  short shown = -1;
+  while (window->IsIdling()) {
+    CThread::Yield(nullptr);
+    const short rows = scanner->GetPreviewImage(static_cast<CImage**>(nullptr));
+    if (rows == shown && scanner->GetPreviewThread()->GetState() != kStoppedThreadState) continue;
+    shown = rows;
+    const double t0 = ThreadSeconds();
+    window->SpendTime(idle);
+    const double t1 = ThreadSeconds();
+    window->UpdatePort();
+    if (LWindow* progress = LWindow::FindWindowByID(209)) progress->UpdatePort();
+    r.poll += t1 - t0;
+    r.drawing += ThreadSeconds() - t1;
+    ++r.passes;
+  }
+  r.process = KoraBenchProcessSeconds() - start;
+  totals(&bus1);
+  r.simulator = double(bus1.simNanos - bus0.simNanos) / 1e9;
+  r.driver = r.process - r.simulator - double(bus1.waitNanos - bus0.waitNanos) / 1e9;
+  r.bytes = double(bus1.bytes - bus0.bytes);
+  CImage* image = window->GetImage(false);
+  r.ok = scanner->GetScanError() == 0 && image && image->GetHeight() == kHeight && window->IsEnabled();
   return r;
 }
 
@@ -141,7 +189,27 @@ int main() {
                   with.driver, without.driver, share, share / usb);
       std::printf("the picture's own processing during the preview: %.3f s, ratio %.3f\n", with.picture,
                   with.picture / usb);
-      result = 0;
+      SRun window;
+      for (int i = 0; ok && i < kRuns; ++i) {
+        const SRun w = ThroughWindow(iop, totals);
+        ok = w.ok;
+        if (!window.ok || w.driver < window.driver) window = w;
+      }
+      if (ok) {
+        const double wusb = window.bytes / kUSBBytesPerSecond, wshare = window.driver - without.driver;
+        std::printf("through the main window: %.2f MB over the bus, USB 2.0 %.3f s\n", window.bytes / 1e6, wusb);
+        std::printf("driver processor time %.3f s (process %.3f s, simulator %.3f s; best of %d), ratio %.3f\n",
+                    window.driver, window.process, window.simulator, kRuns, window.driver / wusb);
+        std::printf("framework's share (through the window %.3f s less without a picture %.3f s) = %.3f s, "
+                    "ratio %.3f (goal <= 0.1)\n",
+                    window.driver, without.driver, wshare, wshare / wusb);
+        std::printf("of which the idle poll %.3f s (ratio %.3f) and the drawing of the windows %.3f s (ratio %.3f), "
+                    "%ld passes\n",
+                    window.poll, window.poll / wusb, window.drawing, window.drawing / wusb, window.passes);
+        result = 0;
+      } else {
+        std::fprintf(stderr, "preview_bench: a preview through the main window failed\n");
+      }
     } else {
       std::fprintf(stderr, "preview_bench: a preview failed\n");
     }

@@ -1,4 +1,5 @@
 #include "CMultiMode.h"
+#include "CMultiModeSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,14 +35,10 @@ constexpr short kXferCancelled = 3;
 constexpr uint64_t kBlockBytes = 0x10000;
 constexpr UInt32 kCapWhiteFrame = 0x801E;
 
-short MemoryCode() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
+using multimode::CodeOf;
+using multimode::MemoryCode;
+using multimode::UIShown;
 
-short CodeOf(const LException& e) { return e.GetErrorCode() ? short(e.GetErrorCode()) : short(-1); }
-
-bool UIShown() { return Cap(kCapUIOff) == 0; }
 void SetMultiScanCap(unsigned long on) { CCapMgr::SetCapValue(kCapMultiScan, on, -1); }
 SInt32 XferCount() { return SInt32(CCapMgr::GetCapValue(CAP_XFERCOUNT, -1)); }
 
@@ -308,30 +305,6 @@ void CMultiMode::OnMultiPreScan() {
   } else {
     MultiExitDriver();
   }
-}
-
-// Until the documents are looked for on the glass, a run finds none: a host without the user
-// interface gets the whole glass as its one document, copied; with it the run is cancelled.
-void CMultiMode::OnBlockSelection() {
-  SetMultiMode(kMultiBlockSelect, true);
-  if (!UIShown()) {
-    mPolygons.RemoveAllItemsAfter(0);
-    SPoly whole;
-    whole.bounds.SetRect(0, 0, double(mScanWidth), double(mScanHeight));
-    mPolygons.AddItem(whole);
-    mCurrentNum = 1;
-    mSkipAdjust = 1;
-    if (CIop* iop = CIop::GetIop()) iop->CloseProgressWindow();
-    DoMultipleMode(kMultiCorrectSlant, nullptr);
-    return;
-  }
-  UInt8 uiOff = 0;
-  ShowMessage(kErrNothingFound, &uiOff, 0);
-  kDisposePtr(reinterpret_cast<char*>(mPixelBuffer));
-  mPixelBuffer = nullptr;
-  SetScanErrorOnce(kUserCancelled);
-  if (CIop* iop = CIop::GetIop()) iop->CloseProgressWindow();
-  DoMultipleMode(kMultiCancel, nullptr);
 }
 
 void CMultiMode::OnMultiScan() {

@@ -17,15 +17,18 @@
 #include "LListener.h"
 #include "LPeriodical.h"
 #include "MacTypes.h"
+#include "SMultiCropParam.h"
 #include "SMultiScanParam.h"
 #include "SPoly.h"
 #include "TArray.h"
 #include "TRect.h"
 
+class CImage;
 class CMultipleAttachment;
 class CMultipleScanAttachment;
 class CScanner;
 struct SScanAttachRecord;
+struct SScanFlow;
 
 // The temporary files of a run: bare rows, top row first, no header.
 enum EMultiFileType : int32_t {
@@ -75,15 +78,6 @@ enum EMultiCode : UInt16 {
 constexpr short kErrNoImageMemory = -20013;
 constexpr SInt16 kMultiProgressWindowID = 203;
 
-// What the main window's multiple-crop scan hands over with 'MlCp': the crops in pixels of the
-// preview's resolution, and whether they are plain rectangles to copy rather than photos to
-// straighten. The array lives for the command only.
-struct SMultiCropParam {
-  UInt32 dpi;
-  TArray<SPoly>* crops;
-  UInt8 skipAdjust;
-};
-
 class CMultiMode : public LCommander, public LPeriodical, public LListener, public virtual LAttachable {
  public:
   // The controller passes itself, so that the commands the run sends reach it.
@@ -126,6 +120,8 @@ class CMultiMode : public LCommander, public LPeriodical, public LListener, publ
   Boolean ObeyCommand(CommandT command, void* ioParam) override;
 
   void DoMultipleMode(long command, void* data);
+  // An image of the multi scan's sample layout; null without a scan-flow row or memory.
+  virtual CImage* CreateNewImage(const Rect& bounds, long dpi, long rotation);
   // 1 when every channel's mean over the test strip is below the threshold, else 0.
   static unsigned char CardPhotoDistinction(EColorMode mode, unsigned long xResolution, unsigned long yResolution,
                                             unsigned long width, unsigned long height, unsigned char* pixels,
@@ -209,6 +205,13 @@ class CMultiMode : public LCommander, public LPeriodical, public LListener, publ
 
   void OnStartMultiScan();
   void OnBlockSelection();
+  void OnSearchOnImage();
+  // The glass file at 75 dpi in the pixel buffer; 0 or an error.
+  short DoScale75DPI(UInt32* dpi, UInt32* width, UInt32* height);
+  // The tone engine's type of the image's area (the whole image when empty); throws.
+  UInt16 GetDocumentType(CImage* image, UInt8 flag, SInt16 dpi, const Rect& area, SScanFlow* row);
+  // The document in the pixel buffer in the form the tone engine reads; 0 or an error.
+  short GetStadImage(EColorMode& mode, UInt32& rowBytes);
   void OnMultiScan();
   void OnCorrectSlant();
   void OnTransferImage();
@@ -219,6 +222,8 @@ class CMultiMode : public LCommander, public LPeriodical, public LListener, publ
   // The automatic tone and the document type of the current document.
   short GetStadGamma(UInt16* documentType);
   short GetDocType(UInt16* documentType);
+  // Both: the document prepared and typed, and with tone its curves made; 0 or the error shown.
+  short StadAnalysis(UInt16* documentType, bool tone);
   short AllocateCapDataBuff();
   void FreeCapDataBuff();
   // The scanner error, set to code when none is set.

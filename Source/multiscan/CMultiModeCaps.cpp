@@ -9,6 +9,7 @@
 #include "CIop.h"
 #include "CLumiformUI.h"
 #include "CMultiMode.h"
+#include "CMultiModeSupport.h"
 #include "CParamDB.h"
 #include "CScanFlow.h"
 #include "CScanThread.h"
@@ -33,12 +34,9 @@ constexpr unsigned long kCurveEntries = 65536;
 constexpr double kCropMargin = 6;
 constexpr double kCropMarginResolution = 75;
 
-short MemoryCode() {
-  const OSErr err = MemError();
-  return err != noErr ? err : memFullErr;
-}
+using multimode::MemoryCode;
+using multimode::UIShown;
 
-bool UIShown() { return Cap(kCapUIOff) == 0; }
 bool Reflective() { return Cap(ICAP_LIGHTPATH) == TWLP_REFLECTIVE; }
 UInt32 DefaultThreshold() { return UInt32(CCapMgr::GetCapDefaultValue(ICAP_THRESHOLD, kAsInteger)); }
 
@@ -290,17 +288,4 @@ unsigned short* CMultiMode::GetDefaultUserGamma(UInt8 linearOnly) {
   if (void* points = CParamDB::GetDB() ? CParamDB::GetDB()->GetData(key) : nullptr)
     UImage::GetDefaultToneCurve(table, table, table, points);
   return table;
-}
-
-// The automatic tone of a found document comes with the search for the documents; until then
-// a document is treated as one the engine could not read: no tone of its own, no type.
-short CMultiMode::GetStadGamma(UInt16* documentType) {
-  CCapMgr::SetCapValue(kCapStadProcessing, 0, -1);
-  if (documentType) *documentType = 0;
-  return noErr;
-}
-
-short CMultiMode::GetDocType(UInt16* documentType) {
-  if (documentType) *documentType = 0;
-  return noErr;
 }

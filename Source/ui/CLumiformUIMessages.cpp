@@ -12,6 +12,7 @@
 #include "SPoly.h"
 #include "StDisableRefresh.h"
 #include "TArray.h"
+#include "SMultiCropParam.h"
 #include "UTwHelper.h"
 
 namespace {
@@ -19,13 +20,6 @@ namespace {
 constexpr long kMsgImageChanged = 1000, kMsgStartPreview = 1001, kMsgFilterChanged = 1103, kMsgRefreshTools = 1600;
 constexpr long kMsgMultiCropScan = 3102, kMsgAfterMultiCropScan = 3103;
 constexpr UInt32 kCapAutoToneAdjustment = 0x8010;
-
-// What 'MlCp' hands to the multiple-scan object; the array lives for the command only.
-struct SMultiCropParam {
-  UInt32 dpi;
-  TArray<SPoly>* crops;
-  UInt8 skipAdjust;
-};
 
 bool Reflective() { return CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) != TWLP_TRANSMISSIVE; }
 

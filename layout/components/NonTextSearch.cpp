@@ -101,7 +101,7 @@ void DropWhites(rectblock* e) {
   e->innerGroups = 0;
 }
 
-// With spec-mode bit 0x10: whites whose cell range spans at least a twelfth of an inch.
+// With bit 0x10 of `spm_flag`: whites whose cell range spans at least a twelfth of an inch.
 int WideCells(const rectblock* e) {
   int n = 0;
   for (const white* w = e->whiteHead; w; w = w->next)

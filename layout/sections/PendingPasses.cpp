@@ -6,17 +6,6 @@
 void v4_t2f_conversion(sectionblock*, rectblock*) {}
 void v4_indexing_xframe(sectionblock*) {}
 
-void title_scan(rectblock*, sectionblock*, rectblock**, rectblock**, int) {}
-void combine_text_title(sectionblock*, int) {}
-void combine_textsection(sectionblock*, rectblock*, int) {}
-void combine_nontextsection(sectionblock*, int) {}
-void transform_title_to_text(sectionblock*) {}
-void title_chaining(sectionblock*) {}
-void transform_tpic_to_pic(sectionblock*) {}
-int final_combine(sectionblock*, int, int) { return 0; }
-void title_absorption(sectionblock*) {}
-void combine_secboundary(sectionblock*, sectionblock*) {}
-
 void square_picture_test(sectionblock*) {}
 void handle_overlap_textblock(sectionblock*) {}
 void combine_same_text(sectionblock*, int, int) {}
@@ -36,3 +25,4 @@ void combine_littleskew(sectionblock*) {}
 void detect_textoverlap(sectionblock*) {}
 void check_text_direction(sectionblock*) {}
 void combine_broken_sec(sectionblock*) {}
+int line_gap_between(int, const sectionblock*, const sectionblock*, const sectionblock*) { return 0; }

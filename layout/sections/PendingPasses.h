@@ -10,20 +10,6 @@
 void v4_t2f_conversion(sectionblock* s, rectblock* c);
 void v4_indexing_xframe(sectionblock* s);
 
-// Crossing tests, combining sections and titles: steps 3, 16 and 19, the title, text and
-// non-text combining of 14, the temporary pictures and final combining of 17 and 20, and the
-// profile merge of a poured section.
-void title_scan(rectblock* c, sectionblock* s, rectblock** ys, rectblock** xs, int n);
-void combine_text_title(sectionblock* s, int mode);
-void combine_textsection(sectionblock* s, rectblock* c, int mode);
-void combine_nontextsection(sectionblock* s, int mode);
-void transform_title_to_text(sectionblock* s);
-void title_chaining(sectionblock* s);    // step 16: marks along lines and glued marks
-void transform_tpic_to_pic(sectionblock* s);
-int final_combine(sectionblock* s, int xReach, int yReach);
-void title_absorption(sectionblock* s);  // step 19: titles take in their neighbours
-void combine_secboundary(sectionblock* a, sectionblock* b);
-
 // Captions, small text, small pictures and grouping nodes: step 21, the pictures, overlaps
 // and same text of 14, the small text, small pictures and clusters of 18, the picture passes
 // of 20 and 23 and the page's closing group passes (the frame's placeholders hold
@@ -43,8 +29,10 @@ void single_pixel_to_text(sectionblock* s);
 void smalliso_to_text(sectionblock* s);
 void check_nt_of_hpic(sectionblock* s);
 
-// Overlapping and broken sections, columns and little skew: 14 and 18.
+// Overlapping and broken sections, columns and little skew: 14 and 18, and the gap test of
+// the text combining (no gap record between, for now).
 void combine_littleskew(sectionblock* s);
 void detect_textoverlap(sectionblock* s);
 void check_text_direction(sectionblock* s);
 void combine_broken_sec(sectionblock* s);
+int line_gap_between(int dir, const sectionblock* a, const sectionblock* b, const sectionblock* s);

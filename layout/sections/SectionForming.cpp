@@ -9,14 +9,18 @@
 #include "DocumentSkew.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "MergeChecks.h"
 #include "NonTextSections.h"
 #include "PendingPasses.h"
 #include "PendingStages.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
+#include "SectionCombining.h"
 #include "SectionCuts.h"
 #include "SectionMembership.h"
 #include "SectionUtilities.h"
+#include "TitleCandidates.h"
+#include "TitleCombining.h"
 #include "bm.h"
 
 int32_t page_skew = kSkewUnknown;

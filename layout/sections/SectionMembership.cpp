@@ -5,8 +5,8 @@
 
 #include "FirstLevel.h"
 #include "Geometry.h"
-#include "PendingPasses.h"
 #include "RecordLists.h"
+#include "SectionCombining.h"
 #include "TextLines.h"
 #include "WritingDirection.h"
 #include "bm.h"
@@ -394,10 +394,20 @@ void put_sec_into_secline(sectionblock* x, sectionblock* t, sectionblock* parent
   MoveChain(x, t);
   t->textQuality = 0;
   reconfigure_section_of_block(t);
+  rebuild_section_lines(t, 2);
+}
+
+void rebuild_section_lines(sectionblock* t, int direction) {
+  for (sectionline* l = t->lineHead; l;) {
+    sectionline* next = l->next;
+    l->prev = l->next = nullptr;
+    l = next;
+  }
   t->lineHead = t->lineTail = nullptr;
   t->lines = 0;
   int16_t size = 0;
-  t->dir = uint8_t(detect_direction(t, &size));
+  const int found = detect_direction(t, &size);
+  t->dir = uint8_t(direction < 2 ? direction : found);
   if (t->dir != kDirHorizontal) {
     get_vertical_line(t, size);
     sort_line_h(t);

@@ -56,3 +56,6 @@ void sec_to_ntsec(sectionblock* s, sectionblock* parent);
 void sec_to_ntsec2(sectionblock* s);
 void put_secline_into_sec(sectionblock* x, sectionblock* t, sectionblock* parent);
 void put_sec_into_secline(sectionblock* x, sectionblock* t, sectionblock* parent);
+// Drops t's lines and builds them afresh in the direction found, or in `direction` when it
+// is 0 or 1.
+void rebuild_section_lines(sectionblock* t, int direction);

@@ -347,8 +347,7 @@ void transfer_ntsec_to_sec(sectionblock* s, sectionblock* from, sectionblock* to
   l->owner = s;
   s->lineHead = s->lineTail = l;
   s->lines = 1;
-  s->compHead = s->compTail = nullptr;
-  s->compCount = 0;
+  s->compHead = s->compTail = nullptr;  // the count stays: the line holds the components
   remove_section(nontext_list(from), s);
   add_section(text_list(to), s);
   s->parent = to;

@@ -334,8 +334,8 @@ TEST_F(EndToEnd, TheCapabilitiesAHostSeesFollowEachSet) {
   EXPECT_EQ(info.SamplesPerPixel, 1);
 }
 
-// A host without the user interface that turns the multiple-document mode on gets the whole
-// glass as its one document: scanned raw into the glass file at the resolutions the output
+// A host without the user interface that turns the multiple-document mode on gets the chart's
+// page, which covers the glass, as its one document found: scanned raw into the glass file at the resolutions the output
 // needs, copied on the multi-crop thread into the document file and handed over from there.
 // Afterwards the files are gone and the host's settings are its own again.
 TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGlass) {
@@ -404,8 +404,9 @@ TEST_F(EndToEnd, TheMultipleDocumentModeHandsAHostWithoutUserInterfaceTheWholeGl
     }
     im = images.front();
     EXPECT_EQ(im.info.BitsPerPixel, c.bitsPerPixel);
-    EXPECT_NEAR(im.Width(), width, 1.0) << "the bed at the output resolution";
-    EXPECT_NEAR(im.Height(), height, 1.0);
+    // Found and trimmed, the page loses at most a pixel or two of its edges.
+    EXPECT_NEAR(im.Width(), width, 2.0) << "the bed at the output resolution";
+    EXPECT_NEAR(im.Height(), height, 2.0);
     EXPECT_NEAR(e2e::Value(im.info.XResolution), c.dpi, 0.01);
     // The chart's inch lines, counted from the glass's corner, where only paper lies around
     // them: across near the glass's foot, down near its left edge.

@@ -146,12 +146,16 @@ class Host {
   }
   // One image and the host's MSG_ENDXFER.
   bool TransferOne(e2e::Image& out, TW_PENDINGXFERS* pending) {
-    if (Image(DAT_IMAGEINFO, MSG_GET, &out.info) != S) return false;
+    return ReadImage(out) == TWRC_XFERDONE && Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
+  }
+  // The announced image by memory transfer, the transfer not ended: the last return code.
+  TW_UINT16 ReadImage(e2e::Image& out) {
+    if (Image(DAT_IMAGEINFO, MSG_GET, &out.info) != S) return TWRC_FAILURE;
     out.zeroIsBlack = (Current(ICAP_PIXELFLAVOR) & 0xFFFF) == TWPF_CHOCOLATE;
     out.rowBytes = (out.Width() * uint32_t(out.info.BitsPerPixel) + 7) / 8;
     out.pixels.assign(size_t(out.rowBytes) * out.Height(), 0);
     TW_SETUPMEMXFER setup{};
-    if (Control(DAT_SETUPMEMXFER, MSG_GET, &setup) != S) return false;
+    if (Control(DAT_SETUPMEMXFER, MSG_GET, &setup) != S) return TWRC_FAILURE;
     std::vector<uint8_t> buffer(std::max(setup.Preferred, out.rowBytes));
     for (;;) {
       TW_IMAGEMEMXFER xfer{};
@@ -159,14 +163,15 @@ class Host {
       xfer.Memory.Length = TW_UINT32(buffer.size());
       xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
       const TW_UINT16 rc = Image(DAT_IMAGEMEMXFER, MSG_GET, &xfer);
-      if (rc != S && rc != TWRC_XFERDONE) return false;
+      if (rc != S && rc != TWRC_XFERDONE) return rc;
       for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < out.Height(); ++r)
         std::memcpy(out.pixels.data() + size_t(xfer.YOffset + r) * out.rowBytes,
                     buffer.data() + size_t(r) * xfer.BytesPerRow, std::min(out.rowBytes, xfer.BytesPerRow));
-      if (rc == TWRC_XFERDONE) break;
+      if (rc == TWRC_XFERDONE) return rc;
     }
-    return Control(DAT_PENDINGXFERS, MSG_ENDXFER, pending) == S;
   }
+  TW_IDENTITY* App() { return &mApp; }
+  TW_IDENTITY* Source() { return &mSource; }
 
  private:
   static void SetField(char* field, const char* text) {

@@ -26,7 +26,7 @@ namespace {
 
 struct Record {
   int x0, y0, x1, y1;
-  unsigned type;
+  unsigned type, order;
 };
 
 std::vector<Record> Records(const std::vector<uint8_t>& out) {
@@ -35,7 +35,7 @@ std::vector<Record> Records(const std::vector<uint8_t>& out) {
     size_t at = kBSHeaderBytes + kBSEntryBytes * i;
     int x = int(U16(out, at + kBSEntryX)), y = int(U16(out, at + kBSEntryY));
     v.push_back({x, y, x + int(U16(out, at + kBSEntryWidth)) - 1, y + int(U16(out, at + kBSEntryHeight)) - 1,
-                 U16(out, at + kBSEntryType)});
+                 U16(out, at + kBSEntryType), U16(out, at + kBSEntryOrder)});
   }
   return v;
 }
@@ -52,25 +52,39 @@ struct Row {
   const char* notYet;    // null when every block is expected
 };
 const char kText[] = "text number";
-const char kTitles[] = "titles: told from text by a later pass";
 // Placement parts these paragraphs at the rivers of their monospaced words; the lines and the
 // combining of sections join them.
 const char kPieces[] = "titles, and paragraphs in pieces until lines are built and sections combined";
 const char kNonText[] = "tables, pictures, captions, titles and vertical text: later passes";
+// The photograph is still an unknown component at the section stage, which takes the heading
+// in as one title with it; with the photograph a halftone the heading is a title of its own.
+const char kHalftones[] = "halftones: told by the component stage";
+// The halftone's light end falls away at the reduction, so the caption reaches left of it
+// and is neither its caption nor its part; half an inch above the paragraph, with nothing
+// between, the final combining stacks the two.
+const char kCaptionJoined[] = "tables, pictures, captions, titles and vertical text: later passes; the caption "
+                              "joined to the paragraph below it";
+// The heading's letters weigh in the page's own character scale, which the few short entries
+// leave large, so they stay text: no unknown component makes a title, and the final combining
+// stacks the one-line heading onto the entries below.
+const char kHeadingJoined[] = "titles: the heading, text at this page's scale, joined to the entries below it";
 const Row kRows[] = {
-    {TestPageKind::Columns, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Columns, 75, 0, kBSOk, "number", kPieces},
-    {TestPageKind::Columns, 150, 0, kBSOk, "number", kPieces},     {TestPageKind::Articles, 300, 0, kBSOk, "text number rule", kTitles},
-    {TestPageKind::Rotated, 300, 0, kBSOk, kText, kTitles},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
-    {TestPageKind::Picture, 300, 0, kBSOk, kText, kNonText},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
-    {TestPageKind::Combined, 300, 0, kBSOk, nullptr, kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
+    {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
+    {TestPageKind::Columns, 150, 0, kBSOk, "title number", kPieces},
+    {TestPageKind::Articles, 300, 0, kBSOk, "title text number rule", nullptr},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text number", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Picture, 300, 0, kBSOk, kText, kCaptionJoined},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
+    {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Marks20000, 300, 0, kBSAnalysisFailed, nullptr, nullptr},  // more than 15000 components
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
     {TestPageKind::VerticalPage, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Specks, 300, 0, kBSOk, kText, nullptr},  // nothing for the specks
     {TestPageKind::Drawing, 300, 0, kBSOk, "text number picture", nullptr},
-    {TestPageKind::Leaders, 300, 0, kBSOk, kText, kTitles},  // no line record for the leaders
+    {TestPageKind::Leaders, 300, 0, kBSOk, kText, kHeadingJoined},  // no line record for the leaders
     {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
+    {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -78,6 +92,33 @@ bool Expected(const Row& row, const std::string& kind) {
   std::string list = std::string(" ") + row.expected + " ";
   return list.find(" " + kind + " ") != std::string::npos;
 }
+
+// Runs of consecutive blocks of a page that the stages give as one record for now, of the
+// type of the kind named, the reason in the row's notYet: each run is expected as one block.
+struct Joined {
+  TestPageKind kind;
+  int dpi;
+  size_t first, last;
+  const char* as;
+};
+const Joined kJoined[] = {
+    {TestPageKind::Picture, 300, 2, 3, "text"},  // the caption and the paragraph below it
+    {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
+};
+
+const Joined* JoinedOf(const Row& row, size_t i) {
+  for (const Joined& j : kJoined)
+    if (j.kind == row.kind && j.dpi == row.dpi && i >= j.first && i <= j.last) return &j;
+  return nullptr;
+}
+bool InJoined(const Row& row, size_t i) { return JoinedOf(row, i) != nullptr; }
+
+bool Expected(const Row& row, const TestPage& page, size_t i) {
+  return InJoined(row, i) || Expected(row, page.blocks[i].kind);
+}
+
+// The joined run is one merge group of its own.
+int GroupOf(const Row& row, const TestPage& page, size_t i) { return InJoined(row, i) ? -1 : page.blocks[i].group; }
 
 void PrintTo(const Row& row, std::ostream* os) {
   *os << "page " << int(row.kind) << " at " << row.dpi << " dpi, variant word 0x" << std::hex << row.variants;
@@ -125,18 +166,18 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
   int r = reduce_image.width ? HSCALE_RATIO : 1;
   for (size_t i = 0; i < page.blocks.size(); ++i) {
     const TestPageBlock& b = page.blocks[i];
-    if (!Expected(row, b.kind)) continue;
+    if (!Expected(row, page, i)) continue;
     // A run of the block's merge group starting or ending at it, as one rectangle.
     int matches = 0;
     for (size_t k = 1; k < records.size(); ++k) {
       const Record& rec = records[k];
-      if (rec.type != TypeOfBlock(b.kind)) continue;
+      if (rec.type != TypeOfBlock(InJoined(row, i) ? JoinedOf(row, i)->as : b.kind)) continue;
       for (size_t first = 0; first <= i; ++first)
         for (size_t last = i; last < page.blocks.size(); ++last) {
           TestPageRect u = page.blocks[first].rect;
           bool run = true;
           for (size_t j = first; j <= last && run; ++j) {
-            run = page.blocks[j].group == b.group && Expected(row, page.blocks[j].kind);
+            run = GroupOf(row, page, j) == GroupOf(row, page, i) && Expected(row, page, j);
             const TestPageRect& q = page.blocks[j].rect;
             u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
           }
@@ -154,11 +195,11 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
     // Inside the union of the blocks not expected yet that it meets.
     TestPageRect u{1 << 30, 1 << 30, -1, -1};
     int drift = 0;
-    for (const TestPageBlock& b : page.blocks) {
-      const TestPageRect& q = b.rect;
+    for (size_t i = 0; i < page.blocks.size(); ++i) {
+      const TestPageRect& q = page.blocks[i].rect;
       const Record& rec = records[k];
       const bool meets = rec.x0 <= q.x1 && q.x0 <= rec.x1 && rec.y0 <= q.y1 && q.y0 <= rec.y1;
-      if (!row.notYet || Expected(row, b.kind) || !meets) continue;
+      if (!row.notYet || Expected(row, page, i) || !meets) continue;
       u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
       drift = std::max(drift, Drift(row, q));
     }
@@ -188,26 +229,38 @@ TEST_P(PageTable, FormsAConsistentSectionTree) {
 std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
-                                       "verticalpage", "specks", "drawing", "leaders", "framedbox"};
+                                       "verticalpage", "specks", "drawing", "leaders", "framedbox",
+                                       "headingphoto"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
 INSTANTIATE_TEST_SUITE_P(Pages, PageTable, ::testing::ValuesIn(kRows), RowName);
 
-// The dithered block of the picture page is a halftone from where its ramp is dark enough to
-// stay black at the reduction; its caption gives text records of its own.
-TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
-  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
+// The page through the library with the framework's parameters; the result buffer.
+std::vector<uint8_t> Analysed(const TestPage& page) {
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   std::vector<uint8_t> out(1 << 20);
   QBX4b_setParameter(kBSParamReset, 1);
   QBX4b_setParameter(kBSParamWorkUnits, 128);
-  ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
-  TestPageRect picture{}, caption{};
+  EXPECT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+  return out;
+}
+
+// The dithered block of the picture page is a halftone from where its ramp is dark enough to
+// stay black at the reduction. The caption then reaches left of the halftone, so it is not
+// taken as the halftone's; the final combining stacks it onto the paragraph below, one text
+// record for the two.
+TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
+  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
+  std::vector<uint8_t> out = Analysed(page);
+  TestPageRect picture{}, caption{}, below{};
   for (const TestPageBlock& b : page.blocks) {
     if (b.kind == "picture") picture = b.rect;
     if (b.kind == "caption") caption = b.rect;
+    if (b.kind == "text" && caption.y1 && b.rect.y0 > caption.y1 && !below.y1) below = b.rect;
   }
+  ASSERT_GT(below.y1, 0);
+  const TestPageRect joined{std::min(caption.x0, below.x0), caption.y0, std::max(caption.x1, below.x1), below.y1};
   int halftones = 0, captionText = 0, slack = 8;
   for (const Record& r : Records(out)) {
     if (r.type == kBSTypeHalftone) {
@@ -218,24 +271,24 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
       EXPECT_GE(r.x0, picture.x0 - slack);
       EXPECT_GE((r.x1 - r.x0) * 10, (picture.x1 - picture.x0) * 8) << "the light end may fall away";
     }
-    if (r.type == kBSTypeText && r.x0 >= caption.x0 - slack && r.x1 <= caption.x1 + slack &&
-        r.y0 >= caption.y0 - slack && r.y1 <= caption.y1 + slack)
+    if (r.type == kBSTypeText && r.x0 <= caption.x1 && caption.x0 <= r.x1 && r.y0 <= caption.y1 && caption.y0 <= r.y1) {
       ++captionText;
+      EXPECT_NEAR(r.x0, joined.x0, slack);
+      EXPECT_NEAR(r.y0, joined.y0, slack);
+      EXPECT_NEAR(r.x1, joined.x1, slack);
+      EXPECT_NEAR(r.y1, joined.y1, slack);
+    }
     EXPECT_NE(r.type, kBSTypeGroup) << "the picture and its caption are not grouped yet";
   }
   EXPECT_EQ(halftones, 1);
-  EXPECT_GE(captionText, 1);
+  EXPECT_EQ(captionText, 1);
 }
 
 // The text records of vertical writing say so in their type part; horizontal text does not.
 TEST(PageWriting, TextRecordsCarryTheirDirection) {
   for (TestPageKind kind : {TestPageKind::VerticalPage, TestPageKind::Vertical}) {
     TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
-    BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
-    std::vector<uint8_t> out(1 << 20);
-    QBX4b_setParameter(kBSParamReset, 1);
-    QBX4b_setParameter(kBSParamWorkUnits, 128);
-    ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0), kBSOk);
+    std::vector<uint8_t> out = Analysed(page);
     int vertical = 0, horizontal = 0;
     for (unsigned i = 0; i < U16(out, kBSHeaderCount); ++i) {
       size_t at = kBSHeaderBytes + kBSEntryBytes * i;
@@ -263,13 +316,17 @@ struct Formed {
   sectionblock* root;
   int16_t flag;
 };
-Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+// The component stage alone over the page: its tree under firstblock.
+void TracePage(const TestPage& page, std::vector<uint64_t>& work) {
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   BSRect whole{0, 0, page.width - 1, page.height - 1};
   int32_t error = -1;
   BSSetSpecMode(kSpecComponentsOnly);
   BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
   BSSetSpecMode(0);
+}
+Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
+  TracePage(page, work);
   Formed f{bm_sectionblock(1), 7};
   ini_section_block(f.root, firstblock, &f.flag, 1);
   b6_set_text_property(f.root);
@@ -315,6 +372,56 @@ TEST(PageTextProperty, BodyTextIsRegular) {
     EXPECT_GE(body, 1) << int(kind);
     FreeBlockInfo();
   }
+}
+
+// The title heading the page is read first.
+TEST(PageTitles, TitleRecordComesFirstInReadingOrder) {
+  for (TestPageKind kind : {TestPageKind::Columns, TestPageKind::Combined}) {
+    TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
+    std::vector<uint8_t> out = Analysed(page);
+    ASSERT_EQ(page.blocks[0].kind, "title");
+    const TestPageRect& drawn = page.blocks[0].rect;
+    int found = 0;
+    for (const Record& rec : Records(out)) {
+      if (rec.type != kBSTypeTitle || std::abs(rec.x0 - drawn.x0) > 8 || std::abs(rec.y0 - drawn.y0) > 8) continue;
+      ++found;
+      EXPECT_EQ(rec.order, 1u) << int(kind);
+    }
+    EXPECT_EQ(found, 1) << int(kind);
+  }
+}
+
+// The heading page once its photograph is known as a halftone: the one-line heading just
+// above it becomes a title, the halftone stays a halftone.
+TEST(PageTitles, HeadingJustAboveHalftoneIsTitle) {
+  TestPage page = MakeTestPage(TestPageKind::HeadingPhoto, TestPaper::A4, 300);
+  const TestPageRect heading = page.blocks[0].rect, photo = page.blocks[1].rect;
+  ASSERT_EQ(page.blocks[1].kind, "picture");
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  TracePage(page, work);
+  const int r = HSCALE_RATIO;
+  int halftones = 0;
+  for (rectblock* c = firstblock->nonTextHead; c; c = c->next)
+    if (c->x0 * r <= photo.x1 && photo.x0 <= c->x1 * r && c->y0 * r <= photo.y1 && photo.y0 <= c->y1 * r) {
+      c->kind = kKindHalftone;
+      ++halftones;
+    }
+  ASSERT_GE(halftones, 1);
+  sectionblock* root = bm_sectionblock(1);
+  int16_t flag = 0;
+  ini_section_block(root, firstblock, &flag, 1);
+  const sectionblock* title = nullptr;
+  for (const sectionblock* t = root->textHead; t; t = t->next)
+    if (t->y0 * r <= heading.y1 && heading.y0 <= t->y1 * r) title = t;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->kind, kKindTitle2);
+  EXPECT_NEAR(title->x0 * r, heading.x0, 2 * r);
+  EXPECT_NEAR(title->x1 * r, heading.x1, 2 * r);
+  bool halftone = false;
+  for (const sectionblock* n = root->nonTextHead; n; n = n->next) halftone = halftone || n->kind == kKindHalftone;
+  EXPECT_TRUE(halftone);
+  EXPECT_EQ(CheckSectionTree(root), "");
+  FreeBlockInfo();
 }
 
 TEST(PageMemory, TheDensePageNeedsAtMostHalfTheFrameworksWorkMemory) {

@@ -8,14 +8,14 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "QBX4b.h"
-#include "SectionFixture.h"
+#include "SectionPassFixture.h"
 #include "SectionForming.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
 
 namespace {
 
-class Forming : public SectionArena {
+class Forming : public SectionPassArena {
  protected:
   // Letters 8 x 10 with 4 white columns between them.
   static void Letters(rectblock* parent, int x, int y, int n) {
@@ -129,6 +129,7 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
     Letters(root, 100, 92, 1);                        // a word,
     rectblock* line = NonText(root, 112, 97, 350, 98, kKindHLine);  // a leader from 3 columns on,
     line->flags = flags;
+    Solid(line);
     Letters(root, 353, 92, 1);                        // and its page number
     sectionblock* s = Form(root);
     std::vector<sectionblock*> texts = Texts(s);
@@ -145,6 +146,9 @@ TEST_F(Forming, ADottedLeaderJoinsItsTextAndASolidLineCutsIt) {
   }
 }
 
+// A gap of the parent running clean through a section cuts it at placement (the cut itself:
+// the cut tests); with nothing drawn between the two pieces the final combining joins them
+// again.
 TEST_F(Forming, AGapOfTheParentRunningCleanThroughASectionCutsIt) {
   for (bool withGap : {true, false}) {
     SCOPED_TRACE(withGap);
@@ -155,12 +159,8 @@ TEST_F(Forming, AGapOfTheParentRunningCleanThroughASectionCutsIt) {
     if (withGap) root->gapHead = root->gapTail = &gap;
     sectionblock* s = Form(root);
     std::vector<sectionblock*> texts = Texts(s);
-    ASSERT_EQ(texts.size(), withGap ? 2u : 1u);
-    EXPECT_EQ(texts[0]->compCount, withGap ? 20 : 40);
-    if (withGap) {
-      EXPECT_EQ(texts[0]->y1, 109);
-      EXPECT_EQ(texts[1]->y0, 113);
-    }
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->compCount, 40);
   }
 }
 

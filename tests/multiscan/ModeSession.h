@@ -29,6 +29,10 @@ struct CMultiModeTestAccess {
   static UInt32 ModeWord(const CMultiMode& m) { return m.mModeWord; }
   static UInt32 ScanWidth(const CMultiMode& m) { return m.mScanWidth; }
   static UInt32 ScanHeight(const CMultiMode& m) { return m.mScanHeight; }
+  static short StadImage(CMultiMode& m, EColorMode& mode, UInt32& rowBytes) { return m.GetStadImage(mode, rowBytes); }
+  static short StadGamma(CMultiMode& m, UInt16* type) { return m.GetStadGamma(type); }
+  static short DocType(CMultiMode& m, UInt16* type) { return m.GetDocType(type); }
+  static const unsigned short* StadTable(const CMultiMode& m) { return m.mStadGamma; }
 };
 
 class ModeSession : public Session {

@@ -59,4 +59,33 @@ TEST(PhotoGlass, ThePhotosLieWhereTheTruthSays) {
   }
 }
 
+// A page of text: white paper over the block, ink only inside it, in rows of one letter height
+// 1.5 letters plus a sixth apart (0.12 inch letters over 9 inches: 45 rows).
+TEST(PhotoGlass, APageOfTextIsRowsOfMarksOnWhitePaper) {
+  const PhotoGlass glass = MakePhotoGlass(TextPageGlass(150));
+  ASSERT_EQ(glass.width, 1275u);
+  auto grey = [&](UInt32 x, UInt32 y) { return glass.rgb[(size_t(y) * glass.width + x) * 3]; };
+  EXPECT_EQ(grey(100, 100), kPhotoGlassLid) << "the lid around the sheet";
+  EXPECT_EQ(grey(160, 150), 250) << "paper at the block's corner";
+  size_t ink = 0, rows = 0;
+  bool inRow = false;
+  for (UInt32 y = 0; y < glass.height; ++y) {
+    size_t dark = 0;
+    for (UInt32 x = 0; x < glass.width; ++x) {
+      const bool mark = grey(x, y) < 128;
+      dark += mark;
+      if (mark) {
+        EXPECT_TRUE(x >= 150 && x < 1125 && y >= 150 && y < 1500) << "ink outside the block at " << x << ", " << y;
+      }
+    }
+    ink += dark;
+    if (dark && !inRow) ++rows;
+    inRow = dark != 0;
+  }
+  EXPECT_EQ(rows, 45u);
+  const double cover = double(ink) / (975.0 * 1350.0);
+  EXPECT_GT(cover, 0.05);
+  EXPECT_LT(cover, 0.40);
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "KoraSim.h"
 #include "MacMemory.h"
 #include "PngFile.h"
+#include "ScanHost.h"
 #include "TWAIN/DSM.h"
 #include "TestRoot.h"
 #include "ToneCurve.h"
@@ -25,99 +26,39 @@ namespace {
 
 constexpr const char* kRefused = "\"A value you entered is outside the range allowed.\"";
 
-// The host with the manager open and the source opened; its images come by memory transfer.
-class Host {
+// The end-to-end host, with scans of the whole glass in a pixel type and the announced image
+// kept; the session ends each transfer.
+class Host : public e2e::Host {
  public:
-  Host() {
-    SetField(app.Manufacturer, "Kora");
-    SetField(app.ProductFamily, "Tests");
-    SetField(app.ProductName, "tone pages");
-    app.ProtocolMajor = 1;
-    app.ProtocolMinor = 9;
-    app.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    opened = DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, reinterpret_cast<TW_MEMREF>(&parent)) ==
-                 TWRC_SUCCESS &&
-             DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&source)) ==
-                 TWRC_SUCCESS;
-  }
-  ~Host() {
-    DSM_Entry(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, reinterpret_cast<TW_MEMREF>(&source));
-    DSM_Entry(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, reinterpret_cast<TW_MEMREF>(&parent));
-  }
-  TW_UINT16 Set(TW_UINT16 id, TW_UINT16 type, TW_UINT32 word) {
-    Handle h = NewHandleClear(sizeof(TW_ONEVALUE));
-    auto* one = reinterpret_cast<TW_ONEVALUE*>(*h);
-    one->ItemType = type;
-    one->Item = word;
-    TW_CAPABILITY cap = {id, TWON_ONEVALUE, reinterpret_cast<TW_HANDLE>(h)};
-    const TW_UINT16 rc = DSM_Entry(&app, &source, DG_CONTROL, DAT_CAPABILITY, MSG_SET, reinterpret_cast<TW_MEMREF>(&cap));
-    DisposeHandle(h);
-    return rc;
-  }
-  TW_UINT16 SetFix32(TW_UINT16 id, short whole) {
-    TW_FIX32 f = {whole, 0};
-    TW_UINT32 word = 0;
-    std::memcpy(&word, &f, sizeof f);
-    return Set(id, TWTY_FIX32, word);
-  }
-  // Scans of the whole glass at 50 dpi in a pixel type.
   bool Prepare(TW_UINT16 pixelType) {
     return Set(ICAP_PIXELTYPE, TWTY_UINT16, pixelType) == TWRC_SUCCESS && SetFix32(ICAP_XRESOLUTION, 50) == TWRC_SUCCESS &&
            SetFix32(ICAP_YRESOLUTION, 50) == TWRC_SUCCESS;
   }
-
-  // The announced image by memory transfer, its rows kept; the session ends the transfer.
   TW_UINT16 Take() {
-    TW_IMAGEINFO info = {};
-    if (DSM_Entry(&app, &source, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, reinterpret_cast<TW_MEMREF>(&info)) != TWRC_SUCCESS)
-      return TWRC_FAILURE;
-    width = uint32_t(info.ImageWidth);
-    height = uint32_t(info.ImageLength);
-    bits = uint32_t(info.BitsPerPixel);
-    rowBytes = (width * bits + 7) / 8;
-    pixels.assign(size_t(rowBytes) * height, 0);
-    std::vector<uint8_t> buffer(size_t(rowBytes) * 64);
-    for (;;) {
-      TW_IMAGEMEMXFER xfer = {};
-      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-      xfer.Memory.Length = TW_UINT32(buffer.size());
-      xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
-      const TW_UINT16 rc =
-          DSM_Entry(&app, &source, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&xfer));
-      if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) return rc;
-      for (TW_UINT32 r = 0; r < xfer.Rows && xfer.YOffset + r < height; ++r)
-        std::memcpy(pixels.data() + size_t(xfer.YOffset + r) * rowBytes, buffer.data() + size_t(r) * xfer.BytesPerRow,
-                    std::min(rowBytes, xfer.BytesPerRow));
-      if (rc == TWRC_XFERDONE) return rc;
-    }
+    e2e::Image image;
+    const TW_UINT16 rc = ReadImage(image);
+    bits = uint32_t(image.info.BitsPerPixel);
+    rowBytes = image.rowBytes;
+    pixels = std::move(image.pixels);
+    return rc;
   }
 
-  TW_IDENTITY app = {}, source = {};
-  TW_MEMREF parent = nullptr;
-  bool opened = false;
-  uint32_t width = 0, height = 0, bits = 0, rowBytes = 0;
+  uint32_t bits = 0, rowBytes = 0;
   std::vector<uint8_t> pixels;
-
- private:
-  static void SetField(char* field, const char* text) {
-    const size_t n = std::strlen(text);
-    field[0] = char(n);
-    std::memcpy(field + 1, text, n);
-  }
 };
 
 class ToneSession : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KoraSim::UseDefaultGlass());
-    ASSERT_TRUE(host.opened);
+    ASSERT_TRUE(host.IsOpen());
   }
   // Plays the script; what the session printed.
   std::string Play(const std::string& text, const std::string& shots = std::string()) {
     const std::string script = root.Path() + "/session.txt";
     std::ofstream(script) << text;
     testing::internal::CaptureStdout();
-    ok = RunUISession(&host.app, &host.source, script, [this](int) {
+    ok = RunUISession(host.App(), host.Source(), script, [this](int) {
       const TW_UINT16 rc = host.Take();
       images.push_back(host.pixels);
       return rc;

@@ -52,7 +52,7 @@ class AutoCropSession : public Session {
 
 TEST_F(AutoCropSession, TheCropLiesOnThePhotosEdges) {
   // The window is driven directly, outside any entry: the driver's resources made current as an
-  // entry makes them.
+  // entry makes them (the window answers crop changes with a localized number).
   StCurResAndSetLFResFile resources;
   CLumiformUI* ui = CLumiformUI::sMainUI;
   ASSERT_NE(ui, nullptr);

@@ -35,15 +35,21 @@
 #include "CScanner.h"
 #include "CShield.h"
 #include "CSimItem.h"
+#include "CThread.h"
 #include "Dialogs.h"
+#include "FSSpecItem.h"
+#include "KoraClock.h"
+#include "Movies.h"
 #include "LMenuBar.h"
 #include "LStdControls.h"
 #include "LTabsControl.h"
 #include "Menus.h"
 #include "PrivateCaps.h"
+#include "SMultiCropParam.h"
 #include "SPoly.h"
 #include "SToneInfo.h"
 #include "ShowMessage.h"
+#include "TestRoot.h"
 #include "UITestSupport.h"
 #include "UResourceMgr.h"
 #include "UTwHelper.h"
@@ -89,7 +95,7 @@ class TestUI : public CLumiformUI {
     if (command == FOUR_CHAR("Scan") || command == FOUR_CHAR("MlCp")) {
       sent.push_back(command);
       if (command == FOUR_CHAR("MlCp")) {
-        const auto* record = static_cast<const MultiCropRecord*>(ioParam);
+        const auto* record = static_cast<const SMultiCropParam*>(ioParam);
         sentDPI = record->dpi;
         sentCrops = record->crops ? record->crops->GetCount() : -1;
       }
@@ -115,13 +121,6 @@ class TestUI : public CLumiformUI {
   }
   Boolean LeaveAdvanceMode() override { return refuse ? false : CLumiformUI::LeaveAdvanceMode(); }
   Boolean LeaveSimpleMode(bool* flag) override { return refuse ? false : CLumiformUI::LeaveSimpleMode(flag); }
-
-  // The record of 'MlCp' as the multiple-scan object reads it.
-  struct MultiCropRecord {
-    UInt32 dpi;
-    TArray<SPoly>* crops;
-    UInt8 skipAdjust;
-  };
 
   std::vector<std::string> heard;
   std::vector<CommandT> sent;
@@ -1637,4 +1636,42 @@ TEST_F(MainWindowCore, AnImageChangeReprocessesTheImagesOfTheViews) {
   w->second = nullptr;
   second.SetImage(nullptr);
   w->GetImageView(false)->SetImage(nullptr);
+}
+
+// The end-of-preview sound plays once after a complete preview, not after a cancel or a
+// device fault.
+TEST_F(MainWindowCore, TheEndOfAPreviewSoundsOnlyAfterAGoodRun) {
+  KoraClockUseVirtual(true);
+  CThread::SetMainThreadID();  // the sound thread gives its turns back to this one
+  KoraTestRoot root;
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  const std::string path = root.Path() + "/done.wav";
+  KoraWriteSilentSound(path, 0.5);
+  FSSpec spec;
+  ASSERT_EQ(KoraSpecOfPath(path.c_str(), &spec), noErr);
+  unsigned char item[kFSSpecItemSize] = {};
+  PutFSSpecItem(spec, item);
+  CCapMgr::SetCapValue(kCapSoundFile, reinterpret_cast<unsigned long>(item), -1);
+  SetCap(kCapSoundAtEnd, 1);
+  struct Row {
+    short error;
+    long plays;
+  };
+  for (const Row& row : {Row{0, 1}, Row{-128, 0}, Row{-9802, 0}}) {
+    const long before = KoraMoviesStarted();
+    w->SetPreview(MakeImage(40, 30, 75));
+    w->SetDisableUI(true);
+    w->FinishPreview(row.error);
+    for (int tick = 0; tick < 600; ++tick) {
+      KoraClockAdvanceTicks(1);
+      CThread::Yield(nullptr);
+    }
+    EXPECT_EQ(KoraMoviesStarted() - before, row.plays) << row.error;
+    w->DeletePreview();
+  }
+  SetCap(kCapSoundAtEnd, 0);
+  delete mWindow;
+  mWindow = nullptr;
+  KoraClockUseVirtual(false);
 }

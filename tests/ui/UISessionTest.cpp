@@ -156,7 +156,10 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
   // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 48 pixels an inch.
   const int x1 = 72, y1 = 444, x2 = 311, y2 = 516;
-  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
+  // The automatic crop of the preview takes the whole chart: its corners, at the view's, are
+  // dragged to the crop's.
+  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV 1 1 " << x1 + 1 << " " << y1 + 1
+                        << "\ndrag 128 ImgV 405 525 " << x2 << " " << y2
                         << "\nscan\nclick 128 St90\nscan\nclose\n";
   Rect view = {};
   std::vector<Received> images;
@@ -199,9 +202,10 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   for (int k = 1; k <= 8; ++k) EXPECT_LT(darkNear(true, k * perInch), paper - 20) << "across " << k;
   for (int k = 1; k <= 10; ++k) EXPECT_LT(darkNear(false, k * perInch), paper - 20) << "down " << k;
 
-  // The crop in inches; one view pixel either way at 100 dpi, and a pixel of rounding.
+  // The crop in inches; two view pixels either way at 100 dpi (where the handles take the
+  // corners), and a pixel of rounding.
   const double inch = 8.5 / W, left = x1 * inch, top = y1 * inch;
-  const double tolerance = 100 * inch + 1;
+  const double tolerance = 2 * 100 * inch + 1;
   const Received& crop = images[0];
   EXPECT_NEAR(crop.info.ImageWidth, (x2 - x1) * inch * 100, tolerance);
   EXPECT_NEAR(crop.info.ImageLength, (y2 - y1) * inch * 100, tolerance);

@@ -269,7 +269,10 @@ class Session {
         continue;
       }
       KoraPaneState state;
-      if (shown && PaneState(main, pressed, state) && state.enabled) {
+      // The zoom button of a zoomed preview only returns to the whole preview: no run, no
+      // progress window, and the window never disabled.
+      const bool noRun = command == "zoom" && !shown && pass >= kSettlePasses;
+      if ((shown || noRun) && PaneState(main, pressed, state) && state.enabled) {
         Pump(kSettlePasses);
         std::printf("%s: done\n", command.c_str());
         return true;

@@ -127,6 +127,60 @@ void Place(PhotoGlass& g, const GlassPhoto& p, PhotoTruth& t) {
     }
 }
 
+constexpr UInt8 kSheetValue = 250;
+constexpr UInt8 kInkValue = 25;
+
+void Fill(PhotoGlass& g, long x0, long y0, long x1, long y1, UInt8 v) {
+  x0 = std::max(x0, 0L), y0 = std::max(y0, 0L);
+  x1 = std::min(x1, long(g.width)), y1 = std::min(y1, long(g.height));
+  for (long y = y0; y < y1; ++y)
+    for (long x = x0; x < x1; ++x) std::fill_n(&g.rgb[(size_t(y) * g.width + size_t(x)) * 3], 3, v);
+}
+
+// One letter-like mark in the box (x, y, w, h) with strokes of s pixels: a stem, a bowl, a bar
+// or a pair of stems, as the seed gives them.
+void Letter(PhotoGlass& g, Dice& dice, long x, long y, long w, long h, long s) {
+  switch (int(dice.Uniform(0, 4))) {
+    case 0:  // a stem
+      Fill(g, x + w / 2 - s / 2, y, x + w / 2 - s / 2 + s, y + h, kInkValue);
+      break;
+    case 1:  // a bowl
+      Fill(g, x, y + h / 3, x + w, y + h / 3 + s, kInkValue);
+      Fill(g, x, y + h - s, x + w, y + h, kInkValue);
+      Fill(g, x, y + h / 3, x + s, y + h, kInkValue);
+      Fill(g, x + w - s, y + h / 3, x + w, y + h, kInkValue);
+      break;
+    case 2:  // a stem and a bar
+      Fill(g, x, y, x + s, y + h, kInkValue);
+      Fill(g, x, y + h / 2, x + w, y + h / 2 + s, kInkValue);
+      break;
+    default:  // two stems joined at the top
+      Fill(g, x, y + h / 3, x + s, y + h, kInkValue);
+      Fill(g, x + w - s, y + h / 3, x + w, y + h, kInkValue);
+      Fill(g, x, y + h / 3, x + w, y + h / 3 + s, kInkValue);
+      break;
+  }
+}
+
+void DrawText(PhotoGlass& g, const GlassText& t, UInt32 dpi) {
+  const long left = std::lround(t.left * dpi), top = std::lround(t.top * dpi);
+  const long right = left + std::lround(t.width * dpi), bottom = top + std::lround(t.height * dpi);
+  if (t.sheet) Fill(g, left, top, right, bottom, kSheetValue);
+  const long h = std::max(2L, std::lround(t.letter * dpi));
+  const long w = std::max(2L, h * 3 / 5), gap = std::max(1L, h / 6), stroke = std::max(1L, h / 7);
+  const long lineStep = h * 3 / 2 + gap, wordGap = w;
+  Dice dice(t.seed);
+  for (long y = top; y + h <= bottom; y += lineStep) {
+    // Ragged right edge: each line ends somewhere in its last fifth.
+    const long end = right - long(dice.Uniform(0, double(right - left) / 5));
+    for (long x = left; x + w <= end;) {
+      const int letters = int(dice.Uniform(2, 9));
+      for (int i = 0; i < letters && x + w <= end; ++i, x += w + gap) Letter(g, dice, x, y, w, h, stroke);
+      x += wordGap;
+    }
+  }
+}
+
 }  // namespace
 
 PhotoGlass MakePhotoGlass(const PhotoGlassSpec& spec) {
@@ -135,6 +189,7 @@ PhotoGlass MakePhotoGlass(const PhotoGlassSpec& spec) {
   g.width = UInt32(std::lround(spec.width * spec.dpi));
   g.height = UInt32(std::lround(spec.height * spec.dpi));
   g.rgb.assign(size_t(g.width) * g.height * 3, kPhotoGlassLid);
+  for (const GlassText& t : spec.texts) DrawText(g, t, spec.dpi);
   for (const GlassPhoto& p : spec.photos) {
     PhotoTruth t = DrawPhoto(p, spec.dpi);
     Place(g, p, t);
@@ -156,6 +211,13 @@ PhotoGlassSpec ShippedPhotoGlass(UInt32 dpi) {
   b.centreX = 5.9, b.centreY = 2.9, b.angle = 7, b.seed = 23;
   c.width = 4, c.height = 3, c.centreX = 4.25, c.centreY = 7.6, c.angle = -12, c.seed = 37;
   s.photos = {a, b, c};
+  return s;
+}
+
+PhotoGlassSpec TextPageGlass(UInt32 dpi) {
+  PhotoGlassSpec s;
+  s.dpi = dpi;
+  s.texts = {GlassText{}};
   return s;
 }
 

@@ -18,10 +18,20 @@ struct GlassPhoto {
   UInt32 seed = 1;
 };
 
+// A block of text: rows of letter-like marks (strokes, bowls and bars of one letter height, in
+// words) on a white sheet, as a printed page shows them to the scanner.
+struct GlassText {
+  double left = 1, top = 1, width = 6.5, height = 9;  // inches on the glass: the sheet's text area
+  double letter = 0.12;                               // inches: the height of a capital
+  bool sheet = true;                                  // white paper under the block
+  UInt32 seed = 1;
+};
+
 struct PhotoGlassSpec {
   UInt32 dpi = 300;
   double width = 8.5, height = 11.69;  // inches: the glass
   double darkBand = 0;                 // inches of dark glass edge along the top and the left
+  std::vector<GlassText> texts;        // drawn first, under the photos
   std::vector<GlassPhoto> photos;      // drawn in order, later ones on top
 };
 
@@ -41,6 +51,8 @@ PhotoGlass MakePhotoGlass(const PhotoGlassSpec& spec);
 // The glass shipped as data/PhotoGlass.png (there at 300 dpi): three photos of 3 x 4 inches
 // at 0, +7 and -12 degrees.
 PhotoGlassSpec ShippedPhotoGlass(UInt32 dpi);
+// A letter page: one block of text over the sheet, without photos.
+PhotoGlassSpec TextPageGlass(UInt32 dpi);
 // An 8-bit RGB PNG stating its resolution; false on failure.
 bool WritePhotoGlassPNG(const PhotoGlass& glass, const char* path);
 // Reflectances as the scanner hands them over through its output gamma.

@@ -15,6 +15,8 @@ constexpr int kDot = 4, kAdvance = 6 * kDot, kLineHeight = 7 * kDot, kLinePitch 
 constexpr int kTitleDot = 3 * kDot;
 // A caption's distance to what it names, and the least distance to any other text.
 constexpr int kCaptionGap = 8, kCaptionClear = 80;
+// A heading's distance to the halftone under it.
+constexpr int kHeadingGap = 24;
 
 const char* const kWords[] = {"THE",  "SCAN",  "OF",   "A",     "PAGE",  "SHOWS", "TEXT", "IN",    "LINES",
                               "AND",  "BLOCKS", "WITH", "GAPS", "THAT",  "READ",  "DOWN", "EACH", "COLUMN",
@@ -485,6 +487,22 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       DrawSpecks(d, f, y, bottom);
       break;
     }
+    case TestPageKind::HeadingPhoto: {
+      // Body-size letters, the halftone starting a quarter of a line height below them.
+      const std::string heading = "THE VIEW FROM THE HILL";
+      TestPageBlock b;
+      b.kind = "title";
+      b.order = order++;
+      b.lines.push_back(d.Line(f.left, y, heading));
+      b.rect = b.lines[0];
+      d.Add(b);
+      const int w = int(heading.size()) * kAdvance - kDot;
+      y += kLineHeight + kHeadingGap;
+      d.Picture(f.left, y, w, w / 2, order++);
+      y += w / 2 + 2 * kLinePitch;
+      d.Paragraph(f.left, y, width, 4, order++);
+      break;
+    }
     case TestPageKind::Rotated:
       return Turned(MakeTestPage(TestPageKind::Columns, paper, dpi), 1.0);
     case TestPageKind::Drawing:
@@ -545,7 +563,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"blank", TestPageKind::Blank},       {"dense", TestPageKind::Dense},       {"marks-20000", TestPageKind::Marks20000},
       {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
       {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks},
-      {"drawing", TestPageKind::Drawing},   {"leaders", TestPageKind::Leaders},   {"framed-box", TestPageKind::FramedBox}};
+      {"drawing", TestPageKind::Drawing},   {"leaders", TestPageKind::Leaders},   {"framed-box", TestPageKind::FramedBox},
+      {"heading-photo", TestPageKind::HeadingPhoto}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

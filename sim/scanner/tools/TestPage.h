@@ -8,7 +8,9 @@
 // blank page; a page full of body text; pages of separate small marks on a grid; the
 // two-column page turned one degree counter-clockwise about its centre, with its description;
 // a page of vertical writing alone; a paragraph among specks that no block describes; a line
-// drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph.
+// drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph; and a
+// one-line heading in body-size letters just above a halftone, as wide as it with nothing
+// between, over a paragraph.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -29,6 +31,7 @@ enum class TestPageKind {
   Drawing,       // a paragraph beside a line drawing two inches square, open everywhere
   Leaders,       // contents entries running to their page numbers through dotted leaders
   FramedBox,     // a paragraph drawn around with a frame, below a paragraph
+  HeadingPhoto,  // a one-line heading of body-size letters just above a halftone as wide as it
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 

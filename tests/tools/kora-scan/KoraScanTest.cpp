@@ -235,8 +235,8 @@ TEST_F(KoraScan, WrongValuesAreRefusedBeforeAnythingScans) {
   EXPECT_EQ(r.err.find("enable source"), std::string::npos) << "a scan started";
 }
 
-// --multi takes the documents of the glass one by one; without any found the whole glass is
-// the one document. A run the source refuses ends with its condition code.
+// --multi takes the documents of the glass one by one: the chart's page, which covers the
+// glass, is the one found, trimmed by a pixel or two. A run the source refuses ends with its condition code.
 TEST_F(KoraScan, MultiHandsOverTheGlassAndCountsThePending) {
   SRun r = Run({"--multi", "--resolution", "50", "--mode", "grey", "-o", Path("glass.png")});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -244,8 +244,8 @@ TEST_F(KoraScan, MultiHandsOverTheGlassAndCountsThePending) {
   int pending = -1;
   const std::string line = Path("glass.png") + ": %u x %u pixels, %d pending";
   ASSERT_EQ(std::sscanf(r.out.c_str(), line.c_str(), &width, &height, &pending), 3) << r.out;
-  EXPECT_EQ(width, 425u) << "8.5 inches of glass at 50 dpi";
-  EXPECT_NEAR(height, 11.69 * 50, 1.0);
+  EXPECT_NEAR(width, 425, 2.0) << "8.5 inches of glass at 50 dpi";
+  EXPECT_NEAR(height, 11.69 * 50, 2.0);
   EXPECT_EQ(pending, 0);
   EXPECT_TRUE(Exists(Path("glass.png")));
   EXPECT_FALSE(Exists(Path("glass-2.png")));
