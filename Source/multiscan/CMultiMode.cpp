@@ -487,10 +487,7 @@ short CMultiMode::CreateAndStartThread() {
   }
 }
 
-short CMultiMode::SetMultiImageInfo() {
-  if (!mThread || mThread->GetState() != kStoppedThreadState) return noErr;
-  short err = GetFileImage(kMultiFileGlass);
-  if (err != noErr) return err;
+SMCImageInfo CMultiMode::GlassImageInfo() {
   const EColorMode mode = GetScanColorMode();
   SMCImageInfo info{};
   info.colorMode = UInt32(mode);
@@ -499,9 +496,17 @@ short CMultiMode::SetMultiImageInfo() {
   info.rowBytes = UInt32(RowBytesOf(mode, mScanWidth));
   info.xResolution = mXScanResolution;
   info.yResolution = mYScanResolution;
+  info.pixels = mPixelBuffer;
+  return info;
+}
+
+short CMultiMode::SetMultiImageInfo() {
+  if (!mThread || mThread->GetState() != kStoppedThreadState) return noErr;
+  short err = GetFileImage(kMultiFileGlass);
+  if (err != noErr) return err;
+  SMCImageInfo info = GlassImageInfo();
   info.xOrigin = mScanLeft;
   info.yOrigin = mScanTop;
-  info.pixels = mPixelBuffer;
 
   // The polygons stay in the crop resolution: each document's is converted on a copy, to scan
   // pixels to be copied, or to the search's own resolution to be straightened.

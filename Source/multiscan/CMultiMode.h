@@ -185,6 +185,8 @@ class CMultiMode : public LCommander, public LPeriodical, public LListener, publ
   short DeleteFileImage(uint8_t remove);
   // Bytes of one row of a file's image in the scan colour mode.
   static uint64_t RowBytesOf(EColorMode mode, uint32_t width);
+  // The scanned glass in the pixel buffer as the crop searches read it (no origin).
+  SMCImageInfo GlassImageInfo();
   // Makes the scan-flow row of the mode's settings current; raw takes the preview kind.
   void SetMultiScanFlow(uint8_t raw);
   EColorMode GetScanColorMode();

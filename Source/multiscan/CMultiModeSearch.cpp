@@ -160,15 +160,7 @@ void CMultiMode::OnSearchOnImage() {
   short err = noErr;
   try {
     ThrowIfOSErr_(GetFileImage(kMultiFileGlass));
-    const EColorMode mode = GetScanColorMode();
-    SMCImageInfo info{};
-    info.colorMode = UInt32(mode);
-    info.width = mScanWidth;
-    info.height = mScanHeight;
-    info.rowBytes = UInt32(RowBytesOf(mode, mScanWidth));
-    info.xResolution = mXScanResolution;
-    info.yResolution = mYScanResolution;
-    info.pixels = mPixelBuffer;
+    const SMCImageInfo info = GlassImageInfo();
     const bool single = SingleScan();
     unsigned long found = 0;
     short searched = CMultiCropThread::DoSearchOnImage(info, single ? kCropOverall : kCropEach, &mPolygons, &found);

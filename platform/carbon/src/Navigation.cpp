@@ -127,7 +127,7 @@ void ListOffered(const SDialog& d, KoraNavRecord& rec) {
   CopyText(offered, rec.offered, sizeof rec.offered);
 }
 
-// The spec the answer names, checked as the dialog's kind allows: an existing file to open,
+// The file or folder the answer names, checked as the dialog's kind allows: an existing file to open,
 // a name in an existing folder to save, an existing folder to choose.
 OSErr AnsweredSpec(KoraNavKind kind, const char* path, FSSpec* spec, bool* replacing) {
   const OSErr err = KoraSpecOfPath(path, spec);
