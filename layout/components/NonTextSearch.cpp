@@ -9,6 +9,8 @@
 #include "ComponentMeasures.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "HalftoneText.h"
+#include "InvisibleLines.h"
 #include "LineSplits.h"
 #include "LittleGroups.h"
 #include "Nesting.h"
@@ -19,6 +21,8 @@
 #include "SlantedLines.h"
 #include "TextDiscrimination.h"
 #include "TextRecovery.h"
+#include "UnknownComponents.h"
+#include "UnknownRecheck.h"
 #include "WhiteSearch.h"
 #include "bm.h"
 
