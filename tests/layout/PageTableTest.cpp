@@ -70,6 +70,9 @@ const char kCaptionJoined[] = "tables, pictures, captions, titles and vertical t
 // leave large, so they stay text: no unknown component makes a title, and the final combining
 // stacks the one-line heading onto the entries below.
 const char kHeadingJoined[] = "titles: the heading, text at this page's scale, joined to the entries below it";
+// The sky's caption comes out as text inside the halftone, a region of its own there, each of
+// its two words a text record.
+const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
     {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
@@ -87,6 +90,8 @@ const Row kRows[] = {
     {TestPageKind::Leaders, 300, 0, kBSOk, kText, kHeadingJoined},  // no line record for the leaders
     {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
     {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
+    {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
+    {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -123,7 +128,8 @@ struct Parted {
   size_t block;
 };
 const Parted kParted[] = {
-    {TestPageKind::Picture, 300, 2},  // the caption, cut at the halftone's gap
+    {TestPageKind::Picture, 300, 2},            // the caption, cut at the halftone's gap
+    {TestPageKind::CaptionInHalftone, 300, 2},  // the sky's caption, a record a word
 };
 bool IsParted(const Row& row, size_t i) {
   for (const Parted& p : kParted)
@@ -248,7 +254,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
-                                       "headingphoto"};
+                                       "headingphoto", "tight", "captioninhalftone"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -316,6 +322,32 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneGroupedWithTheCaptionsRightPart
   EXPECT_EQ(g.y0, h.y0);
   EXPECT_EQ(g.x1, std::max(h.x1, c.x1));
   EXPECT_EQ(g.y1, c.y1);
+}
+
+// A caption printed in the halftone's white sky is found as text there: its records lie inside
+// the halftone's, and together they cover the caption.
+TEST(PageHalftone, TheCaptionInTheLightSkyIsTextInsideTheHalftone) {
+  TestPage page = MakeTestPage(TestPageKind::CaptionInHalftone, TestPaper::A4, 300);
+  std::vector<uint8_t> out = Analysed(page);
+  ASSERT_EQ(page.blocks[2].kind, "caption");
+  const TestPageRect caption = page.blocks[2].rect;
+  const int slack = 8;
+  std::vector<Record> halftones;
+  TestPageRect text{1 << 30, 1 << 30, -1, -1};
+  for (const Record& r : Records(out)) {
+    if (r.type == kBSTypeHalftone) halftones.push_back(r);
+    if (r.type != kBSTypeText || r.x1 < caption.x0 || r.x0 > caption.x1 || r.y1 < caption.y0 || r.y0 > caption.y1)
+      continue;
+    text = {std::min(text.x0, r.x0), std::min(text.y0, r.y0), std::max(text.x1, r.x1), std::max(text.y1, r.y1)};
+  }
+  ASSERT_EQ(halftones.size(), 1u);
+  const Record& h = halftones[0];
+  ASSERT_GE(text.x1, 0) << "no text record on the caption";
+  EXPECT_NEAR(text.x0, caption.x0, slack);
+  EXPECT_NEAR(text.y0, caption.y0, slack);
+  EXPECT_NEAR(text.x1, caption.x1, slack);
+  EXPECT_NEAR(text.y1, caption.y1, slack);
+  EXPECT_TRUE(text.x0 >= h.x0 && text.x1 <= h.x1 && text.y0 >= h.y0 && text.y1 <= h.y1);
 }
 
 // The text records of vertical writing say so in their type part; horizontal text does not.
