@@ -16,7 +16,10 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "QBX4b.h"
+#include "RecordLists.h"
+#include "SectionCuts.h"
 #include "SectionForming.h"
+#include "SectionMembership.h"
 #include "TextProperty.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
@@ -397,6 +400,60 @@ Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
   ini_section_block(f.root, firstblock, &f.flag, 1);
   b6_set_text_property(f.root);
   return f;
+}
+
+// The rule between the two articles, words standing on its right end, leaves a gap along its
+// top (above the words, traced with it) and one along its bottom, each from the rule's left end
+// to the page's right edge. Text on both sides of the upper one in one section is cut there:
+// the words go to a section of their own.
+TEST(PageGaps, TheRuleOfTheArticlesPageLeavesGapsThatCutTheTextAcrossThem) {
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::A4, 300);
+  ASSERT_EQ(page.blocks[1].kind, "text");
+  ASSERT_EQ(page.blocks[2].kind, "rule");
+  ASSERT_EQ(page.blocks[3].kind, "text");
+  const TestPageRect paragraph = page.blocks[1].rect, rule = page.blocks[2].rect, words = page.blocks[3].rect;
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  TracePage(page, work);
+  const int r = HSCALE_RATIO;
+  auto reduced = [&](int v) { return v / r + 1; };  // the reduced page keeps a white margin of one
+  const linegap *top = nullptr, *bottom = nullptr;
+  for (auto* g = static_cast<const linegap*>(firstblock->gapHead); g; g = g->next) {
+    if (g->type != 0 || std::abs(g->x0 - reduced(rule.x0)) > 1 || g->x1 != firstblock->x1) continue;
+    if (std::abs(g->y0 - (reduced(words.y0) - 1)) <= 1) top = g;
+    if (std::abs(g->y0 - (reduced(rule.y1) + 1)) <= 1) bottom = g;
+  }
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(top->y1, top->y0);
+
+  // The paragraph's and the words' components in one text section.
+  std::vector<rectblock*> across;
+  for (rectblock* c = firstblock->textHead; c; c = c->next)
+    if (c->y0 >= reduced(paragraph.y0) - 1 && c->y1 <= reduced(words.y1) + 1) across.push_back(c);
+  sectionblock* parent = bm_sectionblock(1);
+  sectionblock* t = bm_sectionblock(1);
+  t->kind = kKindText;
+  for (rectblock* c : across) {
+    bool first = !t->compHead;
+    list_append(blocklist{t->compHead, t->compTail}, c);
+    ++t->compCount;
+    if (first) copy_box(c, t);
+    else grow_box(t, c);
+  }
+  reconfigure_section_of_block(t);
+  add_section(text_list(parent), t);
+  ASSERT_LT(t->y0, top->y0);
+  ASSERT_GT(t->y1, top->y0);
+  EXPECT_EQ(if_full_cut(top, t), 1);
+  ASSERT_EQ(split_section_by_line(top, t, parent), 1);
+  sectionblock* cut = parent->textTail;
+  ASSERT_NE(cut, t);
+  EXPECT_LT(t->y1, top->y0);
+  EXPECT_NEAR(cut->x0, reduced(words.x0), 2);
+  EXPECT_NEAR(cut->y0, reduced(words.y0), 2);
+  EXPECT_NEAR(cut->x1, reduced(words.x1), 2);
+  EXPECT_NEAR(cut->y1, reduced(words.y1), 2);
+  FreeBlockInfo();
 }
 
 TEST(PageSkew, TurnedPagesCarryTheirSkewInTheRoot) {
