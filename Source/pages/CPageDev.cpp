@@ -257,6 +257,8 @@ void CPageDev::OnCalibration() {
 }
 
 void CPageDev::GetPrefsData(SPrefsData& record) {
+  // The model's properties are the driver's resources.
+  StCurResAndSetLFResFile resources;
   std::memset(&record, 0, sizeof record);
   record.colorMode = ColorMode();
   record.colorDocument = Cap(kCapColorDocument) != 0;

@@ -55,7 +55,7 @@ void CTestScanDlog::ListenToMessage(MessageT message, void*) {
   else if (message == kStart) DoTestScanStart();
 }
 
-void CTestScanDlog::DoClose() {
+void CTestScanDlog::CloseLater() {
   Hide();
   Deactivate();
   UDesktop::Activate();
@@ -97,6 +97,6 @@ void CTestScanDlog::DoTestScanStart() {
 void CTestScanDlog::DoTestScanQuit() {
   LPane* start = FindPaneByID(kStart);
   const bool failed = start && !start->IsEnabled();
-  DoClose();
+  CloseLater();
   if (failed) CIop::SetExitDriverFlag(false);
 }

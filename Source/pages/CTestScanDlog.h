@@ -22,9 +22,6 @@ class CTestScanDlog : public LDialogBox, public LBroadcaster {
 
   void FinishCreate() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
-  // Hidden at once; the dialog goes at the next idle pass, after the button that closed it
-  // has finished.
-  void DoClose() override;
 
   // The caption names the product of the scanner identity in use.
   virtual void SetUpTestScanDlg();
@@ -32,6 +29,10 @@ class CTestScanDlog : public LDialogBox, public LBroadcaster {
   void DoTestScanQuit();
 
  private:
+  // Hidden at once; the dialog goes at the next idle pass, after the button that closed it
+  // has finished.
+  void CloseLater();
+
   class Closer : public LPeriodical {
    public:
     explicit Closer(CTestScanDlog* dialog) : mDialog(dialog) {}

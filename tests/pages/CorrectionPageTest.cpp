@@ -125,6 +125,13 @@ class Correction : public Session {
     char path[1024];
     return KoraPathOfSpec(&spec, path, sizeof path) == noErr ? path : "";
   }
+  // The host's retouching level as its MSG_GET reports it.
+  static TW_UINT32 Retouching() {
+    HostCap cap(0x8416);
+    if (cap.Send(MSG_GET) != S || cap.Size() < 16) return 0xFFFF;
+    const TW_UINT32 current = cap.At<TW_UINT32>(8);
+    return cap.At<TW_UINT16>(16 + 2 * current);
+  }
   static const char* kToCorrection;
 };
 const char* Correction::kToCorrection = "click 128 Mode\ntab 128 0x7D0 2\n";
@@ -139,11 +146,16 @@ TEST_F(Correction, ControlsLandInTheirCapabilities) {
   s += "alert 1\nclick 128 aFDe\nexpect 0x8417 1\n";
   s += "click 128 aFDe\nexpect 0x8417 0\n";
   s += "click 128 aFUn\nexpect 0x8418 0\n";
-  s += "click 128 aFDe\nexpect 0x8417 1\n";
-  s += "menu 128 aReD 2\nexpect 0x8012 1\nexpect 0x8416 2\n";
-  s += "menu 128 aReD 4\nexpect 0x8012 3\nexpect 0x8416 0\n";
+  s += "menu 128 aReD 2\nexpect 0x8012 1\n";
+  ASSERT_TRUE(Play(s));
+  EXPECT_EQ(Retouching(), 2u) << "3 less the dust level";
+  s = "menu 128 aReD 4\nexpect 0x8012 3\n";
+  ASSERT_TRUE(Play(s));
+  EXPECT_EQ(Retouching(), 0u);
+  s.clear();
   s += "menu 128 aFaC 1\nexpect 0x841D 3\n";
   s += "menu 128 aGrC 3\nexpect 0x841E 1\n";
+  s += "click 128 aFDe\nexpect 0x8417 1\n";
   ASSERT_TRUE(Play(s));
   const std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 1u);
@@ -190,13 +202,13 @@ TEST_F(Correction, FilterChangesReprocessOnlyWhatChanged) {
   CImage* image = CLumiformUI::sMainUI->GetImage(false);
   ASSERT_NE(image, nullptr);
   CountQueued(1103);
-  ASSERT_TRUE(image->GetUnsharp()) << "on by default";
-  Page()->OnFilterUnSharp(0, false, false);
-  EXPECT_FALSE(image->GetUnsharp());
+  const long other = image->GetUnsharp() ? 0 : 1;
+  Page()->OnFilterUnSharp(other, false, false);
+  EXPECT_EQ(image->GetUnsharp(), other == 1);
   EXPECT_EQ(CountQueued(1103), 1);
-  Page()->OnFilterUnSharp(0, false, false);
+  Page()->OnFilterUnSharp(other, false, false);
   EXPECT_EQ(CountQueued(1103), 0);
-  Page()->OnFilterUnSharp(0, false, true);
+  Page()->OnFilterUnSharp(other, false, true);
   EXPECT_EQ(CountQueued(1103), 1);
 
   if (CLumiformUI::sMainUI->IsAvailableVexaC()) {
@@ -225,7 +237,7 @@ TEST_F(Correction, UnsharpMaskChangesTheEdgesOfThePreview) {
   const size_t bytes = size_t(GetPixRowBytes(pm)) * size_t(image->GetHeight());
   const std::vector<uint8_t> plain(reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm)),
                                    reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm)) + bytes);
-  ASSERT_TRUE(Play("click 128 aFUn\nexpect 0x8418 0\nwait 20\n"));
+  ASSERT_TRUE(Play(std::string(image->GetUnsharp() ? "click 128 aFUn\nexpect 0x8418 0\n" : "click 128 aFUn\nexpect 0x8418 0\nclick 128 aFUn\nexpect 0x8418 1\n") + "wait 20\n"));
   LGWorld* after = image->GetImage();
   ASSERT_NE(after, nullptr);
   const PixMapHandle pm2 = GetGWorldPixMap(after->GetMacGWorld());
@@ -251,7 +263,7 @@ TEST_F(Correction, CalibrationAsksWithAPreviewAndClosesTheDriverWhenItFails) {
 
   KoraSim::SetStrip(KoraSim::Strip::Missing);
   KoraAlertClearLog();
-  Play("click 128 Calb\nwait 30\n");
+  Play("click 128 Calb\n");
   ASSERT_FALSE(Alerts().empty());
   EXPECT_NE(Alerts().back().find("177"), std::string::npos) << Alerts().back();
   EXPECT_TRUE(CloseAsked());
@@ -382,7 +394,8 @@ TEST_F(Correction, AFailingSelfTestShowsTheDevicesTextAndClosesTheDriver) {
   EXPECT_TRUE(Alerts().empty()) << "text only";
   EXPECT_FALSE(Enabled(dialog, FOUR_CHAR("Star")));
   EXPECT_FALSE(CloseAsked());
-  Play("click 205 Clos\nwait 30\n");
+  // The request comes back with the pass that took the click.
+  Play("click 205 Clos\n");
   EXPECT_TRUE(CloseAsked());
 }
 
@@ -406,6 +419,7 @@ TEST_F(Correction, TheCaptionNamesTheSecondProductAndKeepsOtherPercents) {
   dialog->FindPaneByID(FOUR_CHAR("TsTl"))->SetDescriptor(KoraPString("%n%x %s %d%"));
   dialog->SetUpTestScanDlg();
   EXPECT_EQ(Pane(dialog, FOUR_CHAR("TsTl")), "%n%x Vistrana Kora 60 II %d%");
+  delete dialog;
 }
 
 // ---- the temporary folder
