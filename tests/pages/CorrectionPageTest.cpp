@@ -19,11 +19,13 @@
 #include "CMessageSender.h"
 #include "CPageDev.h"
 #include "CPrefsWindow.h"
+#include "CScanner.h"
 #include "CTestScanDlog.h"
 #include "FSSpecItem.h"
 #include "LWindow.h"
 #include "MoreFilesExtras.h"
 #include "Navigation.h"
+#include "PngFile.h"
 #include "PrivateCaps.h"
 #include "Resources.h"
 #include "TwainSession.h"
@@ -57,9 +59,9 @@ class Correction : public Session {
     ASSERT_NE(CLumiformUI::sMainUI, nullptr);
     KoraAlertClearLog();
   }
-  bool Play(const std::string& script) {
+  bool Play(const std::string& script, const std::string& shots = std::string()) {
     return PlayUIScript([this](TW_UINT32 g, TW_UINT16 d, TW_UINT16 m, TW_MEMREF p) { return Call(g, d, m, p); },
-                        script, SUITransfer());
+                        script, SUITransfer(), shots);
   }
   CPageDev* Page() { return CLumiformUI::sMainUI->GetPageDev(); }
   static bool Queued(long message) {
@@ -156,7 +158,10 @@ TEST_F(Correction, ControlsLandInTheirCapabilities) {
   s += "menu 128 aFaC 1\nexpect 0x841D 3\n";
   s += "menu 128 aGrC 3\nexpect 0x841E 1\n";
   s += "click 128 aFDe\nexpect 0x8417 1\n";
+  // Until the preferences window has its layout, the button does nothing.
+  s += "click 128 Pref\n";
   ASSERT_TRUE(Play(s));
+  EXPECT_EQ(LWindow::FindWindowByID(CPageDev::kPrefsLayout), nullptr);
   const std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], "Descreening and unsharp masking cannot be used together.");
@@ -364,6 +369,44 @@ TEST_F(Correction, ColourSettingOneInAGreyModeWritesNoProfile) {
   EXPECT_EQ(Cap(kCapGrayColorSetting), 1u);
 }
 
+TEST_F(Correction, ColourSettingOneInAColourModeHandsTheProfilesToTheScanner) {
+  Show();
+  CCapMgr::SetCapValue(kCapColorMode, kColorModeColor, -1);
+  SPrefsData r;
+  Page()->GetPrefsData(r);
+  r.changeFlags = kPrefsConfirmed;
+  r.colorSetting = kColorSettingColorSync;
+  r.monitor = 0;
+  std::memset(r.target.description, 0, sizeof r.target.description);
+  r.target.description[0] = 5;
+  std::memcpy(r.target.description + 1, "Other", 5);
+  EXPECT_TRUE(Page()->OnApplyPreferences(r));
+  EXPECT_EQ(Cap(kCapColorSetting), 1u);
+  const SCMMProfInfo* stored = reinterpret_cast<const SCMMProfInfo*>(Cap(kCapOutputProfile));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(Text(stored->description), "Other");
+  const SCMMProfInfo* handed = CLumiformUI::sMainUI->GetScanner()->GetCMProf(kProfileOutput, false);
+  ASSERT_NE(handed, nullptr);
+  EXPECT_EQ(Text(handed->description), "Other");
+  EXPECT_FALSE(Page()->OnApplyPreferences(r)) << "nothing changed the second time";
+}
+
+TEST_F(Correction, TurningAutomaticToneOnMarksThePreviewAllowed) {
+  Show();
+  ASSERT_TRUE(Play(std::string(kToCorrection) + "preview\n"));
+  CImage* image = CLumiformUI::sMainUI->GetImage(false);
+  ASSERT_NE(image, nullptr);
+  CCapMgr::SetCapValue(0x8010, 0, -1);
+  image->SetStadAvailable(0);
+  SPrefsData r;
+  Page()->GetPrefsData(r);
+  r.changeFlags = kPrefsConfirmed;
+  r.autoTone = 1;
+  Page()->OnApplyPreferences(r);
+  EXPECT_EQ(Cap(0x8010), 1u);
+  EXPECT_TRUE(image->IsStadAvailable());
+}
+
 // ---- the self test
 
 TEST_F(Correction, APassingSelfTestKeepsStartAndTheDriverOpen) {
@@ -372,8 +415,13 @@ TEST_F(Correction, APassingSelfTestKeepsStartAndTheDriverOpen) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(GetWindowKind(dialog->GetMacWindow()), 19999);
   EXPECT_EQ(Pane(dialog, FOUR_CHAR("TsTl")), "Test of the Vistrana Kora 60");
-  ASSERT_TRUE(Play("click 205 Star\n"));
+  const std::string shots = mRoot.Path("shots");
+  ASSERT_TRUE(Play("click 205 Star\nshot passed\n", shots));
   EXPECT_EQ(Pane(dialog, FOUR_CHAR("dMes")), "The scanner works correctly.");
+  KoraPngPixels image;
+  ASSERT_TRUE(KoraReadPng(shots + "/passed-205.png", 1, &image));
+  EXPECT_EQ(image.width, 400u);
+  EXPECT_EQ(image.height, 140u);
   EXPECT_TRUE(Enabled(dialog, FOUR_CHAR("Star")));
   ASSERT_TRUE(Play("click 205 Star\nclick 205 Clos\nwait 10\n"));
   EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
