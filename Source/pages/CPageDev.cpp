@@ -9,7 +9,6 @@
 #include "CLFWindow.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
-#include "CPageMain.h"
 #include "CPageTone.h"
 #include "CPrefsWindow.h"
 #include "CScanner.h"
@@ -61,6 +60,11 @@ bool UIShown() {
   return iop && iop->GetState() != kProgramSetUp;
 }
 
+// While the main window is being set up nothing shows yet: there is nothing to redraw.
+void Redraw(LPane* pane) {
+  if (pane && UIShown()) pane->UpdatePort();
+}
+
 // One message of the kind in the queue, the latest.
 void Repost(long message) {
   CMessageSender* queue = CMessageSender::GetCurrentSender();
@@ -86,9 +90,6 @@ void ForEachImage(CLumiformUI* window, Fn fn) {
     if (image) fn(image, view);
   }
 }
-
-// The advanced page offers the 16-bit modes only while the 16-bit output is on.
-bool IsColorModeOffered(EColorMode mode) { return !Is16bitMode(mode) || Cap(kCapHighBit) != 0; }
 
 const SCMMProfInfo* Profile(UInt32 id) { return reinterpret_cast<const SCMMProfInfo*>(Cap(id)); }
 }  // namespace
@@ -146,7 +147,7 @@ void CPageDev::OnFilterUnSharp(long value, bool warn, bool force) {
   UUI::SetValue(this, kUnsharp, value);
   if (!sMainUI) return;
   sMainUI->UpdateControls();
-  sMainUI->UpdatePort();
+  Redraw(sMainUI);
   bool changed = false;
   ForEachImage(sMainUI, [&](CImage* image, CImageView*) {
     if (image->GetUnsharp() == (value != 0)) return;
@@ -172,7 +173,7 @@ void CPageDev::OnCalibrateEveryScan(long value) {
   CCapMgr::SetCapValue(kCapCalibEveryScan, value != 0, -1);
   UUI::SetValue(this, kCalibEvery, value);
   if (sMainUI) sMainUI->UpdateControls();
-  UpdatePort();
+  Redraw(this);
 }
 
 void CPageDev::OnVexaC(long position) {
@@ -187,7 +188,7 @@ void CPageDev::OnVexaC(long position) {
   UUI::SetValue(this, kVexaC, position);
   if (sMainUI) {
     sMainUI->UpdateControls();
-    sMainUI->UpdatePort();
+    Redraw(sMainUI);
   }
   CCapMgr::SetCapValue(kCapStadProcessing, 0, -1);
   bool changed = false;
@@ -244,7 +245,7 @@ void CPageDev::OnCalibration() {
   if (!sMainUI) return;
   if (sMainUI->GetImage(false) && ShowMessage(kAskCalibrate, nullptr, 0) == 0) return;
   sMainUI->ResetPreviewArea(true, true, true);
-  sMainUI->UpdatePort();
+  Redraw(sMainUI);
   sMainUI->ResetOutputSizeItem(true, true);
   sMainUI->UpdateControls();
   CScanner* scanner = sMainUI->GetScanner();
@@ -319,16 +320,12 @@ bool CPageDev::OnApplyPreferences(const SPrefsData& record) {
     const EColorMode mode = ColorMode();
     if ((Cap(kCapHighBit) != 0) != (record.highBit != 0)) {
       CCapMgr::SetCapValue(kCapHighBit, record.highBit != 0, -1);
-      // The 16-bit modes come and go with the flag: a mode the list no longer holds gives way
-      // to its first row.
-      if (CPageMain* main = sMainUI ? sMainUI->GetPageMain() : nullptr)
-        if (!IsColorModeOffered(mode)) main->OnColorMode(1, false);
     }
     if (EColorSetting(Cap(kCapColorSetting)) != record.colorSetting) colourChanged = true;
     const bool oldAutoTone = Cap(kCapAutoTone) != 0;
     CCapMgr::SetCapValue(kCapAutoTone, record.autoTone != 0, -1);
     if (oldAutoTone != (record.autoTone != 0)) {
-      UpdatePort();
+      Redraw(this);
       ForEachImage(sMainUI, [&](CImage* image, CImageView* view) {
         if (record.autoTone) image->SetStadAvailable(1);
         if (sMainUI->ExecAutoToneAdjust(image, view, false, false)) {
@@ -360,7 +357,7 @@ bool CPageDev::OnApplyPreferences(const SPrefsData& record) {
       }
     }
     if (colourChanged) {
-      UpdatePort();
+      Redraw(this);
       if (CIop* iop = CIop::GetIop()) iop->SetCurrentProfile();
       OnColorSetting(record.colorSetting);
       if (IsGrayMode(mode)) CCapMgr::SetCapValue(kCapGrayColorSetting, record.colorSetting, -1);

@@ -577,6 +577,17 @@ TEST_F(FolderChoice, ALongPathIsShortenedInTheMiddle) {
   EXPECT_EQ(Caption(), "Kora");
 }
 
+TEST_F(FolderChoice, AFolderThatWentAwayIsShownAsTheDefaultFolder) {
+  const std::string gone = mRoot.Path("Gone");
+  ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
+  const FSSpec folder = Folder(gone);
+  rmdir(gone.c_str());
+  Setup(folder);
+  EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), mRoot.Path("User/Library/Preferences/Kora 60"));
+  const std::string shown = Caption();
+  EXPECT_EQ(shown.substr(shown.size() - 7), "Kora 60") << shown;
+}
+
 TEST_F(FolderChoice, AFolderWithoutANameOpensTheChooserWithoutADefaultLocation) {
   Setup(FSSpec{});
   ASSERT_TRUE(Play("nav-cancel\nclick 1400 TmpB\n"));
