@@ -194,6 +194,20 @@ TEST_F(Correction, CalibrateEveryScanIsOfferedOnlyByAModelWithProperty1) {
   EXPECT_TRUE(played);
 }
 
+// A position that is no row of its table is never looked up: the menu shows the off row and
+// the capability keeps its value.
+TEST_F(Correction, APositionOutsideItsTableShowsOffAndLeavesTheCapability) {
+  Show();
+  CCapMgr::SetCapValue(kCapRemoveDust, 1, -1);
+  CCapMgr::SetCapValue(kCapVexaG, 2, -1);
+  Page()->OnRemoveDust(9);
+  EXPECT_EQ(Cap(kCapRemoveDust), 1u);
+  EXPECT_EQ(CLumiformUI::sMainUI->FindPaneByID(FOUR_CHAR("aReD"))->GetValue(), 4);
+  Page()->OnVexaG(-1);
+  EXPECT_EQ(Cap(kCapVexaG), 2u);
+  EXPECT_EQ(CLumiformUI::sMainUI->FindPaneByID(FOUR_CHAR("aGrC"))->GetValue(), 4);
+}
+
 // Unsharp mask: nothing posted without a preview; one 1103 with one, the image changed; force
 // posts even when no image changed. The same colour-restoration level again changes no image
 // but switches automatic tone off.
