@@ -73,13 +73,6 @@ void Repost(long message) {
   queue->PostMessage(nullptr, message, 0, 0, 0);
 }
 
-// The capability's row of a table, or the off row when the value is none of its rows.
-template <class T>
-short PositionOf(const TItem<T>& items, UInt32 id, T off) {
-  const short position = items.GetIndex(T(Cap(id)));
-  return position > 0 ? position : items.GetIndex(off);
-}
-
 template <class Fn>
 void ForEachImage(CLumiformUI* window, Fn fn) {
   if (!window) return;
