@@ -79,11 +79,8 @@ LView* CLFTabsButton::GetTabsPanelSuperView() const {
 // ---- hit testing and tracking
 
 Boolean CLFTabsButton::PointIsInFrame(SInt32 h, SInt32 v) const {
-  RgnHandle shape = CalcTabButtonRegion();
-  if (!shape) return false;
-  const Boolean in = PtInRgn(Point{SInt16(v), SInt16(h)}, shape);
-  DisposeRgn(shape);
-  return in;
+  StRegion shape(CalcTabButtonRegion());
+  return shape && PtInRgn(Point{SInt16(v), SInt16(h)}, shape);
 }
 
 void CLFTabsButton::HotSpotAction(SInt16, Boolean inside, Boolean) { SetPushedState(inside && !IsSelected()); }
@@ -151,20 +148,20 @@ RgnHandle CLFTabsButton::CalcLargeTabButtonRegion() const {
   Rect f, body;
   CalcLocalFrameRect(f);
   CalcLargeTabButtonRect(body);
-  RgnHandle shape = NewRgn();
+  StRegion shape;
   RectRgn(shape, &body);
-  RgnHandle end = ULFDrawingUtils::BuildPartsMask(mEastTab ? kEastTabTLSlope : kNorthTabTLSlope);
   Rect b;
-  GetRegionBounds(end, &b);
-  OffsetRgn(end, SInt16(f.left - b.left), SInt16(f.top - b.top));
-  UnionRgn(shape, end, shape);
-  DisposeRgn(end);
-  end = ULFDrawingUtils::BuildPartsMask(mEastTab ? kEastTabBRSlope : kNorthTabBRSlope);
+  {
+    StRegion end(ULFDrawingUtils::BuildPartsMask(mEastTab ? kEastTabTLSlope : kNorthTabTLSlope));
+    GetRegionBounds(end, &b);
+    OffsetRgn(end, SInt16(f.left - b.left), SInt16(f.top - b.top));
+    UnionRgn(shape, end, shape);
+  }
+  StRegion end(ULFDrawingUtils::BuildPartsMask(mEastTab ? kEastTabBRSlope : kNorthTabBRSlope));
   GetRegionBounds(end, &b);
   OffsetRgn(end, SInt16(f.right - b.right), SInt16(f.bottom - b.bottom));
   UnionRgn(shape, end, shape);
-  DisposeRgn(end);
-  return shape;
+  return shape.Release();
 }
 
 void CLFTabsButton::CalcTitleRect(Rect& outRect) const {

@@ -44,9 +44,8 @@ void CLFTabsButtonView::DrawShadow(CLFTabsButton* tab) {
   Rect f;
   tab->CalcLocalFrameRect(f);
 
-  RgnHandle clip = NewRgn();
+  StRegion clip, cut;
   GetClip(clip);
-  RgnHandle cut = NewRgn();
   const auto& tabs = GetSubPanes();
   for (size_t i = 0; i + 1 < tabs.size(); ++i)
     if (tabs[i] == tab) {
@@ -58,10 +57,10 @@ void CLFTabsButtonView::DrawShadow(CLFTabsButton* tab) {
       }
       break;
     }
-  RgnHandle shape = tab->CalcTabButtonRegion();
-  DiffRgn(clip, shape, clip);
-  DisposeRgn(shape);
-  DisposeRgn(cut);
+  {
+    StRegion shape(tab->CalcTabButtonRegion());
+    DiffRgn(clip, shape, clip);
+  }
 
   const RGBColor black = {0, 0, 0};
   if (!tab->IsEastTab()) {
@@ -69,8 +68,7 @@ void CLFTabsButtonView::DrawShadow(CLFTabsButton* tab) {
     const Rect r = {f.top, SInt16(f.right + 2 - s.width), SInt16(f.top + s.height), SInt16(f.right + 2)};
     ULFDrawingUtils::DrawParts(kNorthTabShadow, black, PortBits(), r, srcCopy, clip);
   } else {
-    RgnHandle saved = NewRgn();
-    GetClip(saved);
+    StClipRegionSaver saved;
     SetClip(clip);
     const SPartsPlace& top = Place(kEastTabShadowTop);
     const Rect r1 = {f.top, SInt16(f.right + 2 - top.width), SInt16(f.top + top.height), SInt16(f.right + 2)};
@@ -81,13 +79,11 @@ void CLFTabsButtonView::DrawShadow(CLFTabsButton* tab) {
                      SInt16(f.right + 2)};
     EraseRect(&r2);
     ULFDrawingUtils::DrawParts(kEastTabShadowBottom, black, PortBits(), r2, srcCopy, nullptr);
-    SetClip(saved);
-    DisposeRgn(saved);
+    SetClip(saved.Saved());
     const Rect column = {SInt16(f.top + top.height), f.right, SInt16(f.bottom - bottom.height + 2),
                          SInt16(f.right + 1)};
     BlendShadowLine(column, 1, 0, true);
   }
-  DisposeRgn(clip);
 }
 
 void CLFTabsButtonView::DrawSelf() {

@@ -486,10 +486,10 @@ void CLFTabsControlImp::DrawSelf() {
   }
   Rect frame;
   mControlPane->CalcLocalFrameRect(frame);
-  RgnHandle saved = NewRgn();
-  GetClip(saved);
-  RgnHandle clip = NewRgn();
-  RgnHandle cut = NewRgn();
+  // Scope objects, so memory running out part-way frees the regions and puts the clip back.
+  StClipRegionSaver clipSaver;
+  RgnHandle saved = clipSaver.Saved();
+  StRegion clip, cut;
   // Around the panel: the colours of the view that holds the control.
   RectRgn(clip, &frame);
   RectRgn(cut, &inner);
@@ -555,10 +555,6 @@ void CLFTabsControlImp::DrawSelf() {
   BackPat(GetQDGlobalsWhite(&white));
   RGBBackColor(&mPanelColor);
   EraseRect(&inner);
-  SetClip(saved);
-  DisposeRgn(cut);
-  DisposeRgn(clip);
-  DisposeRgn(saved);
 }
 
 void CLFTabsControlImp::DrawColorTabPanel(const RGBColor& colour, SInt16 mode) {

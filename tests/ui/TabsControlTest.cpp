@@ -421,3 +421,30 @@ TEST_F(TabsControls, EastShadowStartsBelowTheLastTabAndTitlesReadDownwards) {
 }
 
 }  // namespace
+
+// Memory running out part-way through a drawing must leave the port's clip as it was and keep
+// nothing allocated; the next drawing is the ordinary one.
+TEST_F(TabsControls, ADrawingCutShortByMemoryLeavesTheClipAndTheNextDrawingWhole) {
+  Open(1100);
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  int failed = 0;
+  for (long n = 0; n < 64; ++n) {
+    Rect before;
+    GetClipRect(&before);
+    KoraMemSetFailAfter(n);
+    try {
+      mWindow->UpdatePort();
+    } catch (...) {
+      ++failed;
+    }
+    KoraMemSetFailAfter(-1);
+    SetPort(port);
+    Rect after;
+    GetClipRect(&after);
+    EXPECT_TRUE(EqualRect(&before, &after)) << "after failing at allocation " << n;
+  }
+  EXPECT_GT(failed, 0);
+  mWindow->UpdatePort();
+  ExpectGolden(mWindow->GetOffscreen(), AroundControl(mTabs), "tabs-north");
+}

@@ -78,6 +78,38 @@ class StClipRgnState {
   Rect mClip;
 };
 
+// Owns a region: disposed at the end of the scope unless released to a caller.
+class StRegion {
+ public:
+  StRegion() : mRgn(NewRgn()) {}
+  explicit StRegion(RgnHandle adopted) : mRgn(adopted) {}
+  ~StRegion() { DisposeRgn(mRgn); }
+  StRegion(const StRegion&) = delete;
+  StRegion& operator=(const StRegion&) = delete;
+  operator RgnHandle() const { return mRgn; }
+  RgnHandle Release() {
+    RgnHandle r = mRgn;
+    mRgn = nullptr;
+    return r;
+  }
+
+ private:
+  RgnHandle mRgn;
+};
+
+// Saves the current port's clip region and puts it back at the end of the scope.
+class StClipRegionSaver {
+ public:
+  StClipRegionSaver() { GetClip(mSaved); }
+  ~StClipRegionSaver() { SetClip(mSaved); }
+  StClipRegionSaver(const StClipRegionSaver&) = delete;
+  StClipRegionSaver& operator=(const StClipRegionSaver&) = delete;
+  RgnHandle Saved() const { return mSaved; }
+
+ private:
+  StRegion mSaved;
+};
+
 // Saves and restores the current port's font, size, style and text mode.
 class StTextState {
  public:
