@@ -263,22 +263,27 @@ void FoldMembers(sectionblock* s, sectionblock* g, sectionblock* p, int mode) {
   }
 }
 
-// Adds up the runs of one component's rows into the row blocks, from row `at` on.
-void CountRuns(const rectblock* c, int at, int n, std::vector<int>& counts) {
+// The rows of a component's outline table: its height, or in mode 1 its reduced rows.
+using RowsOf = int (*)(const rectblock*);
+int PlainRows(const rectblock* c) { return c->height; }
+int ReducedRows(const rectblock* c) { return reduc_y2(c->y1) - reduc_y1(c->y0) + 1; }
+
+// Adds up the runs of one component's rows into the row counts, from row `at` on.
+void CountRuns(const rectblock* c, int at, int n, RowsOf rowsOf, std::vector<int>& counts) {
   if (!c->rows) {
-    for (const rectblock* k = c->textHead; k; k = k->next) CountRuns(k, at + (k->y0 - c->y0), n, counts);
+    for (const rectblock* k = c->textHead; k; k = k->next) CountRuns(k, at + (k->y0 - c->y0), n, rowsOf, counts);
     return;
   }
-  for (int k = 0; k < c->height; ++k)
+  for (int k = 0; k < rowsOf(c); ++k)
     if (at + k >= 0 && at + k < n && c->rows[k]) counts[size_t(at + k)] += c->rows[k][0];
 }
 
-void CopyRuns(const rectblock* c, int at, int n, uint16_t** rows) {
+void CopyRuns(const rectblock* c, int at, int n, RowsOf rowsOf, uint16_t** rows) {
   if (!c->rows) {
-    for (const rectblock* k = c->textHead; k; k = k->next) CopyRuns(k, at + (k->y0 - c->y0), n, rows);
+    for (const rectblock* k = c->textHead; k; k = k->next) CopyRuns(k, at + (k->y0 - c->y0), n, rowsOf, rows);
     return;
   }
-  for (int k = 0; k < c->height; ++k) {
+  for (int k = 0; k < rowsOf(c); ++k) {
     const uint16_t* from = c->rows[k];
     if (at + k < 0 || at + k >= n || !from) continue;
     uint16_t* to = rows[at + k];
@@ -292,16 +297,16 @@ void CopyRuns(const rectblock* c, int at, int n, uint16_t** rows) {
 
 // The chain's runs gathered into n rows, each component placed by `top`.
 template <typename Top>
-void ComposeRows(sectionblock* s, int n, Top top) {
+void ComposeRows(sectionblock* s, int n, Top top, RowsOf rowsOf) {
   std::vector<int> counts(size_t(std::max(n, 1)), 0);
-  for (rectblock* c = s->compHead; c; c = c->next) CountRuns(c, top(c), n, counts);
+  for (rectblock* c = s->compHead; c; c = c->next) CountRuns(c, top(c), n, rowsOf, counts);
   auto** rows = static_cast<uint16_t**>(bm_mem_man(size_t(std::max(n, 1)) * sizeof(uint16_t*)));
   for (int i = 0; i < n; ++i) {
     const int cap = std::max(counts[size_t(i)], 1);
     rows[i] = static_cast<uint16_t*>(bm_zmem_man(size_t(2 + 2 * cap) * sizeof(uint16_t)));
     rows[i][1] = uint16_t(cap);
   }
-  for (rectblock* c = s->compHead; c; c = c->next) CopyRuns(c, top(c), n, rows);
+  for (rectblock* c = s->compHead; c; c = c->next) CopyRuns(c, top(c), n, rowsOf, rows);
   compose_block_subfunc(s, rows, n);
 }
 
@@ -342,12 +347,12 @@ int16_t reduc_y2(int16_t y) {
 }
 
 void compose_block(sectionblock* s) {
-  ComposeRows(s, s->height, [&](const rectblock* c) { return c->y0 - s->y0; });
+  ComposeRows(s, s->height, [&](const rectblock* c) { return c->y0 - s->y0; }, PlainRows);
 }
 
 void compose_block2(sectionblock* s) {
   const int top = reduc_y1(s->y0);
-  ComposeRows(s, reduc_y2(s->y1) - top + 1, [&](const rectblock* c) { return reduc_y1(c->y0) - top; });
+  ComposeRows(s, reduc_y2(s->y1) - top + 1, [&](const rectblock* c) { return reduc_y1(c->y0) - top; }, ReducedRows);
 }
 
 void compose_block_subfunc(sectionblock* s, uint16_t** rows, int n) {
