@@ -84,6 +84,11 @@ PieceCensus CountPieces(const std::vector<sectionblock*>& cluster) {
 // The cluster becomes one noise picture on its first member.
 void ToPicture(sectionblock* parent, std::vector<sectionblock*>& cluster) {
   sectionblock* first = cluster[0];
+  // Components outside lines, kept aside while the lines become the chain.
+  std::vector<rectblock*> loose;
+  for (sectionblock* m : cluster)
+    for (rectblock* k = m->compHead; k; k = k->next) loose.push_back(k);
+  first->compHead = first->compTail = nullptr;
   for (size_t i = 1; i < cluster.size(); ++i) {
     sectionblock* m = cluster[i];
     if (m->lineHead) {
@@ -93,12 +98,6 @@ void ToPicture(sectionblock* parent, std::vector<sectionblock*>& cluster) {
       first->lineTail = m->lineTail;
       for (sectionline* l = m->lineHead; l; l = l->next) l->owner = first;
     }
-    if (m->compHead) {
-      m->compHead->prev = first->compTail;
-      if (first->compTail) first->compTail->next = m->compHead;
-      else first->compHead = m->compHead;
-      first->compTail = m->compTail;
-    }
     m->lineHead = m->lineTail = nullptr;
     m->compHead = m->compTail = nullptr;
     compare_erect(rect_of(m), rect_of(first));
@@ -106,6 +105,14 @@ void ToPicture(sectionblock* parent, std::vector<sectionblock*>& cluster) {
   }
   list_unlink(text_list(parent), first);
   sec_to_ntsec(first, parent);
+  for (rectblock* k : loose) {
+    k->prev = first->compTail;
+    k->next = nullptr;
+    if (first->compTail) first->compTail->next = k;
+    else first->compHead = k;
+    first->compTail = k;
+  }
+  first->compCount = int16_t(count_block(first->compHead));
   bundle_block_in_sec(first);
   first->kind = kKindNoise;
   first->parent = parent;

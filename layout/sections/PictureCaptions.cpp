@@ -75,7 +75,7 @@ void GrowBands(sectionblock* parent, std::vector<sectionblock*>& close) {
   const size_t collected = close.size();
   for (size_t i = 0; i < collected; ++i) {
     sectionblock* s = close[i];
-    if (s->kind & 0x4000 || !(Place(s) & (kPlaceInside | kPlaceOverlap))) continue;
+    if (!(Place(s) & (kPlaceInside | kPlaceOverlap))) continue;
     bool isText = false;
     for (const sectionblock* t = parent->textHead; t && !isText; t = t->next) isText = t == s;
     if (!isText) continue;

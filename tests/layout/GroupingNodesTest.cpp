@@ -120,7 +120,7 @@ TEST_F(GroupingNodes, EmptyRegionsLeavePicturesAllOrNoneAndHalftonesOneByOne) {
 
 // Axis tables of a reduction by 4: reduced row i stands for input rows 4i .. 4i + 3.
 TEST_F(GroupingNodes, ModeOneRebuildsOutlinesInReducedRows) {
-  std::vector<int16_t> v1(size_t(IMAGE_HEIGHT)), v2(size_t(IMAGE_HEIGHT));
+  std::vector<int16_t> v1(static_cast<size_t>(IMAGE_HEIGHT)), v2(static_cast<size_t>(IMAGE_HEIGHT));
   for (int i = 0; i < IMAGE_HEIGHT; ++i) {
     v1[size_t(i)] = int16_t(4 * i);
     v2[size_t(i)] = int16_t(4 * i + 3);
