@@ -78,6 +78,17 @@ void JoinPicture(sectionblock* s, sectionblock* x, sectionblock* parent, int lis
   compare_erect(rect_of(s), rect_of(g));
 }
 
+// s into the parent's non-text list; a section without lines keeps its own chain.
+void ToNonText(sectionblock* s, sectionblock* p) {
+  if (s->lineHead) {
+    sec_to_ntsec(s, p);
+    return;
+  }
+  s->textQuality = 0;
+  add_section(nontext_list(p), s);
+  compare_erect(rect_of(s), rect_of(p));
+}
+
 bool InList(const sectionblock* head, const sectionblock* s) {
   for (; head; head = head->next)
     if (head == s) return true;
@@ -214,7 +225,7 @@ void small_text(sectionblock* s, sectionblock* p, int listKind) {
   if (Pieces(s) == 1 && !(poor && larger)) {
     list_unlink(text_list(p), s);
     if (larger) {
-      sec_to_ntsec(s, p);
+      ToNonText(s, p);
       if (s->compHead) initial_section_on_block(s->compHead, s);
       s->kind = kKindLoneMark;
       s->parent = p;
@@ -225,7 +236,7 @@ void small_text(sectionblock* s, sectionblock* p, int listKind) {
                      (!poor || (s->height > VSFONT05 && s->width > HSFONT05));
   if (keeps) return;
   list_unlink(text_list(p), s);
-  sec_to_ntsec(s, p);
+  ToNonText(s, p);
   bundle_block_in_sec(s);
   s->kind = kKindNoise;
   s->parent = p;
@@ -258,7 +269,7 @@ void handle_small_text(sectionblock* p, int mode) {
     sectionblock* next = t->next;
     if ((3 * t->width < 2 * C_SIZE && t->height > MAXFONT_VRI) || (t->width < C_SIZE && t->height > IMAGE_HEIGHT / 2)) {
       list_unlink(text_list(p), t);
-      sec_to_ntsec(t, p);
+      ToNonText(t, p);
       bundle_block_in_sec(t);
       t->kind = kKindNoise;
       t->parent = p;
