@@ -330,9 +330,8 @@ void square_picture_test(sectionblock* parent) {
     get_close_text(parent, p, &n, a);
     std::vector<sectionblock*> close(a, a + n);
     GrowBands(parent, close);
-    bool near = false;
-    for (const sectionblock* s : close) near = near || Near(s);
-    if (!near) {
+    // Only a picture with nothing within reach is marked: text just outside may be its caption.
+    if (close.empty()) {
       p->textQuality |= kNoCloseText;
       p->dir |= kDirNoCloseText;
     } else {

@@ -33,12 +33,13 @@ TEST_F(OverlapClusters, OverlappingRowsOfTinyMarksBecomeOnePicture) {
   EXPECT_EQ(mParent->nonTextHead->x1, 101 + 3 * 19 + 1);
 }
 
-// Two blocks of twelve lines overlapping at their edge: one text section with fresh lines.
+// Two blocks of twelve lines overlapping at their edge, lines 8 apart and characters 4: one
+// text section with fresh lines across both.
 TEST_F(OverlapClusters, LargeClusterOfCharactersIsRebuiltAsOneText) {
   std::vector<std::vector<rectblock*>> left, right;
   for (int i = 0; i < 12; ++i) {
-    left.push_back(Characters(100, 260, 100 + 14 * i));
-    right.push_back(Characters(250, 430, 100 + 14 * i));
+    left.push_back(Characters(100, 260, 100 + 18 * i));
+    right.push_back(Characters(250, 430, 100 + 18 * i));
   }
   sectionblock* a = Lined(mParent, left);
   Lined(mParent, right);

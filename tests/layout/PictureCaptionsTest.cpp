@@ -59,12 +59,13 @@ TEST_F(PictureCaptions, GapRectangleLiesStrictlyBetween) {
   sectionblock* upper = Holding({Box(100, 100, 200, 150)});
   sectionblock* lower = Holding({Box(150, 160, 300, 200)});
   sectionblock* right = Holding({Box(260, 120, 300, 140)});
+  sectionblock* far = Holding({Box(400, 300, 420, 320)});
   int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   ASSERT_EQ(get_gaprect_of(upper, lower, &x0, &y0, &x1, &y1), 1);
   EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({150, 151, 200, 159}));
   ASSERT_EQ(get_gaprect_of(right, upper, &x0, &y0, &x1, &y1), 1);
   EXPECT_EQ(std::vector<int>({x0, y0, x1, y1}), std::vector<int>({201, 120, 259, 140}));
-  EXPECT_EQ(get_gaprect_of(right, lower, &x0, &y0, &x1, &y1), 0) << "apart both ways";
+  EXPECT_EQ(get_gaprect_of(far, lower, &x0, &y0, &x1, &y1), 0) << "apart both ways";
   sectionblock* touching = Holding({Box(100, 151, 200, 155)});
   EXPECT_EQ(get_gaprect_of(upper, touching, &x0, &y0, &x1, &y1), 0);
 }

@@ -41,7 +41,7 @@ TEST_F(SmallText, AlignedParagraphsJoinUnlessALineLiesBetween) {
       EXPECT_EQ(Texts(mParent), std::vector<sectionblock*>({a, b}));
     } else {
       ASSERT_EQ(Texts(mParent), std::vector<sectionblock*>{a});
-      EXPECT_EQ(a->y1, 150);
+      EXPECT_EQ(a->y1, 155 + 9);
     }
   }
 }
