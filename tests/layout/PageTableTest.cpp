@@ -247,10 +247,9 @@ std::vector<uint8_t> Analysed(const TestPage& page) {
 }
 
 // The dithered block of the picture page is a halftone from where its ramp is dark enough to
-// stay black at the reduction. The caption then reaches left of the halftone, so it is not
-// taken as the halftone's; the final combining stacks it onto the paragraph below, one text
-// record for the two.
-TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
+// stay black at the reduction; the one-line caption just below it is its caption, and the two
+// come back as one group, the paragraph below on its own.
+TEST(PageHalftone, TheDitheredBlockComesGroupedWithItsCaption) {
   TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
   std::vector<uint8_t> out = Analysed(page);
   TestPageRect picture{}, caption{}, below{};
@@ -260,8 +259,7 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
     if (b.kind == "text" && caption.y1 && b.rect.y0 > caption.y1 && !below.y1) below = b.rect;
   }
   ASSERT_GT(below.y1, 0);
-  const TestPageRect joined{std::min(caption.x0, below.x0), caption.y0, std::max(caption.x1, below.x1), below.y1};
-  int halftones = 0, captionText = 0, slack = 8;
+  int halftones = 0, captions = 0, groups = 0, belowText = 0, slack = 8;
   for (const Record& r : Records(out)) {
     if (r.type == kBSTypeHalftone) {
       ++halftones;
@@ -271,17 +269,30 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
       EXPECT_GE(r.x0, picture.x0 - slack);
       EXPECT_GE((r.x1 - r.x0) * 10, (picture.x1 - picture.x0) * 8) << "the light end may fall away";
     }
-    if (r.type == kBSTypeText && r.x0 <= caption.x1 && caption.x0 <= r.x1 && r.y0 <= caption.y1 && caption.y0 <= r.y1) {
-      ++captionText;
-      EXPECT_NEAR(r.x0, joined.x0, slack);
-      EXPECT_NEAR(r.y0, joined.y0, slack);
-      EXPECT_NEAR(r.x1, joined.x1, slack);
-      EXPECT_NEAR(r.y1, joined.y1, slack);
+    if (r.type == kBSTypeCaption) {
+      ++captions;
+      EXPECT_NEAR(r.x0, caption.x0, slack);
+      EXPECT_NEAR(r.y0, caption.y0, slack);
+      EXPECT_NEAR(r.x1, caption.x1, slack);
+      EXPECT_NEAR(r.y1, caption.y1, slack);
     }
-    EXPECT_NE(r.type, kBSTypeGroup) << "the picture and its caption are not grouped yet";
+    if (r.type == kBSTypeGroup) {
+      ++groups;
+      EXPECT_NEAR(r.y0, picture.y0, slack);
+      EXPECT_NEAR(r.y1, caption.y1, slack);
+      EXPECT_LE(r.x0, caption.x0 + slack);
+      EXPECT_NEAR(r.x1, picture.x1, slack);
+    }
+    if (r.type == kBSTypeText && r.y0 <= below.y1 && below.y0 <= r.y1) {
+      ++belowText;
+      EXPECT_NEAR(r.y0, below.y0, slack) << "the paragraph alone";
+      EXPECT_NEAR(r.y1, below.y1, slack);
+    }
   }
   EXPECT_EQ(halftones, 1);
-  EXPECT_EQ(captionText, 1);
+  EXPECT_EQ(captions, 1);
+  EXPECT_EQ(groups, 1);
+  EXPECT_EQ(belowText, 1);
 }
 
 // The text records of vertical writing say so in their type part; horizontal text does not.
