@@ -11,8 +11,6 @@
 #include "SectionDistances.h"
 #include "SectionMembership.h"
 #include "SectionUtilities.h"
-#include "TextLines.h"
-#include "WritingDirection.h"
 #include "bm.h"
 
 namespace {
@@ -123,19 +121,6 @@ void Merge(sectionblock* parent, std::vector<sectionblock*>& cluster) {
   for (size_t i = 1; i < cluster.size(); ++i) put_secline_into_secline(cluster[i], cluster[0], parent);
 }
 
-// Lines afresh in the direction the section's pieces show.
-void Relined(sectionblock* t) {
-  int16_t len = 0;
-  detect_direction(t, &len);
-  if (t->dir == kDirVertical) {
-    get_vertical_line(t, len);
-    sort_line_h(t);
-  } else {
-    get_horizontal_line(t, len);
-    sort_line_v(t);
-  }
-}
-
 void MoveIntoGroup(sectionblock* parent, sectionblock* g, sectionblock* t, bool asText) {
   list_unlink(text_list(parent), t);
   if (asText) {
@@ -232,7 +217,7 @@ void overlap_text_to_pic(sectionblock* p, sectionblock** members, int count) {
     first->lines = 0;
     first->textQuality = 0;
     reconfigure_section_of_block(first);
-    Relined(first);
+    rebuild_section_lines(first, kDirOpen);
     return;
   }
   bool smallInside = false, lineInside = false;

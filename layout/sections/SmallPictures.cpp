@@ -14,7 +14,6 @@
 #include "SectionMembership.h"
 #include "SectionUtilities.h"
 #include "TextLines.h"
-#include "WritingDirection.h"
 #include "bm.h"
 
 namespace {
@@ -118,12 +117,15 @@ void Absorb(sectionblock* s, sectionblock* p, std::vector<sectionblock*>& a, int
   }
 }
 
+// New lines in the section's direction, or in the one its pieces show when it is open.
 void Relines(sectionblock* t) {
+  if (t->dir == kDirOpen) {
+    rebuild_section_lines(t, kDirOpen);
+    return;
+  }
   t->lineHead = t->lineTail = nullptr;
   t->lines = 0;
-  int16_t size = 0;
-  if (t->dir == kDirOpen) detect_direction(t, &size);
-  else size = get_len_for_make_line(t);
+  const int16_t size = get_len_for_make_line(t);
   if (t->dir == kDirVertical) {
     get_vertical_line(t, size);
     sort_line_h(t);

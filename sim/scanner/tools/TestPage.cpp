@@ -459,16 +459,7 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       d.Paragraph(f.left, y, width, 4, order++);
       break;
     }
-    case TestPageKind::Picture: {
-      y = d.Paragraph(f.left, y, f.column, 4, order++);
-      int picture = d.Picture(f.left, y, f.column, f.column * 2 / 3, order++);
-      y += f.column * 2 / 3 + kCaptionGap;
-      int caption = d.Caption(f.left, y, "FIG 1 A PICTURE", false, order++);
-      d.Page().blocks[size_t(caption)].owner = picture;
-      y += kLineHeight + kCaptionClear + kDot;
-      d.Paragraph(f.left, y, f.column, 4, order++);
-      break;
-    }
+    case TestPageKind::Picture:
     case TestPageKind::DropCapital: {
       y = d.Paragraph(f.left, y, f.column, 4, order++);
       int picture = d.Picture(f.left, y, f.column, f.column * 2 / 3, order++);
@@ -476,7 +467,8 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       int caption = d.Caption(f.left, y, "FIG 1 A PICTURE", false, order++);
       d.Page().blocks[size_t(caption)].owner = picture;
       y += kLineHeight + kCaptionClear + kDot;
-      d.DropCapParagraph(f.left, y, f.column, 4, order++);
+      if (kind == TestPageKind::DropCapital) d.DropCapParagraph(f.left, y, f.column, 4, order++);
+      else d.Paragraph(f.left, y, f.column, 4, order++);
       break;
     }
     case TestPageKind::Articles:
