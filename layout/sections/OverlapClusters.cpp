@@ -11,6 +11,7 @@
 #include "SectionDistances.h"
 #include "SectionMembership.h"
 #include "SectionUtilities.h"
+#include "TextLines.h"
 #include "bm.h"
 
 namespace {
