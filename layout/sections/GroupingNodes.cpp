@@ -334,6 +334,19 @@ void RecurseNonText(sectionblock* s, F pass, bool skipHalftones) {
 
 }  // namespace
 
+void join_group(sectionblock* parent, sectionblock* g, sectionblock* t, bool asText) {
+  list_unlink(text_list(parent), t);
+  if (asText) {
+    add_section(text_list(g), t);
+  } else {
+    t->textQuality = 0;
+    add_section(nontext_list(g), t);
+    t->kind = g->kind;
+  }
+  t->parent = g;
+  compare_erect(rect_of(t), rect_of(g));
+}
+
 int16_t reduc_y1(int16_t y) {
   for (int i = 0; i < IMAGE_HEIGHT - 1; ++i)
     if (v1_table[i] <= y && y < v1_table[i + 1]) return int16_t(i);

@@ -24,3 +24,6 @@ int16_t reduc_y2(int16_t y);
 int text_inside(const sectionblock* n);
 void check_nt_of_hpic(sectionblock* s);
 void check_nt_of_pic(sectionblock* s);
+// A text section leaves the parent's text list for the grouping node g: as text, or as a
+// non-text member of g's kind without its quality flags; g grows over it.
+void join_group(sectionblock* parent, sectionblock* g, sectionblock* t, bool asText);

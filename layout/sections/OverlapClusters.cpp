@@ -6,6 +6,7 @@
 #include "BlockSelection.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "GroupingNodes.h"
 #include "RecordLists.h"
 #include "SectionCombining.h"
 #include "SectionDistances.h"
@@ -122,19 +123,6 @@ void Merge(sectionblock* parent, std::vector<sectionblock*>& cluster) {
   for (size_t i = 1; i < cluster.size(); ++i) put_secline_into_secline(cluster[i], cluster[0], parent);
 }
 
-void MoveIntoGroup(sectionblock* parent, sectionblock* g, sectionblock* t, bool asText) {
-  list_unlink(text_list(parent), t);
-  if (asText) {
-    add_section(text_list(g), t);
-  } else {
-    t->textQuality = 0;
-    add_section(nontext_list(g), t);
-    t->kind = g->kind;
-  }
-  t->parent = g;
-  compare_erect(rect_of(t), rect_of(g));
-}
-
 bool HoldsRegionContent(const sectionblock* s) {
   auto one = [](const sectionblock* m) {
     const rectblock* c = m->compHead;
@@ -230,7 +218,7 @@ void overlap_text_to_pic(sectionblock* p, sectionblock** members, int count) {
         for (sectionblock* m : cluster)
           if ((m->height < lv && m->width < lh) || m->height < MAXFONT_VRI / 2 || m->width < MAXFONT_HRI / 2 ||
               p->kind == kKindRegion)
-            MoveIntoGroup(p, g, m, false);
+            join_group(p, g, m, false);
         return;
       }
       if (n->width < C_SIZE4 && n->height < C_SIZE4 && !(n->compHead && n->compHead->textHead)) smallInside = true;
@@ -365,7 +353,7 @@ void text_into_pictures(sectionblock* s) {
         if (move < 0) move = (t->height < VSPOINTI || HSPOINTI > t->width || !good_textsec(t)) ? 1 : 0;
         if (move == 0) continue;
         sectionblock* g = get_dummy_level(s, pic);
-        MoveIntoGroup(s, g, t, t->kind == kKindText && line_of(t) > 1 && !(t->textQuality & kQualityPoor));
+        join_group(s, g, t, t->kind == kKindText && line_of(t) > 1 && !(t->textQuality & kQualityPoor));
         moved = true;
         break;
       }

@@ -7,6 +7,7 @@
 #include "CrossingTests.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "GroupingNodes.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SectionCombining.h"
@@ -52,14 +53,6 @@ bool InParent(const sectionblock* parent, const sectionblock* p) {
   for (const sectionblock* n = parent->nonTextHead; n; n = n->next)
     if (n == p) return true;
   return false;
-}
-
-// s out of the parent's text list into the group's list, the group grown over it.
-void IntoGroupText(sectionblock* parent, sectionblock* g, sectionblock* s) {
-  list_unlink(text_list(parent), s);
-  add_section(text_list(g), s);
-  s->parent = g;
-  compare_erect(rect_of(s), rect_of(g));
 }
 
 void IntoGroupNonText(sectionblock* g, sectionblock* s) {
@@ -139,14 +132,14 @@ sectionblock* Captions(sectionblock* parent, sectionblock* p, const std::vector<
         if (e->dir != kDirHorizontal || e->width < HSFONT2 || e->height <= VSPOINTI) continue;
         if (poor && !big && 4 * e->width < 3 * p->width && e->width < 8 * HSFONT) continue;
         g = get_dummy_level(parent, p);
-        IntoGroupText(parent, g, e);
+        join_group(parent, g, e, true);
         e->attr |= kAttrCaption;
         first = e;
       } else {
         const int dx = range_gap(first->x0, first->x1, e->x0, e->x1);
         const int dy = range_gap(first->y0, first->y1, e->y0, e->y1);
         if (dx > std::min(2 * first->height, int(HSFONT2)) || dy > std::min(2 * first->height / 3, int(VSFONT))) continue;
-        IntoGroupText(parent, g, e);
+        join_group(parent, g, e, true);
         combine_section(first, e, g);
         compare_erect(rect_of(first), rect_of(g));
       }
@@ -189,14 +182,7 @@ void Parts(sectionblock* parent, sectionblock* holder, const std::vector<section
       if (cover < 5000) continue;
       const uint8_t q = e->textQuality;
       node();
-      list_unlink(text_list(parent), e);
-      if (!(q & kQualityPoor) && ((e->height > C_SIZE && e->width > C_SIZE) || (q & kQualityBig))) {
-        add_section(text_list(g), e);
-        e->parent = g;
-        compare_erect(rect_of(e), rect_of(g));
-      } else {
-        IntoGroupNonText(g, e);
-      }
+      join_group(parent, g, e, !(q & kQualityPoor) && ((e->height > C_SIZE && e->width > C_SIZE) || (q & kQualityBig)));
       continue;
     }
     if (!InParent(parent, e) || Place(e) == kPlaceNear || (e->attr & kAttrTempPicture)) continue;
@@ -248,15 +234,14 @@ void WeakText(sectionblock* parent, sectionblock* g, const std::vector<sectionbl
     bool inTextList = false;
     for (const sectionblock* t = parent->textHead; t && !inTextList; t = t->next) inTextList = t == e;
     if (!inTextList) continue;
-    list_unlink(text_list(parent), e);
     if (d > C_SIZE4) {
+      list_unlink(text_list(parent), e);
       sec_to_ntsec(e, parent);
       bundle_block_in_sec(e);
       e->kind = kKindNoise;
       e->parent = parent;
     } else {
-      sectionblock* node = InParent(parent, g) ? get_dummy_level(parent, g) : g;
-      IntoGroupNonText(node, e);
+      join_group(parent, InParent(parent, g) ? get_dummy_level(parent, g) : g, e, false);
     }
   }
 }

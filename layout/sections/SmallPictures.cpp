@@ -6,6 +6,7 @@
 #include "BlockSelection.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "GroupingNodes.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SectionCombining.h"
@@ -306,17 +307,8 @@ void handle_smallpic_overlap(sectionblock* s) {
       sectionblock* g = get_dummy_level(s, p);
       for (int i = 0; i < front; ++i) {
         sectionblock* t = a[size_t(i)];
-        list_unlink(text_list(s), t);
-        if (good_textsec(t)) {
-          add_section(text_list(g), t);
-        } else {
-          t->textQuality = 0;
-          add_section(nontext_list(g), t);
-          t->kind = g->kind;
-        }
-        t->parent = g;
+        join_group(s, g, t, good_textsec(t) != 0);
         t->attr |= if_bs_rect_within(rect_of(t), rect_of(p0)) ? kAttrWithinPicture : kAttrAcrossPicture;
-        compare_erect(rect_of(t), rect_of(g));
       }
     }
     p = next;
