@@ -23,6 +23,3 @@ void collect_thick_vline(rectblock*, rectblock*, uint8_t**) {}
 void hpic_square(rectblock*, rectblock*) {}
 int b6_check_f2t_ok(rectblock*) { return 0; }
 void mextract_tables(rectblock*, rectblock*) {}
-
-void clean_dummy_node(sectionblock*, int) {}
-void check_nt_of_pic(sectionblock*) {}

@@ -32,7 +32,3 @@ void collect_thick_vline(rectblock* parent, rectblock* line, uint8_t** image);
 void hpic_square(rectblock* parent, rectblock* c);
 int b6_check_f2t_ok(rectblock* c);
 void mextract_tables(rectblock* c, rectblock* parent);
-
-// Section stage.
-void clean_dummy_node(sectionblock* section, int mode);
-void check_nt_of_pic(sectionblock* root);

@@ -90,13 +90,13 @@ TEST_F(Placement, SpecksJoinWithinHalfACharacter) {
   sectionblock* root = bm_sectionblock(1);
   int16_t flag = 7;
   ini_section_block(root, parent, &flag, 1);
+  // c stood alone: the small-text pass then drops it, one speck smaller than the point size.
   std::vector<sectionblock*> texts = Texts(root);
-  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(Members(texts[0]), (std::set<rectblock*>{a, b, d}));
-  EXPECT_EQ(Members(texts[1]), std::set<rectblock*>{c});
   EXPECT_EQ(texts[0]->seq, 1);
-  EXPECT_EQ(texts[1]->seq, 2);
-  EXPECT_EQ(texts[1]->kind, kKindText);
+  EXPECT_EQ(texts[0]->kind, kKindText);
+  (void)c;
 }
 
 TEST_F(Placement, TheBackwardWalkStopsBelowTheLineGap) {

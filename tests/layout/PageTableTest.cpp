@@ -21,6 +21,7 @@
 #include "SectionFixture.h"
 #include "SectionForming.h"
 #include "SectionMembership.h"
+#include "SectionUtilities.h"
 #include "TextProperty.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
@@ -55,7 +56,9 @@ struct Row {
   const char* expected;  // block kinds, space-separated; null for none
   const char* notYet;    // null when every block is expected
 };
-const char kText[] = "text number";
+// A page number of one glyph of these pages' small print, narrower than half the body font,
+// stands alone as a stray mark to the small-text pass: no page's number gives a record.
+const char kText[] = "text";
 // Placement parts these paragraphs at the rivers of their monospaced words; the lines and the
 // combining of sections join them.
 const char kPieces[] = "titles, and paragraphs in pieces until lines are built and sections combined";
@@ -78,11 +81,11 @@ const char kHeadingJoined[] = "titles: the heading, text at this page's scale, j
 // its two words a text record.
 const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
 const Row kRows[] = {
-    {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
-    {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
-    {TestPageKind::Columns, 150, 0, kBSOk, "title number", kPieces},
-    {TestPageKind::Articles, 300, 0, kBSOk, "title text number rule", nullptr},
-    {TestPageKind::Rotated, 300, 0, kBSOk, "title text number", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Columns, 300, 0, kBSOk, "title text", nullptr},
+    {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
+    {TestPageKind::Columns, 150, 0, kBSOk, "title", kPieces},
+    {TestPageKind::Articles, 300, 0, kBSOk, "title text rule", nullptr},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
     {TestPageKind::Picture, 300, 0, kBSOk, kText, kCaptionJoined},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
@@ -90,12 +93,13 @@ const Row kRows[] = {
     {TestPageKind::Marks20000, 300, 0x8000, kBSOk, nullptr, kNonText},
     {TestPageKind::VerticalPage, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Specks, 300, 0, kBSOk, kText, nullptr},  // nothing for the specks
-    {TestPageKind::Drawing, 300, 0, kBSOk, "text number picture", nullptr},
+    {TestPageKind::Drawing, 300, 0, kBSOk, "text picture", nullptr},
     {TestPageKind::Leaders, 300, 0, kBSOk, kText, kHeadingJoined},  // no line record for the leaders
-    {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
+    {TestPageKind::FramedBox, 300, 0, kBSOk, "text table region", nullptr},
     {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
     {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
     {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
+    {TestPageKind::DropCapital, 300, 0, kBSOk, kText, kCaptionJoined},  // the capital in its paragraph
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -114,6 +118,7 @@ struct Joined {
 };
 const Joined kJoined[] = {
     {TestPageKind::Picture, 300, 2, 3, "text"},  // the caption and the paragraph below it
+    {TestPageKind::DropCapital, 300, 2, 3, "text"},
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
 };
 
@@ -134,6 +139,7 @@ struct Parted {
 const Parted kParted[] = {
     {TestPageKind::Picture, 300, 2},            // the caption, cut at the halftone's gap
     {TestPageKind::CaptionInHalftone, 300, 2},  // the sky's caption, a record a word
+    {TestPageKind::DropCapital, 300, 2},
 };
 bool IsParted(const Row& row, size_t i) {
   for (const Parted& p : kParted)
@@ -258,7 +264,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
-                                       "headingphoto", "tight", "captioninhalftone"};
+                                       "headingphoto", "tight", "captioninhalftone", "dropcapital"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -588,6 +594,90 @@ TEST(PageMarks, KeepingTheLargestLeavesTheThousandTallMarksInCreationOrder) {
     EXPECT_EQ(kept[i]->y0, tall[i].y0 / 4 + 1) << i;
     EXPECT_EQ(kept[i]->height, 2) << i;
   }
+  FreeBlockInfo();
+}
+
+// The benchmark page: the table (a picture until tables are told) with its caption above it,
+// and the halftone with its caption below it, each one group.
+TEST(PageGroups, TheBenchmarkPageGroupsTheTableAndThePictureWithTheirCaptions) {
+  TestPage page = MakeTestPage(TestPageKind::Combined, TestPaper::A4, 300);
+  std::vector<uint8_t> out = Analysed(page);
+  TestPageRect table{}, picture{};
+  for (const TestPageBlock& b : page.blocks) {
+    if (b.kind == "table") table = b.rect;
+    if (b.kind == "picture") picture = b.rect;
+  }
+  std::vector<Record> records = Records(out), groups;
+  for (const Record& r : records)
+    if (r.type == kBSTypeGroup) groups.push_back(r);
+  ASSERT_EQ(groups.size(), 2u);
+  const int slack = 8;
+  auto inside = [&](const Record& r, const Record& g) {
+    return r.x0 >= g.x0 && r.x1 <= g.x1 && r.y0 >= g.y0 && r.y1 <= g.y1;
+  };
+  auto holds = [&](const Record& g, unsigned type, const TestPageRect& near) {
+    for (const Record& r : records)
+      if (r.type == type && inside(r, g) && std::abs(r.y0 - near.y0) <= slack && std::abs(r.y1 - near.y1) <= slack)
+        return true;
+    return false;
+  };
+  auto captionAt = [&](const Record& g, int above) {
+    for (const Record& r : records)
+      if (r.type == kBSTypeCaption && inside(r, g) && (above ? r.y1 < g.y0 + 40 : r.y0 > g.y1 - 40)) return true;
+    return false;
+  };
+  const Record& first = groups[0].y0 < groups[1].y0 ? groups[0] : groups[1];
+  const Record& second = &first == &groups[0] ? groups[1] : groups[0];
+  EXPECT_TRUE(holds(first, kBSTypePicture, table)) << "the table";
+  EXPECT_TRUE(captionAt(first, 1)) << "its caption above it";
+  EXPECT_TRUE(holds(second, kBSTypeHalftone, picture)) << "the picture";
+  EXPECT_TRUE(captionAt(second, 0)) << "its caption below it";
+}
+
+// The specks page at 75 dpi, where its specks are single pixels: they lie well clear of the
+// paragraph, outside every text outline, so none is placed in a line.
+TEST(PageSpecks, SpecksClearOfTheParagraphStayOutOfItsLines) {
+  TestPage page = MakeTestPage(TestPageKind::Specks, TestPaper::A4, 75);
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  Formed f = FormPage(page, work);
+  int singles = 0, placed = 0;
+  for (const single_pixel* c = first_single; c; c = c->next) {
+    ++singles;
+    placed += c->x == 0xFFFF;
+  }
+  EXPECT_GT(singles, 10);
+  EXPECT_EQ(placed, 0);
+  int ones = 0;
+  for (const sectionblock* t = f.root->textHead; t; t = t->next)
+    for_each_section_piece(t, [&](rectblock* k, bool) { ones += k->width == 1 && k->height == 1 && k->blackCount == 1; });
+  EXPECT_EQ(ones, 0);
+  EXPECT_EQ(CheckSectionTree(f.root), "");
+  FreeBlockInfo();
+}
+
+// The drop capital of the variant picture page ends in the text of its paragraph.
+TEST(PageDropCapital, TheCapitalIsTextOfItsParagraph) {
+  TestPage page = MakeTestPage(TestPageKind::DropCapital, TestPaper::A4, 300);
+  const TestPageBlock& paragraph = page.blocks[3];
+  ASSERT_EQ(paragraph.kind, "text");
+  const TestPageRect cap = paragraph.glyphs[0];
+  ASSERT_GT(cap.y1 - cap.y0, 2 * (paragraph.lines[2].y1 - paragraph.lines[2].y0)) << "two lines high";
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  Formed f = FormPage(page, work);
+  const int r = HSCALE_RATIO;
+  // The capital's middle in reduced pixels.
+  const int cx = (cap.x0 + cap.x1) / 2 / r, cy = (cap.y0 + cap.y1) / 2 / r;
+  int holders = 0;
+  for (const sectionblock* t = f.root->textHead; t; t = t->next) {
+    bool has = false;
+    for_each_section_piece(t, [&](rectblock* k, bool) {
+      has = has || (k->x0 - 2 <= cx && cx <= k->x1 + 2 && k->y0 - 2 <= cy && cy <= k->y1 + 2 && k->height * r > 40);
+    });
+    if (!has) continue;
+    ++holders;
+    EXPECT_GE(t->lines, 3) << "in the paragraph's section";
+  }
+  EXPECT_EQ(holders, 1);
   FreeBlockInfo();
 }
 

@@ -118,6 +118,25 @@ class Drawer {
     Add(b);
     return y + lines * kLinePitch + kLinePitch;
   }
+  // A paragraph whose first two lines stand right of a capital letter two lines high.
+  int DropCapParagraph(int x, int y, int width, int lines, int order) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.order = order;
+    const int capDot = (kLinePitch + kLineHeight) / 7 / kDot * kDot, indent = 4 * kAdvance;
+    TestPageRect cap = Line(x, y, "D", capDot);
+    std::vector<std::string> beside = Words(width - indent, 3, 0);
+    std::vector<std::string> below = Words(width, lines - 2, 0);
+    for (int l = 0; l < lines; ++l) {
+      const bool side = l < 2;
+      TestPageRect r = Line(side ? x + indent : x, y + l * kLinePitch, side ? beside[size_t(l)] : below[size_t(l - 2)]);
+      if (l == 0) r = Union({cap, r});
+      b.lines.push_back(r);
+    }
+    b.rect = Union(b.lines);
+    Add(b);
+    return y + lines * kLinePitch + kLinePitch;
+  }
   int Title(int x, int y, const std::string& s, int order) {
     TestPageBlock b;
     b.kind = "title";
@@ -440,14 +459,16 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       d.Paragraph(f.left, y, width, 4, order++);
       break;
     }
-    case TestPageKind::Picture: {
+    case TestPageKind::Picture:
+    case TestPageKind::DropCapital: {
       y = d.Paragraph(f.left, y, f.column, 4, order++);
       int picture = d.Picture(f.left, y, f.column, f.column * 2 / 3, order++);
       y += f.column * 2 / 3 + kCaptionGap;
       int caption = d.Caption(f.left, y, "FIG 1 A PICTURE", false, order++);
       d.Page().blocks[size_t(caption)].owner = picture;
       y += kLineHeight + kCaptionClear + kDot;
-      d.Paragraph(f.left, y, f.column, 4, order++);
+      if (kind == TestPageKind::DropCapital) d.DropCapParagraph(f.left, y, f.column, 4, order++);
+      else d.Paragraph(f.left, y, f.column, 4, order++);
       break;
     }
     case TestPageKind::Articles:
@@ -598,7 +619,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks},
       {"drawing", TestPageKind::Drawing},   {"leaders", TestPageKind::Leaders},   {"framed-box", TestPageKind::FramedBox},
       {"heading-photo", TestPageKind::HeadingPhoto},
-      {"tight", TestPageKind::Tight},       {"caption-in-halftone", TestPageKind::CaptionInHalftone}};
+      {"tight", TestPageKind::Tight},       {"caption-in-halftone", TestPageKind::CaptionInHalftone},
+      {"drop-capital", TestPageKind::DropCapital}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

@@ -11,7 +11,8 @@
 // drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph; and a
 // one-line heading in body-size letters just above a halftone, as wide as it with nothing
 // between, over a paragraph; a paragraph beside one set solid, its letters and lines a pixel
-// apart; and the picture page with the caption printed in a white sky inside the halftone.
+// apart; the picture page with the caption printed in a white sky inside the halftone; and the
+// picture page whose last paragraph opens with a capital two lines high.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -35,6 +36,7 @@ enum class TestPageKind {
   HeadingPhoto,  // a one-line heading of body-size letters just above a halftone as wide as it
   Tight,              // a paragraph beside one set solid, letters and lines a pixel apart
   CaptionInHalftone,  // the picture page with its caption printed in the halftone's light sky
+  DropCapital,        // the picture page with a capital two lines high opening the paragraph below
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
