@@ -48,18 +48,10 @@ using UByteOrder::SFieldRun;
 constexpr SFieldRun kPrevDataFields[] = {{1, 4}, {4, 8}, {1, 4}, {1, 2}, {258, 1}, {1, 4}, {4, 1}};
 static_assert(UByteOrder::RunBytes(kPrevDataFields) == SPrevData::kSize, "the header's width list");
 
-template <class T>
-T Get(const UInt8* r, size_t at) {
-  T v;
-  std::memcpy(&v, r + at, sizeof v);
-  return v;
-}
-template <class T>
-void Put(UInt8* r, size_t at, T v) {
-  std::memcpy(r + at, &v, sizeof v);
-}
+using UByteOrder::GetHost;
+using UByteOrder::PutHost;
 
-bool Transparency() { return CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE; }
+bool Transparency() { return Cap(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE; }
 
 // The file of the preferences folder; fnfErr (with the specification made) when it is missing.
 OSErr PreviewFileSpec(bool undo, FSSpec& spec) {
@@ -146,17 +138,17 @@ void CLumiformUI::SavePreviewImage(bool undo) {
     const long images = mEmptyZoom ? 1 : GetImageCount();
     SPrevData header = {};
     UInt8* h = header.bytes;
-    Put<UInt32>(h, kVersionAt, kPrevDataVersion);
-    Put<double>(h, kLeftAt, mPreviewArea.left);
-    Put<double>(h, kTopAt, mPreviewArea.top);
-    Put<double>(h, kWidthAt, mPreviewArea.Width());
-    Put<double>(h, kHeightAt, mPreviewArea.Height());
+    PutHost<UInt32>(h, kVersionAt, kPrevDataVersion);
+    PutHost<double>(h, kLeftAt, mPreviewArea.left);
+    PutHost<double>(h, kTopAt, mPreviewArea.top);
+    PutHost<double>(h, kWidthAt, mPreviewArea.Width());
+    PutHost<double>(h, kHeightAt, mPreviewArea.Height());
     const SInt32 toneMode = ColorMode() == kColorModeBW || !mPageTone ? SInt32(kToneModeNone) : SInt32(mPageTone->GetToneMode());
-    Put<SInt32>(h, kToneModeAt, toneMode);
-    Put<UInt16>(h, kChannelAt, UInt16(mPageTone ? mPageTone->GetActiveChannel() : 0));
+    PutHost<SInt32>(h, kToneModeAt, toneMode);
+    PutHost<UInt16>(h, kChannelAt, UInt16(mPageTone ? mPageTone->GetActiveChannel() : 0));
     h[kZoomAt] = UInt8(mZoomIn);
     GetReserveData(h + kReserveAt);
-    Put<UInt32>(h, kImageCountAt, UInt32(images));
+    PutHost<UInt32>(h, kImageCountAt, UInt32(images));
     h[kExtraImageAt] = empty ? 1 : 0;
     SPrevDataSwapHostToBig(&header);
     WriteBytes(file, header.bytes, sizeof header.bytes);
@@ -218,21 +210,14 @@ void CLumiformUI::SetPreviewData(bool undo, const FSSpec& file) {
   std::memcpy(header.bytes, bytes, sizeof header.bytes);
   SPrevDataSwapBigToHost(&header);
   const UInt8* h = header.bytes;
-  if (Get<UInt32>(h, kVersionAt) != kPrevDataVersion) Throw_(err_NilPointer);
+  if (GetHost<UInt32>(h, kVersionAt) != kPrevDataVersion) Throw_(err_NilPointer);
   const UInt32 recordSize = UByteOrder::GetU32BE(bytes + kFirstRecordAt);
   if (recordSize > size_t(size) - kImageAt) Throw_(eofErr);
   CImage* image = CImage::UnflattenImage(bytes + kImageAt, recordSize);
   ThrowIfNil_(image);
 
   // From here on the window takes the file.
-  if (mScanner) {
-    CImage* held = nullptr;
-    mScanner->GetPreviewImage(&held);
-    if (held && held == mPreviewImage) mScanner->SetPreviewImage(nullptr);
-  }
-  if (mImageView) mImageView->SetImage(nullptr);
-  if (mPageTone) mPageTone->SetTargetImage(nullptr, nullptr);
-  delete mPreviewImage;
+  DeletePreview();
   mPreviewImage = image;
   mEmptyZoom = image->GetWidth() <= 0 || image->GetHeight() <= 0;
 
@@ -247,8 +232,8 @@ void CLumiformUI::SetPreviewData(bool undo, const FSSpec& file) {
   }
 
   mPreviewDPI = UInt32(image->GetResolution());
-  const double left = Get<double>(h, kLeftAt), top = Get<double>(h, kTopAt);
-  mPreviewArea = TRect<double>(left, top, left + Get<double>(h, kWidthAt), top + Get<double>(h, kHeightAt));
+  const double left = GetHost<double>(h, kLeftAt), top = GetHost<double>(h, kTopAt);
+  mPreviewArea = TRect<double>(left, top, left + GetHost<double>(h, kWidthAt), top + GetHost<double>(h, kHeightAt));
   const EColorMode savedMode = image->GetColorMode();
   const EColorSetting savedSetting = image->GetColorSetting();
   UInt8 savedTone[kToneInfoBytes] = {};
@@ -266,8 +251,8 @@ void CLumiformUI::SetPreviewData(bool undo, const FSSpec& file) {
   image->SetScale(Cap(kCapScale));
   if (undo) return;
 
-  const short channel = short(Get<UInt16>(h, kChannelAt));
-  const SInt32 toneMode = Get<SInt32>(h, kToneModeAt);
+  const short channel = short(GetHost<UInt16>(h, kChannelAt));
+  const SInt32 toneMode = GetHost<SInt32>(h, kToneModeAt);
   StDisableAutoTone noAutoTone(mPageTone);
   StDisableCalcTone noCurves(mPageTone);
   {

@@ -44,18 +44,10 @@ using UByteOrder::SFieldRun;
 constexpr SFieldRun kUiInfoFields[] = {{3, 4}, {4, 2}, {4, 8}, {1, 2}, {1, 4}, {64, 1}, {2, 1}, {1, 4}, {4, 1}};
 static_assert(UByteOrder::RunBytes(kUiInfoFields) == SUiInfo::kSize, "the record's width list");
 
-template <class T>
-T Get(const UInt8* r, size_t at) {
-  T v;
-  std::memcpy(&v, r + at, sizeof v);
-  return v;
-}
-template <class T>
-void Put(UInt8* r, size_t at, T v) {
-  std::memcpy(r + at, &v, sizeof v);
-}
+using UByteOrder::GetHost;
+using UByteOrder::PutHost;
 
-bool Transparency() { return CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_TRANSMISSIVE; }
+bool Transparency() { return Cap(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE; }
 
 Rect MainScreen() {
   Rect screen = {0, 0, 0, 0};
@@ -99,12 +91,12 @@ Boolean CLumiformUI::GetUIInfo(Handle handle) {
   }
   UInt8* r = reinterpret_cast<UInt8*>(*handle);
   std::memset(r, 0, SUiInfo::kSize);
-  Put<UInt32>(r, kVersionAt, kUiInfoVersion);
-  Put<UInt32>(r, kAdvancedAt, mAdvancedMode);
-  Put<UInt32>(r, kRulersAt, mAdvancedMode ? mRulersShown : mSavedRulers);
+  PutHost<UInt32>(r, kVersionAt, kUiInfoVersion);
+  PutHost<UInt32>(r, kAdvancedAt, mAdvancedMode);
+  PutHost<UInt32>(r, kRulersAt, mAdvancedMode ? mRulersShown : mSavedRulers);
   const FSSpec tone = mPageTone ? mPageTone->GetLastAccSpec() : FSSpec{};
-  Put<SInt16>(r, kToneVolumeAt, tone.vRefNum);
-  Put<SInt32>(r, kToneFolderAt, tone.parID);
+  PutHost<SInt16>(r, kToneVolumeAt, tone.vRefNum);
+  PutHost<SInt32>(r, kToneFolderAt, tone.parID);
   std::memcpy(r + kToneNameAt, tone.name, kToneNameBytes);
 
   // Without a preview at the next opening the crop has nothing to stand on; on film it needs
@@ -116,15 +108,15 @@ Boolean CLumiformUI::GetUIInfo(Handle handle) {
   TRect<double> crop;
   if (saveCrop && mImageView) mImageView->GetCropRect(crop);
   const double edges[4] = {crop.top, crop.left, crop.bottom, crop.right};
-  for (size_t i = 0; i < 4; ++i) Put<double>(r, kCropAt + 8 * i, edges[i]);
+  for (size_t i = 0; i < 4; ++i) PutHost<double>(r, kCropAt + 8 * i, edges[i]);
 
   if (type == kNoPreview && (mAdvancedMode || preview) && mPageSimple) mPageSimple->ResetOutputSizeItem(false, true);
 
   Rect bounds;
   GetGlobalBounds(bounds);
   const SInt16 sides[4] = {bounds.top, bounds.left, bounds.bottom, bounds.right};
-  for (size_t i = 0; i < 4; ++i) Put<SInt16>(r, kBoundsAt + 2 * i, sides[i]);
-  Put<UInt32>(r, kScalesAt, mSavedScales);
+  for (size_t i = 0; i < 4; ++i) PutHost<SInt16>(r, kBoundsAt + 2 * i, sides[i]);
+  PutHost<UInt32>(r, kScalesAt, mSavedScales);
   return true;
 }
 
@@ -138,23 +130,23 @@ void CLumiformUI::SetUIInfoSwapBigToHost(SUiInfo* record) {
 }
 
 Boolean CLumiformUI::SetUIInfo(SUiInfo* record) {
-  if (!record || Get<UInt32>(record->bytes, kVersionAt) != kUiInfoVersion) return false;
+  if (!record || GetHost<UInt32>(record->bytes, kVersionAt) != kUiInfoVersion) return false;
   const UInt8* r = record->bytes;
   FSSpec tone = {};
-  tone.vRefNum = Get<SInt16>(r, kToneVolumeAt);
-  tone.parID = Get<SInt32>(r, kToneFolderAt);
+  tone.vRefNum = GetHost<SInt16>(r, kToneVolumeAt);
+  tone.parID = GetHost<SInt32>(r, kToneFolderAt);
   std::memcpy(tone.name, r + kToneNameAt, kToneNameBytes);
   if (mPageTone) mPageTone->SetLastAccSpec(tone);
 
-  mAdvancedMode = Get<UInt32>(r, kAdvancedAt) != 0;
+  mAdvancedMode = GetHost<UInt32>(r, kAdvancedAt) != 0;
   if (Cap(kCapPreviewType) == 1) {
-    const UInt32 rulers = Get<UInt32>(r, kRulersAt);
+    const UInt32 rulers = GetHost<UInt32>(r, kRulersAt);
     if (mAdvancedMode) UUI::SetValue(this, FOUR_CHAR("tRlr"), SInt32(rulers));
     else mSavedRulers = UInt8(rulers != 0);
   }
 
-  Rect bounds = {Get<SInt16>(r, kBoundsAt), Get<SInt16>(r, kBoundsAt + 2), Get<SInt16>(r, kBoundsAt + 4),
-                 Get<SInt16>(r, kBoundsAt + 6)};
+  Rect bounds = {GetHost<SInt16>(r, kBoundsAt), GetHost<SInt16>(r, kBoundsAt + 2), GetHost<SInt16>(r, kBoundsAt + 4),
+                 GetHost<SInt16>(r, kBoundsAt + 6)};
   const Rect screen = MainScreen();
   Rect common;
   SectRect(&bounds, &screen, &common);
@@ -166,12 +158,12 @@ Boolean CLumiformUI::SetUIInfo(SUiInfo* record) {
   MoveWindowTo(bounds.left, bounds.top);
 
   if (mImageView) {
-    const double top = Get<double>(r, kCropAt), left = Get<double>(r, kCropAt + 8), bottom = Get<double>(r, kCropAt + 16),
-                 right = Get<double>(r, kCropAt + 24);
+    const double top = GetHost<double>(r, kCropAt), left = GetHost<double>(r, kCropAt + 8), bottom = GetHost<double>(r, kCropAt + 16),
+                 right = GetHost<double>(r, kCropAt + 24);
     StStopBroadcaster quiet(mImageView);
     mImageView->SetCropRect(TRect<double>(left, top, right, bottom), false);
   }
-  mSavedScales = Get<UInt32>(r, kScalesAt);
+  mSavedScales = GetHost<UInt32>(r, kScalesAt);
   return true;
 }
 
@@ -179,16 +171,16 @@ void CLumiformUI::SetDefaultUiInfo(SUiInfo* record) {
   if (!record) return;
   UInt8* r = record->bytes;
   std::memset(r, 0, SUiInfo::kSize);
-  Put<UInt32>(r, kVersionAt, kUiInfoVersion);
+  PutHost<UInt32>(r, kVersionAt, kUiInfoVersion);
   const FSSpec tone = mPageTone ? mPageTone->GetLastAccSpec() : FSSpec{};
-  Put<SInt16>(r, kToneVolumeAt, tone.vRefNum);
-  Put<SInt32>(r, kToneFolderAt, tone.parID);
+  PutHost<SInt16>(r, kToneVolumeAt, tone.vRefNum);
+  PutHost<SInt32>(r, kToneFolderAt, tone.parID);
   std::memcpy(r + kToneNameAt, tone.name, kToneNameBytes);
-  Put<UInt32>(r, kScalesAt, 100u | 100u << 16);
+  PutHost<UInt32>(r, kScalesAt, 100u | 100u << 16);
   Rect bounds;
   GetCenterOfMainScreen(&bounds);
   const SInt16 sides[4] = {bounds.top, bounds.left, bounds.bottom, bounds.right};
-  for (size_t i = 0; i < 4; ++i) Put<SInt16>(r, kBoundsAt + 2 * i, sides[i]);
+  for (size_t i = 0; i < 4; ++i) PutHost<SInt16>(r, kBoundsAt + 2 * i, sides[i]);
   // No preview outlives a lost settings record.
   DeletePreviewImage(0);
   DeletePreviewImage(1);
