@@ -250,13 +250,6 @@ void CLumiformUI::Initialize() {
   }
 }
 
-void CLumiformUI::LoadSettingFile(unsigned long) {
-  mAdvancedMode = 0;
-  mSavedRulers = 0;
-  ResetSavedScale();
-  ResetPreviewArea(false, false, true);
-}
-
 void CLumiformUI::DrawSelf() {
   LPane* frame = FindPaneByID(FOUR_CHAR("PFrm"));
   if (!frame) {

@@ -9,6 +9,8 @@
 //   CLumiformUITools.cpp   tool state, turn, mirror, negative, rulers, the image pane's layout
 //   CLumiformUISizes.cpp   output scale, printed size, paper size
 //   CLumiformUIPreview.cpp the preview run, its progress window and idle poll, the zoom
+//   CLumiformUIPreviewFiles.cpp the kept and undo preview files
+//   CLumiformUISettings.cpp the settings record of the settings file's resource fork
 //   CLumiformUIScan.cpp    the scan request and the gamma tables of a preview or scan
 //   CLumiformUIAutoCrop.cpp the automatic crop: document search and border trimming
 //   CLumiformUIInfo.cpp    the rows of the information window
@@ -46,7 +48,21 @@ struct SFlowHeader;
 struct SItemInfo;
 struct SMultiWizardData;
 struct SToneInfo;
-struct SUiInfo;
+
+// The header of a preview file, host order at the offsets of its stored form: version 7, the
+// preview area (left, top, width, height), tone mode, channel, zoom, reserve, image count and
+// extra-image byte.
+struct SPrevData {
+  static constexpr size_t kSize = 308;
+  UInt8 bytes[kSize];
+};
+
+// The window's settings record, host order at the offsets of its stored form: version 8, mode,
+// rulers, bounds, crop, the last tone file and the saved scales.
+struct SUiInfo {
+  static constexpr size_t kSize = 132;
+  UInt8 bytes[kSize];
+};
 
 // The sides of a crop whose border colour the automatic crop reads.
 enum EnhImageSide : SInt16 { kImageSideTop = 0, kImageSideBottom = 1, kImageSideRight = 2, kImageSideLeft = 3 };
@@ -90,10 +106,6 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
                                  unsigned long* m5);
   virtual void Initialize();
   virtual void InitializeSetting();
-  // Applies the defaults until the settings record is read: simple mode, no rulers, scales
-  // 100 and 100, the layout's bounds.
-  virtual void LoadSettingFile(unsigned long size);
-  virtual Boolean SetUIInfo(SUiInfo*) { return true; }
   // True when the running preview's image is complete.
   virtual Boolean ShowPreviewImage();
   // The default crop of advanced mode: empty.
@@ -122,12 +134,6 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual void ReadtoSetProgress();
   virtual short GetInfoWindowID() { return 141; }
   virtual void GetInfoData(TArray<SItemInfo>& items);
-  virtual void SavePreviewImage(bool) {}
-  virtual void LoadPreviewImage(bool) {}
-  virtual void DeletePreviewImage(short) {}
-  virtual void SetPreviewData(bool, const FSSpec&) {}
-  virtual void SaveUiInfo() {}
-  virtual void SetDefaultUiInfo(SUiInfo*) {}
   virtual void DoReset(bool tone, bool threshold);
   virtual void DoResetToolbar();
   virtual void DoRevivalToolbar() {}
@@ -141,11 +147,47 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   virtual long GetImageViewCount() { return mImageView ? 1 : 0; }
   virtual CImage* GetIndImage(long) { return mPreviewImage; }
   virtual CImageView* GetIndImageView(long) { return mImageView; }
-  // A saved preview's reserve area carries nothing of this window.
-  virtual void GetReserveData(unsigned char*) {}
-  virtual void SetReserveData(unsigned char*) {}
   // The main page's image-processing progress: nothing is shown.
   virtual void ImageProDlgCallBackSelf(unsigned long, unsigned long, void*) {}
+
+  // ---- what outlives an opening (CLumiformUIPreviewFiles.cpp, CLumiformUISettings.cpp)
+  // The preview files of the preferences folder: the kept one (false) holds the preview from
+  // one opening to the next, the undo one (true) the normal preview while a zoomed one shows.
+  // Saving never throws; a failure leaves no file behind (no memory is shown as -20025).
+  virtual void SavePreviewImage(bool undo);
+  // A file that is missing or refused leaves the window as it was; the kept file goes once read.
+  virtual void LoadPreviewImage(bool undo);
+  // Throws what stops the read; the window changes only once the file has been found sound.
+  virtual void SetPreviewData(bool undo, const FSSpec& file);
+  // 0 the kept file, any other value the undo file.
+  void DeletePreviewImage(unsigned long which);
+  Boolean PreviewImageFileExists(bool undo);
+  // Nothing without the user interface; else the settings record, then the kept preview.
+  void SaveSettingUIFile(bool endMultipleCrop);
+  static void SPrevDataSwapHostToBig(SPrevData* header);
+  static void SPrevDataSwapBigToHost(SPrevData* header);
+  // The 257 reserve bytes of a preview file's header carry nothing of this window.
+  virtual void GetReserveData(unsigned char*) {}
+  virtual void SetReserveData(unsigned char*) {}
+
+  // The settings record 'uInf' 0 of the settings file's resource fork; the simple page keeps
+  // 'uInf' 1 beside it.
+  Boolean GetUIInfo(Handle handle);
+  static void GetUIInfoSwapHostToBig(Handle handle);
+  static void SetUIInfoSwapBigToHost(SUiInfo* record);
+  // False, nothing applied, for a record of another version.
+  virtual Boolean SetUIInfo(SUiInfo* record);
+  // The defaults; both preview files go with them.
+  virtual void SetDefaultUiInfo(SUiInfo* record);
+  // The resource of that id into the handle; with a size, only a resource of exactly that size.
+  Boolean LoadUiInfo(Handle handle, short id, unsigned long size);
+  // Reads and applies both records, the defaults on any defect; throws only when memory fails.
+  virtual void LoadSettingFile(unsigned long size);
+  // Writes the capability record and both resources; a failure is silent and leaves the
+  // previous resources readable.
+  virtual void SaveUiInfo();
+  // The window's bounds in the usable area of the main screen, 90 % of its height.
+  void GetCenterOfMainScreen(Rect* bounds);
   // Reprocesses the images of the views, all or only the main view's, and the histogram.
   void OnImageChanged(bool allImages, bool second);
 
@@ -170,8 +212,6 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   Boolean IsZoomInMode() const { return mZoomIn; }
   Boolean IsDisableUpdateControls() const { return mUpdateControlsCount.Get() != 0; }
   void SetDisableUI(bool disable);
-  // Writes the settings record and the kept preview; nothing is kept yet.
-  void SaveSettingUIFile(bool) {}
   static void CheckEditText();
   static bool IsAvailableCropMode();
   static void RegisterIcons();

@@ -83,7 +83,11 @@ void CLumiformUI::ResetPreviewArea(bool tone, bool threshold, bool clear) { SetP
 
 void CLumiformUI::SetPaperSize(bool tone, bool threshold, bool clear, bool resetOutputSize) {
   if (mPageTone) mPageTone->SetTargetImage(nullptr, nullptr);
-  if (mPreviewImage || mEmptyZoom) DeletePreview();  // the preview files go with the kept previews
+  if (mPreviewImage || mEmptyZoom) {
+    DeletePreview();  // the preview files go with the kept previews
+    DeletePreviewImage(0);
+    DeletePreviewImage(1);
+  }
   if (mImageView) {
     mImageView->SetImage(nullptr);
     mImageView->ResetZoom(false);

@@ -80,6 +80,47 @@ TEST(FileManager, FullDiskFailsTheWrite) {
   FSClose(ref);
 }
 
+// A resource fork is written whole or not at all: one that the disk cannot take leaves the
+// resources written before.
+TEST(ResourceManager, AForkTheDiskCannotTakeKeepsTheResourcesBeforeIt) {
+  KoraTestRoot root;
+  Folder f = Prefs();
+  FSSpec spec;
+  FSMakeFSSpec(f.v, f.d, P("settings"), &spec);
+  ASSERT_EQ(FSpCreate(&spec, FOUR_CHAR("????"), FOUR_CHAR("????"), smSystemScript), noErr);
+  const ResFileRefNum app = CurResFile();
+  auto write = [&](const char* text) {
+    FSpCreateResFile(&spec, FOUR_CHAR("????"), FOUR_CHAR("????"), smSystemScript);
+    const ResFileRefNum fork = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(fork, -1);
+    if (Handle old = Get1Resource(FOUR_CHAR("uInf"), 0)) {
+      RemoveResource(old);
+      DisposeHandle(old);
+    }
+    Handle h = NewHandle(Size(std::strlen(text)));
+    std::memcpy(*h, text, std::strlen(text));
+    AddResource(h, FOUR_CHAR("uInf"), 0, P(""));
+    CloseResFile(fork);
+  };
+  auto read = [&]() {
+    const ResFileRefNum fork = FSpOpenResFile(&spec, fsRdPerm);
+    Handle h = fork == -1 ? nullptr : Get1Resource(FOUR_CHAR("uInf"), 0);
+    const std::string text = h ? std::string(*h, size_t(GetHandleSize(h))) : "";
+    if (fork != -1) CloseResFile(fork);
+    return text;
+  };
+  write("first");
+  EXPECT_EQ(ResError(), noErr);
+  KoraFilesSetDiskSpace(10);
+  write("second");
+  EXPECT_NE(ResError(), noErr);
+  KoraFilesSetDiskSpace(-1);
+  EXPECT_EQ(read(), "first");
+  write("third");
+  EXPECT_EQ(read(), "third");
+  UseResFile(app);
+}
+
 TEST(FileManager, ADataForkHasOneWriterAndASecondOpenForWritingGetsItsPath) {
   KoraTestRoot root;
   Folder f = Prefs();

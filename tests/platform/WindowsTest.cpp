@@ -11,6 +11,7 @@
 #include "LGWorld.h"
 #include "LWindow.h"
 #include "Menus.h"
+#include "UWindows.h"
 
 namespace {
 
@@ -111,6 +112,49 @@ TEST(WindowBounds, PartsOfTheScreenAndTheUsableArea) {
   UInt32 message = KoraWindowMessage(w);
   DisposeWindow(w);
   EXPECT_EQ(KoraWindowOfMessage(message), nullptr);
+}
+
+// The main screen's rectangle, the menu bar across its top, and bounds placed on it.
+TEST(WindowBounds, TheMainScreenAndBoundsPlacedOnIt) {
+  const Rect screen = {0, 0, 768, 1024};
+  KoraSetScreenBounds(&screen);
+  Rect r;
+  GetPixBounds(GetGDevPixMap(GetMainDevice()), &r);
+  EXPECT_EQ(r.bottom, 768);
+  EXPECT_EQ(r.right, 1024);
+  EXPECT_EQ(GetMBarHeight(), 22);
+
+  struct {
+    Rect in, out;
+  } onScreen[] = {
+      {{100, 100, 300, 400}, {100, 100, 300, 400}},     // already there
+      {{100, 900, 300, 1200}, {100, 724, 300, 1024}},   // off the right
+      {{-50, -20, 150, 280}, {0, 0, 200, 300}},         // off the top left
+      {{700, 10, 900, 110}, {568, 10, 768, 110}},       // off the bottom
+      {{10, 10, 810, 1110}, {0, 0, 800, 1100}},         // larger than the screen: its corner
+  };
+  for (auto& c : onScreen) {
+    Rect b = c.in;
+    UWindows::PositionBoundsOnScreen(b);
+    EXPECT_TRUE(EqualRect(&b, &c.out)) << b.top << " " << b.left << " " << b.bottom << " " << b.right;
+  }
+  Rect b = {0, 0, 691, 921};
+  UWindows::CenterBoundsOnRect(b, Rect{22, 0, 768, 1024});
+  const Rect centred = {49, 51, 740, 972};
+  EXPECT_TRUE(EqualRect(&b, &centred));
+}
+
+// A class-library window reads its content bounds and takes a new size and place.
+TEST(WindowBounds, AWindowTakesASizeAndAPlace) {
+  LWindow window(1, kDocumentWindowClass, Rect{100, 100, 300, 400}, reinterpret_cast<ConstStr255Param>("\0"), nullptr);
+  window.ResizeWindowTo(500, 250);
+  window.MoveWindowTo(30, 60);
+  Rect r;
+  window.GetGlobalBounds(r);
+  const Rect placed = {60, 30, 310, 530};
+  EXPECT_TRUE(EqualRect(&r, &placed)) << r.top << " " << r.left << " " << r.bottom << " " << r.right;
+  EXPECT_EQ(window.GetFrame().right - window.GetFrame().left, 500);
+  EXPECT_EQ(window.GetFrame().bottom - window.GetFrame().top, 250);
 }
 
 TEST(ClassicEvents, MaskFlushAndTheNullEvent) {

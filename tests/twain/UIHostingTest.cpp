@@ -122,13 +122,14 @@ TEST_F(UIHosting, TheScanButtonAndTheCloseBoxReachTheHost) {
 }
 
 TEST_F(UIHosting, ProcessEventClaimsTheDriversEventsOnly) {
-  WindowRef host = HostWindow(kDocumentWindowClass, {500, 20, 700, 300});
+  // Below the main window, which opens centred on the screen at 90 % of its height.
+  WindowRef host = HostWindow(kDocumentWindowClass, {745, 20, 765, 300});
   Bring(kTwainStateEnabled);
   KoraMenuAddKey('q', 129, 1);
   Rect content;
   GetWindowBounds(Main()->GetMacWindow(), kWindowContentRgn, &content);
   const Point inMain = {SInt16(content.top + 10), SInt16(content.left + 10)};
-  const Point inHost = {650, 100};
+  const Point inHost = {755, 100};
   struct {
     const char* name;
     EventRecord event;
@@ -138,7 +139,7 @@ TEST_F(UIHosting, ProcessEventClaimsTheDriversEventsOnly) {
       {"click in the main window", {mouseDown, 0, 0, inMain, 0}, TWRC_DSEVENT, mouseDown},
       {"click into the host behind", {mouseDown, 0, 0, inHost, 0}, TWRC_DSEVENT, nullEvent},
       {"click on the menu bar", {mouseDown, 0, 0, {5, 200}, 0}, TWRC_NOTDSEVENT, mouseDown},
-      {"click on the desktop", {mouseUp, 0, 0, {740, 1000}, 0}, TWRC_NOTDSEVENT, mouseUp},
+      {"click on the desktop", {mouseUp, 0, 0, {760, 1015}, 0}, TWRC_NOTDSEVENT, mouseUp},
       {"a key", {keyDown, 'a', 0, inMain, 0}, TWRC_DSEVENT, keyDown},
       {"a menu key", {keyDown, 'q', 0, inMain, cmdKey}, TWRC_NOTDSEVENT, keyDown},
       {"update of the main window", {updateEvt, KoraWindowMessage(Main()->GetMacWindow()), 0, {0, 0}, 0},

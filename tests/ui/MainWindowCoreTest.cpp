@@ -259,6 +259,8 @@ class MainWindowCore : public UIFixture {
   static void SetCapU32(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, TWTY_UINT32); }
   LTabsControl* AdvancedTabs() const { return static_cast<LTabsControl*>(Pane(std::string("\0\0\x07\xD0", 4))); }
 
+  // The window keeps its settings and previews in the user domain: a root of the test's own.
+  KoraTestRoot mRoot{false};
   ResFileRefNum mFramework = -1;
   CIop* mIop = nullptr;
   TestUI* mWindow = nullptr;
@@ -321,7 +323,8 @@ TEST_F(MainWindowCore, TheSimplePageCarriesTheItemTreeAndTheRecordFromItsBuildin
   EXPECT_EQ(CSimItem::FindItem(0x16000010ul), nullptr);
   EXPECT_FALSE(page->FilmSourcesAvailable());
 
-  // Never read from a settings file: the ids of the page's building, no orientation.
+  // Without a settings file the page takes its defaults: the glass, print, the free crop, no
+  // orientation.
   ASSERT_TRUE(window->IsSimpleMode());
   Handle record = NewHandle(0);
   ASSERT_TRUE(page->GetUIInfo(record));
@@ -331,7 +334,8 @@ TEST_F(MainWindowCore, TheSimplePageCarriesTheItemTreeAndTheRecordFromItsBuildin
   EXPECT_EQ(RecordField<UInt16>(record, 6), unsharp);
   EXPECT_EQ(RecordField<UInt32>(record, 8), colour);
   EXPECT_EQ(RecordField<UInt32>(record, 12), light);
-  for (size_t at : {16u, 20u, 24u, 28u, 32u}) EXPECT_EQ(RecordField<UInt32>(record, at), 0u) << at;
+  const UInt32 ids[] = {0x11000001u, 0xA0000002u, 0xA0000002u, 0x4B000001u, 0x4B000001u};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(RecordField<UInt32>(record, 16 + 4 * i), ids[i]) << 16 + 4 * i;
   EXPECT_EQ(RecordField<UInt32>(record, 36), unit);
   EXPECT_EQ(RecordField<UInt16>(record, 72), 0xFFFF);
 

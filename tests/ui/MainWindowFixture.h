@@ -10,6 +10,7 @@
 #include "CImage.h"
 #include "CIop.h"
 #include "CLumiformUI.h"
+#include "CPageTone.h"
 #include "CoreTestSupport.h"
 #include "TestRoot.h"
 #include "UITestSupport.h"
@@ -29,6 +30,17 @@ class ToolsUI : public CLumiformUI {
   void SetZoomIn(UInt32 zoom) { mZoomIn = zoom; }
   void SetPreviewArea(const TRect<double>& area) { mPreviewArea = area; }
   void SetScanner(CScanner* scanner) { mScanner = scanner; }
+  void SetEmptyZoom(UInt8 empty) { mEmptyZoom = empty; }
+  bool IsEmptyZoom() const { return mEmptyZoom != 0; }
+  void SetPreviewDPI(UInt32 dpi) { mPreviewDPI = dpi; }
+  void SetSavedRulers(UInt8 rulers) { mSavedRulers = rulers; }
+  // The preview the window made itself goes with the window, not with the fixture's images.
+  void DeleteOwnPreview() {
+    CImage* own = mPreviewImage;
+    SetPreview(nullptr);
+    if (mPageTone) mPageTone->SetTargetImage(nullptr, nullptr);
+    delete own;
+  }
 };
 
 class MainWindowFixture : public UIFixture {

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "KoraSim.h"
@@ -258,8 +261,10 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
 
   KoraPngPixels image;
   ASSERT_TRUE(KoraReadPng(shots + "/start-128.png", 1, &image));
-  EXPECT_EQ(image.width, 860u);  // the main window's content
-  EXPECT_EQ(image.height, 600u);
+  // The main window's content at the first opening: 90 % of the 768-pixel screen's height at
+  // the layout's proportions of 860 x 600.
+  EXPECT_EQ(image.width, 990u);
+  EXPECT_EQ(image.height, 691u);
   auto at = [&](int y, int x) { return image.At(uint32_t(x), uint32_t(y)); };
   EXPECT_EQ(at(590, 600), 255);         // the window's background
   EXPECT_LT(at(300, 780), 0x80);        // the simple page's Scan button's edge
@@ -267,6 +272,121 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   int ink = 0;                          // its title
   for (int x = 760; x < 800; ++x) ink += at(312, x) < 0x80;
   EXPECT_GT(ink, 3);
+}
+
+// A session in a root of its own, the preview type set and the user interface shown by the
+// host, played part by part so that the simulated scanner's scans can be counted between
+// the parts.
+class ShownSession {
+ public:
+  explicit ShownSession(unsigned long previewType) {
+    EXPECT_TRUE(KoraSim::UseDefaultGlass());
+    mHost = std::make_unique<Host>();
+    EXPECT_TRUE(mHost->opened);
+    EXPECT_EQ(SetOneValue(&mHost->app, &mHost->source, 0x800F, TWTY_UINT16, TW_UINT32(previewType)), TWRC_SUCCESS);
+    mShown = DSM_Entry(&mHost->app, &mHost->source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS,
+                       reinterpret_cast<TW_MEMREF>(&mUI)) == TWRC_SUCCESS;
+    EXPECT_TRUE(mShown);
+  }
+  ~ShownSession() {
+    DSM_Entry(&mHost->app, &mHost->source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&mUI));
+  }
+  // Whether every command did what it says; what the host printed is kept.
+  bool Play(const std::string& commands) {
+    TW_IDENTITY* app = &mHost->app;
+    TW_IDENTITY* source = &mHost->source;
+    const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
+      return DSM_Entry(app, source, group, data, message, param);
+    };
+    testing::internal::CaptureStdout();
+    const bool ok = mShown && PlayUIScript(entry, commands, SUITransfer(), mRoot.Path());
+    printed = testing::internal::GetCapturedStdout();
+    return ok;
+  }
+  std::string Shot(const std::string& name) const { return mRoot.Path() + "/" + name + "-128.png"; }
+  std::string Prefs(const std::string& name) const { return mRoot.Path() + "/User/Library/Preferences/Kora 60/" + name; }
+  // The scans of the glass the scanner ran so far; an opening's own short runs of the lamp
+  // and the carriage are left out.
+  static size_t Scans() {
+    size_t n = 0;
+    for (const KoraSim::ScanRecord& scan : KoraSim::Scans()) n += scan.lines > 100;
+    return n;
+  }
+
+  std::string printed;
+
+ private:
+  KoraTestRoot mRoot;
+  std::unique_ptr<Host> mHost;
+  TW_USERINTERFACE mUI = {1, 0, nullptr};
+  bool mShown = false;
+};
+
+// The share of pixels of the previewed glass in two shots of the main window that differ by
+// more than a little (the view's edge shows whether the window is active).
+double Differing(const std::string& a, const std::string& b) {
+  KoraPngPixels x, y;
+  if (!KoraReadPng(a, 1, &x) || !KoraReadPng(b, 1, &y) || x.width != y.width || x.height != y.height) return 1;
+  constexpr uint32_t kLeft = 82, kTop = 56, kRight = 484, kBottom = 576;
+  if (x.width < kRight || x.height < kBottom) return 1;
+  size_t differ = 0;
+  for (uint32_t j = kTop; j < kBottom; ++j)
+    for (uint32_t i = kLeft; i < kRight; ++i) differ += std::abs(x.At(i, j) - y.At(i, j)) > 8;
+  return double(differ) / (double(kRight - kLeft) * (kBottom - kTop));
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+// With the last preview kept, the next opening shows it again from the kept file, crop and
+// all, without scanning, and the file goes; the close box keeps the preview again.
+TEST(UISession, TheNextOpeningShowsTheKeptPreviewWithoutScanning) {
+  ShownSession session(1);
+  ASSERT_TRUE(session.Play("preview\ndrag 128 ImgV 1 1 73 445\nshot before\n")) << session.printed;
+  const size_t scans = ShownSession::Scans();
+  ASSERT_TRUE(session.Play("reopen\nshot after\n")) << session.printed;
+  EXPECT_NE(session.printed.find("reopen: shown\n"), std::string::npos) << session.printed;
+  EXPECT_EQ(ShownSession::Scans(), scans);
+  EXPECT_LT(Differing(session.Shot("before"), session.Shot("after")), 0.002);
+  EXPECT_FALSE(FileExists(session.Prefs("Kora 60 Kept Preview")));
+  ASSERT_TRUE(session.Play("close\n")) << session.printed;
+  EXPECT_TRUE(FileExists(session.Prefs("Kora 60 Kept Preview")));
+}
+
+// With a preview at start the next opening scans a new preview.
+TEST(UISession, WithAPreviewAtStartTheNextOpeningPreviewsAgain) {
+  ShownSession session(0);
+  ASSERT_TRUE(session.Play("preview\n")) << session.printed;
+  const size_t scans = ShownSession::Scans();
+  ASSERT_TRUE(session.Play("reopen\nclose\n")) << session.printed;
+  EXPECT_NE(session.printed.find("reopen: shown, previewed\n"), std::string::npos) << session.printed;
+  EXPECT_GT(ShownSession::Scans(), scans);
+}
+
+// Leaving the zoom shows the normal preview again from the undo file, which stays, without a
+// scan.
+TEST(UISession, LeavingTheZoomShowsTheNormalPreviewFromTheUndoFile) {
+  ShownSession session(1);
+  ASSERT_TRUE(session.Play("preview\ndrag 128 ImgV 1 1 73 445\ndrag 128 ImgV 405 525 311 516\nclick 128 Mode\n"
+                           "shot normal\nzoom\nshot zoomed\n"))
+      << session.printed;
+  const size_t scans = ShownSession::Scans();
+  ASSERT_TRUE(session.Play("zoom\nshot back\n")) << session.printed;
+  EXPECT_EQ(ShownSession::Scans(), scans);
+  EXPECT_GT(Differing(session.Shot("normal"), session.Shot("zoomed")), 0.05);
+  EXPECT_LT(Differing(session.Shot("normal"), session.Shot("back")), 0.002);
+  EXPECT_TRUE(FileExists(session.Prefs("Kora 60 Undo Preview")));
+  EXPECT_TRUE(session.Play("close\n")) << session.printed;
+}
+
+// The window opens again in the mode it was closed in, with its rulers.
+TEST(UISession, TheWindowReopensInItsModeWithItsRulers) {
+  ShownSession session(1);
+  ASSERT_TRUE(session.Play("click 128 Mode\nclick 128 tRlr\nreopen\npane 128 Mode\npane 128 tRlr\nclose\n"))
+      << session.printed;
+  EXPECT_NE(session.printed.find("reopen: shown\npane 128 Mode value 0 text \"Simple Mode\" enabled 1 visible 1\n"
+                                 "pane 128 tRlr value 1"),
+            std::string::npos)
+      << session.printed;
 }
 
 }  // namespace

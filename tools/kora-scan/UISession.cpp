@@ -39,6 +39,8 @@ constexpr OSType kProgressCancel = FOUR_CHAR("PCaB");
 constexpr int kPreviewPasses = 200000;
 constexpr int kPumpPasses = 2000;
 constexpr int kSettlePasses = 8;
+// An opening that previews shows its progress window within these passes.
+constexpr int kStartPreviewPasses = 100;
 
 bool gCancelArmed = false;
 void CheckCancel(unsigned char* cancel) {
@@ -98,6 +100,7 @@ class Session {
     KoraDSMClearMessages();
     if (command == "scan" || command == "cancel") return Scan(command);
     if (command == "close") return Close();
+    if (command == "reopen" && words.size() == 1) return Reopen();
     if (command == "preview" || command == "cancel-preview" || command == "zoom") return Preview(command);
     if (command == "click" || command == "drag" || command == "hover") return Mouse(command, words);
     if (command == "tab") return Tab(words);
@@ -290,6 +293,32 @@ class Session {
     mClosed = PumpUntil(MSG_CLOSEDSREQ);
     std::printf("close: %s\n", mClosed ? "MSG_CLOSEDSREQ" : "no close request");
     return mClosed;
+  }
+
+  // Closes as the close box does, then the host disables the source and enables it again with
+  // its user interface; a preview the opening starts is waited for as preview waits.
+  bool Reopen() {
+    if (!Close()) return false;
+    TW_USERINTERFACE ui = {1, 0, nullptr};
+    mEntry(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&ui));
+    mClosed = false;
+    KoraDSMClearMessages();
+    if (mEntry(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, reinterpret_cast<TW_MEMREF>(&ui)) != TWRC_SUCCESS)
+      return Fail("the source did not show its user interface again");
+    bool shown = false;
+    for (int pass = 0; pass < kPreviewPasses; ++pass) {
+      PumpOnce();
+      if (FindDriverWindow(kProgressWindow)) {
+        shown = true;
+        continue;
+      }
+      if (shown || pass >= kStartPreviewPasses) break;
+    }
+    if (FindDriverWindow(kProgressWindow)) return Fail("the preview of the opening never ended");
+    if (!FindDriverWindow(kMainWindow)) return Fail("the source shows no main window after the reopen");
+    Pump(kSettlePasses);
+    std::printf("reopen: %s\n", shown ? "shown, previewed" : "shown");
+    return true;
   }
 
   static const char* Result(TW_UINT16 rc) {

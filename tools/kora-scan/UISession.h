@@ -6,6 +6,8 @@
 //   scan                    clicks the main window's Scan button; the announced image is transferred
 //   cancel                  clicks Scan and cancels the transfer at the source's first check
 //   close                   clicks the main window's close box; the host disables the source when asked to
+//   reopen                  close, then the host disables the source and enables it again with its user
+//                           interface shown (a start-up preview is waited for)
 //   preview                 clicks the mode's Preview button and waits until the progress window has
 //                           come and gone and the button is enabled again
 //   cancel-preview          as preview, clicking the progress window's cancel button once it shows

@@ -90,6 +90,18 @@ void SwapRuns(uint8_t* p, const SFieldRun (&runs)[N], bool toBig) {
     for (uint16_t i = 0; i < r.count; ++i, p += r.width) SwapField(p, r.width, toBig);
 }
 
+// A field of such a record while it is in host order.
+template <class T>
+T GetHost(const uint8_t* record, size_t offset) {
+  T v;
+  std::memcpy(&v, record + offset, sizeof v);
+  return v;
+}
+template <class T>
+void PutHost(uint8_t* record, size_t offset, T v) {
+  std::memcpy(record + offset, &v, sizeof v);
+}
+
 }  // namespace UByteOrder
 
 // A bounds-checked cursor over a byte image. A read past the end fails, yields zero and

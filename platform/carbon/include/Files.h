@@ -115,7 +115,8 @@ KORA_EXPORT OSErr KoraPathOfDir(SInt16 vRefNum, SInt32 dirID, char* path, UInt32
 KORA_EXPORT OSErr KoraPathOfSpec(const FSSpec* spec, char* path, UInt32 size);
 KORA_EXPORT OSErr KoraSpecOfPath(const char* path, FSSpec* spec);
 KORA_EXPORT OSErr KoraDirIDOfPath(const char* path, SInt16* vRefNum, SInt32* dirID);
-// Make the next data writes fail with dskFulErr after this many more bytes (-1: never).
+// Make the next data writes fail with dskFulErr after this many more bytes (-1: never); a
+// resource fork that does not fit whole is not written.
 KORA_EXPORT void KoraFilesSetDiskSpace(SInt64 bytes);
 KORA_EXPORT long KoraFilesOpenCount(void);
 // Data reads and writes (FSRead, FSWrite) made so far by the process.

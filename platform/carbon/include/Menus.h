@@ -36,6 +36,8 @@ KORA_EXPORT SInt32 PopUpMenuSelect(MenuRef menu, short top, short left, short po
 // with the command key down).
 KORA_EXPORT UInt32 MenuEvent(const EventRecord* event);
 KORA_EXPORT void HiliteMenu(SInt16 menuID);
+// The menu bar's height at the top of the main screen.
+KORA_EXPORT SInt16 GetMBarHeight(void);
 
 // Test hooks: a command-key equivalent of the host's menus (case is ignored), the table
 // emptied, the highlighted menu.

@@ -192,6 +192,9 @@ KORA_EXPORT void SetPort(GrafPtr port);
 KORA_EXPORT GDHandle GetGDevice(void);
 KORA_EXPORT void SetGDevice(GDHandle device);
 KORA_EXPORT GDHandle GetMainDevice(void);
+// The device's pixel map; its bounds are the device's rectangle in global coordinates (the
+// main screen's, KoraSetScreenBounds; an empty one for the other device). No pixels.
+KORA_EXPORT PixMapHandle GetGDevPixMap(GDHandle device);
 KORA_EXPORT void InitCursor(void);
 KORA_EXPORT void SetCursor(const Cursor* cursor);
 KORA_EXPORT const Cursor* GetQDGlobalsArrow(Cursor* arrow);

@@ -319,6 +319,16 @@ bool ReadResourceFork(const std::string& path, std::vector<uint8_t>& fork) {
   return ReadWhole(CompanionPath(path), kCompanionHeader, fork);
 }
 
+// A whole write of that many bytes takes them from the space KoraFilesSetDiskSpace left;
+// false, nothing taken, when they do not fit.
+static bool TakeDiskSpace(size_t bytes) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  if (gDiskSpace < 0) return true;
+  if (SInt64(bytes) > gDiskSpace) return false;
+  gDiskSpace -= SInt64(bytes);
+  return true;
+}
+
 bool WriteResourceFork(const std::string& path, const std::vector<uint8_t>& fork) {
   uint8_t h[kCompanionHeader];
   if (!ReadHeader(path, h)) EncodeInfo(FInfo{}, h);
@@ -326,7 +336,7 @@ bool WriteResourceFork(const std::string& path, const std::vector<uint8_t>& fork
   all.insert(all.end(), fork.begin(), fork.end());
   // Write beside and rename, so a failed write never loses the old fork.
   std::string tmp = CompanionPath(path) + ".new";
-  if (!WriteWhole(tmp, all)) {
+  if (!TakeDiskSpace(all.size()) || !WriteWhole(tmp, all)) {
     ::unlink(tmp.c_str());
     return false;
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Menus.h"
+#include "MacWindows.h"
 #include "MacMemory.h"
 #include "Resources.h"
 
@@ -35,6 +36,8 @@ void HiliteMenu(SInt16 menuID) {
   std::lock_guard<std::mutex> g(gLock);
   gHilited = menuID;
 }
+
+SInt16 GetMBarHeight(void) { return kKoraMenuBarHeight; }
 
 void KoraMenuAddKey(char key, SInt16 menuID, SInt16 item) {
   std::lock_guard<std::mutex> g(gLock);

@@ -152,6 +152,16 @@ void SetGDevice(GDHandle device) {
   if (device) gDevice = device;
 }
 GDHandle GetMainDevice(void) { return &gMainDevice; }
+PixMapHandle GetGDevPixMap(GDHandle device) {
+  static PixMap maps[2] = {};
+  static PixMapPtr pointers[2] = {&maps[0], &maps[1]};
+  if (!device) return nullptr;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  const int i = device == &gMainDevice ? 0 : 1;
+  maps[i].bounds = i == 0 ? gScreen : Rect{0, 0, 0, 0};
+  maps[i].pixelSize = 32;
+  return &pointers[i];
+}
 void InitCursor(void) { gArrow = true; }
 void SetCursor(const Cursor* cursor) {
   gArrow = cursor && std::memcmp(cursor, &kArrow, sizeof kArrow) == 0;

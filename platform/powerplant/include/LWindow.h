@@ -88,6 +88,11 @@ class LWindow : public LView, public LCommander {
   // The smallest content size (left the width, top the height) and the largest (right, bottom).
   void GetMinMaxSize(Rect& out) const { out = mMinMaxSize; }
   void SetMinMaxSize(const Rect& limits) { mMinMaxSize = limits; }
+  // The content's bounds in global coordinates.
+  void GetGlobalBounds(Rect& outBounds) const;
+  // The content takes the size (its panes follow through ResizeFrameBy) or the top left corner.
+  void ResizeWindowTo(SInt16 width, SInt16 height);
+  void MoveWindowTo(SInt16 left, SInt16 top);
 
   // Builds the objects of a layout into a view of a window (a panel's contents); throws the
   // layout's error.

@@ -396,6 +396,24 @@ void LWindow::ClearAttribute(UInt32 attribute) {
   if (attribute & windAttr_CloseBox) ChangeWindowAttributes(mMacWindow, 0, kWindowCloseBoxAttribute);
 }
 
+void LWindow::GetGlobalBounds(Rect& outBounds) const {
+  outBounds = Rect{0, 0, 0, 0};
+  GetWindowBounds(mMacWindow, kWindowContentRgn, &outBounds);
+}
+
+void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
+  Rect bounds;
+  GetGlobalBounds(bounds);
+  const SInt16 dw = SInt16(width - (bounds.right - bounds.left)), dh = SInt16(height - (bounds.bottom - bounds.top));
+  if (!dw && !dh) return;
+  bounds.right = SInt16(bounds.left + width);
+  bounds.bottom = SInt16(bounds.top + height);
+  SetWindowBounds(mMacWindow, kWindowContentRgn, &bounds);
+  ResizeFrameBy(dw, dh, true);
+}
+
+void LWindow::MoveWindowTo(SInt16 left, SInt16 top) { MoveWindow(mMacWindow, left, top, false); }
+
 void LWindow::CalcStandardBoundsForScreen(const Rect& screen, Rect& bounds) const {
   constexpr SInt16 kMargin = 4, kTitleBar = 22;
   bounds = {SInt16(screen.top + kTitleBar + kMargin), SInt16(screen.left + kMargin), SInt16(screen.bottom - kMargin),
