@@ -62,6 +62,11 @@ const char kHalftones[] = "halftones: told by the component stage";
 // The halftone's light end falls away at the reduction, so the caption reaches left of it
 // and is neither its caption nor its part; half an inch above the paragraph, with nothing
 // between, the final combining stacks the two.
+// The table is found from its white cells; what lies in the cells, the ruled counts and the
+// border data wait for the frame-table conversion. The caption, a quarter inch below the
+// paragraph with nothing between, is stacked onto it by the final combining.
+const char kCellsLater[] = "the cells' words, the ruled counts and the border data: the frame-table conversion; "
+                           "the caption joined to the paragraph above it";
 const char kCaptionJoined[] = "tables, pictures, captions, titles and vertical text: later passes; the caption "
                               "joined to the paragraph below it";
 // The heading's letters weigh in the page's own character scale, which the few short entries
@@ -73,7 +78,7 @@ const Row kRows[] = {
     {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
     {TestPageKind::Columns, 150, 0, kBSOk, "title number", kPieces},
     {TestPageKind::Articles, 300, 0, kBSOk, "title text number rule", nullptr},
-    {TestPageKind::Rotated, 300, 0, kBSOk, "title text number", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text number", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, "text table number", kCellsLater},
     {TestPageKind::Picture, 300, 0, kBSOk, kText, kCaptionJoined},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
@@ -103,6 +108,7 @@ struct Joined {
 };
 const Joined kJoined[] = {
     {TestPageKind::Picture, 300, 2, 3, "text"},  // the caption and the paragraph below it
+    {TestPageKind::Table, 300, 0, 1, "text"},    // the paragraph and the caption below it
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
 };
 
@@ -204,6 +210,19 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
       drift = std::max(drift, Drift(row, q));
     }
     if (!used[k] && u.x1 >= 0) used[k] = Inside(records[k], u, 2 * r + drift);
+    // Captions and their groups are still to come where a row says so; one given early (a
+    // halftone marked against its specks leaves no gap to its caption) lies over the blocks
+    // it takes in.
+    const Record& rec = records[k];
+    if (!used[k] && row.notYet && (rec.type == kBSTypeGroup || rec.type == kBSTypeCaption)) {
+      TestPageRect all{1 << 30, 1 << 30, -1, -1};
+      for (const TestPageBlock& b : page.blocks) {
+        const TestPageRect& q = b.rect;
+        if (rec.x0 <= q.x1 && q.x0 <= rec.x1 && rec.y0 <= q.y1 && q.y0 <= rec.y1)
+          all = {std::min(all.x0, q.x0), std::min(all.y0, q.y0), std::max(all.x1, q.x1), std::max(all.y1, q.y1)};
+      }
+      used[k] = all.x1 >= 0 && Inside(rec, all, 2 * r + drift);
+    }
     EXPECT_TRUE(used[k]) << "record " << k << " type " << records[k].type << " at " << records[k].x0 << ","
                          << records[k].y0 << "-" << records[k].x1 << "," << records[k].y1 << " matches no block";
   }
@@ -278,7 +297,10 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
       EXPECT_NEAR(r.x1, joined.x1, slack);
       EXPECT_NEAR(r.y1, joined.y1, slack);
     }
-    EXPECT_NE(r.type, kBSTypeGroup) << "the picture and its caption are not grouped yet";
+    if (r.type == kBSTypeGroup) {  // the picture with its caption, when grouped
+      EXPECT_LE(r.y0, picture.y0 + slack);
+      EXPECT_GE(r.y1, caption.y1 - slack);
+    }
   }
   EXPECT_EQ(halftones, 1);
   EXPECT_EQ(captionText, 1);
