@@ -51,39 +51,19 @@ void GiveBack(const Map& m) {
   bm_free_tmpmem(m.rows, m.bytes);
 }
 
-// Every black piece of the map, 8-connected, into the holder's list; lone pixels make pieces of
-// one pixel.
+// A lone pixel of the map is a piece of one pixel.
+void LonePiece(uint8_t** image, int x, int y, rectblock* holder) {
+  image[y][x] = kMarkPassed;
+  rectblock* c = new_rectblock(holder);
+  set_rect(c, x, y, x, y);
+  c->blackCount = 1;
+}
+
+// Every black piece of the map, 8-connected, into the holder's list.
 void TracePieces(const Map& m, int width, int height, rectblock* holder) {
   for (int y = 0; y < height; ++y) m.longRuns[y][0] = 0;
-  for (int y = 0; y < height; ++y) {
-    uint8_t* p = m.rows[y];
-    for (int x = 0; x < width;) {
-      uint8_t v = p[x];
-      if (v == kMarkLeftEnd) {
-        int e = x + 1;
-        while (e < width && p[e] != kMarkRightEnd) ++e;
-        x = e + 1;
-      } else if (v == kMarkLongRun) {
-        int e = other_half(x, y, m.longRuns);
-        x = e > x ? e + 1 : x + 1;
-      } else if (v == 1) {
-        rectblock* c = new_rectblock(holder);
-        c->sortMark2 = 1;
-        if (single_one(m.rows, x, y)) {
-          p[x] = kMarkPassed;
-          set_rect(c, x, y, x, y);
-          c->blackCount = 1;
-          ++x;
-          continue;
-        }
-        search_one(m.rows, x, y, c, m.longRuns, m.collector);
-        for (++x; x < width && (p[x] & 1); ++x) {
-        }
-      } else {
-        ++x;
-      }
-    }
-  }
+  trace_pieces(m.rows, width, height, holder, m.longRuns, m.collector, LonePiece);
+  for (rectblock* c = holder->textHead; c; c = c->next) c->sortMark2 = 1;
 }
 
 // Recheck of one shape; true when the shape left the non-text list.

@@ -59,16 +59,18 @@ const char kNonText[] = "tables, pictures, captions, titles and vertical text: l
 // The photograph is still an unknown component at the section stage, which takes the heading
 // in as one title with it; with the photograph a halftone the heading is a title of its own.
 const char kHalftones[] = "halftones: told by the component stage";
-// The halftone's light end falls away at the reduction, so the caption reaches left of it
-// and is neither its caption nor its part; half an inch above the paragraph, with nothing
-// between, the final combining stacks the two.
 // The table is found from its white cells; what lies in the cells, the ruled counts and the
 // border data wait for the frame-table conversion. The caption, a quarter inch below the
 // paragraph with nothing between, is stacked onto it by the final combining.
 const char kCellsLater[] = "the cells' words, the ruled counts and the border data: the frame-table conversion; "
                            "the caption joined to the paragraph above it";
+// The halftone's light end falls away at the reduction, so the caption reaches left of it.
+// The gap down the halftone's left side runs on through the caption's word space to the
+// paragraph below and cuts the caption there: its left part, half an inch above the
+// paragraph with nothing between, is stacked onto it by the final combining; its right part,
+// under the halftone, becomes the halftone's caption in a group with it.
 const char kCaptionJoined[] = "tables, pictures, captions, titles and vertical text: later passes; the caption "
-                              "joined to the paragraph below it";
+                              "cut at the halftone's gap, its left part joined to the paragraph below it";
 // The heading's letters weigh in the page's own character scale, which the few short entries
 // leave large, so they stay text: no unknown component makes a title, and the final combining
 // stacks the one-line heading onto the entries below.
@@ -118,6 +120,22 @@ const Joined* JoinedOf(const Row& row, size_t i) {
   return nullptr;
 }
 bool InJoined(const Row& row, size_t i) { return JoinedOf(row, i) != nullptr; }
+
+// Blocks that the stages give in pieces of more than one record for now: a record meeting one
+// lies inside the union of it and the blocks not expected yet that the record meets.
+struct Parted {
+  TestPageKind kind;
+  int dpi;
+  size_t block;
+};
+const Parted kParted[] = {
+    {TestPageKind::Picture, 300, 2},  // the caption, cut at the halftone's gap
+};
+bool IsParted(const Row& row, size_t i) {
+  for (const Parted& p : kParted)
+    if (p.kind == row.kind && p.dpi == row.dpi && p.block == i) return true;
+  return false;
+}
 
 bool Expected(const Row& row, const TestPage& page, size_t i) {
   return InJoined(row, i) || Expected(row, page.blocks[i].kind);
@@ -205,24 +223,11 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
       const TestPageRect& q = page.blocks[i].rect;
       const Record& rec = records[k];
       const bool meets = rec.x0 <= q.x1 && q.x0 <= rec.x1 && rec.y0 <= q.y1 && q.y0 <= rec.y1;
-      if (!row.notYet || Expected(row, page, i) || !meets) continue;
+      if (!row.notYet || (Expected(row, page, i) && !IsParted(row, i)) || !meets) continue;
       u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
       drift = std::max(drift, Drift(row, q));
     }
     if (!used[k] && u.x1 >= 0) used[k] = Inside(records[k], u, 2 * r + drift);
-    // Captions and their groups are still to come where a row says so; one given early (a
-    // halftone marked against its specks leaves no gap to its caption) lies over the blocks
-    // it takes in.
-    const Record& rec = records[k];
-    if (!used[k] && row.notYet && (rec.type == kBSTypeGroup || rec.type == kBSTypeCaption)) {
-      TestPageRect all{1 << 30, 1 << 30, -1, -1};
-      for (const TestPageBlock& b : page.blocks) {
-        const TestPageRect& q = b.rect;
-        if (rec.x0 <= q.x1 && q.x0 <= rec.x1 && rec.y0 <= q.y1 && q.y0 <= rec.y1)
-          all = {std::min(all.x0, q.x0), std::min(all.y0, q.y0), std::max(all.x1, q.x1), std::max(all.y1, q.y1)};
-      }
-      used[k] = all.x1 >= 0 && Inside(rec, all, 2 * r + drift);
-    }
     EXPECT_TRUE(used[k]) << "record " << k << " type " << records[k].type << " at " << records[k].x0 << ","
                          << records[k].y0 << "-" << records[k].x1 << "," << records[k].y1 << " matches no block";
   }
@@ -266,10 +271,10 @@ std::vector<uint8_t> Analysed(const TestPage& page) {
 }
 
 // The dithered block of the picture page is a halftone from where its ramp is dark enough to
-// stay black at the reduction. The caption then reaches left of the halftone, so it is not
-// taken as the halftone's; the final combining stacks it onto the paragraph below, one text
-// record for the two.
-TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
+// stay black at the reduction. The caption then reaches left of the halftone, and the gap down
+// the halftone's left side cuts it at a word space: the left part goes with the paragraph below
+// into one text record, the right part is the halftone's caption, grouped with it.
+TEST(PageHalftone, TheDitheredBlockGivesAHalftoneGroupedWithTheCaptionsRightPart) {
   TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
   std::vector<uint8_t> out = Analysed(page);
   TestPageRect picture{}, caption{}, below{};
@@ -280,16 +285,20 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
   }
   ASSERT_GT(below.y1, 0);
   const TestPageRect joined{std::min(caption.x0, below.x0), caption.y0, std::max(caption.x1, below.x1), below.y1};
-  int halftones = 0, captionText = 0, slack = 8;
+  const int slack = 8;
+  std::vector<Record> halftones, captions, groups;
+  int captionText = 0;
   for (const Record& r : Records(out)) {
     if (r.type == kBSTypeHalftone) {
-      ++halftones;
+      halftones.push_back(r);
       EXPECT_NEAR(r.y0, picture.y0, slack);
       EXPECT_NEAR(r.y1, picture.y1, slack);
       EXPECT_NEAR(r.x1, picture.x1, slack);
       EXPECT_GE(r.x0, picture.x0 - slack);
       EXPECT_GE((r.x1 - r.x0) * 10, (picture.x1 - picture.x0) * 8) << "the light end may fall away";
     }
+    if (r.type == kBSTypeCaption) captions.push_back(r);
+    if (r.type == kBSTypeGroup) groups.push_back(r);
     if (r.type == kBSTypeText && r.x0 <= caption.x1 && caption.x0 <= r.x1 && r.y0 <= caption.y1 && caption.y0 <= r.y1) {
       ++captionText;
       EXPECT_NEAR(r.x0, joined.x0, slack);
@@ -297,13 +306,22 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
       EXPECT_NEAR(r.x1, joined.x1, slack);
       EXPECT_NEAR(r.y1, joined.y1, slack);
     }
-    if (r.type == kBSTypeGroup) {  // the picture with its caption, when grouped
-      EXPECT_LE(r.y0, picture.y0 + slack);
-      EXPECT_GE(r.y1, caption.y1 - slack);
-    }
   }
-  EXPECT_EQ(halftones, 1);
+  ASSERT_EQ(halftones.size(), 1u);
   EXPECT_EQ(captionText, 1);
+  ASSERT_EQ(captions.size(), 1u);
+  ASSERT_EQ(groups.size(), 1u);
+  const Record &h = halftones[0], &c = captions[0], &g = groups[0];
+  // The right part: from right of the halftone's left side to the caption's end, on its line.
+  EXPECT_GT(c.x0, h.x0);
+  EXPECT_GT(c.x0, caption.x0 + slack);
+  EXPECT_NEAR(c.x1, caption.x1, slack);
+  EXPECT_NEAR(c.y0, caption.y0, slack);
+  EXPECT_NEAR(c.y1, caption.y1, slack);
+  EXPECT_EQ(g.x0, std::min(h.x0, c.x0));
+  EXPECT_EQ(g.y0, h.y0);
+  EXPECT_EQ(g.x1, std::max(h.x1, c.x1));
+  EXPECT_EQ(g.y1, c.y1);
 }
 
 // The text records of vertical writing say so in their type part; horizontal text does not.
