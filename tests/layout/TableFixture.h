@@ -17,9 +17,6 @@ class HandTable : public ComponentImage {
  protected:
   void SetUp() override {
     ComponentImage::SetUp();
-    HSPOINT10 = VSPOINT10 = 31;
-    HSFONT064 = VSFONT064 = 8;
-    MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
     LIST_SIZE = 2048;
     pub_list1 = bm_svector(LIST_SIZE, 1);
     pub_list2 = bm_svector(LIST_SIZE, 1);
