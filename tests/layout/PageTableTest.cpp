@@ -92,6 +92,7 @@ const Row kRows[] = {
     {TestPageKind::Leaders, 300, 0, kBSOk, kText, kHeadingJoined},  // no line record for the leaders
     {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
     {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
+    {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table number region", kCellsLater},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -111,6 +112,7 @@ struct Joined {
 const Joined kJoined[] = {
     {TestPageKind::Picture, 300, 2, 3, "text"},  // the caption and the paragraph below it
     {TestPageKind::Table, 300, 0, 1, "text"},    // the paragraph and the caption below it
+    {TestPageKind::TableEmptyCell, 300, 0, 1, "text"},
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
 };
 
@@ -254,7 +256,8 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
-                                       "headingphoto"};
+                                       "headingphoto",
+                                       "tableemptycell"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
