@@ -181,3 +181,36 @@ TEST_F(TableCells, DrawnTableBecomesATableOfCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// With rulings sorted from text (the option bits of cells without the ruled-table analysis):
+// a narrow stroke left of the cell's white is a vertical ruling unless a wider neighbour beside
+// it overlaps it across more than half its length.
+TEST_F(TableCells, NarrowStrokeBelongsToAWiderNeighbourOverlappingItAcross) {
+  const struct {
+    int neighbourRows;  // rows of the neighbour beside the ten-row stroke; 0 for none
+    bool ruling;
+  } cases[] = {{0, true}, {6, false}, {5, true}};
+  for (const auto& k : cases) {
+    Blank(60, 30);
+    spm_flag = 0x400000;
+    mid_h = 6;
+    Paint(3, 5, 4, 14);  // the stroke, two wide and ten high
+    rectblock* holder = Frame(0, 0, 40, 20);
+    white* w = AddWhite(holder, 10, 0, 40, 20);
+    rectblock* cell = HandBox(0, 0, 40, 20);
+    cell->rows = nullptr;
+    auto* own = static_cast<white*>(bm_zmem_man(sizeof(white)));
+    set_rect(own, 0, 0, 40, 20);
+    cell->whiteHead = cell->whiteTail = own;
+    if (k.neighbourRows) AddText(cell, 1, 6, 5, 9, 5 + k.neighbourRows - 1);
+    whitepair_to_cc(cell, w, mRows.data());
+    int lines = 0;
+    for (linegap* g = static_cast<linegap*>(cell->gapHead); g; g = g->next) lines += g->type == 1;
+    EXPECT_EQ(lines, k.ruling ? 1 : 0) << k.neighbourRows;
+    EXPECT_EQ(count_block(cell->textHead), (k.ruling ? 0 : 1) + (k.neighbourRows ? 1 : 0)) << k.neighbourRows;
+  }
+}
+
+}  // namespace
