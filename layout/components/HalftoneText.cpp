@@ -178,7 +178,9 @@ void text_from_hpic(rectblock* e, uint8_t** image, uint16_t** longRuns, outline_
     r->kind = kKindRegion;
     copy_box(w, r);
     r->whiteHead = r->whiteTail = w;
-    r->groupIndex = uint16_t(++e->innerGroups);
+    // Numbered from 1 in region order: the regions' areas are all the area list keeps, and the
+    // regions are built from it by number.
+    r->groupIndex = uint16_t(regions.size() + 1);
     r->innerGroups = 1;
     for (rectblock* c : t) {
       c->kind = kKindText;
@@ -206,6 +208,7 @@ void text_from_hpic(rectblock* e, uint8_t** image, uint16_t** longRuns, outline_
     }
   }
   e->nonTextHead = e->nonTextTail = nullptr;
+  e->innerGroups = int16_t(regions.size());
   e->kind = kKindPicture;
   e->flags |= kCompGreyPicture;
 }

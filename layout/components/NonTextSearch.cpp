@@ -177,8 +177,9 @@ void Renumber(rectblock* e) {
 
 bool Contents(rectblock* e, uint8_t** image, uint16_t** longRuns, outline_entry* collector, int wmin) {
   if (e->kind == kKindHalftone) {
+    // One that held text is a grey picture now, its regions built from that text below.
     text_from_hpic(e, image, longRuns, collector);
-    return false;
+    return e->kind == kKindPicture;
   }
   if (!(e->kind & (kKindPicture | kKindTable)) && e->kind != kKindFrameTable) return false;
   if (e->kind == kKindFrameTable && Whites(e) > 1 && b6_check_f2t_ok(e)) e->kind = kKindTable;

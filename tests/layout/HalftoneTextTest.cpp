@@ -70,7 +70,7 @@ class HalftoneText : public ComponentImage {
     int n = 0;
     for (const rectblock* t = mHalftone->textHead; t; t = t->next, ++n) {
       EXPECT_EQ(t->kind, kKindText);
-      EXPECT_EQ(t->groupIndex, 2);
+      EXPECT_EQ(t->groupIndex, 1);  // the first region's: the area list holds the regions' areas alone
     }
     return n;
   }
@@ -87,7 +87,8 @@ TEST_F(HalftoneText, ACaptionInTheLightSkyBecomesTheHalftonesText) {
   EXPECT_EQ(mHalftone->textCount, 10);
   EXPECT_EQ(mHalftone->whiteHead, sky);
   EXPECT_EQ(mHalftone->whiteTail, sky);
-  EXPECT_EQ(sky->number, 2);
+  EXPECT_EQ(sky->number, 1);
+  EXPECT_EQ(mHalftone->innerGroups, 1);
   EXPECT_EQ(mHalftone->nonTextHead, nullptr);
   rectblock parent{};
   list_append(nontext_list(&parent), mHalftone);

@@ -16,7 +16,10 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "QBX4b.h"
+#include "RecordLists.h"
+#include "SectionCuts.h"
 #include "SectionForming.h"
+#include "SectionMembership.h"
 #include "TextProperty.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
@@ -75,6 +78,9 @@ const char kCaptionJoined[] = "tables, pictures, captions, titles and vertical t
 // leave large, so they stay text: no unknown component makes a title, and the final combining
 // stacks the one-line heading onto the entries below.
 const char kHeadingJoined[] = "titles: the heading, text at this page's scale, joined to the entries below it";
+// The sky's caption comes out as text inside the halftone, a region of its own there, each of
+// its two words a text record.
+const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
     {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
@@ -92,6 +98,8 @@ const Row kRows[] = {
     {TestPageKind::Leaders, 300, 0, kBSOk, kText, kHeadingJoined},  // no line record for the leaders
     {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
     {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
+    {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
+    {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
     {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table number region", kCellsLater},
 };
 
@@ -131,7 +139,8 @@ struct Parted {
   size_t block;
 };
 const Parted kParted[] = {
-    {TestPageKind::Picture, 300, 2},  // the caption, cut at the halftone's gap
+    {TestPageKind::Picture, 300, 2},            // the caption, cut at the halftone's gap
+    {TestPageKind::CaptionInHalftone, 300, 2},  // the sky's caption, a record a word
 };
 bool IsParted(const Row& row, size_t i) {
   for (const Parted& p : kParted)
@@ -256,7 +265,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
-                                       "headingphoto",
+                                       "headingphoto", "tight", "captioninhalftone",
                                        "tableemptycell"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
@@ -327,6 +336,32 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneGroupedWithTheCaptionsRightPart
   EXPECT_EQ(g.y1, c.y1);
 }
 
+// A caption printed in the halftone's white sky is found as text there: its records lie inside
+// the halftone's, and together they cover the caption.
+TEST(PageHalftone, TheCaptionInTheLightSkyIsTextInsideTheHalftone) {
+  TestPage page = MakeTestPage(TestPageKind::CaptionInHalftone, TestPaper::A4, 300);
+  std::vector<uint8_t> out = Analysed(page);
+  ASSERT_EQ(page.blocks[2].kind, "caption");
+  const TestPageRect caption = page.blocks[2].rect;
+  const int slack = 8;
+  std::vector<Record> halftones;
+  TestPageRect text{1 << 30, 1 << 30, -1, -1};
+  for (const Record& r : Records(out)) {
+    if (r.type == kBSTypeHalftone) halftones.push_back(r);
+    if (r.type != kBSTypeText || r.x1 < caption.x0 || r.x0 > caption.x1 || r.y1 < caption.y0 || r.y0 > caption.y1)
+      continue;
+    text = {std::min(text.x0, r.x0), std::min(text.y0, r.y0), std::max(text.x1, r.x1), std::max(text.y1, r.y1)};
+  }
+  ASSERT_EQ(halftones.size(), 1u);
+  const Record& h = halftones[0];
+  ASSERT_GE(text.x1, 0) << "no text record on the caption";
+  EXPECT_NEAR(text.x0, caption.x0, slack);
+  EXPECT_NEAR(text.y0, caption.y0, slack);
+  EXPECT_NEAR(text.x1, caption.x1, slack);
+  EXPECT_NEAR(text.y1, caption.y1, slack);
+  EXPECT_TRUE(text.x0 >= h.x0 && text.x1 <= h.x1 && text.y0 >= h.y0 && text.y1 <= h.y1);
+}
+
 // The text records of vertical writing say so in their type part; horizontal text does not.
 TEST(PageWriting, TextRecordsCarryTheirDirection) {
   for (TestPageKind kind : {TestPageKind::VerticalPage, TestPageKind::Vertical}) {
@@ -374,6 +409,60 @@ Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
   ini_section_block(f.root, firstblock, &f.flag, 1);
   b6_set_text_property(f.root);
   return f;
+}
+
+// The rule between the two articles, words standing on its right end, leaves a gap along its
+// top (above the words, traced with it) and one along its bottom, each from the rule's left end
+// to the page's right edge. Text on both sides of the upper one in one section is cut there:
+// the words go to a section of their own.
+TEST(PageGaps, TheRuleOfTheArticlesPageLeavesGapsThatCutTheTextAcrossThem) {
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::A4, 300);
+  ASSERT_EQ(page.blocks[1].kind, "text");
+  ASSERT_EQ(page.blocks[2].kind, "rule");
+  ASSERT_EQ(page.blocks[3].kind, "text");
+  const TestPageRect paragraph = page.blocks[1].rect, rule = page.blocks[2].rect, words = page.blocks[3].rect;
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  TracePage(page, work);
+  const int r = HSCALE_RATIO;
+  auto reduced = [&](int v) { return v / r + 1; };  // the reduced page keeps a white margin of one
+  const linegap *top = nullptr, *bottom = nullptr;
+  for (auto* g = static_cast<const linegap*>(firstblock->gapHead); g; g = g->next) {
+    if (g->type != 0 || std::abs(g->x0 - reduced(rule.x0)) > 1 || g->x1 != firstblock->x1) continue;
+    if (std::abs(g->y0 - (reduced(words.y0) - 1)) <= 1) top = g;
+    if (std::abs(g->y0 - (reduced(rule.y1) + 1)) <= 1) bottom = g;
+  }
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(top->y1, top->y0);
+
+  // The paragraph's and the words' components in one text section.
+  std::vector<rectblock*> across;
+  for (rectblock* c = firstblock->textHead; c; c = c->next)
+    if (c->y0 >= reduced(paragraph.y0) - 1 && c->y1 <= reduced(words.y1) + 1) across.push_back(c);
+  sectionblock* parent = bm_sectionblock(1);
+  sectionblock* t = bm_sectionblock(1);
+  t->kind = kKindText;
+  for (rectblock* c : across) {
+    bool first = !t->compHead;
+    list_append(blocklist{t->compHead, t->compTail}, c);
+    ++t->compCount;
+    if (first) copy_box(c, t);
+    else grow_box(t, c);
+  }
+  reconfigure_section_of_block(t);
+  add_section(text_list(parent), t);
+  ASSERT_LT(t->y0, top->y0);
+  ASSERT_GT(t->y1, top->y0);
+  EXPECT_EQ(if_full_cut(top, t), 1);
+  ASSERT_EQ(split_section_by_line(top, t, parent), 1);
+  sectionblock* cut = parent->textTail;
+  ASSERT_NE(cut, t);
+  EXPECT_LT(t->y1, top->y0);
+  EXPECT_NEAR(cut->x0, reduced(words.x0), 2);
+  EXPECT_NEAR(cut->y0, reduced(words.y0), 2);
+  EXPECT_NEAR(cut->x1, reduced(words.x1), 2);
+  EXPECT_NEAR(cut->y1, reduced(words.y1), 2);
+  FreeBlockInfo();
 }
 
 TEST(PageSkew, TurnedPagesCarryTheirSkewInTheRoot) {

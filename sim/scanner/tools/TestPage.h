@@ -10,7 +10,9 @@
 // a page of vertical writing alone; a paragraph among specks that no block describes; a line
 // drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph; and a
 // one-line heading in body-size letters just above a halftone, as wide as it with nothing
-// between, over a paragraph; and the table page with its middle cell left empty.
+// between, over a paragraph; a paragraph beside one set solid, its letters and lines a pixel
+// apart; the picture page with the caption printed in a white sky inside the halftone; and the
+// table page with its middle cell left empty.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -32,7 +34,9 @@ enum class TestPageKind {
   Leaders,       // contents entries running to their page numbers through dotted leaders
   FramedBox,     // a paragraph drawn around with a frame, below a paragraph
   HeadingPhoto,  // a one-line heading of body-size letters just above a halftone as wide as it
-  TableEmptyCell,  // the table page with its middle cell left empty
+  Tight,              // a paragraph beside one set solid, letters and lines a pixel apart
+  CaptionInHalftone,  // the picture page with its caption printed in the halftone's light sky
+  TableEmptyCell,     // the table page with its middle cell left empty
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
