@@ -22,15 +22,15 @@ TEST_F(WhiteTables, EqualGridAgreesAtTheFirstComparison) {
 // Two whites are too few cells unless an option lowers the least count.
 TEST_F(WhiteTables, TwoWhitesAreATableOnlyWithTheOptions) {
   const struct {
-    uint32_t spec;
+    uint32_t bits;
     int table;
   } cases[] = {{0, 0}, {0x20, 1}, {0x40, 1}};
   for (const auto& k : cases) {
-    spm_flag = k.spec;
+    spm_flag = k.bits;
     rectblock* c = Frame(0, 0, 60, 20);
     AddWhite(c, 1, 1, 29, 19);
     AddWhite(c, 31, 1, 59, 19);
-    EXPECT_EQ(if_table(c), k.table) << k.spec;
+    EXPECT_EQ(if_table(c), k.table) << k.bits;
   }
 }
 
