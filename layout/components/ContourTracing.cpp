@@ -283,7 +283,7 @@ void search_one(uint8_t** image, int x, int y, rectblock* c, uint16_t** longRuns
   if (c->width >= PAIRT) pick_long_pair(c, longRuns, image);
 }
 
-void trace_pieces(uint8_t** image, int width, int height, rectblock* holder, uint16_t** longRuns,
+void trace_shapes(uint8_t** image, int width, int height, rectblock* holder, uint16_t** longRuns,
                   outline_entry* collector, void (*lone)(uint8_t** image, int x, int y, rectblock* holder)) {
   for (int y = 0; y < height; ++y) {
     uint8_t* p = image[y];

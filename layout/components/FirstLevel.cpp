@@ -51,7 +51,7 @@ void Lone(uint8_t** image, int x, int y, rectblock*) {
 }
 
 void Scan(rectblock* root, uint8_t** image, int width, int height, uint16_t** longRuns, outline_entry* collector) {
-  trace_pieces(image, width, height, root, longRuns, collector, Lone);
+  trace_shapes(image, width, height, root, longRuns, collector, Lone);
   uint16_t seq = 0;
   for (rectblock* c = root->textHead; c; c = c->next) c->seq = ++seq;
 }

@@ -62,7 +62,7 @@ void LonePiece(uint8_t** image, int x, int y, rectblock* holder) {
 // Every black piece of the map, 8-connected, into the holder's list.
 void TracePieces(const Map& m, int width, int height, rectblock* holder) {
   for (int y = 0; y < height; ++y) m.longRuns[y][0] = 0;
-  trace_pieces(m.rows, width, height, holder, m.longRuns, m.collector, LonePiece);
+  trace_shapes(m.rows, width, height, holder, m.longRuns, m.collector, LonePiece);
   for (rectblock* c = holder->textHead; c; c = c->next) c->sortMark2 = 1;
 }
 

@@ -18,6 +18,7 @@
 #include "QBX4b.h"
 #include "RecordLists.h"
 #include "SectionCuts.h"
+#include "SectionFixture.h"
 #include "SectionForming.h"
 #include "SectionMembership.h"
 #include "TextProperty.h"
@@ -411,6 +412,10 @@ Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
   return f;
 }
 
+struct Sections : SectionArena {
+  using SectionArena::Holding;
+};
+
 // The rule between the two articles, words standing on its right end, leaves a gap along its
 // top (above the words, traced with it) and one along its bottom, each from the rule's left end
 // to the page's right edge. Text on both sides of the upper one in one section is cut there:
@@ -440,15 +445,7 @@ TEST(PageGaps, TheRuleOfTheArticlesPageLeavesGapsThatCutTheTextAcrossThem) {
   for (rectblock* c = firstblock->textHead; c; c = c->next)
     if (c->y0 >= reduced(paragraph.y0) - 1 && c->y1 <= reduced(words.y1) + 1) across.push_back(c);
   sectionblock* parent = bm_sectionblock(1);
-  sectionblock* t = bm_sectionblock(1);
-  t->kind = kKindText;
-  for (rectblock* c : across) {
-    bool first = !t->compHead;
-    list_append(blocklist{t->compHead, t->compTail}, c);
-    ++t->compCount;
-    if (first) copy_box(c, t);
-    else grow_box(t, c);
-  }
+  sectionblock* t = Sections::Holding(across);
   reconfigure_section_of_block(t);
   add_section(text_list(parent), t);
   ASSERT_LT(t->y0, top->y0);
