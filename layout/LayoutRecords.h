@@ -170,6 +170,7 @@ struct white {
   uint16_t sides;         // left, top, right, bottom in four bits each from the top: 1 ruled
   uint8_t divisionFlags;  // sides made by a separator (1, 2, 4, 8), shrunk by a font size (16 .. 128)
   uint8_t edgeFlags;      // sides without a border of their own (1 left, 2 top, 4 right, 8 bottom)
+  white* parts;           // a divided area's parts, linked through their prev/next
 };
 
 // An invisible line in a parent component's gap list: 0 horizontal, 1 vertical (other types

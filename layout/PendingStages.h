@@ -17,18 +17,7 @@ void ftable_break_txcel(sectionblock* root);
 void finalize_xframe_objects(sectionblock* root);
 int check_tree(sectionblock* root);
 
-// Component stage: what the non-text search calls of the table, gap and unknown-shape passes.
-// The tests answer "not a table" (most_cell_filled "enough", b6_check_f2t_ok keeps the whites).
-int if_table(rectblock* c);
-void if_broken_table(rectblock* c);
-int table_edge_thin(rectblock* c);
-int test_frame_for_table(rectblock* c);
-int most_cell_filled(rectblock* c);
-void b5_rearrange_whites(rectblock* c);
-void table_group(rectblock* table, uint8_t** image);
-void arrange_broken_table(rectblock* parent, rectblock* holder, rectblock* table);
-void collect_thick_hline(rectblock* parent, rectblock* line, uint8_t** image);
-void collect_thick_vline(rectblock* parent, rectblock* line, uint8_t** image);
-void hpic_square(rectblock* parent, rectblock* c);
+// Component stage: what the non-text search calls of the frame-table and white-table passes
+// (b6_check_f2t_ok keeps the whites).
 int b6_check_f2t_ok(rectblock* c);
 void mextract_tables(rectblock* c, rectblock* parent);

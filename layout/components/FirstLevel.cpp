@@ -4,6 +4,7 @@
 
 #include "BlockSelection.h"
 #include "BlockTable.h"
+#include "CellContents.h"
 #include "ComponentMeasures.h"
 #include "ContourTracing.h"
 #include "Geometry.h"
@@ -25,7 +26,6 @@ int16_t block_inside;
 
 // The passes of later stages, in the order the stage runs them.
 void direction_test(rectblock*, int) {}
-void table_manipulation(rectblock*) {}
 void pick_circular_pattern(uint8_t**, int, int, int) {}
 void b5_table_preformat(rectblock*, uint8_t**) {}
 
@@ -154,7 +154,7 @@ rectblock* block_circumulate(uint8_t** rows, int width, int height, bool nonText
     if (DOCUMENT_T == 2) DOCUMENT_T = 0;
   }
   if (spm_flag & kSpecFrameCells) MeasureFrameCells(root, rows, longRuns, collector);
-  table_manipulation(root);
+  table_manipulation(root, rows);
   if (spm_flag & kSpecFrameCells) pick_circular_pattern(rows, width, height, HSCALE_RATIO);
   if (!(spm_flag & (kSpecNoRuledTables | kSpecFrameCells))) b5_table_preformat(root, rows);
 

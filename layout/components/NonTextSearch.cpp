@@ -19,11 +19,15 @@
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SlantedLines.h"
+#include "TableCells.h"
+#include "TableChecks.h"
 #include "TextDiscrimination.h"
 #include "TextRecovery.h"
 #include "UnknownComponents.h"
 #include "UnknownRecheck.h"
+#include "WhiteDivision.h"
 #include "WhiteSearch.h"
+#include "WhiteTables.h"
 #include "bm.h"
 
 namespace {

@@ -37,6 +37,9 @@ class ComponentImage : public ::testing::Test {
     HSFONT15 = VSFONT15 = 18;
     HSFONT2 = VSFONT2 = 25;
     PAIRT = 37;
+    HSPOINT10 = VSPOINT10 = 31;
+    HSFONT064 = VSFONT064 = 8;
+    MAXFONT_HRI15 = MAXFONT_VRI15 = 112;
     HSCALE_RATIO = VSCALE_RATIO = uint16_t(r);
   }
   // The image of the rows, framed by the white border; pixel (0, 0) of the rows lies at

@@ -64,12 +64,13 @@ TEST_F(NonTextSearch, AFramedTextBoxBecomesAFrameHoldingARegionOfItsText) {
 
 TEST_F(NonTextSearch, APictureWhoseFewLargeWhitesHoldTheMarksIsGrouped) {
   Blank(240, 200);
-  // Four large cells with marks above a mesh of 8 x 8 holes: the small holes are dropped.
+  // Four large cells with marks above a dense mesh of 4 x 4 holes, too dark for a table:
+  // the small holes are dropped.
   Box(4, 4, 205, 165);
   Paint(4, 84, 205, 85);
   for (int x : {54, 104, 154}) Paint(x, 4, x + 1, 85);
-  for (int y = 86; y <= 165; y += 10) Paint(4, y, 205, y + 1);
-  for (int x = 4; x <= 205; x += 10) Paint(x, 86, x + 1, 165);
+  for (int y = 86; y <= 165; y += 10) Paint(4, y, 205, y + 5);
+  for (int x = 4; x <= 205; x += 10) Paint(x, 86, x + 5, 165);
   for (int cell = 0; cell < 4; ++cell) Marks(12 + 50 * cell, 14, 46 + 50 * cell, 76, 6, 8, 10, 14);
   rectblock* root = Stage(true);
   rectblock* picture = Only(root);

@@ -66,6 +66,11 @@ const char kNonText[] = "tables, pictures, captions, titles and vertical text: l
 // The photograph is still an unknown component at the section stage, which takes the heading
 // in as one title with it; with the photograph a halftone the heading is a title of its own.
 const char kHalftones[] = "halftones: told by the component stage";
+// The table is found from its white cells; what lies in the cells, the ruled counts and the
+// border data wait for the frame-table conversion. The caption, a quarter inch below the
+// paragraph with nothing between, is stacked onto it by the final combining.
+const char kCellsLater[] = "the cells' words, the ruled counts and the border data: the frame-table conversion; "
+                           "the caption joined to the paragraph above it";
 // The halftone's light end falls away at the reduction, so the caption reaches left of it.
 // The gap down the halftone's left side runs on through the caption's word space to the
 // paragraph below and cuts the caption there: its left part, half an inch above the
@@ -85,7 +90,7 @@ const Row kRows[] = {
     {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
     {TestPageKind::Columns, 150, 0, kBSOk, "title", kPieces},
     {TestPageKind::Articles, 300, 0, kBSOk, "title text rule", nullptr},
-    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, nullptr, kNonText},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, "text table", kCellsLater},
     {TestPageKind::Picture, 300, 0, kBSOk, kText, kCaptionJoined},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
@@ -100,6 +105,7 @@ const Row kRows[] = {
     {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
     {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
     {TestPageKind::DropCapital, 300, 0, kBSOk, kText, kCaptionJoined},  // the capital in its paragraph
+    {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table region", kCellsLater},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -119,6 +125,8 @@ struct Joined {
 const Joined kJoined[] = {
     {TestPageKind::Picture, 300, 2, 3, "text"},  // the caption and the paragraph below it
     {TestPageKind::DropCapital, 300, 2, 3, "text"},
+    {TestPageKind::Table, 300, 0, 1, "text"},    // the paragraph and the caption below it
+    {TestPageKind::TableEmptyCell, 300, 0, 1, "text"},
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
 };
 
@@ -264,7 +272,8 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
-                                       "headingphoto", "tight", "captioninhalftone", "dropcapital"};
+                                       "headingphoto", "tight", "captioninhalftone", "dropcapital",
+                                       "tableemptycell"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -597,9 +606,9 @@ TEST(PageMarks, KeepingTheLargestLeavesTheThousandTallMarksInCreationOrder) {
   FreeBlockInfo();
 }
 
-// The benchmark page: the table (a picture until tables are told) with its caption above it,
-// and the halftone with its caption below it, each one group.
-TEST(PageGroups, TheBenchmarkPageGroupsTheTableAndThePictureWithTheirCaptions) {
+// The benchmark page: the table, told from its white cells, is a table record of its own at the
+// grid; the halftone with its caption below it is one group.
+TEST(PageGroups, TheBenchmarkPageGivesTheTableAndGroupsThePictureWithItsCaption) {
   TestPage page = MakeTestPage(TestPageKind::Combined, TestPaper::A4, 300);
   std::vector<uint8_t> out = Analysed(page);
   TestPageRect table{}, picture{};
@@ -610,28 +619,26 @@ TEST(PageGroups, TheBenchmarkPageGroupsTheTableAndThePictureWithTheirCaptions) {
   std::vector<Record> records = Records(out), groups;
   for (const Record& r : records)
     if (r.type == kBSTypeGroup) groups.push_back(r);
-  ASSERT_EQ(groups.size(), 2u);
   const int slack = 8;
+  auto near = [&](const Record& r, const TestPageRect& b) {
+    return std::abs(r.y0 - b.y0) <= slack && std::abs(r.y1 - b.y1) <= slack;
+  };
   auto inside = [&](const Record& r, const Record& g) {
     return r.x0 >= g.x0 && r.x1 <= g.x1 && r.y0 >= g.y0 && r.y1 <= g.y1;
   };
-  auto holds = [&](const Record& g, unsigned type, const TestPageRect& near) {
-    for (const Record& r : records)
-      if (r.type == type && inside(r, g) && std::abs(r.y0 - near.y0) <= slack && std::abs(r.y1 - near.y1) <= slack)
-        return true;
-    return false;
-  };
-  auto captionAt = [&](const Record& g, int above) {
-    for (const Record& r : records)
-      if (r.type == kBSTypeCaption && inside(r, g) && (above ? r.y1 < g.y0 + 40 : r.y0 > g.y1 - 40)) return true;
-    return false;
-  };
-  const Record& first = groups[0].y0 < groups[1].y0 ? groups[0] : groups[1];
-  const Record& second = &first == &groups[0] ? groups[1] : groups[0];
-  EXPECT_TRUE(holds(first, kBSTypePicture, table)) << "the table";
-  EXPECT_TRUE(captionAt(first, 1)) << "its caption above it";
-  EXPECT_TRUE(holds(second, kBSTypeHalftone, picture)) << "the picture";
-  EXPECT_TRUE(captionAt(second, 0)) << "its caption below it";
+  int tables = 0;
+  for (const Record& r : records)
+    if (r.type == kBSTypeTable && near(r, table)) ++tables;
+  EXPECT_EQ(tables, 1) << "the table";
+  ASSERT_EQ(groups.size(), 1u);
+  const Record& g = groups[0];
+  bool halftone = false, caption = false;
+  for (const Record& r : records) {
+    if (r.type == kBSTypeHalftone && inside(r, g) && near(r, picture)) halftone = true;
+    if (r.type == kBSTypeCaption && inside(r, g) && r.y0 > g.y1 - 40) caption = true;
+  }
+  EXPECT_TRUE(halftone) << "the picture";
+  EXPECT_TRUE(caption) << "its caption below it";
 }
 
 // The specks page at 75 dpi, where its specks are single pixels: they lie well clear of the

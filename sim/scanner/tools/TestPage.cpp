@@ -155,8 +155,9 @@ class Drawer {
     b.rect = b.lines[0];
     return Add(b);
   }
-  // A ruled 3 x 3 table at unit (x, y) with cells of the given size; a word in each cell.
-  int Table(int x, int y, int cellW, int cellH, int order) {
+  // A ruled 3 x 3 table at unit (x, y) with cells of the given size; a word in each cell but
+  // `empty` (row-major from 0), which is described as a region over the cell's inside.
+  int Table(int x, int y, int cellW, int cellH, int order, int empty = -1) {
     TestPageBlock t;
     t.kind = "table";
     t.order = order;
@@ -172,8 +173,15 @@ class Drawer {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         TestPageBlock cell;
-        cell.kind = "cell";
         cell.owner = table;
+        if (3 * r + c == empty) {
+          cell.kind = "region";
+          cell.rect = {P(x + c * cellW) + Dot(thick), P(y + r * cellH) + Dot(thick), P(x + (c + 1) * cellW) - 1,
+                       P(y + (r + 1) * cellH) - 1};
+          Add(cell);
+          continue;
+        }
+        cell.kind = "cell";
         cell.order = order + 1 + 3 * r + c;
         cell.lines.push_back(Line(x + c * cellW + 3 * kDot, y + r * cellH + (cellH - kLineHeight) / 2,
                                   kWords[(3 * r + c + 7) % (sizeof kWords / sizeof *kWords)]));
@@ -448,11 +456,12 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       y = d.Title(f.left, y, "PAGE LAYOUT", order++);
       DrawColumns(d, f, y, 3, 5, order);
       break;
-    case TestPageKind::Table: {
+    case TestPageKind::Table:
+    case TestPageKind::TableEmptyCell: {
       y = d.Paragraph(f.left, y, width, 4, order++) + kCaptionClear - kLinePitch;
       int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
       y += kLineHeight + kCaptionGap;
-      int table = d.Table(f.left, y, width / 3 - 10, 4 * kLinePitch, order);
+      int table = d.Table(f.left, y, width / 3 - 10, 4 * kLinePitch, order, kind == TestPageKind::TableEmptyCell ? 4 : -1);
       d.Page().blocks[size_t(caption)].owner = table;
       order += 10;
       y += 12 * kLinePitch + 2 * kLinePitch;
@@ -620,7 +629,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"drawing", TestPageKind::Drawing},   {"leaders", TestPageKind::Leaders},   {"framed-box", TestPageKind::FramedBox},
       {"heading-photo", TestPageKind::HeadingPhoto},
       {"tight", TestPageKind::Tight},       {"caption-in-halftone", TestPageKind::CaptionInHalftone},
-      {"drop-capital", TestPageKind::DropCapital}};
+      {"drop-capital", TestPageKind::DropCapital},
+      {"table-empty-cell", TestPageKind::TableEmptyCell}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

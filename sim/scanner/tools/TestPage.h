@@ -12,7 +12,8 @@
 // one-line heading in body-size letters just above a halftone, as wide as it with nothing
 // between, over a paragraph; a paragraph beside one set solid, its letters and lines a pixel
 // apart; the picture page with the caption printed in a white sky inside the halftone; and the
-// picture page whose last paragraph opens with a capital two lines high.
+// picture page whose last paragraph opens with a capital two lines high; and the
+// table page with its middle cell left empty.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -37,6 +38,7 @@ enum class TestPageKind {
   Tight,              // a paragraph beside one set solid, letters and lines a pixel apart
   CaptionInHalftone,  // the picture page with its caption printed in the halftone's light sky
   DropCapital,        // the picture page with a capital two lines high opening the paragraph below
+  TableEmptyCell,     // the table page with its middle cell left empty
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
