@@ -6,6 +6,7 @@
 // an intricate shape may stay split in parts that the fillings and the size test see apart.
 // Label 1 is the border: the rows and columns with a margin, and what touches them.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,20 +16,6 @@
 namespace {
 
 constexpr uint8_t kLid = 255, kObject = 0;
-
-// A zero-filled block of n values of T, freed at the end of its scope; null when none.
-template <class T>
-class StBlock {
- public:
-  explicit StBlock(size_t n) : mBlock(reinterpret_cast<T*>(kNewPtr(long(n * sizeof(T))))) {}
-  ~StBlock() { kDisposePtr(reinterpret_cast<char*>(mBlock)); }
-  StBlock(const StBlock&) = delete;
-  StBlock& operator=(const StBlock&) = delete;
-  T* Get() const { return mBlock; }
-
- private:
-  T* mBlock;
-};
 
 // Fills every span of a big enough component along one line of n pixels, `step` apart in the
 // label and pixel images, from its first pixel to its last on the line. The scan resumes at the
@@ -59,17 +46,19 @@ int WhiteBlack(Pixel24* pixels, uint32_t width, uint32_t height, int edgeTh, int
   if (!pixels || width == 0 || height == 0) return 0;
   const size_t n = size_t(width) * height;
   // Both measures are taken before a mark overwrites a G byte.
-  StBlock<int16_t> lum(n), sat(n);
-  if (!lum.Get() || !sat.Get()) return 1;
+  StKNewPtr lumBlock(long(n * sizeof(int16_t))), satBlock(long(n * sizeof(int16_t)));
+  int16_t* const lum = reinterpret_cast<int16_t*>(lumBlock.Get());
+  int16_t* const sat = reinterpret_cast<int16_t*>(satBlock.Get());
+  if (!lum || !sat) return 1;
   for (size_t i = 0; i < n; ++i) {
-    lum.Get()[i] = int16_t(calcLuminance(pixels[i].r, pixels[i].g, pixels[i].b));
-    sat.Get()[i] = int16_t(calcSaturation(pixels[i].r, pixels[i].g, pixels[i].b));
+    lum[i] = int16_t(calcLuminance(pixels[i].r, pixels[i].g, pixels[i].b));
+    sat[i] = int16_t(calcSaturation(pixels[i].r, pixels[i].g, pixels[i].b));
   }
   for (uint32_t y = 1; y + 1 < height; ++y)
     for (uint32_t x = 1; x + 1 < width; ++x) {
       const size_t i = size_t(y) * width + x;
-      const int l = lum.Get()[i];
-      const bool lid = l > luminanceTh && std::abs(lum.Get()[i - width - 1] - l) < edgeTh && sat.Get()[i] < saturationTh;
+      const int l = lum[i];
+      const bool lid = l > luminanceTh && std::abs(lum[i - width - 1] - l) < edgeTh && sat[i] < saturationTh;
       pixels[i].g = lid ? kLid : kObject;
     }
   // In place: the left and upper marks are already smoothed.
@@ -87,8 +76,8 @@ int WhiteBlack(Pixel24* pixels, uint32_t width, uint32_t height, int edgeTh, int
 int Labeling(Pixel24* pixels, uint32_t width, uint32_t height, int minSize, int top, int left, int bottom, int right) {
   if (!pixels || width == 0 || height == 0) return 0;
   const size_t n = size_t(width) * height;
-  StBlock<uint32_t> labelBlock(n);
-  uint32_t* const label = labelBlock.Get();
+  StKNewPtr labelBlock(long(n * sizeof(uint32_t)));
+  uint32_t* const label = reinterpret_cast<uint32_t*>(labelBlock.Get());
   if (!label) return 1;
   auto isObject = [pixels](size_t i) { return pixels[i].g == kObject; };
   std::vector<uint32_t> table;
