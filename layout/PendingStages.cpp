@@ -22,12 +22,6 @@ void collect_thick_hline(rectblock*, rectblock*, uint8_t**) {}
 void collect_thick_vline(rectblock*, rectblock*, uint8_t**) {}
 void hpic_square(rectblock*, rectblock*) {}
 int b6_check_f2t_ok(rectblock*) { return 0; }
-void text_from_hpic(rectblock*, uint8_t**, uint16_t**, outline_entry*) {}
-void make_gap(rectblock*, uint8_t**) {}
-void make_pic_gap(rectblock*, rectblock*) {}
-void rearrange_invisible_line(rectblock*) {}
-void check_unknown_image(rectblock*) {}
-void check_unknown(rectblock*, uint8_t**) {}
 void mextract_tables(rectblock*, rectblock*) {}
 
 void clean_dummy_node(sectionblock*, int) {}

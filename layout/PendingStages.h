@@ -31,12 +31,6 @@ void collect_thick_hline(rectblock* parent, rectblock* line, uint8_t** image);
 void collect_thick_vline(rectblock* parent, rectblock* line, uint8_t** image);
 void hpic_square(rectblock* parent, rectblock* c);
 int b6_check_f2t_ok(rectblock* c);
-void text_from_hpic(rectblock* c, uint8_t** image, uint16_t** longRuns, outline_entry* collector);
-void make_gap(rectblock* parent, uint8_t** image);
-void make_pic_gap(rectblock* parent, rectblock* picture);
-void rearrange_invisible_line(rectblock* parent);
-void check_unknown_image(rectblock* parent);
-void check_unknown(rectblock* parent, uint8_t** image);
 void mextract_tables(rectblock* c, rectblock* parent);
 
 // Section stage.

@@ -30,7 +30,7 @@ resource 'STR#' 16021 "driver messages" {
   "Clear the preview and all crop frames?"
   "The chosen folder cannot be used (error %d). Choose another folder?"
   "The file could not be written (error %d)."
-  "The temporary folder cannot be used (error %d). The default folder will be used."
+  "The chosen folder cannot be written to (error %d). Choose another folder."
   "The images will be scanned one after another."
   "The scan could not be started (error %d)."
   "The output will be %.02f MB. Continue?"

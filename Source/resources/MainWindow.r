@@ -157,14 +157,14 @@ layout 1282 "advanced page" {
 layout 1283 "correction page" {
   pane 'PgDv' 'PgDv' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'capt' 'LFad' { frame 8 8 24 100 data { text: pstr "Fading" traits: i16 0 } }
-    pane 'popb' 'aFaC' { frame 8 104 30 268 data { message: type 'aFaC' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aFaC' { frame 8 104 30 268 data { message: type 'FadC' value: i32 0 min: i32 0 max: i32 0 menu: i16 16044 } }
     pane 'capt' 'LGra' { frame 34 8 50 100 data { text: pstr "Grain" traits: i16 0 } }
-    pane 'popb' 'aGrC' { frame 34 104 56 268 data { message: type 'aGrC' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aGrC' { frame 34 104 56 268 data { message: type 'GraC' value: i32 0 min: i32 0 max: i32 0 menu: i16 16045 } }
     pane 'capt' 'aRDT' { frame 60 8 76 100 data { text: pstr "Dust" traits: i16 0 } }
-    pane 'popb' 'aReD' { frame 60 104 82 268 data { message: type 'aReD' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aReD' { frame 60 104 82 268 data { message: type 'ReDS' value: i32 0 min: i32 0 max: i32 0 menu: i16 16043 } }
     pane 'capt' 'aFil' { frame 86 8 102 100 data { text: pstr "Filters" traits: i16 0 } }
-    pane 'cbox' 'aFDe' { frame 86 104 104 268 data { message: type 'aFDe' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
-    pane 'cbox' 'aFUn' { frame 108 104 126 268 data { message: type 'aFUn' value: i32 0 min: i32 0 max: i32 1 title: pstr "Unsharp mask" } }
+    pane 'cbox' 'aFDe' { frame 86 104 104 268 data { message: type 'FDes' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
+    pane 'cbox' 'aFUn' { frame 108 104 126 268 data { message: type 'FUns' value: i32 0 min: i32 0 max: i32 1 title: pstr "Unsharp mask" } }
     pane 'popb' 'aHim' { frame 132 104 154 268 data { message: type 'aHim' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'cbox' 'CaES' { frame 158 8 176 200 data { message: type 'CaES' value: i32 0 min: i32 0 max: i32 1 title: pstr "Calibrate every scan" } }
     pane 'push' 'Calb' { frame 180 8 204 130 data { message: type 'Calb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Calibrate" } }
@@ -253,6 +253,11 @@ layout 137 "tone panel, curve" {
   pane 'CvEV' 'TnEC' { frame 4 48 176 220 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
   pane 'capt' 'TnLS' { frame 184 4 200 80 data { text: pstr "Curve" traits: i16 0 } }
   pane 'popb' 'TnSC' { frame 182 84 202 262 data { message: type 'TnSC' value: i32 1 min: i32 0 max: i32 0 menu: i16 17021 } }
+}
+
+# The controls the correction page listens to.
+resource 'RidL' 131 "correction page controls" {
+  u16 8 type 'aFDe' type 'aFUn' type 'aReD' type 'CaES' type 'aFaC' type 'aGrC' type 'Calb' type 'Pref'
 }
 
 # The controls the tone page listens to: its common ones, then each panel's.

@@ -29,6 +29,8 @@
 #include "CLumiformUI.h"
 #include "CInfoWindow.h"
 #include "CPageDev.h"
+#include "CPrefsWindow.h"
+#include "CTestScanDlog.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
 #include "CPageSimple.h"
@@ -290,6 +292,7 @@ void CIop::SetRegisterUIClass() {
   URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
   URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
   URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
+  URegistrar::RegisterClass(CTestScanDlog::class_ID, &CTestScanDlog::Create);
 }
 
 CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode(this); }
@@ -392,14 +395,7 @@ void CIop::SetExitDriverFlag(unsigned char flag) {
   if (sIop) sIop->ExitDriver();
 }
 
-OSErr CIop::LoadDefultPrefsFolder(FSSpec* spec) {
-  short v;
-  SInt32 d;
-  OSErr err = kFindPrefDriverFolder(&v, &d, false);
-  if (err != noErr) return err;
-  static const unsigned char kNoName[1] = {0};
-  return FSMakeFSSpec(v, d, kNoName, spec);
-}
+OSErr CIop::LoadDefultPrefsFolder(FSSpec* spec) { return CPrefsWindow::FindDefaultFolder(spec); }
 
 Boolean CIop::ObeyCommand(CommandT command, void* ioParam) {
   switch (command) {

@@ -283,6 +283,35 @@ void search_one(uint8_t** image, int x, int y, rectblock* c, uint16_t** longRuns
   if (c->width >= PAIRT) pick_long_pair(c, longRuns, image);
 }
 
+void trace_shapes(uint8_t** image, int width, int height, rectblock* holder, uint16_t** longRuns,
+                  outline_entry* collector, void (*lone)(uint8_t** image, int x, int y, rectblock* holder)) {
+  for (int y = 0; y < height; ++y) {
+    uint8_t* p = image[y];
+    for (int x = 0; x < width;) {
+      uint8_t v = p[x];
+      if (v == kMarkLeftEnd) {
+        int e = x + 1;
+        while (e < width && p[e] != kMarkRightEnd) ++e;
+        x = e + 1;
+      } else if (v == kMarkLongRun) {
+        int e = other_half(x, y, longRuns);
+        x = e > x ? e + 1 : x + 1;
+      } else if (v == 1) {
+        if (single_one(image, x, y)) {
+          lone(image, x, y, holder);
+          ++x;
+          continue;
+        }
+        search_one(image, x, y, new_rectblock(holder), longRuns, collector);
+        for (++x; x < width && (p[x] & 1); ++x) {
+        }
+      } else {
+        ++x;
+      }
+    }
+  }
+}
+
 int search_zero(uint8_t** image, int x, int y, rectblock* c, uint16_t** longRuns, outline_entry* collector) {
   if (!test_zero_branch(image, x, y, 6)) {
     image[y][x] = kMarkWhitePassed;

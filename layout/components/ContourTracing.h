@@ -1,6 +1,7 @@
 // Contour tracing of the reduced page into components and white areas.
 //
 //   search_one, single_one, test_one_branch      black shapes, 8-connected
+//   trace_shapes                                 every black shape of an image, in scan order
 //   search_zero, test_zero_branch, right_most_zero   white areas inside a component, 4-connected
 //   add_y_list, put_outline_into_element, sort_outl   row outlines from the collected run ends
 //   pick_long_pair, pick_wlong_pair, pair_into_row, other_half   the long-run table
@@ -46,6 +47,11 @@ extern int long_pair_capacity;
 
 void search_one(uint8_t** image, int x, int y, rectblock* c, uint16_t** longRuns, outline_entry* collector);
 int single_one(uint8_t** image, int x, int y);
+// Scans the image's rows top down, each from the left, and traces every black shape it meets
+// into a new text child of the holder (creation order); an isolated pixel goes to `lone`,
+// which must leave it marked or cleared. Traced runs and long runs are passed over.
+void trace_shapes(uint8_t** image, int width, int height, rectblock* holder, uint16_t** longRuns,
+                  outline_entry* collector, void (*lone)(uint8_t** image, int x, int y, rectblock* holder));
 int test_one_branch(uint8_t** image, int x, int y, int d);
 int search_zero(uint8_t** image, int x, int y, rectblock* c, uint16_t** longRuns, outline_entry* collector);
 int test_zero_branch(uint8_t** image, int x, int y, int d);

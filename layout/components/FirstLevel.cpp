@@ -44,35 +44,16 @@ void AddSingle(int x, int y) {
   current_single = s;
 }
 
+// Isolated pixels are erased and listed; they belong to no component.
+void Lone(uint8_t** image, int x, int y, rectblock*) {
+  image[y][x] = 0;
+  AddSingle(x, y);
+}
+
 void Scan(rectblock* root, uint8_t** image, int width, int height, uint16_t** longRuns, outline_entry* collector) {
-  for (int y = 0; y < height; ++y) {
-    uint8_t* p = image[y];
-    for (int x = 0; x < width;) {
-      uint8_t v = p[x];
-      if (v == kMarkLeftEnd) {
-        int e = x + 1;
-        while (e < width && p[e] != kMarkRightEnd) ++e;
-        x = e + 1;
-      } else if (v == kMarkLongRun) {
-        int e = other_half(x, y, longRuns);
-        x = e > x ? e + 1 : x + 1;
-      } else if (v == 1) {
-        if (single_one(image, x, y)) {
-          p[x] = 0;
-          AddSingle(x, y);
-          ++x;
-          continue;
-        }
-        rectblock* c = new_rectblock(root);
-        c->seq = root->textCount;
-        search_one(image, x, y, c, longRuns, collector);
-        for (++x; x < width && (p[x] & 1); ++x) {
-        }
-      } else {
-        ++x;
-      }
-    }
-  }
+  trace_shapes(image, width, height, root, longRuns, collector, Lone);
+  uint16_t seq = 0;
+  for (rectblock* c = root->textHead; c; c = c->next) c->seq = ++seq;
 }
 
 // Keeps the largest children, in their creation order, numbered afresh.

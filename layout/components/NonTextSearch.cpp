@@ -9,6 +9,8 @@
 #include "ComponentMeasures.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
+#include "HalftoneText.h"
+#include "InvisibleLines.h"
 #include "LineSplits.h"
 #include "LittleGroups.h"
 #include "Nesting.h"
@@ -19,6 +21,8 @@
 #include "SlantedLines.h"
 #include "TextDiscrimination.h"
 #include "TextRecovery.h"
+#include "UnknownComponents.h"
+#include "UnknownRecheck.h"
 #include "WhiteSearch.h"
 #include "bm.h"
 
@@ -169,8 +173,9 @@ void Renumber(rectblock* e) {
 
 bool Contents(rectblock* e, uint8_t** image, uint16_t** longRuns, outline_entry* collector, int wmin) {
   if (e->kind == kKindHalftone) {
+    // One that held text is a grey picture now, its regions built from that text below.
     text_from_hpic(e, image, longRuns, collector);
-    return false;
+    return e->kind == kKindPicture;
   }
   if (!(e->kind & (kKindPicture | kKindTable)) && e->kind != kKindFrameTable) return false;
   if (e->kind == kKindFrameTable && Whites(e) > 1 && b6_check_f2t_ok(e)) e->kind = kKindTable;

@@ -16,7 +16,11 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "QBX4b.h"
+#include "RecordLists.h"
+#include "SectionCuts.h"
+#include "SectionFixture.h"
 #include "SectionForming.h"
+#include "SectionMembership.h"
 #include "TextProperty.h"
 #include "TestPage.h"
 #include "TreeCheck.h"
@@ -59,15 +63,20 @@ const char kNonText[] = "tables, pictures, captions, titles and vertical text: l
 // The photograph is still an unknown component at the section stage, which takes the heading
 // in as one title with it; with the photograph a halftone the heading is a title of its own.
 const char kHalftones[] = "halftones: told by the component stage";
-// The halftone's light end falls away at the reduction, so the caption reaches left of it
-// and is neither its caption nor its part; half an inch above the paragraph, with nothing
-// between, the final combining stacks the two.
+// The halftone's light end falls away at the reduction, so the caption reaches left of it.
+// The gap down the halftone's left side runs on through the caption's word space to the
+// paragraph below and cuts the caption there: its left part, half an inch above the
+// paragraph with nothing between, is stacked onto it by the final combining; its right part,
+// under the halftone, becomes the halftone's caption in a group with it.
 const char kCaptionJoined[] = "tables, pictures, captions, titles and vertical text: later passes; the caption "
-                              "joined to the paragraph below it";
+                              "cut at the halftone's gap, its left part joined to the paragraph below it";
 // The heading's letters weigh in the page's own character scale, which the few short entries
 // leave large, so they stay text: no unknown component makes a title, and the final combining
 // stacks the one-line heading onto the entries below.
 const char kHeadingJoined[] = "titles: the heading, text at this page's scale, joined to the entries below it";
+// The sky's caption comes out as text inside the halftone, a region of its own there, each of
+// its two words a text record.
+const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, "title text number", nullptr},
     {TestPageKind::Columns, 75, 0, kBSOk, "title number", kPieces},
@@ -85,6 +94,8 @@ const Row kRows[] = {
     {TestPageKind::Leaders, 300, 0, kBSOk, kText, kHeadingJoined},  // no line record for the leaders
     {TestPageKind::FramedBox, 300, 0, kBSOk, "text number table region", nullptr},
     {TestPageKind::HeadingPhoto, 300, 0, kBSOk, kText, kHalftones},
+    {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
+    {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -112,6 +123,23 @@ const Joined* JoinedOf(const Row& row, size_t i) {
   return nullptr;
 }
 bool InJoined(const Row& row, size_t i) { return JoinedOf(row, i) != nullptr; }
+
+// Blocks that the stages give in pieces of more than one record for now: a record meeting one
+// lies inside the union of it and the blocks not expected yet that the record meets.
+struct Parted {
+  TestPageKind kind;
+  int dpi;
+  size_t block;
+};
+const Parted kParted[] = {
+    {TestPageKind::Picture, 300, 2},            // the caption, cut at the halftone's gap
+    {TestPageKind::CaptionInHalftone, 300, 2},  // the sky's caption, a record a word
+};
+bool IsParted(const Row& row, size_t i) {
+  for (const Parted& p : kParted)
+    if (p.kind == row.kind && p.dpi == row.dpi && p.block == i) return true;
+  return false;
+}
 
 bool Expected(const Row& row, const TestPage& page, size_t i) {
   return InJoined(row, i) || Expected(row, page.blocks[i].kind);
@@ -199,7 +227,7 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
       const TestPageRect& q = page.blocks[i].rect;
       const Record& rec = records[k];
       const bool meets = rec.x0 <= q.x1 && q.x0 <= rec.x1 && rec.y0 <= q.y1 && q.y0 <= rec.y1;
-      if (!row.notYet || Expected(row, page, i) || !meets) continue;
+      if (!row.notYet || (Expected(row, page, i) && !IsParted(row, i)) || !meets) continue;
       u = {std::min(u.x0, q.x0), std::min(u.y0, q.y0), std::max(u.x1, q.x1), std::max(u.y1, q.y1)};
       drift = std::max(drift, Drift(row, q));
     }
@@ -230,7 +258,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
   static const char* const kNames[] = {"columns", "table",      "picture",   "articles", "vertical", "combined",
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
-                                       "headingphoto"};
+                                       "headingphoto", "tight", "captioninhalftone"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -247,10 +275,10 @@ std::vector<uint8_t> Analysed(const TestPage& page) {
 }
 
 // The dithered block of the picture page is a halftone from where its ramp is dark enough to
-// stay black at the reduction. The caption then reaches left of the halftone, so it is not
-// taken as the halftone's; the final combining stacks it onto the paragraph below, one text
-// record for the two.
-TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
+// stay black at the reduction. The caption then reaches left of the halftone, and the gap down
+// the halftone's left side cuts it at a word space: the left part goes with the paragraph below
+// into one text record, the right part is the halftone's caption, grouped with it.
+TEST(PageHalftone, TheDitheredBlockGivesAHalftoneGroupedWithTheCaptionsRightPart) {
   TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::A4, 300);
   std::vector<uint8_t> out = Analysed(page);
   TestPageRect picture{}, caption{}, below{};
@@ -261,16 +289,20 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
   }
   ASSERT_GT(below.y1, 0);
   const TestPageRect joined{std::min(caption.x0, below.x0), caption.y0, std::max(caption.x1, below.x1), below.y1};
-  int halftones = 0, captionText = 0, slack = 8;
+  const int slack = 8;
+  std::vector<Record> halftones, captions, groups;
+  int captionText = 0;
   for (const Record& r : Records(out)) {
     if (r.type == kBSTypeHalftone) {
-      ++halftones;
+      halftones.push_back(r);
       EXPECT_NEAR(r.y0, picture.y0, slack);
       EXPECT_NEAR(r.y1, picture.y1, slack);
       EXPECT_NEAR(r.x1, picture.x1, slack);
       EXPECT_GE(r.x0, picture.x0 - slack);
       EXPECT_GE((r.x1 - r.x0) * 10, (picture.x1 - picture.x0) * 8) << "the light end may fall away";
     }
+    if (r.type == kBSTypeCaption) captions.push_back(r);
+    if (r.type == kBSTypeGroup) groups.push_back(r);
     if (r.type == kBSTypeText && r.x0 <= caption.x1 && caption.x0 <= r.x1 && r.y0 <= caption.y1 && caption.y0 <= r.y1) {
       ++captionText;
       EXPECT_NEAR(r.x0, joined.x0, slack);
@@ -278,10 +310,48 @@ TEST(PageHalftone, TheDitheredBlockGivesAHalftoneRecord) {
       EXPECT_NEAR(r.x1, joined.x1, slack);
       EXPECT_NEAR(r.y1, joined.y1, slack);
     }
-    EXPECT_NE(r.type, kBSTypeGroup) << "the picture and its caption are not grouped yet";
   }
-  EXPECT_EQ(halftones, 1);
+  ASSERT_EQ(halftones.size(), 1u);
   EXPECT_EQ(captionText, 1);
+  ASSERT_EQ(captions.size(), 1u);
+  ASSERT_EQ(groups.size(), 1u);
+  const Record &h = halftones[0], &c = captions[0], &g = groups[0];
+  // The right part: from right of the halftone's left side to the caption's end, on its line.
+  EXPECT_GT(c.x0, h.x0);
+  EXPECT_GT(c.x0, caption.x0 + slack);
+  EXPECT_NEAR(c.x1, caption.x1, slack);
+  EXPECT_NEAR(c.y0, caption.y0, slack);
+  EXPECT_NEAR(c.y1, caption.y1, slack);
+  EXPECT_EQ(g.x0, std::min(h.x0, c.x0));
+  EXPECT_EQ(g.y0, h.y0);
+  EXPECT_EQ(g.x1, std::max(h.x1, c.x1));
+  EXPECT_EQ(g.y1, c.y1);
+}
+
+// A caption printed in the halftone's white sky is found as text there: its records lie inside
+// the halftone's, and together they cover the caption.
+TEST(PageHalftone, TheCaptionInTheLightSkyIsTextInsideTheHalftone) {
+  TestPage page = MakeTestPage(TestPageKind::CaptionInHalftone, TestPaper::A4, 300);
+  std::vector<uint8_t> out = Analysed(page);
+  ASSERT_EQ(page.blocks[2].kind, "caption");
+  const TestPageRect caption = page.blocks[2].rect;
+  const int slack = 8;
+  std::vector<Record> halftones;
+  TestPageRect text{1 << 30, 1 << 30, -1, -1};
+  for (const Record& r : Records(out)) {
+    if (r.type == kBSTypeHalftone) halftones.push_back(r);
+    if (r.type != kBSTypeText || r.x1 < caption.x0 || r.x0 > caption.x1 || r.y1 < caption.y0 || r.y0 > caption.y1)
+      continue;
+    text = {std::min(text.x0, r.x0), std::min(text.y0, r.y0), std::max(text.x1, r.x1), std::max(text.y1, r.y1)};
+  }
+  ASSERT_EQ(halftones.size(), 1u);
+  const Record& h = halftones[0];
+  ASSERT_GE(text.x1, 0) << "no text record on the caption";
+  EXPECT_NEAR(text.x0, caption.x0, slack);
+  EXPECT_NEAR(text.y0, caption.y0, slack);
+  EXPECT_NEAR(text.x1, caption.x1, slack);
+  EXPECT_NEAR(text.y1, caption.y1, slack);
+  EXPECT_TRUE(text.x0 >= h.x0 && text.x1 <= h.x1 && text.y0 >= h.y0 && text.y1 <= h.y1);
 }
 
 // The text records of vertical writing say so in their type part; horizontal text does not.
@@ -331,6 +401,56 @@ Formed FormPage(const TestPage& page, std::vector<uint64_t>& work) {
   ini_section_block(f.root, firstblock, &f.flag, 1);
   b6_set_text_property(f.root);
   return f;
+}
+
+struct Sections : SectionArena {
+  using SectionArena::Holding;
+};
+
+// The rule between the two articles, words standing on its right end, leaves a gap along its
+// top (above the words, traced with it) and one along its bottom, each from the rule's left end
+// to the page's right edge. Text on both sides of the upper one in one section is cut there:
+// the words go to a section of their own.
+TEST(PageGaps, TheRuleOfTheArticlesPageLeavesGapsThatCutTheTextAcrossThem) {
+  TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::A4, 300);
+  ASSERT_EQ(page.blocks[1].kind, "text");
+  ASSERT_EQ(page.blocks[2].kind, "rule");
+  ASSERT_EQ(page.blocks[3].kind, "text");
+  const TestPageRect paragraph = page.blocks[1].rect, rule = page.blocks[2].rect, words = page.blocks[3].rect;
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  TracePage(page, work);
+  const int r = HSCALE_RATIO;
+  auto reduced = [&](int v) { return v / r + 1; };  // the reduced page keeps a white margin of one
+  const linegap *top = nullptr, *bottom = nullptr;
+  for (auto* g = static_cast<const linegap*>(firstblock->gapHead); g; g = g->next) {
+    if (g->type != 0 || std::abs(g->x0 - reduced(rule.x0)) > 1 || g->x1 != firstblock->x1) continue;
+    if (std::abs(g->y0 - (reduced(words.y0) - 1)) <= 1) top = g;
+    if (std::abs(g->y0 - (reduced(rule.y1) + 1)) <= 1) bottom = g;
+  }
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  EXPECT_EQ(top->y1, top->y0);
+
+  // The paragraph's and the words' components in one text section.
+  std::vector<rectblock*> across;
+  for (rectblock* c = firstblock->textHead; c; c = c->next)
+    if (c->y0 >= reduced(paragraph.y0) - 1 && c->y1 <= reduced(words.y1) + 1) across.push_back(c);
+  sectionblock* parent = bm_sectionblock(1);
+  sectionblock* t = Sections::Holding(across);
+  reconfigure_section_of_block(t);
+  add_section(text_list(parent), t);
+  ASSERT_LT(t->y0, top->y0);
+  ASSERT_GT(t->y1, top->y0);
+  EXPECT_EQ(if_full_cut(top, t), 1);
+  ASSERT_EQ(split_section_by_line(top, t, parent), 1);
+  sectionblock* cut = parent->textTail;
+  ASSERT_NE(cut, t);
+  EXPECT_LT(t->y1, top->y0);
+  EXPECT_NEAR(cut->x0, reduced(words.x0), 2);
+  EXPECT_NEAR(cut->y0, reduced(words.y0), 2);
+  EXPECT_NEAR(cut->x1, reduced(words.x1), 2);
+  EXPECT_NEAR(cut->y1, reduced(words.y1), 2);
+  FreeBlockInfo();
 }
 
 TEST(PageSkew, TurnedPagesCarryTheirSkewInTheRoot) {

@@ -14,6 +14,7 @@
 
 #include "FileInternals.h"
 #include "MacMemory.h"
+#include "MoreFilesExtras.h"
 
 namespace kora_files {
 namespace {
@@ -150,6 +151,36 @@ bool EnsureCompanion(const std::string& path, const FInfo* info) {
 
 bool ValidVolume(SInt16 vRefNum) { return vRefNum == kKoraVolumeRefNum || vRefNum == 0; }
 
+// The volume model: roots of added volumes and the Finder flags of folders.
+struct Volume {
+  SInt16 vRefNum;
+  KoraVolumeInfo info;
+};
+std::map<std::string, Volume> gVolumes;
+std::map<std::string, UInt16> gFolderFlags;
+SInt16 gNextVolume = kKoraVolumeRefNum - 1;
+
+// The added volume whose root holds the path (the deepest), or null.
+const Volume* VolumeOf(const std::string& path, bool* isRoot = nullptr) {
+  const Volume* found = nullptr;
+  size_t best = 0;
+  for (const auto& [root, volume] : gVolumes) {
+    const bool inside = path == root || (path.compare(0, root.size(), root) == 0 && path.size() > root.size() &&
+                                         (root == "/" || path[root.size()] == '/'));
+    if (inside && root.size() >= best) {
+      best = root.size();
+      found = &volume;
+      if (isRoot) *isRoot = path == root;
+    }
+  }
+  return found;
+}
+
+bool Locked(const std::string& path) {
+  const Volume* volume = VolumeOf(Normalize(path));
+  return volume && volume->info.readOnly;
+}
+
 OSErr OpenFork(const FSSpec* spec, SInt8 permission, SInt16* refNum, bool rsrc) {
   if (!spec || !refNum) return paramErr;
   std::lock_guard<std::recursive_mutex> g(gLock);
@@ -159,6 +190,7 @@ OSErr OpenFork(const FSSpec* spec, SInt8 permission, SInt16* refNum, bool rsrc) 
   if (IsDirectory(path)) return fnfErr;
   bool write = permission == fsWrPerm || permission == fsRdWrPerm || permission == fsRdWrShPerm ||
                permission == fsCurPerm;
+  if (write && permission != fsCurPerm && Locked(path)) return vLckdErr;
   // A data fork has one writer: a second open for writing gets the first's path and opWrErr.
   if (!rsrc && (permission == fsWrPerm || permission == fsRdWrPerm)) {
     for (const auto& [ref, f] : gOpen) {
@@ -421,6 +453,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode)
   std::lock_guard<std::recursive_mutex> g(gLock);
   std::string path = SpecPath(*spec);
   if (path.empty() || !IsDirectory(Parent(path))) return dirNFErr;
+  if (Locked(path)) return Exists(path) ? dupFNErr : vLckdErr;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return ErrnoToOSErr(errno);
   ::close(fd);
@@ -436,6 +469,7 @@ OSErr FSpDirCreate(const FSSpec* spec, ScriptCode, SInt32* createdDirID) {
   if (!spec) return paramErr;
   std::string path = SpecPath(*spec);
   if (path.empty() || !IsDirectory(Parent(path))) return dirNFErr;
+  if (Locked(path)) return vLckdErr;
   if (::mkdir(path.c_str(), 0755) != 0) return ErrnoToOSErr(errno);
   if (createdDirID) *createdDirID = DirIDOf(path);
   return noErr;
@@ -447,6 +481,7 @@ OSErr FSpDelete(const FSSpec* spec) {
   std::string path = SpecPath(*spec);
   if (path.empty()) return dirNFErr;
   if (!Exists(path)) return fnfErr;
+  if (Locked(path)) return vLckdErr;
   for (auto& kv : gOpen)
     if (kv.second.path == path) return fBsyErr;
   if (IsDirectory(path)) {
@@ -687,11 +722,85 @@ OSErr FSpGetFullPath(const FSSpec* spec, SInt16* fullPathLength, Handle* fullPat
   // Mac form: volume name, then colon-separated components.
   std::string mac = "Kora";
   for (char c : path) mac += c == '/' ? ':' : (c == ':' ? '/' : c);
+  // A folder's path ends in a colon.
+  if (IsDirectory(path) && mac.back() != ':') mac += ':';
   if (mac.size() > 32767) return paramErr;
   OSErr err = PtrToHand(mac.data(), fullPath, Size(mac.size()));
   if (err) return err;
   *fullPathLength = SInt16(mac.size());
   return Exists(path) ? noErr : fnfErr;
+}
+
+OSErr GetCatInfoNoName(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, DirInfo* pb) {
+  if (!pb) return paramErr;
+  FSSpec spec;
+  OSErr err = FSMakeFSSpec(vRefNum, dirID, name, &spec);
+  if (err) return err;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  const std::string path = Normalize(SpecPath(spec));
+  DirInfo& info = *pb;
+  info = DirInfo{};
+  bool root = path == "/";
+  const Volume* volume = VolumeOf(path, &root);
+  info.ioVRefNum = volume ? volume->vRefNum : kKoraVolumeRefNum;
+  const bool folder = IsDirectory(path);
+  info.ioFlAttrib = folder ? kioFlAttribDirMask : 0;
+  info.ioDrDirID = root ? fsRtDirID : folder ? DirIDOf(path) : 0;
+  info.ioDrParID = root ? fsRtParID : spec.parID;
+  auto flags = gFolderFlags.find(path);
+  info.ioDrUsrWds.frFlags = flags == gFolderFlags.end() ? 0 : flags->second;
+  return noErr;
+}
+
+OSErr HGetVolParms(ConstStr255Param, SInt16 vRefNum, GetVolParmsInfoBuffer* volParmsInfo, SInt32* infoSize) {
+  if (!volParmsInfo) return paramErr;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  *volParmsInfo = GetVolParmsInfoBuffer{};
+  volParmsInfo->vMVersion = 3;
+  if (infoSize) *infoSize = SInt32(sizeof *volParmsInfo);
+  if (ValidVolume(vRefNum)) return noErr;
+  for (const auto& entry : gVolumes) {
+    const Volume& volume = entry.second;
+    if (volume.vRefNum != vRefNum) continue;
+    volParmsInfo->vMServerAdr = volume.info.serverAddress;
+    if (volume.info.ejectable) volParmsInfo->vMExtendedAttributes |= 1L << bIsEjectable;
+    return noErr;
+  }
+  return nsvErr;
+}
+
+SInt16 KoraFilesAddVolume(const char* rootPath, const KoraVolumeInfo* info) {
+  if (!rootPath || rootPath[0] != '/') return 0;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  const std::string root = Normalize(rootPath);
+  auto it = gVolumes.find(root);
+  const SInt16 ref = it != gVolumes.end() ? it->second.vRefNum : gNextVolume--;
+  gVolumes[root] = Volume{ref, info ? *info : KoraVolumeInfo{}};
+  return ref;
+}
+
+void KoraFilesSetFolderFlags(const char* path, UInt16 finderFlags) {
+  if (!path || path[0] != '/') return;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  gFolderFlags[Normalize(path)] = finderFlags;
+}
+
+void KoraFilesResetVolumes(void) {
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  gVolumes.clear();
+  gFolderFlags.clear();
+}
+
+Boolean KoraFilesVolumeOf(const char* path, SInt16* vRefNum, KoraVolumeInfo* info, Boolean* isRoot) {
+  if (!path || path[0] != '/') return false;
+  std::lock_guard<std::recursive_mutex> g(gLock);
+  bool root = false;
+  const Volume* volume = VolumeOf(Normalize(path), &root);
+  if (!volume) return false;
+  if (vRefNum) *vRefNum = volume->vRefNum;
+  if (info) *info = volume->info;
+  if (isRoot) *isRoot = root;
+  return true;
 }
 
 OSErr KoraPathOfDir(SInt16 vRefNum, SInt32 dirID, char* path, UInt32 size) {

@@ -13,6 +13,7 @@
 #include "Controls.h"
 #include "Folders.h"
 #include "MacMemory.h"
+#include "MoreFilesExtras.h"
 
 namespace {
 
@@ -74,6 +75,15 @@ struct SDialog {
   OSType fileType, fileCreator;
 };
 
+// A folder on a read-only volume cannot be written; a volume's root may be a mount point.
+void MarkVolumeFolder(const std::string& path, Boolean& writeable, Boolean& mounted) {
+  KoraVolumeInfo volume = {};
+  Boolean root = false;
+  if (!KoraFilesVolumeOf(path.c_str(), nullptr, &volume, &root)) return;
+  if (volume.readOnly) writeable = false;
+  if (root) mounted = volume.mounted;
+}
+
 NavFileOrFolderInfo InfoOf(const std::string& path, const FSSpec& spec, bool folder) {
   NavFileOrFolderInfo info = {};
   info.isFolder = folder;
@@ -83,6 +93,7 @@ NavFileOrFolderInfo InfoOf(const std::string& path, const FSSpec& spec, bool fol
     auto& f = info.fileAndFolder.folderInfo;
     f.readable = access(path.c_str(), R_OK) == 0;
     f.writeable = access(path.c_str(), W_OK) == 0;
+    MarkVolumeFolder(path, f.writeable, f.mounted);
   } else if (FSpGetFInfo(&spec, &finder) == noErr) {
     info.fileAndFolder.fileInfo.finderInfo = finder;
     info.visible = !(finder.fdFlags & kIsInvisible);

@@ -1,8 +1,8 @@
 // Draws a printed page for the layout analysis:
 //   make-test-page KIND OUT.png [dpi, default 300] [a4|letter|glass, default a4]
 // KIND is columns, table, picture, articles, vertical, combined, blank, dense, marks-20000,
-// marks-6000, vertical-page, rotated, specks or heading-photo. Beside OUT.png it writes
-// OUT.txt, the description of every drawn block.
+// marks-6000, vertical-page, rotated, specks, heading-photo, tight or caption-in-halftone.
+// Beside OUT.png it writes OUT.txt, the description of every drawn block.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   TestPageKind kind;
   TestPaper paper = TestPaper::A4;
   if (argc < 3 || !ParseTestPageKind(argv[1], &kind) || (argc > 4 && !ParseTestPaper(argv[4], &paper))) {
-    std::fprintf(stderr, "usage: %s columns|table|picture|articles|vertical|combined|blank|dense|marks-20000|marks-6000|vertical-page|rotated|specks|drawing|leaders|framed-box|heading-photo "
+    std::fprintf(stderr, "usage: %s columns|table|picture|articles|vertical|combined|blank|dense|marks-20000|marks-6000|vertical-page|rotated|specks|drawing|leaders|framed-box|heading-photo|tight|caption-in-halftone "
                  "out.png [dpi] [a4|letter|glass]\n",
                  argv[0]);
     return 2;

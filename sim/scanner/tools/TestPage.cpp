@@ -163,8 +163,8 @@ class Drawer {
       }
     return table;
   }
-  // A dithered halftone block.
-  int Picture(int x, int y, int w, int h, int order) {
+  // A dithered halftone block; `light`, in pixels, is left white (its light sky).
+  int Picture(int x, int y, int w, int h, int order, const TestPageRect* light = nullptr) {
     TestPageBlock b;
     b.kind = "picture";
     b.order = order;
@@ -172,10 +172,26 @@ class Drawer {
     static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int py = py0; py <= py1; ++py)
       for (int px = px0; px <= px1; ++px) {
+        if (light && px >= light->x0 && px <= light->x1 && py >= light->y0 && py <= light->y1) continue;
         int level = 4 + 8 * (px - px0) / std::max(px1 - px0, 1);  // a ramp of grey, dark to the right
         if (kBayer[py % 4][px % 4] < level) Fill(px, py, px, py);
       }
     b.rect = Ink(px0, py0, px1, py1);
+    return Add(b);
+  }
+  // A paragraph set solid at unit (x, y): its letters and its lines one pixel apart.
+  int TightParagraph(int x, int y, int width, int lines, int order) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.order = order;
+    const int dot = Dot(kDot), advance = 5 * dot + 1, pitch = 7 * dot + 1;
+    std::vector<std::string> text = Words(P(width) / advance * kAdvance, lines, 4);
+    for (size_t l = 0; l < text.size(); ++l) {
+      int px = P(x - x % kDot) + (l == 0 ? 4 * advance : 0), py = P(y - y % kDot) + int(l) * pitch;
+      for (size_t i = 0; i < text[l].size(); ++i) Glyph(px + int(i) * advance, py, dot, text[l][i]);
+      b.lines.push_back(Ink(px, py, px + int(text[l].size()) * advance - 1, py + 7 * dot - 1));
+    }
+    b.rect = Union(b.lines);
     return Add(b);
   }
   int Rule(int x0, int x1, int y) {
@@ -517,6 +533,23 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       y = d.Paragraph(f.left, y, width, 4, order++);
       d.FramedParagraph(f.left, y + kLinePitch, f.column, 5, 40, order);
       break;
+    case TestPageKind::Tight:
+      d.Paragraph(f.left, y, f.column, 12, order++);
+      d.TightParagraph(f.left + f.column + f.gutter, y + 4 * kLinePitch, 260, 4, order++);
+      break;
+    case TestPageKind::CaptionInHalftone: {
+      // The sky: the picture's upper part from a third across, clear of its light end, which
+      // falls away at the reduction; the caption sits in it.
+      y = d.Paragraph(f.left, y, f.column, 4, order++);
+      const int w = f.column, h = w * 2 / 3, skyX = f.left + w / 3, skyY = y + 40;
+      const TestPageRect sky{d.P(skyX), d.P(skyY), d.P(f.left + w - 40) - 1, d.P(skyY + 240) - 1};
+      int picture = d.Picture(f.left, y, w, h, order++, &sky);
+      int caption = d.Caption(skyX + 60, skyY + 100, "HILLSIDE VIEWPOINT", false, order++);
+      d.Page().blocks[size_t(caption)].owner = picture;
+      y += h + kCaptionClear + kDot;
+      d.Paragraph(f.left, y, f.column, 4, order++);
+      break;
+    }
   }
   d.PageNumber(1);
   return d.Page();
@@ -564,7 +597,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"marks-6000", TestPageKind::Marks6000}, {"vertical-page", TestPageKind::VerticalPage},
       {"rotated", TestPageKind::Rotated},   {"specks", TestPageKind::Specks},
       {"drawing", TestPageKind::Drawing},   {"leaders", TestPageKind::Leaders},   {"framed-box", TestPageKind::FramedBox},
-      {"heading-photo", TestPageKind::HeadingPhoto}};
+      {"heading-photo", TestPageKind::HeadingPhoto},
+      {"tight", TestPageKind::Tight},       {"caption-in-halftone", TestPageKind::CaptionInHalftone}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

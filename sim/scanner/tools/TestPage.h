@@ -10,7 +10,8 @@
 // a page of vertical writing alone; a paragraph among specks that no block describes; a line
 // drawing beside a paragraph; a table of contents with dotted leaders; a framed paragraph; and a
 // one-line heading in body-size letters just above a halftone, as wide as it with nothing
-// between, over a paragraph.
+// between, over a paragraph; a paragraph beside one set solid, its letters and lines a pixel
+// apart; and the picture page with the caption printed in a white sky inside the halftone.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -32,6 +33,8 @@ enum class TestPageKind {
   Leaders,       // contents entries running to their page numbers through dotted leaders
   FramedBox,     // a paragraph drawn around with a frame, below a paragraph
   HeadingPhoto,  // a one-line heading of body-size letters just above a halftone as wide as it
+  Tight,              // a paragraph beside one set solid, letters and lines a pixel apart
+  CaptionInHalftone,  // the picture page with its caption printed in the halftone's light sky
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
