@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSummary.h"
+#include "ContourCropFinder.h"
 #include "Files.h"
 #include "MC_Param.h"
 #include "MC_Search.h"
@@ -67,7 +68,7 @@ const Glass& TenPhotoGlass() {
   return g;
 }
 
-using Quad = std::vector<cv::Point2d>;
+using Quad = ContourQuad;
 
 std::vector<Quad> Ours(const Glass& g) {
   MC_SEARCH_RESULT result{};
@@ -83,24 +84,7 @@ std::vector<Quad> Ours(const Glass& g) {
 }
 
 std::vector<Quad> OpenCV(const Glass& g) {
-  cv::Mat rgb(int(g.truth.height), int(g.truth.width), CV_8UC3, const_cast<UInt8*>(g.scanned.data()));
-  cv::Mat grey, objects;
-  cv::cvtColor(rgb, grey, cv::COLOR_RGB2GRAY);
-  cv::threshold(grey, objects, kLidThreshold, 255, cv::THRESH_BINARY_INV);
-  cv::morphologyEx(objects, objects, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
-  std::vector<std::vector<cv::Point>> contours;
-  cv::findContours(objects, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-  std::vector<Quad> out;
-  for (const auto& c : contours) {
-    if (cv::contourArea(c) < param.NoiseS) continue;
-    cv::Point2f box[4];
-    cv::minAreaRect(c).points(box);
-    Quad q;
-    // Box points lie on pixel centres; the truth on pixel edges.
-    for (const cv::Point2f& p : box) q.emplace_back(p.x + 0.5, p.y + 0.5);
-    out.push_back(q);
-  }
-  return out;
+  return ContourCropFinder(g.scanned.data(), int(g.truth.width), int(g.truth.height), kLidThreshold, param.NoiseS);
 }
 
 // Whether every photo has a quadrilateral whose corners each lie within the tolerance of one

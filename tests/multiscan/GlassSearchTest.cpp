@@ -4,6 +4,8 @@
 // glass and a page of text are taken whole or cancel the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "PhotoChecks.h"
 #include "PhotoGlass.h"
 #include "ShowMessage.h"
+#include "kNewPtr.h"
 
 namespace {
 
@@ -26,7 +29,8 @@ class GlassRun : public MultiRun {
     HostCap(ICAP_PIXELTYPE, TWON_ONEVALUE, OneValue(TWTY_UINT16, colour ? TWPT_RGB : TWPT_GRAY)).Send(MSG_SET);
     Set(kCapColorSetting, 0);
     Set(kCapMultiScan, 1);
-    Set(CAP_XFERCOUNT, UInt32(count));
+    // As a host negotiates it, so that a count of 1 asks for a single scan.
+    HostCap(CAP_XFERCOUNT, TWON_ONEVALUE, OneValue(TWTY_INT16, UInt32(count))).Send(MSG_SET);
     KoraDSMClearMessages();
     KoraAlertClearLog();
     ASSERT_EQ(Enable(false), S);
@@ -136,6 +140,126 @@ TEST_F(GlassRun, ASinglePageOfTextIsTakenWhole) {
   EXPECT_NEAR(taken[0].info.ImageWidth, 8.5 * 150, 4);
   EXPECT_GT(taken[0].info.ImageLength, 11 * 150);
   EXPECT_EQ(KoraAlertCount(), 0);
+}
+
+// The box around every photo of a glass, in inches: left, top, right, bottom.
+struct Inches {
+  double l, t, r, b;
+};
+
+Inches BoxOf(const PhotoGlass& g) {
+  Inches b{1e9, 1e9, -1e9, -1e9};
+  for (const PhotoTruth& p : g.photos)
+    for (const auto& c : p.corner)
+      b = {std::min(b.l, c[0] / g.dpi), std::min(b.t, c[1] / g.dpi), std::max(b.r, c[0] / g.dpi),
+           std::max(b.b, c[1] / g.dpi)};
+  return b;
+}
+
+PhotoGlassSpec TwoPhotos(UInt32 dpi) {
+  PhotoGlassSpec s;
+  s.dpi = dpi;
+  GlassPhoto a, b;
+  a.width = 3, a.height = 2.5, a.centreX = 2.2, a.centreY = 2.5, a.seed = 7;
+  b.width = 3, b.height = 3.5, b.centreX = 5.9, b.centreY = 6.5, b.seed = 9;
+  s.photos = {a, b};
+  return s;
+}
+
+// A dark photo along the left edge over the card-or-photo test strip (x 0.2 inch, y 1 to 10).
+PhotoGlassSpec TallDarkPhoto(UInt32 dpi) {
+  PhotoGlassSpec s;
+  s.dpi = dpi;
+  GlassPhoto p;
+  p.width = 3, p.height = 9.6, p.centreX = 0.1 + 1.5, p.centreY = 0.6 + 4.8, p.seed = 3, p.shade = 0.06;
+  s.photos = {p};
+  return s;
+}
+
+// A host without the user interface that wants one image of a page with pictures gets the
+// pictures' area from the layout analysis: within one 75-dpi pixel of the box, copied as it
+// lies. Two photos send the run to the photo search for the area that holds both.
+TEST_F(GlassRun, OneImageOfAPageWithPicturesIsTheirArea) {
+  struct Case {
+    const char* name;
+    PhotoGlassSpec (*spec)(UInt32 dpi);
+    bool typeFirst;  // the engine must call the page neither text nor unrecognised
+    double slack;    // 150-dpi pixels
+    bool dark;       // the card-or-photo test is positive: threshold byte 7, not byte 3
+    bool marker;     // the first photo's marker is where the photo's top-left puts it
+  };
+  const Case cases[] = {
+      {"one photo and text", PhotoAndTextGlass, true, 2, false, true},
+      {"two photos", TwoPhotos, false, 4, false, true},
+      {"a tall dark photo over the test strip", TallDarkPhoto, false, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string spyFile;
+    if (c.typeFirst || c.dark) {
+      ASSERT_NO_FATAL_FAILURE(Up());
+      if (c.typeFirst) {
+        // The page as generated, through the scanner's gamma, stands for its 75-dpi scan.
+        PhotoGlass work = MakePhotoGlass(c.spec(75));
+        work.rgb = ThroughGamma(work.rgb, 1.8);
+        const UInt16 type = CMultiModeTestAccess::DocumentType(*mMode, work.width, work.height, work.rgb.data());
+        ASSERT_NE(type, 0) << "no image for the question";
+        ASSERT_NE(type, 0x1000) << "the engine calls the page text";
+        ASSERT_NE(type, 0xF000) << "the engine does not recognise the page";
+      }
+      // The user's threshold file puts byte 3 at 255, which binarises the whole glass black:
+      // only a run that takes byte 7 finds the dark photo.
+      if (c.dark) WriteFile(spyFile = DriverFolder(false) + "/" + ItemText(16200, 4), "64\r255\r");
+      TearDown();
+      SetUp();
+    }
+    const PhotoGlass g = MakePhotoGlass(c.spec(150));
+    const Inches box = BoxOf(g);
+    KoraSim::SetGlassImage(g.width, g.height, g.dpi, g.rgb);
+    ASSERT_NO_FATAL_FAILURE(UpWithoutUI(150, true, 1));
+    const std::vector<Taken> taken = TakeAll();
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].pending, 0);
+    EXPECT_NEAR(taken[0].info.ImageWidth, (box.r - box.l) * 150, c.slack);
+    EXPECT_NEAR(taken[0].info.ImageLength, (box.b - box.t) * 150, c.slack);
+    if (c.marker) {
+      const PhotoTruth& first = g.photos[0];
+      const double ex = first.corner[0][0] - box.l * 150 + kMarkerInch * 150;
+      const double ey = first.corner[0][1] - box.t * 150 + kMarkerInch * 150;
+      double mx = 0, my = 0;
+      ASSERT_TRUE(FindMarker(taken[0], ex, ey, mx, my)) << "copied, not turned";
+      EXPECT_NEAR(mx, ex, c.slack);
+      EXPECT_NEAR(my, ey, c.slack);
+    }
+    EXPECT_EQ(KoraAlertCount(), 0);
+    if (!spyFile.empty()) ::unlink(spyFile.c_str());
+    TearDown();
+    SetUp();
+  }
+}
+
+// A glass scanned at 75 dpi is its own work copy: nothing is allocated, so no resampler is
+// opened, and the pixels stay where they are. At 150 dpi the same call needs memory.
+TEST_F(GlassRun, At75DpiTheScanIsTheWorkCopyWithoutAResampler) {
+  ASSERT_NO_FATAL_FAILURE(Up());
+  unsigned char* pixels = reinterpret_cast<unsigned char*>(kNewPtr(40 * 30 * 3));
+  CMultiModeTestAccess::SetPixels(*mMode, pixels);
+  CMultiModeTestAccess::SetScanSize(*mMode, 40, 30);
+  CMultiModeTestAccess::SetScanResolution(*mMode, 75, 75);
+  UInt32 dpi = 0, w = 0, h = 0;
+  KoraMemSetFailAfter(0);
+  EXPECT_EQ(CMultiModeTestAccess::Scale75(*mMode, &dpi, &w, &h), 0);
+  KoraMemSetFailAfter(-1);
+  EXPECT_EQ(CMultiModeTestAccess::Pixels(*mMode), pixels);
+  EXPECT_EQ(dpi, 75u);
+  EXPECT_EQ(w, 40u);
+  EXPECT_EQ(h, 30u);
+
+  CMultiModeTestAccess::SetScanResolution(*mMode, 150, 150);
+  KoraMemSetFailAfter(0);
+  EXPECT_EQ(CMultiModeTestAccess::Scale75(*mMode, &dpi, &w, &h), -108);
+  KoraMemSetFailAfter(-1);
+  EXPECT_EQ(CMultiModeTestAccess::Pixels(*mMode), nullptr) << "the glass freed for the work copy";
 }
 
 }  // namespace

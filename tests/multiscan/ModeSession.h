@@ -11,6 +11,8 @@
 
 #include "CCommonRoutine.h"
 #include "CIop.h"
+#include "CImage.h"
+#include "CScanFlow.h"
 #include "CMultiMode.h"
 #include "StCurResAndSetLFResFile.h"
 #include "TwainSession.h"
@@ -26,6 +28,9 @@ struct CMultiModeTestAccess {
     for (unsigned i = 0; i < n; ++i) m.mPolygons.AddItem(SPoly{});
   }
   static const unsigned char* Pixels(const CMultiMode& m) { return m.mPixelBuffer; }
+  static void SetPixels(CMultiMode& m, unsigned char* p) { m.mPixelBuffer = p; }
+  static void SetScanResolution(CMultiMode& m, UInt32 x, UInt32 y) { m.mXScanResolution = x, m.mYScanResolution = y; }
+  static short Scale75(CMultiMode& m, UInt32* dpi, UInt32* w, UInt32* h) { return m.DoScale75DPI(dpi, w, h); }
   static UInt32 ModeWord(const CMultiMode& m) { return m.mModeWord; }
   static UInt32 ScanWidth(const CMultiMode& m) { return m.mScanWidth; }
   static UInt32 ScanHeight(const CMultiMode& m) { return m.mScanHeight; }
@@ -33,6 +38,15 @@ struct CMultiModeTestAccess {
   static short StadGamma(CMultiMode& m, UInt16* type) { return m.GetStadGamma(type); }
   static short DocType(CMultiMode& m, UInt16* type) { return m.GetDocType(type); }
   static const unsigned short* StadTable(const CMultiMode& m) { return m.mStadGamma; }
+  // The engine's document type (its upper nibble) of a 75-dpi page in the session's colour
+  // mode, asked as the block way asks it; 0 when no image could be made.
+  static UInt16 DocumentType(CMultiMode& m, UInt32 w, UInt32 h, unsigned char* pixels) {
+    const Rect whole{0, 0, SInt16(h), SInt16(w)};
+    std::unique_ptr<CImage> image(m.CreateNewImage(whole, 75, 0));
+    if (!image || image->SetRawData(0, long(h), pixels) != noErr) return 0;
+    SScanFlow row = *CScanFlow::GetScanFlow()->GetCurrent();
+    return UInt16(m.GetDocumentType(image.get(), 1, 75, whole, &row) & 0xF000);
+  }
 };
 
 class ModeSession : public Session {

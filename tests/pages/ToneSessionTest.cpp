@@ -15,6 +15,7 @@
 #include "KoraSim.h"
 #include "MacMemory.h"
 #include "PngFile.h"
+#include "PrivateCaps.h"
 #include "ScanHost.h"
 #include "TWAIN/DSM.h"
 #include "TestRoot.h"
@@ -161,6 +162,9 @@ TEST_F(ToneSession, FieldsTakeWhatTheirRangesAllowAndShowThePreviousValueOtherwi
 // threshold lies.
 TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   ASSERT_TRUE(host.Prepare(TWPT_BW));
+  // No automatic crop after the preview (it would find the chart's pictures): the scans take
+  // the whole chart, where the ramp lies.
+  ASSERT_EQ(host.Set(kCapPreviewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
   std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nshot before\n";
   // Half way along the control.
   s += "drag 128 HtSS 10 10 130 10 4\nwait 10\npane 128 HtSS\npane 128 HtST\ncap ICAP_THRESHOLD\nshot after\n";

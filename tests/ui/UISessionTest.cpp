@@ -159,10 +159,11 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
   // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 48 pixels an inch.
   const int x1 = 72, y1 = 444, x2 = 311, y2 = 516;
-  // The automatic crop of the preview takes the whole chart: its corners, at the view's, are
-  // dragged to the crop's.
-  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV 1 1 " << x1 + 1 << " " << y1 + 1
-                        << "\ndrag 128 ImgV 405 525 " << x2 << " " << y2
+  // No automatic crop after the preview (it would find the chart's pictures): the crop is drawn
+  // on the bare view.
+  const TW_UINT16 previewCropType = 0x8032;
+  ASSERT_EQ(SetOneValue(&host.app, &host.source, previewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
+  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
                         << "\nscan\nclick 128 St90\nscan\nclose\n";
   Rect view = {};
   std::vector<Received> images;

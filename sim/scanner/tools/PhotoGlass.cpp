@@ -75,6 +75,7 @@ PhotoTruth DrawPhoto(const GlassPhoto& p, UInt32 dpi) {
         c = centre ? Colour{20, 20, 20} : Colour{235, 30, 200};
       }
       if (edge < 0) c = {255, 255, 255};
+      else c = {c.r * p.shade, c.g * p.shade, c.b * p.shade};
       UInt8* o = &t.rgb[(size_t(y) * t.width + x) * 3];
       o[0] = UInt8(std::lround(std::clamp(c.r, 0.0, 255.0)));
       o[1] = UInt8(std::lround(std::clamp(c.g, 0.0, 255.0)));
@@ -218,6 +219,18 @@ PhotoGlassSpec TextPageGlass(UInt32 dpi) {
   PhotoGlassSpec s;
   s.dpi = dpi;
   s.texts = {GlassText{}};
+  return s;
+}
+
+PhotoGlassSpec PhotoAndTextGlass(UInt32 dpi) {
+  PhotoGlassSpec s;
+  s.dpi = dpi;
+  GlassText text;
+  text.top = 7, text.height = 1.6;
+  s.texts = {text};
+  GlassPhoto photo;
+  photo.width = 5, photo.height = 4, photo.centreX = 4.25, photo.centreY = 3.5, photo.seed = 5;
+  s.photos = {photo};
   return s;
 }
 

@@ -16,6 +16,7 @@ struct GlassPhoto {
   double angle = 0;                   // degrees, counter-clockwise as the glass is seen
   double frame = 0;                   // inches of white frame around the picture (0: none)
   UInt32 seed = 1;
+  double shade = 1;                   // the picture's colours scaled: below 1 a darker photo
 };
 
 // A block of text: rows of letter-like marks (strokes, bowls and bars of one letter height, in
@@ -53,6 +54,9 @@ PhotoGlass MakePhotoGlass(const PhotoGlassSpec& spec);
 PhotoGlassSpec ShippedPhotoGlass(UInt32 dpi);
 // A letter page: one block of text over the sheet, without photos.
 PhotoGlassSpec TextPageGlass(UInt32 dpi);
+// A page with one large photo (5 x 4 inches, upright, its centre at 4.25, 3.5) over a short block
+// of text 7 inches down.
+PhotoGlassSpec PhotoAndTextGlass(UInt32 dpi);
 // An 8-bit RGB PNG stating its resolution; false on failure.
 bool WritePhotoGlassPNG(const PhotoGlass& glass, const char* path);
 // Reflectances as the scanner hands them over through its output gamma.
