@@ -36,6 +36,8 @@ using UByteOrder::RunBytes;
 using UByteOrder::SFieldRun;
 using UByteOrder::SwapField;
 using UByteOrder::SwapRuns;
+using UByteOrder::GetHost;
+using UByteOrder::PutHost;
 
 constexpr SFieldRun kHeaderFields[] = {
     {2, 4},  // type, version
@@ -69,17 +71,6 @@ void FlattenSwap(uint8_t* record, bool toBig) {
   SwapWords(record + kOffSTADCurves, 2 * size_t(kToneTableBytes), toBig);
 }
 
-// Host-order fields of a record being written or read.
-template <class T>
-T Get(const uint8_t* record, size_t offset) {
-  T v;
-  std::memcpy(&v, record + offset, sizeof v);
-  return v;
-}
-template <class T>
-void Put(uint8_t* record, size_t offset, T v) {
-  std::memcpy(record + offset, &v, sizeof v);
-}
 void PutRect(uint8_t* record, size_t offset, const Rect& r) {
   const int16_t edges[4] = {r.top, r.left, r.bottom, r.right};
   std::memcpy(record + offset, edges, sizeof edges);
@@ -123,31 +114,31 @@ long CImage::Flatten(unsigned char* record) {
   const size_t pictureBytes = hasPicture ? GetOffscreenImage(nullptr) : 0;
   if (!record) return long(kOffToneInfo + toneSize + kVexaCAreaBytes + rawBytes + pictureBytes);
 
-  Put<uint32_t>(record, kOffType, kFlattenType);
-  Put<uint32_t>(record, kOffVersion, kFlattenVersion);
+  PutHost<uint32_t>(record, kOffType, kFlattenType);
+  PutHost<uint32_t>(record, kOffVersion, kFlattenVersion);
   PutRect(record, kOffBounds, mBounds);
-  Put<uint32_t>(record, kOffBitsPerSample, mBitsPerSample);
-  Put<uint32_t>(record, kOffSamplesPerPixel, mSamplesPerPixel);
-  Put<uint32_t>(record, kOffResolution, mResolution);
-  Put<uint32_t>(record, kOffImageClass, mImageClass);
+  PutHost<uint32_t>(record, kOffBitsPerSample, mBitsPerSample);
+  PutHost<uint32_t>(record, kOffSamplesPerPixel, mSamplesPerPixel);
+  PutHost<uint32_t>(record, kOffResolution, mResolution);
+  PutHost<uint32_t>(record, kOffImageClass, mImageClass);
   record[kOffHasRaw] = hasRaw;
   record[kOffHasPicture] = hasPicture;
-  Put<uint32_t>(record, kOffRowsFilled, mRowsFilled);
-  Put<uint32_t>(record, kOffColorMode, mColorMode);
-  Put<uint32_t>(record, kOffThreshold, mThreshold);
-  Put<uint32_t>(record, kOffRotation, mRotation);
-  Put<uint32_t>(record, kOffDefaultRotation, mDefaultRotation);
-  Put<uint32_t>(record, kOffColorSetting, mColorSetting);
+  PutHost<uint32_t>(record, kOffRowsFilled, mRowsFilled);
+  PutHost<uint32_t>(record, kOffColorMode, mColorMode);
+  PutHost<uint32_t>(record, kOffThreshold, mThreshold);
+  PutHost<uint32_t>(record, kOffRotation, mRotation);
+  PutHost<uint32_t>(record, kOffDefaultRotation, mDefaultRotation);
+  PutHost<uint32_t>(record, kOffColorSetting, mColorSetting);
   record[kOffUnsharp] = mUnsharp;
   record[kOffNegaPosi] = mNegaPosi;
   record[kOffMirror] = mMirror;
   record[kOffStadAvailable] = mStadAvailable;
   record[kOffStadMode] = mStadMode;
-  Put<uint16_t>(record, kOffDocumentType, mDocumentType);
+  PutHost<uint16_t>(record, kOffDocumentType, mDocumentType);
   PutRect(record, kOffStadArea, mLastStadArea);
-  Put<uint32_t>(record, kOffVexaC, mVexaC);
+  PutHost<uint32_t>(record, kOffVexaC, mVexaC);
   PutRect(record, kOffSpareRect, mSpareRect);
-  Put<uint32_t>(record, kOffToneSize, toneSize);
+  PutHost<uint32_t>(record, kOffToneSize, toneSize);
   const double selection[4] = {mSelection.top, mSelection.left, mSelection.bottom, mSelection.right};
   std::memcpy(record + kOffSelection, selection, sizeof selection);
 
@@ -201,28 +192,28 @@ CImage* CImage::UnflattenImage(unsigned char* record, unsigned long size) {
 }
 
 CImage* CImage::CreateImage(unsigned char* record) {
-  if (!record || Get<uint32_t>(record, kOffVersion) != kFlattenVersion) return nullptr;
-  CImage* image = new CImage(GetRect(record, kOffBounds), long(Get<uint32_t>(record, kOffResolution)),
-                             long(Get<uint32_t>(record, kOffBitsPerSample)),
-                             long(Get<uint32_t>(record, kOffSamplesPerPixel)), long(Get<uint32_t>(record, kOffRotation)),
-                             Get<uint32_t>(record, kOffImageClass), 0);
+  if (!record || GetHost<uint32_t>(record, kOffVersion) != kFlattenVersion) return nullptr;
+  CImage* image = new CImage(GetRect(record, kOffBounds), long(GetHost<uint32_t>(record, kOffResolution)),
+                             long(GetHost<uint32_t>(record, kOffBitsPerSample)),
+                             long(GetHost<uint32_t>(record, kOffSamplesPerPixel)), long(GetHost<uint32_t>(record, kOffRotation)),
+                             GetHost<uint32_t>(record, kOffImageClass), 0);
   image->CreateImageSelf(record);
   return image;
 }
 
 void CImage::CreateImageSelf(unsigned char* record) {
-  mRowsFilled = Get<uint32_t>(record, kOffRowsFilled);
-  mColorMode = EColorMode(Get<uint32_t>(record, kOffColorMode));
-  mThreshold = Get<uint32_t>(record, kOffThreshold);
-  mRotation = Get<uint32_t>(record, kOffRotation);
-  mDefaultRotation = Get<uint32_t>(record, kOffDefaultRotation);
-  mColorSetting = EColorSetting(Get<uint32_t>(record, kOffColorSetting));
+  mRowsFilled = GetHost<uint32_t>(record, kOffRowsFilled);
+  mColorMode = EColorMode(GetHost<uint32_t>(record, kOffColorMode));
+  mThreshold = GetHost<uint32_t>(record, kOffThreshold);
+  mRotation = GetHost<uint32_t>(record, kOffRotation);
+  mDefaultRotation = GetHost<uint32_t>(record, kOffDefaultRotation);
+  mColorSetting = EColorSetting(GetHost<uint32_t>(record, kOffColorSetting));
   mUnsharp = record[kOffUnsharp] != 0;
   mNegaPosi = record[kOffNegaPosi] != 0;
   mMirror = record[kOffMirror] != 0;
   mStadAvailable = record[kOffStadAvailable] != 0;
   mStadMode = record[kOffStadMode] != 0;
-  mDocumentType = Get<uint16_t>(record, kOffDocumentType);
+  mDocumentType = GetHost<uint16_t>(record, kOffDocumentType);
   mLastStadArea = GetRect(record, kOffStadArea);
   double selection[4];
   std::memcpy(selection, record + kOffSelection, sizeof selection);
@@ -230,7 +221,7 @@ void CImage::CreateImageSelf(unsigned char* record) {
   mSelection.left = selection[1];
   mSelection.bottom = selection[2];
   mSelection.right = selection[3];
-  mVexaC = EVexaC(Get<uint32_t>(record, kOffVexaC));
+  mVexaC = EVexaC(GetHost<uint32_t>(record, kOffVexaC));
   mSpareRect = GetRect(record, kOffSpareRect);
 
   // Curves the file cannot take stay with the image, to be tried again at its next save.
@@ -244,7 +235,7 @@ void CImage::CreateImageSelf(unsigned char* record) {
     mTableDirty[c.type] = mHeldBlock[c.type] != nullptr;
   }
 
-  const uint32_t toneSize = Get<uint32_t>(record, kOffToneSize);
+  const uint32_t toneSize = GetHost<uint32_t>(record, kOffToneSize);
   unsigned char* p = record + kOffToneInfo;
   if (toneSize) {
     uint8_t scratch[kToneInfoBytes] = {};
