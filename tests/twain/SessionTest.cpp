@@ -266,35 +266,39 @@ TEST_F(Session, ACloseRequestedDuringAMultipleTransferEndsItInsteadOfPosting) {
 }
 
 // Every allocation of MSG_ENABLEDS, in turn, fails: the source stays in state 4 with nothing
-// half built, and the next MSG_ENABLEDS works.
-TEST_F(Session, AnEnableThatFailsPartWayLeavesTheSourceOpenAndReady) {
-  for (bool showUI : {true, false}) {
-    bool done = false;
-    for (long n = 0; !done && n < 5000; ++n) {
-      SCOPED_TRACE("allocation " + std::to_string(n) + (showUI ? " with" : " without") + " interface");
-      Start();
-      ASSERT_EQ(Open(), S);
-      // The scanner's workers are made by the first enable and live with the scanner.
-      ASSERT_EQ(Enable(showUI), S);
-      ASSERT_EQ(Disable(), S);
-      long handles = KoraMemLiveHandles(), windows = KoraWindowCount(), timers = KoraEventTimersInstalled();
-      KoraMemSetFailAfter(n);
-      TW_UINT16 rc = Enable(showUI);
-      KoraMemSetFailAfter(-1);
-      done = rc == S;
-      if (!done) {
-        EXPECT_EQ(tpm::GetState(), kTwainStateSourceOpen);
-        EXPECT_EQ(KoraMemLiveHandles(), handles);
-        EXPECT_EQ(KoraWindowCount(), windows);
-        EXPECT_EQ(KoraEventTimersInstalled(), timers);
-        EXPECT_EQ(CParamDB::GetDB(), nullptr);
-        EXPECT_EQ(Enable(showUI), S);
-      }
-      End();
+// half built, and the next MSG_ENABLEDS works. With the user interface shown and without, as
+// two tests, since each rebuilds the source once for every allocation of an enable.
+class SessionEnable : public Session, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SessionEnable, AnEnableThatFailsPartWayLeavesTheSourceOpenAndReady) {
+  const bool showUI = GetParam();
+  bool done = false;
+  for (long n = 0; !done && n < 5000; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + (showUI ? " with" : " without") + " interface");
+    Start();
+    ASSERT_EQ(Open(), S);
+    // The scanner's workers are made by the first enable and live with the scanner.
+    ASSERT_EQ(Enable(showUI), S);
+    ASSERT_EQ(Disable(), S);
+    long handles = KoraMemLiveHandles(), windows = KoraWindowCount(), timers = KoraEventTimersInstalled();
+    KoraMemSetFailAfter(n);
+    TW_UINT16 rc = Enable(showUI);
+    KoraMemSetFailAfter(-1);
+    done = rc == S;
+    if (!done) {
+      EXPECT_EQ(tpm::GetState(), kTwainStateSourceOpen);
+      EXPECT_EQ(KoraMemLiveHandles(), handles);
+      EXPECT_EQ(KoraWindowCount(), windows);
+      EXPECT_EQ(KoraEventTimersInstalled(), timers);
+      EXPECT_EQ(CParamDB::GetDB(), nullptr);
+      EXPECT_EQ(Enable(showUI), S);
     }
-    EXPECT_TRUE(done);
+    End();
   }
+  EXPECT_TRUE(done);
 }
+INSTANTIATE_TEST_SUITE_P(Interface, SessionEnable, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Shown" : "Hidden"; });
 
 // Every allocation of MSG_OPENDS, in turn, fails: nothing of the session is left.
 TEST_F(Session, AnOpenThatFailsPartWayLeavesNothing) {
