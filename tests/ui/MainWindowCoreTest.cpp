@@ -849,7 +849,7 @@ TEST_F(MainWindowCore, CropDimensionsAndMinimumCrop) {
   EXPECT_EQ(size.height, 0);
   const TRect<double> crop(10.2, 20, 110.9, 70.4);
   w->GetCropDimension(size, &crop, nullptr);
-  EXPECT_EQ(size.width, 100);  // 100.7: the number's text cuts
+  EXPECT_EQ(size.width, 101);  // 100.7 rounded
   EXPECT_EQ(size.height, 50);
   long dpi = 0;
   w->GetMinCropSize(dpi, size);
