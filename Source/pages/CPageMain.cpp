@@ -43,7 +43,6 @@ namespace {
 constexpr EColorMode sStdColorModeTable[] = {EColorMode(0), EColorMode(1), EColorMode(3), EColorMode(4)};
 constexpr UInt32 sStdColorModeTableCount = 4;
 
-constexpr bool kHoldWindowFlows = true;
 constexpr UInt32 kCapAutoTone = 0x8010, kCapSixteenBit = 0x8025, kCapKeptResolution = 0x8030;
 
 constexpr PaneIDT kColorMode = FOUR_CHAR("aCMd"), kPaperSize = FOUR_CHAR("aPSz"), kResolution = FOUR_CHAR("aRes"),
@@ -182,8 +181,7 @@ void CPageMain::Initialize() {
 }
 
 void CPageMain::EnterAdvanceMode() {
-  // Held likewise: the sessions that scan at a resolution set by the host before the switch.
-  if (kHoldWindowFlows || !Shown() || !Reflective()) return;
+  if (!Shown() || !Reflective()) return;
   const unsigned long kept = Cap(kCapKeptResolution);
   short row = mResolutionItems->GetIndex(UInt32(kept));
   if (row < 0) {
@@ -383,8 +381,6 @@ void CPageMain::OnUnits(long index) {
 }
 
 bool CPageMain::AutoToneAvailable(CImage*) {
-  // Held at no while the flows after a preview and a crop change are settled against it.
-  if (kHoldWindowFlows) return false;
   const bool offered = Cap(kCapAutoTone) != 0 || MultiCrop();
   const bool restoring = sMainUI && sMainUI->IsAvailableVexaC() && Cap(kCapVexaC) != 0;
   return Cap(kCapColorMode) != 0 && Cap(kCapColorSetting) == 0 && offered && !restoring;

@@ -486,10 +486,20 @@ void CLFTabsControlImp::DrawSelf() {
   }
   Rect frame;
   mControlPane->CalcLocalFrameRect(frame);
-  RgnHandle saved = NewRgn();
+  // The regions go back, and the clip with them, when a drawing step throws.
+  struct Regions {
+    RgnHandle saved = nullptr, clip = nullptr, cut = nullptr;
+    ~Regions() {
+      if (saved) SetClip(saved);
+      for (RgnHandle r : {cut, clip, saved})
+        if (r) DisposeRgn(r);
+    }
+  } regions;
+  regions.saved = NewRgn();
+  RgnHandle saved = regions.saved;
   GetClip(saved);
-  RgnHandle clip = NewRgn();
-  RgnHandle cut = NewRgn();
+  RgnHandle clip = regions.clip = NewRgn();
+  RgnHandle cut = regions.cut = NewRgn();
   // Around the panel: the colours of the view that holds the control.
   RectRgn(clip, &frame);
   RectRgn(cut, &inner);
@@ -556,9 +566,6 @@ void CLFTabsControlImp::DrawSelf() {
   RGBBackColor(&mPanelColor);
   EraseRect(&inner);
   SetClip(saved);
-  DisposeRgn(cut);
-  DisposeRgn(clip);
-  DisposeRgn(saved);
 }
 
 void CLFTabsControlImp::DrawColorTabPanel(const RGBColor& colour, SInt16 mode) {
