@@ -20,6 +20,7 @@
 #include "CScanner.h"
 #include "ItemTables.h"
 #include "LControl.h"
+#include "LEditText.h"
 #include "LPopupButton.h"
 #include "LocalizedNumber.h"
 #include "PrivateCaps.h"
@@ -35,6 +36,7 @@
 #include "USimLanguage.h"
 #include "UTwHelper.h"
 #include "UUI.h"
+#include "UUIKeyFilters.h"
 #include "ValueHelpers.h"
 
 CLumiformUI* CPageMain::sMainUI = nullptr;
@@ -167,6 +169,8 @@ void CPageMain::OnConfirmDescriptor(SConfParam* param) {
   switch (param->field->GetPaneID()) {
     case kCustomRes: param->handled = OnResolutionEdit(param->byUser) != 0; break;
     case kScale: param->handled = OnScaleEdit(param->byUser, 1) != 0; break;
+    case kOutWidth:
+    case kOutHeight: param->handled = OnPrintSizeEdit(long(param->field->GetPaneID()), param->byUser) != 0; break;
     default: break;
   }
 }
@@ -378,6 +382,12 @@ void CPageMain::OnUnits(long index) {
   CImageValue w, h;
   GetImageValue(w, h, 0);
   DrawCropSize(w, h);
+  for (PaneIDT id : {kInWidth, kInHeight, kOutWidth, kOutHeight}) {
+    auto* field = dynamic_cast<LEditText*>(FindPaneByID(id));
+    if (!field) continue;
+    if (*unit == kUnitPixels) field->SetKeyFilter(LEditText::keyFilter_Integer);
+    else field->SetKeyFilter(&UUIKeyFilters::DecimalField);
+  }
 }
 
 bool CPageMain::AutoToneAvailable(CImage*) {
@@ -548,6 +558,50 @@ unsigned char CPageMain::OnScaleEdit(unsigned char showError, unsigned char sele
   return 0;
 }
 
+unsigned char CPageMain::OnPrintSizeEdit(long paneId, unsigned char showError) {
+  const unsigned long unit = Cap(kCapUnits);
+  const short decimals = unit == kUnitPixels ? 0 : 2;
+  CImageValue w, h;
+  GetImageValue(w, h, 0);
+  auto redraw = [&] { DrawCropSize(w, h); };
+  CImageView* view = MainView();
+  CImageValue sw = w, sh = h;
+  if (view && (view->GetRotate() & 1)) Swap_(sw, sh);
+  const bool width = paneId == long(kOutWidth);
+  const double in = (width ? sw : sh).GetValue(unit, -1, false);
+  Str255 typed = {0};
+  UUI::GetDescriptor(this, PaneIDT(paneId), typed);
+  const double e = StrToDouble(typed, 1);
+  double ow = 0, oh = 0;
+  CImage* image = view ? view->GetImage() : nullptr;
+  CLumiformUI::CalcPrintSize(sw, sh, unit, ow, oh, image ? image->GetScale() : 0);
+  CImageValue::OmitValue(ow, decimals);
+  CImageValue::OmitValue(oh, decimals);
+  if ((width ? ow : oh) == e) {
+    redraw();
+    return 0;
+  }
+  auto* range = dynamic_cast<CCapRange*>(CCapMgr::GetCapMgr() ? CCapMgr::GetCapMgr()->GetCapability(kCapScale, false)
+                                                                 : nullptr);
+  const double lo = range ? double(UInt32(range->GetMinValue())) : 25, hi = range ? double(UInt32(range->GetMaxValue())) : 400;
+  // With no crop there is no input length to scale from: the entry is refused, never divided by.
+  Rect crop = {0, 0, 0, 0};
+  if (view) view->GetCropRect(crop);
+  const bool cropped = view && !TRect<double>(crop).IsEmpty();
+  const double p = cropped && in > 0 ? 100.0 * e / in : -1;
+  if (p < lo || p > hi) {
+    if (showError && Shown()) ShowMessage(kSizeError, nullptr, 0);
+    redraw();
+    return 1;
+  }
+  redraw();
+  double scale = std::floor(100.0 * (e / in + 0.005));
+  scale = scale < lo ? lo : scale > hi ? hi : scale;
+  UpdateScaleValue(long(scale));
+  OnScaleEdit(0, 1);
+  return 0;
+}
+
 void CPageMain::SetScaleMax() {
   const long res = long(CapInt(ICAP_XRESOLUTION));
   if (res > CScanner::GetDPI(EDefaultResMode(6), 0)) {
@@ -604,7 +658,7 @@ void CPageMain::DrawCropSize(const CImageValue& width, const CImageValue& height
 }
 
 void CPageMain::StatusNum(const CImageValue& width, const CImageValue& height) {
-  const uint64_t b = GetCurrentImageSize(width, height, Cap(kCapColorMode));
+  const uint64_t b = GetCurrentImageSize(width, height, 0);
   double number;
   short item;
   if (b >= (uint64_t(1) << 30)) {
@@ -625,12 +679,11 @@ void CPageMain::StatusNum(const CImageValue& width, const CImageValue& height) {
   SetText(sMainUI, FOUR_CHAR("stIS"), FromPascal(text) + " " + ListText(kByteNameList, item));
 }
 
-uint64_t CPageMain::GetCurrentImageSize(const CImageValue& width, const CImageValue& height,
-                                        unsigned long colorMode) {
+uint64_t CPageMain::GetCurrentImageSize(const CImageValue& width, const CImageValue& height, unsigned long scale) {
   double ow = 0, oh = 0;
-  CLumiformUI::CalcPrintSize(width, height, kUnitPixels, ow, oh, 0);
+  CLumiformUI::CalcPrintSize(width, height, kUnitPixels, ow, oh, scale);
   const uint64_t w = ow > 0 ? uint64_t(ow) : 0, h = oh > 0 ? uint64_t(oh) : 0;
-  switch (colorMode) {
+  switch (Cap(kCapColorMode)) {
     case 0: return (w + 7) / 8 * h;
     case 1: return w * h;
     case 2: return 2 * w * h;
