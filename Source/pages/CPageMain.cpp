@@ -119,7 +119,7 @@ void SetMenu(LView* view, PaneIDT id, short menuID) {
   auto* popup = dynamic_cast<LPopupButton*>(view->FindPaneByID(id));
   if (!popup) return;
   StStopBroadcaster quiet(popup);
-  if (MenuRef menu = GetMenu(menuID)) popup->SetMacMenuH(menu, false);
+  if (MenuRef menu = GetMenu(menuID)) popup->SetMacMenuH(menu, true);
 }
 
 CImageView* MainView() { return CPageMain::sMainUI ? CPageMain::sMainUI->GetImageView(false) : nullptr; }
@@ -155,10 +155,15 @@ void CPageMain::ListenToMessage(MessageT message, void* ioParam) {
     case FOUR_CHAR("Reso"): OnResolution(value, 1); break;
     case FOUR_CHAR("RsMc"): OnResetMultipleCrop(); break;
     case FOUR_CHAR("Unit"): OnUnits(value); break;
-    case FOUR_CHAR("mEMC"): OnResetMultipleCrop(); break;
+    case FOUR_CHAR("mEMC"): OnEndMultiCrop(); break;
     case FOUR_CHAR("mCCd"):
       if (ioParam) OnCropChanged(*static_cast<TRect<double>*>(ioParam));
       break;
+    case FOUR_CHAR("mCCi"):
+      if (ioParam) OnCropChanging(*static_cast<TRect<double>*>(ioParam));
+      break;
+    case FOUR_CHAR("MuCp"): OnMultipleCrop(); break;
+    case FOUR_CHAR("Prop"): OnKeepProportions(value, 1); break;
     default: break;
   }
 }
@@ -168,6 +173,8 @@ void CPageMain::OnConfirmDescriptor(SConfParam* param) {
   switch (param->field->GetPaneID()) {
     case kCustomRes: param->handled = OnResolutionEdit(param->byUser) != 0; break;
     case kScale: param->handled = OnScaleEdit(param->byUser, 1) != 0; break;
+    case kInWidth:
+    case kInHeight: param->handled = OnImageSizeEdit(long(param->field->GetPaneID()), param->byUser) != 0; break;
     default: break;
   }
 }
@@ -222,6 +229,9 @@ void CPageMain::GetImageValue(CImageValue& width, CImageValue& height, long) {
   width = CImageValue(crop.Width() / dpi, res, kUnitInches);
   height = CImageValue(crop.Height() / dpi, res, kUnitInches);
 }
+
+// The output size is read from the crop itself.
+void CPageMain::SetImageValue(const CImageValue&, const CImageValue&, long) {}
 
 void CPageMain::OnColorMode(long index, unsigned char fromUser) {
   StStopListener deaf(this);
@@ -435,7 +445,7 @@ unsigned char CPageMain::OnResolutionEdit(unsigned char showError) {
   if (MultiCrop()) {
     if (Reflective()) {
       auto* popup = dynamic_cast<LPopupButton*>(FindPaneByID(kResolution));
-      const bool capped = popup && popup->GetMacMenuH() && popup->GetMacMenuH() == GetMenu(16012);
+      const bool capped = popup && GetMenuID(popup->GetMacMenuH()) == 16012;
       limit = capped ? CScanner::GetDPI(EDefaultResMode(2), 0) : 600;
     } else {
       limit = CScanner::GetDPI(EDefaultResMode(7), 0);
