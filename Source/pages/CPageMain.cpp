@@ -218,11 +218,7 @@ bool CPageMain::LeaveAdvanceMode() {
 
 void CPageMain::GetImageValue(CImageValue& width, CImageValue& height, long) {
   TRect<double> crop;
-  if (CImageView* view = MainView()) {
-    Rect r;
-    view->GetCropRect(r);
-    crop = TRect<double>(r);
-  }
+  if (CImageView* view = MainView()) view->GetCropRect(crop);
   if (crop.IsEmpty() && sMainUI) crop = *sMainUI->GetPreviewScanRect();
   const double dpi = sMainUI ? double(sMainUI->GetPreviewDPI()) : 75.0;
   const double res = double(CapInt(ICAP_XRESOLUTION));

@@ -2,6 +2,7 @@
 // scanned area, held between the minimum crop and the largest area, proportions fixed on
 // request, and the switch into and out of one crop per photograph.
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "CCapMgr.h"

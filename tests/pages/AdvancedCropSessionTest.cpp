@@ -2,12 +2,14 @@
 // the keep-proportions switch and one crop per photograph, with the user interface shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "KoraSim.h"
+#include "PhotoGlass.h"
 #include "ScanHost.h"
 #include "TestRoot.h"
 #include "UISession.h"
@@ -97,14 +99,16 @@ TEST_F(AdvancedCropSession, TypedSizesAreHeldBetweenTheMinimumAndThePaper) {
   EXPECT_EQ(Text(out, "aWid", 5), "0.41") << out;  // 25 cm is wider than the paper
   EXPECT_EQ(Text(out, "aWid", 6), "21.50") << out;
   EXPECT_EQ(Count(out, "alert "), 3) << out;
-  EXPECT_EQ(Count(out, "-20011"), 3) << out;
+  EXPECT_EQ(Count(out, "outside the range allowed"), 3) << out;
 }
 
-// A crop drawn smaller than the minimum grows to it; keep proportions then takes the output's
+// A crop drawn smaller than the minimum grows to it (drawn beside the preview's own crop, the
+// whole glass, once its corner is dragged away); keep proportions then takes the output's
 // ratio, so that a typed width moves the height with it, and off lets the sides go apart.
 TEST_F(AdvancedCropSession, DrawnCropsGrowToTheMinimumAndProportionsFollowTheSwitch) {
   std::string s = kAdvanced;
-  s += "menu 128 aRes 5\nmenu 128 aUnt 3\npreview\ndrag 128 ImgV 100 100 102 103 4\nwait 10\npane 128 aWid\n"
+  s += "menu 128 aRes 5\nmenu 128 aUnt 3\npreview\ndrag 128 ImgV 1 1 200 200\n"
+       "drag 128 ImgV 50 50 53 54 6\nwait 10\npane 128 aWid\n"
        "pane 128 aHei\n";
   s += "menu 128 aUnt 1\n" + Enter("aWid", "2.00") + Enter("aHei", "1.00") + "click 128 KPro\npane 128 KPro\n" +
        Enter("aWid", "1.00") + "pane 128 aHei\n" + "click 128 KPro\npane 128 KPro\n" + Enter("aWid", "1.50") +
@@ -118,6 +122,40 @@ TEST_F(AdvancedCropSession, DrawnCropsGrowToTheMinimumAndProportionsFollowTheSwi
   EXPECT_NE(out.find("pane 128 KPro value 0"), std::string::npos) << out;
   EXPECT_EQ(Text(out, "aWid", 3), "1.50") << out;
   EXPECT_EQ(Text(out, "aHei", 3), "0.50") << out;
+}
+
+// The photographs of the shipped glass, found on the preview: one crop each, the resolution
+// held to 300 dpi and no size shown; back to one crop, the sizes return.
+TEST_F(AdvancedCropSession, SeveralPhotographsGetACropEachUntilTheCropIsReset) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 7\nexpect ICAP_XRESOLUTION 600\npreview\nclick 128 MuCp\nwait 10\n"
+       "expect ICAP_XRESOLUTION 300\nexpect ICAP_YRESOLUTION 300\npane 128 aWid\npane 128 aRes\nshot multi\n"
+       "menu 128 aCMd 2\nexpect 0x8001 1\n"
+       "click 128 RsMc\nwait 10\nexpect ICAP_XRESOLUTION 300\npane 128 aWid\npane 128 aRes\nshot single\nclose\n";
+  const std::string out = Play(s, root.Path());
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Text(out, "aWid", 0), "") << out;
+  EXPECT_NE(Text(out, "aWid", 1), "") << out;
+  EXPECT_NE(out.find("pane 128 aRes value 5 "), std::string::npos) << out;
+}
+
+// A host that takes one transfer gets one crop round all three photographs; chosen, it is
+// scanned as one image.
+TEST_F(AdvancedCropSession, OneTransferScansTheAreaRoundAllPhotographs) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  ASSERT_EQ(host.Set(CAP_XFERCOUNT, TWTY_INT16, 1), e2e::S);
+  std::string s = kAdvanced;
+  s += "expect 0x8015 1\nmenu 128 aRes 1\npreview\nclick 128 MuCp\nwait 10\nclick 128 ImgV\nscan\nclose\n";
+  const std::string out = Play(s, root.Path());
+  ASSERT_TRUE(ok) << out;
+  ASSERT_EQ(images.size(), 1u);
+  double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+  for (const PhotoTruth& p : MakePhotoGlass(ShippedPhotoGlass(75)).photos)
+    for (const auto& c : p.corner)
+      l = std::min(l, c[0]), r = std::max(r, c[0]), t = std::min(t, c[1]), b = std::max(b, c[1]);
+  EXPECT_NEAR(double(images[0].Width()), r - l, 6) << out;
+  EXPECT_NEAR(double(images[0].Height()), b - t, 6) << out;
 }
 
 }  // namespace

@@ -9,10 +9,14 @@
 #include "CImageView.h"
 #include "CPageMain.h"
 #include "CScanner.h"
+#include "FakeCropServices.h"
+#include "LPopupButton.h"
+#include "Menus.h"
 #include "ItemTables.h"
 #include "MainWindowFixture.h"
 #include "PrivateCaps.h"
 #include "StStopBroadcaster.h"
+#include "UUI.h"
 
 namespace {
 
@@ -256,6 +260,108 @@ TEST_F(PageMainCrop, AnUnknownSupportedSizeMeasuresAsNoFixedSize) {
   page->GetMaxAreaSize(EColorMode(3), 75, &w, &h, nullptr, nullptr);
   EXPECT_DOUBLE_EQ(w, w0);
   EXPECT_DOUBLE_EQ(h, h0);
+}
+
+// A crop as large as the largest area becomes the whole preview frame; a smaller one stays.
+TEST_F(PageMainCrop, ACropOfTheLargestAreaBecomesThePreviewFrame) {
+  TRect<double> frame;
+  frame.SetRect(0, 0, 640, 880);
+  mWindow->SetPreviewArea(frame);
+  Crop(10, 20, 610, 877);
+  page->OnCropChanged(CropNow());
+  EXPECT_EQ(CropNow(), (TRect<double>{10, 20, 610, 877}));  // left, top, right, bottom
+  Crop(0, 0, 638, 877);  // 8.51 x 11.69 inches, the paper list's widest row
+  page->OnCropChanged(CropNow());
+  EXPECT_EQ(CropNow(), frame);
+}
+
+// Keep proportions takes the output's ratio; off frees the crop again.
+TEST_F(PageMainCrop, KeepProportionsTakesTheOutputsRatio) {
+  Crop(0, 0, 200, 100);
+  page->OnKeepProportions(1, 1);
+  double rotated = 0, upright = 0;
+  view->GetDimensionsRatio(rotated, upright);
+  EXPECT_DOUBLE_EQ(rotated, 2);
+  EXPECT_DOUBLE_EQ(upright, 0.5);
+  EXPECT_EQ(UUI::GetValue(page, FOUR_CHAR("KPro")), 1);
+  page->OnKeepProportions(0, 1);
+  view->GetDimensionsRatio(rotated, upright);
+  EXPECT_EQ(rotated, 0);
+  EXPECT_EQ(upright, 0);
+  EXPECT_EQ(CropNow(), (TRect<double>{0, 0, 200, 100}));
+}
+
+// A minimum that a fixed ratio cannot meet at the full width: the corrections stop.
+TEST_F(PageMainCrop, ACorrectionThatCannotBeMetEnds) {
+  view->SetDimensionsRatio(0.01, 0.01);
+  Crop(0, 0, 638, 6.38);
+  page->OnCropChanged(CropNow());
+  EXPECT_DOUBLE_EQ(CropNow().Width(), 638);
+}
+
+class PageMainMultiCrop : public PageMainCrop {
+ protected:
+  void SetUp() override {
+    PageMainCrop::SetUp();
+    image = Preview(200, 300, 0xFFFFFF, {{10, 10, 60, 80, 0x804020}, {100, 20, 180, 90, 0x204080}});
+    mWindow->SetPreview(image);
+    gFakeCrop = SFakeCropServices{};
+    // Left, top, right, bottom: the area round all, then each photograph.
+    for (const auto& r : {TRect<double>{10, 10, 190, 290}, TRect<double>{10, 10, 60, 80},
+                          TRect<double>{100, 20, 180, 90}, TRect<double>{30, 200, 190, 290}}) {
+      SPoly p{r, {r.TopLeft(), r.BottomLeft(), r.BottomRight(), r.TopRight()}};
+      gFakeCrop.polygons.push_back(p);
+    }
+    SetResolution(600);
+  }
+  void TearDown() override {
+    gFakeCrop = SFakeCropServices{};
+    PageMainCrop::TearDown();
+  }
+  SInt16 MenuOf(PaneIDT pane) const {
+    auto* popup = dynamic_cast<LPopupButton*>(page->FindPaneByID(pane));
+    return popup ? GetMenuID(popup->GetMacMenuH()) : 0;
+  }
+  long ValueOf(PaneIDT pane) const { return UUI::GetValue(page, pane); }
+  CImage* image = nullptr;
+};
+
+// One crop per photograph; the resolution held to the reflective limit, the colour menu
+// without 48-bit colour; back to one crop, the normal resolution menu returns.
+TEST_F(PageMainMultiCrop, EachPhotographGetsACropAndTheMenusFollow) {
+  SetCap(kCapColorMode, 5);
+  page->OnMultipleCrop();
+  EXPECT_TRUE(view->GetMultiCropMode());
+  EXPECT_EQ(view->GetCrops().GetCount(), 3);
+  EXPECT_FALSE(image->GetSkipAdjustImageFlag());
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), 300u);
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_YRESOLUTION, 5), 300u);
+  EXPECT_EQ(MenuOf(FOUR_CHAR("aRes")), 16012);
+  EXPECT_EQ(MenuOf(FOUR_CHAR("aCMd")), CPageMain::MENU_StdColorModeForCIS);
+  // 48-bit colour is shown as 24-bit colour and kept.
+  EXPECT_EQ(ValueOf(FOUR_CHAR("aCMd")), 3);
+  EXPECT_EQ(Cap(kCapColorMode), 5u);
+  EXPECT_EQ(page->GetColorModeItems(), &CPageMain::sStdColorModeItems);
+  EXPECT_EQ(ValueOf(FOUR_CHAR("KPro")), 0);
+  EXPECT_EQ(ValueOf(FOUR_CHAR("arSc")), 100);
+
+  page->OnResetMultipleCrop();
+  EXPECT_FALSE(view->GetMultiCropMode());
+  EXPECT_EQ(view->GetCrops().GetCount(), 0);
+  EXPECT_EQ(MenuOf(FOUR_CHAR("aRes")), 16030);
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), 300u);
+}
+
+// A host taking one transfer gets the area round all photographs, scanned as it lies.
+TEST_F(PageMainMultiCrop, OneTransferKeepsTheEnclosingCrop) {
+  SetCap(kCapSingleScan, 1);
+  page->OnMultipleCrop();
+  ASSERT_EQ(view->GetCrops().GetCount(), 1);
+  TArray<SPoly> polys;
+  view->GetPolyCrop(polys);
+  ASSERT_EQ(polys.GetCount(), 1);
+  EXPECT_EQ(polys[1].bounds, (TRect<double>{10, 10, 190, 290}));
+  EXPECT_TRUE(image->GetSkipAdjustImageFlag());
 }
 
 }  // namespace
