@@ -120,7 +120,7 @@ void SetMenu(LView* view, PaneIDT id, short menuID) {
   auto* popup = dynamic_cast<LPopupButton*>(view->FindPaneByID(id));
   if (!popup) return;
   StStopBroadcaster quiet(popup);
-  if (MenuRef menu = GetMenu(menuID)) popup->SetMacMenuH(menu, false);
+  if (MenuRef menu = GetMenu(menuID)) popup->SetMacMenuH(menu, true);
 }
 
 CImageView* MainView() { return CPageMain::sMainUI ? CPageMain::sMainUI->GetImageView(false) : nullptr; }
@@ -156,10 +156,15 @@ void CPageMain::ListenToMessage(MessageT message, void* ioParam) {
     case FOUR_CHAR("Reso"): OnResolution(value, 1); break;
     case FOUR_CHAR("RsMc"): OnResetMultipleCrop(); break;
     case FOUR_CHAR("Unit"): OnUnits(value); break;
-    case FOUR_CHAR("mEMC"): OnResetMultipleCrop(); break;
+    case FOUR_CHAR("mEMC"): OnEndMultiCrop(); break;
     case FOUR_CHAR("mCCd"):
       if (ioParam) OnCropChanged(*static_cast<TRect<double>*>(ioParam));
       break;
+    case FOUR_CHAR("mCCi"):
+      if (ioParam) OnCropChanging(*static_cast<TRect<double>*>(ioParam));
+      break;
+    case FOUR_CHAR("MuCp"): OnMultipleCrop(); break;
+    case FOUR_CHAR("Prop"): OnKeepProportions(value, 1); break;
     default: break;
   }
 }
@@ -169,6 +174,8 @@ void CPageMain::OnConfirmDescriptor(SConfParam* param) {
   switch (param->field->GetPaneID()) {
     case kCustomRes: param->handled = OnResolutionEdit(param->byUser) != 0; break;
     case kScale: param->handled = OnScaleEdit(param->byUser, 1) != 0; break;
+    case kInWidth:
+    case kInHeight: param->handled = OnImageSizeEdit(long(param->field->GetPaneID()), param->byUser) != 0; break;
     case kOutWidth:
     case kOutHeight: param->handled = OnPrintSizeEdit(long(param->field->GetPaneID()), param->byUser) != 0; break;
     default: break;
@@ -213,17 +220,16 @@ bool CPageMain::LeaveAdvanceMode() {
 
 void CPageMain::GetImageValue(CImageValue& width, CImageValue& height, long) {
   TRect<double> crop;
-  if (CImageView* view = MainView()) {
-    Rect r;
-    view->GetCropRect(r);
-    crop = TRect<double>(r);
-  }
+  if (CImageView* view = MainView()) view->GetCropRect(crop);
   if (crop.IsEmpty() && sMainUI) crop = *sMainUI->GetPreviewScanRect();
   const double dpi = sMainUI ? double(sMainUI->GetPreviewDPI()) : 75.0;
   const double res = double(CapInt(ICAP_XRESOLUTION));
   width = CImageValue(crop.Width() / dpi, res, kUnitInches);
   height = CImageValue(crop.Height() / dpi, res, kUnitInches);
 }
+
+// The output size is read from the crop itself.
+void CPageMain::SetImageValue(const CImageValue&, const CImageValue&, long) {}
 
 void CPageMain::OnColorMode(long index, unsigned char fromUser) {
   StStopListener deaf(this);
@@ -441,7 +447,7 @@ unsigned char CPageMain::OnResolutionEdit(unsigned char showError) {
   if (MultiCrop()) {
     if (Reflective()) {
       auto* popup = dynamic_cast<LPopupButton*>(FindPaneByID(kResolution));
-      const bool capped = popup && popup->GetMacMenuH() && popup->GetMacMenuH() == GetMenu(16012);
+      const bool capped = popup && GetMenuID(popup->GetMacMenuH()) == 16012;
       limit = capped ? CScanner::GetDPI(EDefaultResMode(2), 0) : 600;
     } else {
       limit = CScanner::GetDPI(EDefaultResMode(7), 0);

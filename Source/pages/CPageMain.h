@@ -12,6 +12,7 @@
 
 class CImage;
 class CImageValue;
+class CImageView;
 class CLumiformUI;
 struct SConfParam;
 struct SDim32;
@@ -41,12 +42,12 @@ class CPageMain : public LView, public LListener {
   // The main view's crop, or the preview area when the crop is empty, as lengths whose pixels
   // are at the scan resolution; the index is not looked at.
   virtual void GetImageValue(CImageValue& width, CImageValue& height, long index);
+  virtual void SetImageValue(const CImageValue& width, const CImageValue& height, long index);
   virtual void OnImageSource(long, bool, unsigned char) {}
   virtual void OnColorMode(long index, unsigned char fromUser);
   virtual void OnResolution(long index, unsigned char);
   // 1 when the typed resolution was refused.
   virtual unsigned char OnResolutionEdit(unsigned char showError);
-  virtual void OnResetMultipleCrop() {}
   virtual bool IgnoreDrawCropSize();
   virtual bool AutoToneAvailable(CImage*);
   virtual void DoApllyColorMenu(unsigned char apply);
@@ -82,9 +83,6 @@ class CPageMain : public LView, public LListener {
   // current one).
   uint64_t GetCurrentImageSize(const CImageValue& width, const CImageValue& height, unsigned long scale);
 
-  void OnCropChanged(const TRect<double>&) {}
-  void OnKeepProportions(long, bool) {}
-
  protected:
   void FinishCreateSelf() override;
 
@@ -97,4 +95,34 @@ class CPageMain : public LView, public LListener {
   const TItem<SDim32>* mPaperSizeItems;
   const TItem<UInt32>* mSupportedSizeItems;
   UInt8 mResolutionListChanged = 0;
+
+  // ---- crop size, proportions and multiple crop (CPageMainCrop.cpp)
+ public:
+  // The largest area that may be scanned at dpi: the paper size cut to the bed; the mode and
+  // the image do not change it.
+  virtual void GetMaxAreaSize(EColorMode mode, unsigned long dpi, double* width, double* height,
+                              TRect<double>* area, CImage* image);
+  // A crop size in pixels of the view's image as output lengths, held between the minimum and
+  // the maximum; no crop gives the maximum.
+  void CalcCropSize(double width, double height, CImageValue* outWidth, CImageValue* outHeight, CImageView* view);
+  // False for a typed size beyond the maximum or below the shown minimum; one typed as the
+  // shown minimum becomes the exact minimum.
+  bool CheckInputRange(unsigned char widthEdited, CImageValue& width, CImageValue& height);
+  // 1 when the typed size was refused.
+  unsigned char OnImageSizeEdit(long paneId, unsigned char showError);
+  // Moves the edges of the view's crop that the field names; false, changing nothing, when
+  // the crop would leave the area.
+  bool SetCropWH(unsigned char widthField, double pixels, CImageView* view, unsigned char broadcast);
+  // Grows a crop below the minimum; true when it did.
+  bool CorrectMinCropSize(double width, double height);
+  // A crop as large as the maximum becomes the whole preview frame.
+  void AdjustMaximumCrop(const CImageValue& width, const CImageValue& height);
+  void OnCropChanged(const TRect<double>& rect);
+  void OnCropChanging(const TRect<double>& rect);
+  void OnKeepProportions(long on, unsigned char setIcon);
+  virtual void OnMultipleCrop();
+  virtual void OnResetMultipleCrop();
+  virtual void OnEndMultiCrop();
+  void SelectMultiCropModeColorType();
+  virtual void SetMultiCropModeColorType();
 };
