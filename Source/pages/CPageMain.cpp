@@ -1,5 +1,7 @@
 #include "CPageMain.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,7 @@
 #include "StStopListener.h"
 #include "StTargetImage.h"
 #include "UIcons.h"
+#include "UImage.h"
 #include "UReanimator.h"
 #include "USimLanguage.h"
 #include "UTwHelper.h"
@@ -411,6 +414,12 @@ bool CPageMain::IgnoreDrawCropSize() {
 
 void CPageMain::OnResolution(long index, unsigned char) {
   StStopListener deaf(this);
+  CImageView* view = MainView();
+  const double d = view && view->GetImage() ? double(view->GetImage()->GetResolution())
+                   : sMainUI                ? double(sMainUI->GetPreviewDPI())
+                                            : 75.0;
+  CImageValue w, h;
+  GetImageValue(w, h, 0);
   unsigned long res = CapInt(ICAP_XRESOLUTION);
   const short cur = mResolutionItems->GetIndex(UInt32(res));
   if (Shown() && !mResolutionListChanged && index == cur) return;
@@ -435,8 +444,56 @@ void CPageMain::OnResolution(long index, unsigned char) {
     sMainUI->AdjustRulers(true);
     sMainUI->UpdateControls();
   }
-  CImageValue w, h;
-  GetImageValue(w, h, 0);
+
+  // The crop keeps its length on the glass, held inside the largest area and above the
+  // smallest crop at the image's resolution.
+  double maxW = 0, maxH = 0;
+  TRect<double> area;
+  GetMaxAreaSize(EColorMode(Cap(kCapColorMode)), static_cast<unsigned long>(d), &maxW, &maxH, &area, nullptr);
+  long minDPI = 300;
+  SDimension32 minSize = {48, 48};
+  if (sMainUI) sMainUI->GetMinCropSize(minDPI, minSize);
+  const double minW = ConvertRes_<double>(double(minSize.width), double(minDPI), d);
+  const double minH = ConvertRes_<double>(double(minSize.height), double(minDPI), d);
+  TRect<double> crop;
+  if (view) view->GetCropRect(crop);
+  if (crop.Width() < DBL_EPSILON || crop.Height() < DBL_EPSILON) {
+    crop = TRect<double>();
+  } else {
+    const double at = d == 0 ? 3200.0 / 48.0 : d;
+    crop.right = crop.left + w.GetCm(-1, 0) / 2.54 * at;
+    crop.bottom = crop.top + h.GetCm(-1, 0) / 2.54 * at;
+    const TRect<double> inside = crop.SectRect(area);
+    if (!inside.IsEmpty()) crop = inside;
+    crop.right = crop.left + std::max(minW, crop.Width());
+    crop.bottom = crop.top + std::max(minH, crop.Height());
+  }
+  if (view) {
+    StStopBroadcaster quiet(view);
+    view->SetCropRect(crop, true);
+  }
+
+  // The pixels follow the new resolution; the length stays.
+  w.SetPx(w.GetCm(-1, 0) / 2.54 * double(res), -1);
+  h.SetPx(h.GetCm(-1, 0) / 2.54 * double(res), -1);
+  if (!area.IsEmpty()) {
+    TRect<double> areaAt, cropAt;
+    GetContrastBounds<double>(long(d), area, long(res), areaAt);
+    GetContrastBounds<double>(long(d), crop, long(res), cropAt);
+    if (cropAt.IsEmpty()) cropAt = areaAt;
+    cropAt.right = cropAt.left + w.GetPx(-1, 0);
+    cropAt.bottom = cropAt.top + h.GetPx(-1, 0);
+    const TRect<double> shown = areaAt.SectRect(cropAt);
+    if (!shown.IsEmpty()) {
+      w.SetPx(shown.Width(), -1);
+      h.SetPx(shown.Height(), -1);
+    }
+    const double minWAt = ConvertRes_<double>(double(minSize.width), double(minDPI), double(res));
+    const double minHAt = ConvertRes_<double>(double(minSize.height), double(minDPI), double(res));
+    w.SetPx(std::max(minWAt, shown.IsEmpty() ? 0.0 : shown.Width()), -1);
+    h.SetPx(std::max(minHAt, shown.IsEmpty() ? 0.0 : shown.Height()), -1);
+  }
+  SetImageValue(w, h, 0);
   DrawCropSize(w, h);
   SetScaleMax();
 }
@@ -661,6 +718,12 @@ void CPageMain::DrawCropSize(const CImageValue& width, const CImageValue& height
   SetText(sMainUI, FOUR_CHAR("stHz"), Number(ow, decimals) + " " + name);
   SetText(sMainUI, FOUR_CHAR("stVt"), Number(oh, decimals) + " " + name);
   StatusNum(width, height);
+}
+
+void CPageMain::DrawCropSize(double width, double height) {
+  CImageValue w, h;
+  CalcCropSize(width, height, &w, &h, nullptr);
+  DrawCropSize(w, h);
 }
 
 void CPageMain::StatusNum(const CImageValue& width, const CImageValue& height) {

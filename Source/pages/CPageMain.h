@@ -78,6 +78,8 @@ class CPageMain : public LView, public LListener {
   void SetScaleMax();
 
   void DrawCropSize(const CImageValue& width, const CImageValue& height);
+  // A crop size in pixels of the shown image.
+  void DrawCropSize(double width, double height);
   void StatusNum(const CImageValue& width, const CImageValue& height);
   // Bytes of the output image of that input size in the colour mode, at the scale (0 the
   // current one).
