@@ -74,6 +74,11 @@ bool Shown() {
   return iop && iop->GetState() != 0;
 }
 
+// A window that is not shown yet is drawn whole when it is shown.
+void Redraw(LView* page) {
+  if (Shown()) UUI::UpdatePort(page);
+}
+
 void SetResolution(unsigned long dpi) {
   CCapMgr::SetCapValue(ICAP_XRESOLUTION, dpi, 5);
   CCapMgr::SetCapValue(ICAP_YRESOLUTION, dpi, 5);
@@ -315,7 +320,7 @@ void CPageMain::OnColorMode(long index, unsigned char fromUser) {
   CImageValue w, h;
   GetImageValue(w, h, 0);
   DrawCropSize(w, h);
-  UUI::UpdatePort(this);
+  Redraw(this);
 }
 
 void CPageMain::SetColorMenu(bool standard) {
@@ -577,7 +582,7 @@ void CPageMain::OnScaleArrow(long percent, bool keepTarget) {
   auto* field = dynamic_cast<CLFEditText*>(FindPaneByID(kScale));
   if (field && field->IsEnabled() && (field->IsOnDuty() || keepTarget)) UUI::SwitchTarget(this, kScale);
   OnScaleEdit(0, keepTarget);
-  UUI::UpdatePort(this);
+  Redraw(this);
 }
 
 unsigned char CPageMain::OnScaleEdit(unsigned char showError, unsigned char selectAll) {
