@@ -115,7 +115,7 @@ void SetQuietly(LView* view, PaneIDT id, long value) {
 
 void SetResolutionMenu(LView* page, short menuID) {
   auto* popup = dynamic_cast<LPopupButton*>(page->FindPaneByID(kResolutionPane));
-  if (!popup) return;
+  if (!popup || GetMenuID(popup->GetMacMenuH()) == menuID) return;
   StStopBroadcaster quiet(popup);
   if (MenuRef menu = GetMenu(menuID)) popup->SetMacMenuH(menu, true);
 }

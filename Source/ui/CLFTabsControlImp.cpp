@@ -441,6 +441,19 @@ const BitMap* PortBits() {
   return port ? GetPortBitMapForCopyBits(port) : nullptr;
 }
 
+// A region for one drawing, given back however the drawing ends.
+class StTempRgn {
+ public:
+  StTempRgn() : mRgn(NewRgn()) {}
+  ~StTempRgn() { DisposeRgn(mRgn); }
+  StTempRgn(const StTempRgn&) = delete;
+  StTempRgn& operator=(const StTempRgn&) = delete;
+  operator RgnHandle() const { return mRgn; }
+
+ private:
+  RgnHandle mRgn;
+};
+
 RGBColor HalfwayToRamp1(const RGBColor& c) {
   const RGBColor g = UGAColorRamp::GetColor(1);
   return {UInt16((c.red + g.red) / 2), UInt16((c.green + g.green) / 2), UInt16((c.blue + g.blue) / 2)};
@@ -486,10 +499,9 @@ void CLFTabsControlImp::DrawSelf() {
   }
   Rect frame;
   mControlPane->CalcLocalFrameRect(frame);
-  RgnHandle saved = NewRgn();
+  StTempRgn saved;
   GetClip(saved);
-  RgnHandle clip = NewRgn();
-  RgnHandle cut = NewRgn();
+  StTempRgn clip, cut;
   // Around the panel: the colours of the view that holds the control.
   RectRgn(clip, &frame);
   RectRgn(cut, &inner);
@@ -556,9 +568,6 @@ void CLFTabsControlImp::DrawSelf() {
   RGBBackColor(&mPanelColor);
   EraseRect(&inner);
   SetClip(saved);
-  DisposeRgn(cut);
-  DisposeRgn(clip);
-  DisposeRgn(saved);
 }
 
 void CLFTabsControlImp::DrawColorTabPanel(const RGBColor& colour, SInt16 mode) {
