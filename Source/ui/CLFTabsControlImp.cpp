@@ -441,19 +441,6 @@ const BitMap* PortBits() {
   return port ? GetPortBitMapForCopyBits(port) : nullptr;
 }
 
-// A region for one drawing, given back however the drawing ends.
-class StTempRgn {
- public:
-  StTempRgn() : mRgn(NewRgn()) {}
-  ~StTempRgn() { DisposeRgn(mRgn); }
-  StTempRgn(const StTempRgn&) = delete;
-  StTempRgn& operator=(const StTempRgn&) = delete;
-  operator RgnHandle() const { return mRgn; }
-
- private:
-  RgnHandle mRgn;
-};
-
 RGBColor HalfwayToRamp1(const RGBColor& c) {
   const RGBColor g = UGAColorRamp::GetColor(1);
   return {UInt16((c.red + g.red) / 2), UInt16((c.green + g.green) / 2), UInt16((c.blue + g.blue) / 2)};
@@ -499,9 +486,20 @@ void CLFTabsControlImp::DrawSelf() {
   }
   Rect frame;
   mControlPane->CalcLocalFrameRect(frame);
-  StTempRgn saved;
+  // The regions go back, and the clip with them, when a drawing step throws.
+  struct Regions {
+    RgnHandle saved = nullptr, clip = nullptr, cut = nullptr;
+    ~Regions() {
+      if (saved) SetClip(saved);
+      for (RgnHandle r : {cut, clip, saved})
+        if (r) DisposeRgn(r);
+    }
+  } regions;
+  regions.saved = NewRgn();
+  RgnHandle saved = regions.saved;
   GetClip(saved);
-  StTempRgn clip, cut;
+  RgnHandle clip = regions.clip = NewRgn();
+  RgnHandle cut = regions.cut = NewRgn();
   // Around the panel: the colours of the view that holds the control.
   RectRgn(clip, &frame);
   RectRgn(cut, &inner);
