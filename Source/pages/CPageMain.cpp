@@ -1,5 +1,7 @@
 #include "CPageMain.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "CScanner.h"
 #include "ItemTables.h"
 #include "LControl.h"
+#include "LEditText.h"
 #include "LPopupButton.h"
 #include "LocalizedNumber.h"
 #include "PrivateCaps.h"
@@ -31,10 +34,12 @@
 #include "StStopListener.h"
 #include "StTargetImage.h"
 #include "UIcons.h"
+#include "UImage.h"
 #include "UReanimator.h"
 #include "USimLanguage.h"
 #include "UTwHelper.h"
 #include "UUI.h"
+#include "UUIKeyFilters.h"
 #include "ValueHelpers.h"
 
 CLumiformUI* CPageMain::sMainUI = nullptr;
@@ -43,7 +48,6 @@ namespace {
 constexpr EColorMode sStdColorModeTable[] = {EColorMode(0), EColorMode(1), EColorMode(3), EColorMode(4)};
 constexpr UInt32 sStdColorModeTableCount = 4;
 
-constexpr bool kHoldWindowFlows = true;
 constexpr UInt32 kCapAutoTone = 0x8010, kCapSixteenBit = 0x8025, kCapKeptResolution = 0x8030;
 
 constexpr PaneIDT kColorMode = FOUR_CHAR("aCMd"), kPaperSize = FOUR_CHAR("aPSz"), kResolution = FOUR_CHAR("aRes"),
@@ -175,6 +179,8 @@ void CPageMain::OnConfirmDescriptor(SConfParam* param) {
     case kScale: param->handled = OnScaleEdit(param->byUser, 1) != 0; break;
     case kInWidth:
     case kInHeight: param->handled = OnImageSizeEdit(long(param->field->GetPaneID()), param->byUser) != 0; break;
+    case kOutWidth:
+    case kOutHeight: param->handled = OnPrintSizeEdit(long(param->field->GetPaneID()), param->byUser) != 0; break;
     default: break;
   }
 }
@@ -189,8 +195,7 @@ void CPageMain::Initialize() {
 }
 
 void CPageMain::EnterAdvanceMode() {
-  // Held likewise: the sessions that scan at a resolution set by the host before the switch.
-  if (kHoldWindowFlows || !Shown() || !Reflective()) return;
+  if (!Shown() || !Reflective()) return;
   const unsigned long kept = Cap(kCapKeptResolution);
   short row = mResolutionItems->GetIndex(UInt32(kept));
   if (row < 0) {
@@ -386,11 +391,15 @@ void CPageMain::OnUnits(long index) {
   CImageValue w, h;
   GetImageValue(w, h, 0);
   DrawCropSize(w, h);
+  for (PaneIDT id : {kInWidth, kInHeight, kOutWidth, kOutHeight}) {
+    auto* field = dynamic_cast<LEditText*>(FindPaneByID(id));
+    if (!field) continue;
+    if (*unit == kUnitPixels) field->SetKeyFilter(LEditText::keyFilter_Integer);
+    else field->SetKeyFilter(&UUIKeyFilters::DecimalField);
+  }
 }
 
 bool CPageMain::AutoToneAvailable(CImage*) {
-  // Held at no while the flows after a preview and a crop change are settled against it.
-  if (kHoldWindowFlows) return false;
   const bool offered = Cap(kCapAutoTone) != 0 || MultiCrop();
   const bool restoring = sMainUI && sMainUI->IsAvailableVexaC() && Cap(kCapVexaC) != 0;
   return Cap(kCapColorMode) != 0 && Cap(kCapColorSetting) == 0 && offered && !restoring;
@@ -405,6 +414,12 @@ bool CPageMain::IgnoreDrawCropSize() {
 
 void CPageMain::OnResolution(long index, unsigned char) {
   StStopListener deaf(this);
+  CImageView* view = MainView();
+  const double d = view && view->GetImage() ? double(view->GetImage()->GetResolution())
+                   : sMainUI                ? double(sMainUI->GetPreviewDPI())
+                                            : 75.0;
+  CImageValue w, h;
+  GetImageValue(w, h, 0);
   unsigned long res = CapInt(ICAP_XRESOLUTION);
   const short cur = mResolutionItems->GetIndex(UInt32(res));
   if (Shown() && !mResolutionListChanged && index == cur) return;
@@ -429,8 +444,56 @@ void CPageMain::OnResolution(long index, unsigned char) {
     sMainUI->AdjustRulers(true);
     sMainUI->UpdateControls();
   }
-  CImageValue w, h;
-  GetImageValue(w, h, 0);
+
+  // The crop keeps its length on the glass, held inside the largest area and above the
+  // smallest crop at the image's resolution.
+  double maxW = 0, maxH = 0;
+  TRect<double> area;
+  GetMaxAreaSize(EColorMode(Cap(kCapColorMode)), static_cast<unsigned long>(d), &maxW, &maxH, &area, nullptr);
+  long minDPI = 300;
+  SDimension32 minSize = {48, 48};
+  if (sMainUI) sMainUI->GetMinCropSize(minDPI, minSize);
+  const double minW = ConvertRes_<double>(double(minSize.width), double(minDPI), d);
+  const double minH = ConvertRes_<double>(double(minSize.height), double(minDPI), d);
+  TRect<double> crop;
+  if (view) view->GetCropRect(crop);
+  if (crop.Width() < DBL_EPSILON || crop.Height() < DBL_EPSILON) {
+    crop = TRect<double>();
+  } else {
+    const double at = d == 0 ? 3200.0 / 48.0 : d;
+    crop.right = crop.left + w.GetCm(-1, 0) / 2.54 * at;
+    crop.bottom = crop.top + h.GetCm(-1, 0) / 2.54 * at;
+    const TRect<double> inside = crop.SectRect(area);
+    if (!inside.IsEmpty()) crop = inside;
+    crop.right = crop.left + std::max(minW, crop.Width());
+    crop.bottom = crop.top + std::max(minH, crop.Height());
+  }
+  if (view) {
+    StStopBroadcaster quiet(view);
+    view->SetCropRect(crop, true);
+  }
+
+  // The pixels follow the new resolution; the length stays.
+  w.SetPx(w.GetCm(-1, 0) / 2.54 * double(res), -1);
+  h.SetPx(h.GetCm(-1, 0) / 2.54 * double(res), -1);
+  if (!area.IsEmpty()) {
+    TRect<double> areaAt, cropAt;
+    GetContrastBounds<double>(long(d), area, long(res), areaAt);
+    GetContrastBounds<double>(long(d), crop, long(res), cropAt);
+    if (cropAt.IsEmpty()) cropAt = areaAt;
+    cropAt.right = cropAt.left + w.GetPx(-1, 0);
+    cropAt.bottom = cropAt.top + h.GetPx(-1, 0);
+    const TRect<double> shown = areaAt.SectRect(cropAt);
+    if (!shown.IsEmpty()) {
+      w.SetPx(shown.Width(), -1);
+      h.SetPx(shown.Height(), -1);
+    }
+    const double minWAt = ConvertRes_<double>(double(minSize.width), double(minDPI), double(res));
+    const double minHAt = ConvertRes_<double>(double(minSize.height), double(minDPI), double(res));
+    w.SetPx(std::max(minWAt, shown.IsEmpty() ? 0.0 : shown.Width()), -1);
+    h.SetPx(std::max(minHAt, shown.IsEmpty() ? 0.0 : shown.Height()), -1);
+  }
+  SetImageValue(w, h, 0);
   DrawCropSize(w, h);
   SetScaleMax();
 }
@@ -558,6 +621,50 @@ unsigned char CPageMain::OnScaleEdit(unsigned char showError, unsigned char sele
   return 0;
 }
 
+unsigned char CPageMain::OnPrintSizeEdit(long paneId, unsigned char showError) {
+  const unsigned long unit = Cap(kCapUnits);
+  const short decimals = unit == kUnitPixels ? 0 : 2;
+  CImageValue w, h;
+  GetImageValue(w, h, 0);
+  auto redraw = [&] { DrawCropSize(w, h); };
+  CImageView* view = MainView();
+  CImageValue sw = w, sh = h;
+  if (view && (view->GetRotate() & 1)) Swap_(sw, sh);
+  const bool width = paneId == long(kOutWidth);
+  const double in = (width ? sw : sh).GetValue(unit, -1, false);
+  Str255 typed = {0};
+  UUI::GetDescriptor(this, PaneIDT(paneId), typed);
+  const double e = StrToDouble(typed, 1);
+  double ow = 0, oh = 0;
+  CImage* image = view ? view->GetImage() : nullptr;
+  CLumiformUI::CalcPrintSize(sw, sh, unit, ow, oh, image ? image->GetScale() : 0);
+  CImageValue::OmitValue(ow, decimals);
+  CImageValue::OmitValue(oh, decimals);
+  if ((width ? ow : oh) == e) {
+    redraw();
+    return 0;
+  }
+  auto* range = dynamic_cast<CCapRange*>(CCapMgr::GetCapMgr() ? CCapMgr::GetCapMgr()->GetCapability(kCapScale, false)
+                                                                 : nullptr);
+  const double lo = range ? double(UInt32(range->GetMinValue())) : 25, hi = range ? double(UInt32(range->GetMaxValue())) : 400;
+  // With no crop there is no input length to scale from: the entry is refused, never divided by.
+  Rect crop = {0, 0, 0, 0};
+  if (view) view->GetCropRect(crop);
+  const bool cropped = view && !TRect<double>(crop).IsEmpty();
+  const double p = cropped && in > 0 ? 100.0 * e / in : -1;
+  if (p < lo || p > hi) {
+    if (showError && Shown()) ShowMessage(kSizeError, nullptr, 0);
+    redraw();
+    return 1;
+  }
+  redraw();
+  double scale = std::floor(100.0 * (e / in + 0.005));
+  scale = scale < lo ? lo : scale > hi ? hi : scale;
+  UpdateScaleValue(long(scale));
+  OnScaleEdit(0, 1);
+  return 0;
+}
+
 void CPageMain::SetScaleMax() {
   const long res = long(CapInt(ICAP_XRESOLUTION));
   if (res > CScanner::GetDPI(EDefaultResMode(6), 0)) {
@@ -613,8 +720,14 @@ void CPageMain::DrawCropSize(const CImageValue& width, const CImageValue& height
   StatusNum(width, height);
 }
 
+void CPageMain::DrawCropSize(double width, double height) {
+  CImageValue w, h;
+  CalcCropSize(width, height, &w, &h, nullptr);
+  DrawCropSize(w, h);
+}
+
 void CPageMain::StatusNum(const CImageValue& width, const CImageValue& height) {
-  const uint64_t b = GetCurrentImageSize(width, height, Cap(kCapColorMode));
+  const uint64_t b = GetCurrentImageSize(width, height, 0);
   double number;
   short item;
   if (b >= (uint64_t(1) << 30)) {
@@ -635,12 +748,11 @@ void CPageMain::StatusNum(const CImageValue& width, const CImageValue& height) {
   SetText(sMainUI, FOUR_CHAR("stIS"), FromPascal(text) + " " + ListText(kByteNameList, item));
 }
 
-uint64_t CPageMain::GetCurrentImageSize(const CImageValue& width, const CImageValue& height,
-                                        unsigned long colorMode) {
+uint64_t CPageMain::GetCurrentImageSize(const CImageValue& width, const CImageValue& height, unsigned long scale) {
   double ow = 0, oh = 0;
-  CLumiformUI::CalcPrintSize(width, height, kUnitPixels, ow, oh, 0);
+  CLumiformUI::CalcPrintSize(width, height, kUnitPixels, ow, oh, scale);
   const uint64_t w = ow > 0 ? uint64_t(ow) : 0, h = oh > 0 ? uint64_t(oh) : 0;
-  switch (colorMode) {
+  switch (Cap(kCapColorMode)) {
     case 0: return (w + 7) / 8 * h;
     case 1: return w * h;
     case 2: return 2 * w * h;

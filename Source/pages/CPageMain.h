@@ -73,12 +73,17 @@ class CPageMain : public LView, public LListener {
   void OnScaleArrow(long percent, bool keepTarget);
   // 1 when the typed scale was refused.
   unsigned char OnScaleEdit(unsigned char showError, unsigned char selectAll);
+  // 1 when the typed output size was refused; otherwise it sets the scale.
+  unsigned char OnPrintSizeEdit(long paneId, unsigned char showError);
   void SetScaleMax();
 
   void DrawCropSize(const CImageValue& width, const CImageValue& height);
+  // A crop size in pixels of the shown image.
+  void DrawCropSize(double width, double height);
   void StatusNum(const CImageValue& width, const CImageValue& height);
-  // Bytes of the output image of that input size at the output resolution and scale.
-  uint64_t GetCurrentImageSize(const CImageValue& width, const CImageValue& height, unsigned long colorMode);
+  // Bytes of the output image of that input size in the colour mode, at the scale (0 the
+  // current one).
+  uint64_t GetCurrentImageSize(const CImageValue& width, const CImageValue& height, unsigned long scale);
 
  protected:
   void FinishCreateSelf() override;

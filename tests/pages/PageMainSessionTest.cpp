@@ -172,6 +172,28 @@ TEST_F(PageMainSession, ResolutionAndScaleKeepToTheirLimits) {
   EXPECT_NE(PaneState(out, "stRs", 0).find("text \"150 dpi\""), std::string::npos) << out;
 }
 
+// An output size sets the scale from the crop's input size; with no crop there is nothing to
+// scale from and the entry is refused.
+TEST_F(PageMainSession, TypedOutputSizesSetTheScale) {
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 5\nmenu 128 aUnt 1\nexpect 0x8023 0\n";
+  s += "alert 1\n" + Enter("aWiS", "5.00") + "expect 0x801C 100\n";
+  s += "preview\n" + Enter("aWid", "2.00") + Enter("aHei", "3.00") + "pane 128 aWiS\n";
+  s += Enter("aWiS", "2.00") + "expect 0x801C 100\n";
+  s += Enter("aWiS", "4.00") + "expect 0x801C 200\npane 128 aHeS\npane 128 aSca\n";
+  s += Enter("aHeS", "1.50") + "expect 0x801C 50\npane 128 aWiS\n";
+  // A fifth of the input is below the smallest scale, 25 %.
+  s += "alert 1\n" + Enter("aWiS", "0.40") + "expect 0x801C 50\npane 128 aWiS\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Count(out, "\"A value you entered is outside the range allowed.\""), 2) << out;
+  EXPECT_NE(PaneState(out, "aWiS", 0).find("text \"2.00\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "aHeS", 0).find("text \"6.00\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "aSca", 0).find("text \"200\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "aWiS", 1).find("text \"1.00\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "aWiS", 2).find("text \"1.00\""), std::string::npos) << out;
+}
+
 // The scan reads what the page set: the whole glass (10208 x 14032 pixels at 1200 dpi) at
 // 150 dpi in grey.
 TEST_F(PageMainSession, TheScanFollowsThePage) {

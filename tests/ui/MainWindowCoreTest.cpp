@@ -1554,13 +1554,15 @@ TEST_F(MainWindowCore, TheEndOfAMultipleScanIsWatchedFromTheQueue) {
   EXPECT_EQ(sender.GetMsgQCount(), 0);
 }
 
-// With colour restoration on, crop changes queue one reprocessing of the main view's image;
-// a start-up preview waits in the queue until the window is idle.
+// With colour restoration on and automatic tone not offered, crop changes queue one
+// reprocessing of the main view's image; a start-up preview waits in the queue until the
+// window is idle.
 TEST_F(MainWindowCore, CropChangesAndTheStartUpPreviewGoThroughTheQueue) {
   TestUI* w = Open();
   ASSERT_NE(w, nullptr);
   CMessageSender sender;
   SetCap(kCapVexaC, 1);
+  SetCap(0x8010, 0);  // the automatic-tone preference
   const TRect<double> crop(10, 10, 100, 100);
   w->CLumiformUI::OnCropChanged(crop);
   w->CLumiformUI::OnCropChanged(crop);
