@@ -33,7 +33,7 @@
 namespace {
 constexpr PaneIDT kColorModePane = FOUR_CHAR("aCMd"), kResolutionPane = FOUR_CHAR("aRes"),
                   kScaleArrowsPane = FOUR_CHAR("arSc"), kWidthPane = FOUR_CHAR("aWid"),
-                  kHeightPane = FOUR_CHAR("aHei"), kProportionsPane = FOUR_CHAR("KPro");
+                  kProportionsPane = FOUR_CHAR("KPro");
 constexpr PaneIDT kEmptiedInMultiCrop[] = {FOUR_CHAR("aWid"), FOUR_CHAR("aHei"), FOUR_CHAR("aWiS"),
                                            FOUR_CHAR("aHeS")};
 constexpr PaneIDT kEmptiedOnWindow[] = {FOUR_CHAR("stVt"), FOUR_CHAR("stHz"), FOUR_CHAR("stIS")};
@@ -115,7 +115,7 @@ void SetQuietly(LView* view, PaneIDT id, long value) {
 
 void SetResolutionMenu(LView* page, short menuID) {
   auto* popup = dynamic_cast<LPopupButton*>(page->FindPaneByID(kResolutionPane));
-  if (!popup) return;
+  if (!popup || GetMenuID(popup->GetMacMenuH()) == menuID) return;
   StStopBroadcaster quiet(popup);
   if (MenuRef menu = GetMenu(menuID)) popup->SetMacMenuH(menu, true);
 }
