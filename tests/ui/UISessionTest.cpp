@@ -160,12 +160,11 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
   // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 45 pixels an inch.
   const int x1 = 67, y1 = 418, x2 = 292, y2 = 485;
-  // No automatic crop after the preview (it would find the chart's pictures): the advanced
-  // mode's default crop covers the whole chart, and its corners are dragged to the crop's.
+  // No automatic crop after the preview (it would find the chart's pictures), and simple mode,
+  // in which the session starts, has no crop of its own: the crop is drawn on the bare view.
   const TW_UINT16 previewCropType = 0x8032;
   ASSERT_EQ(SetOneValue(&host.app, &host.source, previewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
-  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV 1 1 " << x1 + 1 << " " << y1 + 1
-                        << "\ndrag 128 ImgV 381 524 " << x2 << " " << y2
+  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
                         << "\nscan\nclick 128 St90\nscan\nclose\n";
   Rect view = {};
   std::vector<Received> images;
@@ -221,6 +220,8 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   // The vertical inch lines 2 to 6 in the scan, where the glass has them, and the horizontal
   // one at 10 inches.
   const long scanRow = long((10.6 - top) * 100), scanColumn = long((5.6 - left) * 100);
+  ASSERT_LT(scanRow, long(crop.info.ImageLength));
+  ASSERT_LT(scanColumn, long(crop.info.ImageWidth));
   const std::vector<double> lines =
       DarkRuns(crop.info.ImageWidth, [&](long i) { return crop.At(i, scanRow); }, 0x60);
   ASSERT_EQ(lines.size(), 5u);
