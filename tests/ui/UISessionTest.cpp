@@ -331,11 +331,12 @@ class ShownSession {
 };
 
 // The share of pixels of the previewed glass in two shots of the main window that differ by
-// more than a little (the view's edge shows whether the window is active).
+// more than a little, inside the whole glass's place in the image view (the preview's frame,
+// at columns 90 and 474, shows whether the window is active).
 double Differing(const std::string& a, const std::string& b) {
   KoraPngPixels x, y;
   if (!KoraReadPng(a, 1, &x) || !KoraReadPng(b, 1, &y) || x.width != y.width || x.height != y.height) return 1;
-  constexpr uint32_t kLeft = 82, kTop = 56, kRight = 484, kBottom = 576;
+  constexpr uint32_t kLeft = 92, kTop = 56, kRight = 474, kBottom = 576;
   if (x.width < kRight || x.height < kBottom) return 1;
   size_t differ = 0;
   for (uint32_t j = kTop; j < kBottom; ++j)
