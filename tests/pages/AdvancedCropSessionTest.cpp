@@ -47,6 +47,12 @@ class AdvancedCropSession : public testing::Test {
       }
     return "(not printed)";
   }
+  // No automatic crop after the preview (it would find the chart's pictures): the preview
+  // leaves no crop, the whole glass, so a typed width starts from the glass's left edge.
+  void WholeGlassCrop() {
+    const TW_UINT16 previewCropType = 0x8032;
+    ASSERT_EQ(host.Set(previewCropType, TWTY_UINT16, 1), e2e::S);
+  }
   static int Count(const std::string& out, const std::string& what) {
     int n = 0;
     for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
@@ -83,6 +89,7 @@ TEST_F(AdvancedCropSession, ATypedCropIsWhatTheHostReceives) {
 // At 300 dpi the smallest crop is 48 pixels, 0.4064 cm, shown as 0.40: below that an entry
 // is refused and the field shows the size in force again; the paper's width is the limit above.
 TEST_F(AdvancedCropSession, TypedSizesAreHeldBetweenTheMinimumAndThePaper) {
+  WholeGlassCrop();
   std::string s = kAdvanced;
   s += "menu 128 aRes 5\nmenu 128 aUnt 2\npreview\n";
   s += Enter("aWid", "3.00") + Enter("aWid", "0.39") + Enter("aWid", "0.40") + "menu 128 aUnt 3\npane 128 aWid\n" +
@@ -102,12 +109,13 @@ TEST_F(AdvancedCropSession, TypedSizesAreHeldBetweenTheMinimumAndThePaper) {
   EXPECT_EQ(Count(out, "outside the range allowed"), 3) << out;
 }
 
-// A crop drawn smaller than the minimum grows to it (drawn beside the preview's own crop, the
-// whole glass, once its corner is dragged away); keep proportions then takes the output's
-// ratio, so that a typed width moves the height with it, and off lets the sides go apart.
+// A crop drawn smaller than the minimum grows to it (drawn on a preview left without a crop);
+// keep proportions then takes the output's ratio, so that a typed width moves the height with
+// it, and off lets the sides go apart.
 TEST_F(AdvancedCropSession, DrawnCropsGrowToTheMinimumAndProportionsFollowTheSwitch) {
+  WholeGlassCrop();
   std::string s = kAdvanced;
-  s += "menu 128 aRes 5\nmenu 128 aUnt 3\npreview\ndrag 128 ImgV 1 1 200 200\n"
+  s += "menu 128 aRes 5\nmenu 128 aUnt 3\npreview\n"
        "drag 128 ImgV 50 50 53 54 6\nwait 10\npane 128 aWid\n"
        "pane 128 aHei\n";
   s += "menu 128 aUnt 1\n" + Enter("aWid", "2.00") + Enter("aHei", "1.00") + "click 128 KPro\npane 128 KPro\n" +
