@@ -44,7 +44,7 @@ resource 'STR#' 16022 "button texts" { "OK" "Yes" "No" "Continue" "Cancel" }
 resource 'STR#' 16023 "questions" {
   "The scanner needs to be calibrated before scanning. Calibrate now?"
   "The preview will be discarded."
-  "The selected paper size is larger than the glass. Use the largest size?"
+  "Changing the paper size discards the preview. Change it?"
   "Calibrate the scanner now? This takes about a minute."
   ""
   ""

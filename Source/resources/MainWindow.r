@@ -4,6 +4,9 @@
 # Titles: 1 and 2 the tone and threshold tabs, 4 the simple tab, 5 and 6 the advanced and
 # correction tabs.
 resource 'STR#' 17002 "main window tabs" { "Tone" "Threshold" "" "Simple" "Settings" "Correction" }
+resource 'STR#' 17008 "resolution unit" { "dpi" }
+resource 'STR#' 17019 "byte sizes" { "KB" "MB" "GB" }
+resource 'STR#' 17085 "length units" { "in" "cm" "pixels" }
 
 # The buttons' titles: 2 Preview, 9 and 10 Zoom and its way back, 11 and 12 the Mode button in
 # advanced and simple mode, 15 the multiple-crop text, 17 the colour-mode status in simple mode.
@@ -125,23 +128,26 @@ layout 1281 "simple page" {
 layout 1282 "advanced page" {
   pane 'PgMi' 'PgMi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'aCMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'CrMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 16022 } }
+    pane 'popb' 'aRes' { frame 60 8 80 100 data { message: type 'Reso' value: i32 0 min: i32 0 max: i32 0 menu: i16 16030 } }
     pane 'LFet' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }
-    pane 'capt' 'aWid' { frame 86 8 102 90 data { text: pstr "0" traits: i16 0 } }
-    pane 'capt' 'aHei' { frame 86 100 102 180 data { text: pstr "0" traits: i16 0 } }
-    pane 'popb' 'aUnt' { frame 86 190 106 268 data { message: type 'aUnt' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'cbox' 'KPro' { frame 110 8 128 180 data { message: type 'KPro' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep proportions" } }
+    pane 'LFet' 'aWid' { frame 86 8 106 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWid' options: u32 1 } }
+    pane 'LFet' 'aHei' { frame 86 100 106 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHei' options: u32 1 } }
+    pane 'popb' 'aUnt' { frame 86 190 106 268 data { message: type 'Unit' value: i32 0 min: i32 0 max: i32 0 menu: i16 16042 } }
+    pane 'cbox' 'KPro' { frame 110 8 128 180 data { message: type 'Prop' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep proportions" } }
     pane 'LFet' 'aWiS' { frame 132 8 152 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWiS' options: u32 1 } }
     pane 'LFet' 'aHeS' { frame 132 100 152 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHeS' options: u32 1 } }
     pane 'LFet' 'aSca' { frame 156 8 176 70 data { text: pstr "100" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aSca' options: u32 1 } }
-    pane 'larr' 'arSc' { frame 156 74 180 90 data { message: type 'arSc' value: i32 100 min: i32 1 max: i32 3200 } }
+    pane 'larr' 'arSc' { frame 156 74 180 90 data { message: type 'ArrS' value: i32 100 min: i32 25 max: i32 400 } }
     pane 'slid' 'vScl' { frame 158 100 178 268 data { message: type 'vScl' value: i32 100 min: i32 1 max: i32 3200 } }
     pane 'popb' 'aFSz' { frame 182 8 202 130 data { message: type 'aFSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'aPSz' { frame 182 140 202 268 data { message: type 'aPSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aPSz' { frame 182 140 202 268 data { message: type 'PSiz' value: i32 0 min: i32 0 max: i32 0 menu: i16 16040 } }
     pane 'push' 'MuCp' { frame 206 8 228 130 data { message: type 'MuCp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple crop" } }
     pane 'push' 'RsMc' { frame 206 140 228 268 data { message: type 'RsMc' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Single crop" } }
     pane 'cbox' 'aMul' { frame 232 8 250 130 data { message: type 'aMul' value: i32 0 min: i32 0 max: i32 1 title: pstr "Multiple crop" } }
     pane 'capt' 'inDx' { frame 232 140 250 268 data { text: pstr "" traits: i16 0 } }
+    pane 'LFic' 'Cha1' { frame 88 182 104 198 data { message: type 'Cha1' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'LFic' 'Cha2' { frame 134 182 150 198 data { message: type 'Cha2' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
     pane 'capt' 'aTiW' { frame 254 8 270 40 data { text: pstr "W" traits: i16 0 } }
     pane 'capt' 'aTiH' { frame 254 44 270 76 data { text: pstr "H" traits: i16 0 } }
     pane 'capt' 'aTiP' { frame 254 80 270 112 data { text: pstr "%" traits: i16 0 } }
@@ -311,6 +317,13 @@ layout 1285 "threshold page" {
 
 # The threshold page's controls.
 resource 'RidL' 140 "threshold page controls" { u16 3 type 'HtST' type 'HtSS' type 'HtRs' }
+
+# The advanced page's controls.
+resource 'RidL' 130 "advanced page controls" {
+  u16 14
+  type 'aCMd' type 'aPSz' type 'aRes' type 'aCRs' type 'aUnt' type 'aSca' type 'arSc' type 'aWid' type 'aHei' type 'aWiS'
+  type 'aHeS' type 'KPro' type 'MuCp' type 'RsMc'
+}
 
 # The controls the main window listens to.
 resource 'RidL' 128 "main window controls" {

@@ -223,6 +223,8 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   void RemoveTonePage(bool threshold);
   Boolean ResetOutputSizeItem(bool item, bool crop);
   void SetDefaultCrop(bool redraw);
+  // The crop the next preview starts from when the crop preference keeps the last one.
+  void SetKeptCrop(const TRect<double>& crop) { mKeptCrop = crop; }
   // The automatic crop (image pixels unless said otherwise); the tool applies it to the view.
   void OnAutoCropTool();
   Rect DoApplyAutoCrop(Rect previewRect);

@@ -93,7 +93,7 @@ void CLumiformUI::OnScan() {
       CImageValue w, h;
       CImageValue::MakeValue_(double(ConvertDPI(ClampToU32(b.Width()), mPreviewDPI, dpi)), double(dpi), kUnitPixels, w);
       CImageValue::MakeValue_(double(ConvertDPI(ClampToU32(b.Height()), mPreviewDPI, dpi)), double(dpi), kUnitPixels, h);
-      const uint64_t bytes = mPageMain ? mPageMain->GetCurrentImageSize(w, h, Cap(kCapColorMode)) : 0;
+      const uint64_t bytes = mPageMain ? mPageMain->GetCurrentImageSize(w, h, 0) : 0;
       if (MegaBytes(bytes) >= kLargeImageMB) {
         if (DialogAlert(kAskLargeImage, kLayoutLargeImage, nullptr) != kAlertYes) return;
         break;
@@ -195,7 +195,7 @@ Boolean CLumiformUI::IsExecuteScan(unsigned long width, unsigned long height, CI
   if (whole && mPageMain) {
     CImageValue w, h;
     mPageMain->GetImageValue(w, h, 0);
-    if (MegaBytes(mPageMain->GetCurrentImageSize(w, h, Cap(kCapColorMode))) >= kLargeImageMB)
+    if (MegaBytes(mPageMain->GetCurrentImageSize(w, h, 0)) >= kLargeImageMB)
       return DialogAlert(kAskLargeImage, kLayoutLargeImage, nullptr) == kAlertYes;
   }
   return true;

@@ -44,10 +44,13 @@ TEST(LocalizedNumber, ReadsAndWritesNumberTexts) {
   EXPECT_EQ(StrToDouble(P("12abc"), 1), 12);
 
   Str255 out;
+  // Written rounded: a length shown with two decimals must not lose a hundredth.
   DoubleToStr(1.999, out, 2);
+  EXPECT_EQ(Text(out), "2.00");
+  DoubleToStr(1.994, out, 2);
   EXPECT_EQ(Text(out), "1.99");
-  DoubleToStr(-2.5, out, 0);
-  EXPECT_EQ(Text(out), "-2");
+  DoubleToStr(-2.6, out, 0);
+  EXPECT_EQ(Text(out), "-3");
 
   for (auto [in, want] : {std::pair<const char*, const char*>{"3.10", "3.1"}, {"3.00", "3"}, {"12.50", "12.5"},
                           {"300", "300"}, {"0.0", "0"}, {"10.05", "10.05"}}) {
@@ -58,6 +61,9 @@ TEST(LocalizedNumber, ReadsAndWritesNumberTexts) {
 
   double x = 2.5399;
   CImageValue::RoundValue(x, 2);
+  EXPECT_DOUBLE_EQ(x, 2.54);
+  x = 2.5399;
+  CImageValue::OmitValue(x, 2);
   EXPECT_DOUBLE_EQ(x, 2.53);
   CImageValue v;
   CImageValue::MakeValue(P("2.5"), 300, kUnitInches, v);
@@ -70,7 +76,7 @@ TEST(LocalizedNumber, ACommaSystemReadsAndWritesWithTheComma) {
     KoraScriptSetNumberParts(',', '.');
     FrameworkResources res;
     Str255 out;
-    DoubleToStr(1.999, out, 2);
+    DoubleToStr(1.994, out, 2);
     bool written = Text(out) == "1,99";
     std::memcpy(out, P("3,10"), 256);
     CutZero(out);

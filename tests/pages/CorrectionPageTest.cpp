@@ -405,12 +405,15 @@ TEST_F(Correction, ColourSettingOneInAColourModeHandsTheProfilesToTheScanner) {
   EXPECT_FALSE(Page()->OnApplyPreferences(r)) << "nothing changed the second time";
 }
 
+// The advanced page offers automatic tone on a colour preview, so the preview marked allowed
+// has the tone run at once, which takes the mark off again.
 TEST_F(Correction, TurningAutomaticToneOnMarksThePreviewAllowed) {
   Show();
   ASSERT_TRUE(Play(std::string(kToCorrection) + "preview\n"));
   CImage* image = CLumiformUI::sMainUI->GetImage(false);
   ASSERT_NE(image, nullptr);
   CCapMgr::SetCapValue(0x8010, 0, -1);
+  CCapMgr::SetCapValue(kCapStadProcessing, 0, -1);
   image->SetStadAvailable(0);
   SPrefsData r;
   Page()->GetPrefsData(r);
@@ -418,7 +421,8 @@ TEST_F(Correction, TurningAutomaticToneOnMarksThePreviewAllowed) {
   r.autoTone = 1;
   Page()->OnApplyPreferences(r);
   EXPECT_EQ(Cap(0x8010), 1u);
-  EXPECT_TRUE(image->IsStadAvailable());
+  EXPECT_EQ(Cap(kCapStadProcessing), 1u) << "the automatic tone ran";
+  EXPECT_FALSE(image->IsStadAvailable());
 }
 
 // ---- the self test

@@ -104,9 +104,15 @@ std::string Enter(const char* field, const char* text) {
          "\nkey return\nwait 10\n";
 }
 
+// Advanced mode comes back to its own resolution: the host's 50 dpi is typed again on the
+// settings page before the tone page is shown.
+std::string ToTonePage() {
+  return "click 128 Mode\ntab 128 0x7D0 1\n" + Enter("aCRs", "50") + "expect ICAP_XRESOLUTION 50\ntab 128 0x7D0 3\n";
+}
+
 TEST_F(ToneSession, FieldsTakeWhatTheirRangesAllowAndShowThePreviousValueOtherwise) {
   ASSERT_TRUE(host.Prepare(TWPT_GRAY));
-  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\n";
+  std::string s = ToTonePage() + "preview\n";
   // Brightness: stored as the typed value + 128.
   s += "alert 1\n" + Enter("TnBe", "-128") + "pane 128 TnBe\npane 128 TnBr\n";
   s += Enter("TnBe", "-127") + "pane 128 TnBe\npane 128 TnBr\n";
@@ -165,7 +171,7 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   // No automatic crop after the preview (it would find the chart's pictures): the scans take
   // the whole chart, where the ramp lies.
   ASSERT_EQ(host.Set(kCapPreviewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
-  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nshot before\n";
+  std::string s = ToTonePage() + "preview\nshot before\n";
   // Half way along the control.
   s += "drag 128 HtSS 10 10 130 10 4\nwait 10\npane 128 HtSS\npane 128 HtST\ncap ICAP_THRESHOLD\nshot after\n";
   s += Enter("HtST", "255") + "expect ICAP_THRESHOLD 255\n";
@@ -224,7 +230,9 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
 // what the tone curve of that brightness gives at their neutral levels.
 TEST_F(ToneSession, TheScanFollowsThePage) {
   ASSERT_TRUE(host.Prepare(TWPT_GRAY));
-  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nscan\n" + Enter("TnBe", "60") + "scan\nclose\n";
+  // Automatic tone, which the preference runs after the preview, is switched off first.
+  std::string s = ToTonePage() + "preview\nclick 128 TnAr\nwait 10\nexpect 0x801A 0\nscan\n" + Enter("TnBe", "60") +
+                  "scan\nclose\n";
   const std::string out = Play(s);
   ASSERT_TRUE(ok) << out;
   ASSERT_EQ(images.size(), 2u);
@@ -247,11 +255,12 @@ TEST_F(ToneSession, TheScanFollowsThePage) {
   }
 }
 
-// Automatic tone runs from the page's button on a colour preview and is switched off again, as
-// the host sees it in 0x801A (in use) and 0x802B (available).
+// Automatic tone runs on a colour preview by the preference, is switched off and runs again
+// from the page's button, as the host sees it in 0x801A (in use) and 0x802B (available).
 TEST_F(ToneSession, AutomaticToneMovesItsCapabilities) {
   ASSERT_TRUE(host.Prepare(TWPT_RGB));
-  const std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nexpect 0x801A 0\nexpect 0x802B 1\n"
+  const std::string s = ToTonePage() + "preview\nexpect 0x801A 1\nexpect 0x802B 0\n"
+                        "click 128 TnAr\nwait 10\nexpect 0x801A 0\nexpect 0x802B 1\n"
                         "click 128 TnAb\nwait 10\nexpect 0x801A 1\nexpect 0x802B 0\nshot auto\n"
                         "click 128 TnAr\nwait 10\nexpect 0x801A 0\nexpect 0x802B 1\nclose\n";
   const std::string out = Play(s, root.Path());
@@ -263,7 +272,9 @@ TEST_F(ToneSession, AutomaticToneMovesItsCapabilities) {
 // paper is held to white - 10; another panel ends picking.
 TEST_F(ToneSession, PickedPointsTakeTheAreasLevels) {
   ASSERT_TRUE(host.Prepare(TWPT_RGB));
-  std::string s = "click 128 Mode\ntab 128 0x7D0 3\npreview\nshot picked\nclick 128 TnHg\nwait 10\n";
+  // The points below lie on the chart as a US letter page (row 7 of the paper sizes) shows it.
+  std::string s = "click 128 Mode\ntab 128 0x7D0 1\nmenu 128 aPSz 7\nexpect ICAP_SUPPORTEDSIZES 3\n" + Enter("aCRs", "50") +
+                  "tab 128 0x7D0 3\npreview\nshot picked\nclick 128 TnHg\nwait 10\n";
   s += "click 128 TnBW\nwait 2\ndrag 128 ImgV 331 61 343 73 2\nwait 10\npane 128 tCrp\npane 128 TnHW\n";
   for (int c = 2; c <= 4; ++c) s += "menu 128 TnCn " + std::to_string(c) + "\nwait 10\npane 128 TnHW\n";
   s += "menu 128 TnCn 1\nwait 10\nclick 128 TnBB\nwait 2\ndrag 128 ImgV 197 431 207 441 2\nwait 10\n";

@@ -32,6 +32,7 @@
 #include "MacWindows.h"
 #include "Processes.h"
 #include "Resources.h"
+#include "Script.h"
 #include "SessionRoot.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
@@ -365,6 +366,10 @@ TEST_F(Session, FiveSessionsInOneProcessLeaveNothingBehind) {
     EXPECT_EQ(Disable(), S);
     EXPECT_EQ(CloseSource(), S);
   };
+  // The system's number-format table lives as long as the process, loaded at its first use.
+  Handle system = nullptr;
+  SInt32 offset = 0, length = 0;
+  GetIntlResourceTable(smSystemScript, smNumberPartsTable, &system, &offset, &length);
   SFootprint before = SFootprint::Now();
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("session " + std::to_string(i));

@@ -167,6 +167,8 @@ TEST_F(AutoCrop, TheToolDropsACropBelowTheMinimum) {
   for (const Case& c : cases) {
     mWindow->SetPreview(Preview(60, 40, kWhite, {c.photo}));
     mWindow->SetZoomIn(c.zoom);
+    // A zoomed preview's frame is the zoomed area, all of the image.
+    if (c.zoom) mWindow->SetPreviewArea(TRect<double>(0, 0, 60, 40));
     mWindow->GetImageView(false)->SetCropRect(R(2, 2, 38, 58), false);
     mWindow->OnAutoCropTool();
     EXPECT_EQ(Show(ViewCrop()), Show(c.crop)) << c.what;

@@ -853,7 +853,7 @@ TEST_F(MainWindowCore, CropDimensionsAndMinimumCrop) {
   EXPECT_EQ(size.height, 0);
   const TRect<double> crop(10.2, 20, 110.9, 70.4);
   w->GetCropDimension(size, &crop, nullptr);
-  EXPECT_EQ(size.width, 100);  // 100.7: the number's text cuts
+  EXPECT_EQ(size.width, 101);  // 100.7 rounded
   EXPECT_EQ(size.height, 50);
   long dpi = 0;
   w->GetMinCropSize(dpi, size);
@@ -1558,13 +1558,15 @@ TEST_F(MainWindowCore, TheEndOfAMultipleScanIsWatchedFromTheQueue) {
   EXPECT_EQ(sender.GetMsgQCount(), 0);
 }
 
-// With colour restoration on, crop changes queue one reprocessing of the main view's image;
-// a start-up preview waits in the queue until the window is idle.
+// With colour restoration on and automatic tone not offered, crop changes queue one
+// reprocessing of the main view's image; a start-up preview waits in the queue until the
+// window is idle.
 TEST_F(MainWindowCore, CropChangesAndTheStartUpPreviewGoThroughTheQueue) {
   TestUI* w = Open();
   ASSERT_NE(w, nullptr);
   CMessageSender sender;
   SetCap(kCapVexaC, 1);
+  SetCap(0x8010, 0);  // the automatic-tone preference
   const TRect<double> crop(10, 10, 100, 100);
   w->CLumiformUI::OnCropChanged(crop);
   w->CLumiformUI::OnCropChanged(crop);

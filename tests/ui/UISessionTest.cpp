@@ -72,13 +72,14 @@ TEST(UISession, APreviewShowsTheGlassAndACancelledOneLeavesNone) {
   // preview button is enabled again.
   std::ofstream(script) << "shot start\npreview\nshot previewed\ncancel-preview\nshot cancelled\nclose\n";
   EXPECT_TRUE(RunUISession(&host.app, &host.source, script, [](int) { return TW_UINT16(TWRC_FAILURE); }, shots));
-  // The chart's first grey patch, black, lies in the image pane once the glass is previewed.
+  // The chart's first grey patch, black, lies in the image pane once the glass is previewed
+  // (simple mode, in which the session starts, previews the whole glass).
   const char* names[] = {"start", "previewed", "cancelled"};
   const bool black[] = {false, true, false};
   for (int i = 0; i < 3; ++i) {
     KoraPngPixels image;
     ASSERT_TRUE(KoraReadPng(shots + "/" + names[i] + "-128.png", 1, &image)) << names[i];
-    EXPECT_EQ(image.At(170, 120) < 0x40, black[i]) << names[i];
+    EXPECT_EQ(image.At(155, 120) < 0x40, black[i]) << names[i];
   }
 }
 
@@ -157,10 +158,10 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   ASSERT_EQ(SetOneValue(&host.app, &host.source, ICAP_XRESOLUTION, TWTY_FIX32, word), TWRC_SUCCESS);
   ASSERT_EQ(SetOneValue(&host.app, &host.source, ICAP_YRESOLUTION, TWTY_FIX32, word), TWRC_SUCCESS);
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
-  // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 48 pixels an inch.
-  const int x1 = 72, y1 = 444, x2 = 311, y2 = 516;
-  // No automatic crop after the preview (it would find the chart's pictures): the crop is drawn
-  // on the bare view.
+  // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 45 pixels an inch.
+  const int x1 = 67, y1 = 418, x2 = 292, y2 = 485;
+  // No automatic crop after the preview (it would find the chart's pictures), and simple mode,
+  // in which the session starts, has no crop of its own: the crop is drawn on the bare view.
   const TW_UINT16 previewCropType = 0x8032;
   ASSERT_EQ(SetOneValue(&host.app, &host.source, previewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
   std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
@@ -175,12 +176,13 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   ASSERT_EQ(images.size(), 2u);
   const double W = view.right - view.left, H = view.bottom - view.top;
   ASSERT_GT(W, 100);
-  // The view holds the aspect of the preview area, the default paper: US letter, 8.5 x 11
-  // inches.
-  EXPECT_NEAR(H / W, 11 / 8.5, 2.0 / W);
+  // The view holds the aspect of the preview area: simple mode, in which the session starts,
+  // has no paper size, so the whole glass, 10208 x 14032 pixels at 1200 dpi.
+  const double glassWidth = 10208 / 1200.0, glassHeight = 14032 / 1200.0;
+  EXPECT_NEAR(H / W, glassHeight / glassWidth, 2.0 / W);
 
   // The chart's grid across the previewed view and down it, within a view pixel of where the
-  // glass has it: the view's scale is its width over 8.5 inches. The grid lines are drawn
+  // glass has it: the view's scale is its width over the glass's width. The grid lines are drawn
   // thinner than a view pixel, so a line shows as a pixel darker than the paper next to it,
   // in one channel at least (the sensor's colours lie a little apart on thin lines).
   KoraPngPixels rgb;
@@ -189,7 +191,7 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
     const KoraPngPixels& p;
     int At(uint32_t x, uint32_t y) const { return std::min({p.At(x, y, 0), p.At(x, y, 1), p.At(x, y, 2)}); }
   } shot{rgb};
-  const double perInch = W / 8.5;
+  const double perInch = W / glassWidth;
   // Along 10.6 inches down and 0.6 inches in, off the quarter-inch lines.
   const long row = view.top + long(10.6 * perInch), column = view.left + long(0.6 * perInch);
   auto darkNear = [&](bool across, double at) {
@@ -203,12 +205,14 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
     return darkest;
   };
   const int paper = shot.At(uint32_t(view.left + long(0.6 * perInch)), uint32_t(row));
-  for (int k = 1; k <= 8; ++k) EXPECT_LT(darkNear(true, k * perInch), paper - 20) << "across " << k;
+  // Automatic tone, on by the preference after a preview, lifts the chart's light lines at 7
+  // and 8 inches to white; the dark ones are checked.
+  for (int k = 1; k <= 6; ++k) EXPECT_LT(darkNear(true, k * perInch), paper - 20) << "across " << k;
   for (int k = 1; k <= 10; ++k) EXPECT_LT(darkNear(false, k * perInch), paper - 20) << "down " << k;
 
   // The crop in inches; two view pixels either way at 100 dpi (where the handles take the
   // corners), and a pixel of rounding.
-  const double inch = 8.5 / W, left = x1 * inch, top = y1 * inch;
+  const double inch = glassWidth / W, left = x1 * inch, top = y1 * inch;
   const double tolerance = 2 * 100 * inch + 1;
   const Received& crop = images[0];
   EXPECT_NEAR(crop.info.ImageWidth, (x2 - x1) * inch * 100, tolerance);
@@ -216,12 +220,15 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   // The vertical inch lines 2 to 6 in the scan, where the glass has them, and the horizontal
   // one at 10 inches.
   const long scanRow = long((10.6 - top) * 100), scanColumn = long((5.6 - left) * 100);
+  ASSERT_LT(scanRow, long(crop.info.ImageLength));
+  ASSERT_LT(scanColumn, long(crop.info.ImageWidth));
   const std::vector<double> lines =
       DarkRuns(crop.info.ImageWidth, [&](long i) { return crop.At(i, scanRow); }, 0x60);
   ASSERT_EQ(lines.size(), 5u);
   for (size_t k = 0; k < lines.size(); ++k) EXPECT_NEAR(lines[k], (k + 2 - left) * 100, tolerance) << k;
+  // A line that falls across two scan rows shows at about half its depth in each.
   const std::vector<double> rows =
-      DarkRuns(crop.info.ImageLength, [&](long i) { return crop.At(scanColumn, i); }, 0x60);
+      DarkRuns(crop.info.ImageLength, [&](long i) { return crop.At(scanColumn, i); }, 0xC0);
   ASSERT_EQ(rows.size(), 1u);
   for (size_t k = 0; k < rows.size(); ++k) EXPECT_NEAR(rows[k], (k + 10 - top) * 100, tolerance) << k;
 
@@ -324,11 +331,12 @@ class ShownSession {
 };
 
 // The share of pixels of the previewed glass in two shots of the main window that differ by
-// more than a little (the view's edge shows whether the window is active).
+// more than a little, inside the whole glass's place in the image view (the preview's frame,
+// at columns 90 and 474, shows whether the window is active).
 double Differing(const std::string& a, const std::string& b) {
   KoraPngPixels x, y;
   if (!KoraReadPng(a, 1, &x) || !KoraReadPng(b, 1, &y) || x.width != y.width || x.height != y.height) return 1;
-  constexpr uint32_t kLeft = 82, kTop = 56, kRight = 484, kBottom = 576;
+  constexpr uint32_t kLeft = 92, kTop = 56, kRight = 474, kBottom = 576;
   if (x.width < kRight || x.height < kBottom) return 1;
   size_t differ = 0;
   for (uint32_t j = kTop; j < kBottom; ++j)

@@ -1,6 +1,6 @@
 // One length held at once in inches, pixels and centimetres; the pixels belong to the
 // resolution at which the value was made. Units are TWAIN's: 0 inches, 1 centimetres,
-// 5 pixels. Lengths are cut to decimals toward zero, never rounded.
+// 5 pixels. Lengths are cut to decimals toward zero unless rounding is asked for.
 #pragma once
 #include "MacTypes.h"
 
@@ -25,8 +25,7 @@ class CImageValue {
   void SetIn(double value, short decimals);
   void SetCm(double value, short decimals);
   void SetPx(double value, short decimals);
-  // Cut to `decimals` places when that is 0 or more; `rounding` goes through the localized
-  // number text, which cuts the same way.
+  // Cut, or with `rounding` rounded, to `decimals` places when that is 0 or more.
   double GetIn(short decimals, unsigned char rounding) const;
   double GetCm(short decimals, unsigned char rounding) const;
   double GetPx(short decimals, unsigned char rounding) const;

@@ -62,7 +62,6 @@ double StrToDouble(const unsigned char* text, unsigned char localized) {
 
 void DoubleToStr(double value, unsigned char* text, short decimals) {
   if (!text) return;
-  CImageValue::OmitValue(value, decimals);
   char buffer[512];
   int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals < 0 ? 6 : int(decimals), value);
   if (n < 0) n = 0;

@@ -1,0 +1,169 @@
+// The advanced page's crop through the host: typed input sizes, crops drawn on the preview,
+// the keep-proportions switch and one crop per photograph, with the user interface shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KoraSim.h"
+#include "PhotoGlass.h"
+#include "ScanHost.h"
+#include "TestRoot.h"
+#include "UISession.h"
+
+namespace {
+
+constexpr const char* kAdvanced = "click 128 Mode\ntab 128 0x7D0 1\n";
+
+class AdvancedCropSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(KoraSim::UseDefaultGlass());
+    ASSERT_TRUE(host.IsOpen());
+  }
+  void TearDown() override { KoraSim::UseDefaultGlass(); }
+  std::string Play(const std::string& text, const std::string& shots = std::string()) {
+    const std::string script = root.Path() + "/session.txt";
+    std::ofstream(script) << text;
+    testing::internal::CaptureStdout();
+    ok = RunUISession(host.App(), host.Source(), script, [this](int) {
+      images.emplace_back();
+      return host.ReadImage(images.back());
+    }, shots);
+    return testing::internal::GetCapturedStdout();
+  }
+  // The text a pane showed the nth time it was printed.
+  static std::string Text(const std::string& out, const std::string& pane, int nth) {
+    std::istringstream in(out);
+    std::string line;
+    const std::string head = "pane 128 " + pane + " ";
+    while (std::getline(in, line))
+      if (line.compare(0, head.size(), head) == 0 && nth-- == 0) {
+        const size_t a = line.find("text \""), b = line.find('"', a + 6);
+        return a == std::string::npos ? "(no text)" : line.substr(a + 6, b - a - 6);
+      }
+    return "(not printed)";
+  }
+  // No automatic crop after the preview (it would find the chart's pictures): the preview
+  // leaves no crop, the whole glass, so a typed width starts from the glass's left edge.
+  void WholeGlassCrop() {
+    const TW_UINT16 previewCropType = 0x8032;
+    ASSERT_EQ(host.Set(previewCropType, TWTY_UINT16, 1), e2e::S);
+  }
+  static int Count(const std::string& out, const std::string& what) {
+    int n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  KoraTestRoot root;
+  e2e::Host host;
+  bool ok = false;
+  std::vector<e2e::Image> images;
+};
+
+// Clears a field of the page and types into it, Return confirming.
+std::string Enter(const char* field, const std::string& text) {
+  return std::string("click 128 ") + field + "\nkey down delete delete delete delete delete delete delete\ntype " +
+         text + "\nkey return\nwait 10\npane 128 " + field + "\n";
+}
+
+// 5 cm and 3 cm at 150 dpi are 295.3 and 177.2 pixels.
+TEST_F(AdvancedCropSession, ATypedCropIsWhatTheHostReceives) {
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 3\nmenu 128 aCMd 2\nmenu 128 aUnt 2\npreview\n";
+  s += Enter("aWid", "5.00") + Enter("aHei", "3.00") + "scan\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Text(out, "aWid", 0), "5.00") << out;
+  EXPECT_EQ(Text(out, "aHei", 0), "3.00") << out;
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].info.BitsPerPixel, 8);
+  EXPECT_NEAR(double(images[0].Width()), 295, 1);
+  EXPECT_NEAR(double(images[0].Height()), 177, 1);
+}
+
+// At 300 dpi the smallest crop is 48 pixels, 0.4064 cm, shown as 0.40: below that an entry
+// is refused and the field shows the size in force again; the paper's width is the limit above.
+TEST_F(AdvancedCropSession, TypedSizesAreHeldBetweenTheMinimumAndThePaper) {
+  WholeGlassCrop();
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 5\nmenu 128 aUnt 2\npreview\n";
+  s += Enter("aWid", "3.00") + Enter("aWid", "0.39") + Enter("aWid", "0.40") + "menu 128 aUnt 3\npane 128 aWid\n" +
+       "menu 128 aUnt 2\n" + Enter("aWid", "0.41") + Enter("aHei", "0.39") + Enter("aWid", "25.00") +
+       Enter("aWid", "21.50") + "close\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Text(out, "aWid", 0), "3.00") << out;
+  EXPECT_EQ(Text(out, "aWid", 1), "3.00") << out;  // 0.39 refused
+  EXPECT_EQ(Text(out, "aWid", 2), "0.40") << out;
+  EXPECT_EQ(Text(out, "aWid", 3), "48") << out;  // the exact minimum, in pixels
+  EXPECT_EQ(Text(out, "aWid", 4), "0.41") << out;
+  EXPECT_NE(Text(out, "aHei", 0), "0.39") << out;
+  EXPECT_EQ(Text(out, "aWid", 5), "0.41") << out;  // 25 cm is wider than the paper
+  EXPECT_EQ(Text(out, "aWid", 6), "21.50") << out;
+  EXPECT_EQ(Count(out, "alert "), 3) << out;
+  EXPECT_EQ(Count(out, "outside the range allowed"), 3) << out;
+}
+
+// A crop drawn smaller than the minimum grows to it (drawn on a preview left without a crop);
+// keep proportions then takes the output's ratio, so that a typed width moves the height with
+// it, and off lets the sides go apart.
+TEST_F(AdvancedCropSession, DrawnCropsGrowToTheMinimumAndProportionsFollowTheSwitch) {
+  WholeGlassCrop();
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 5\nmenu 128 aUnt 3\npreview\n"
+       "drag 128 ImgV 50 50 53 54 6\nwait 10\npane 128 aWid\n"
+       "pane 128 aHei\n";
+  s += "menu 128 aUnt 1\n" + Enter("aWid", "2.00") + Enter("aHei", "1.00") + "click 128 KPro\npane 128 KPro\n" +
+       Enter("aWid", "1.00") + "pane 128 aHei\n" + "click 128 KPro\npane 128 KPro\n" + Enter("aWid", "1.50") +
+       "pane 128 aHei\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Text(out, "aWid", 0), "48") << out;
+  EXPECT_EQ(Text(out, "aHei", 0), "48") << out;
+  EXPECT_NE(out.find("pane 128 KPro value 1"), std::string::npos) << out;
+  EXPECT_EQ(Text(out, "aHei", 2), "0.50") << out;
+  EXPECT_NE(out.find("pane 128 KPro value 0"), std::string::npos) << out;
+  EXPECT_EQ(Text(out, "aWid", 3), "1.50") << out;
+  EXPECT_EQ(Text(out, "aHei", 3), "0.50") << out;
+}
+
+// The photographs of the shipped glass, found on the preview: one crop each, the resolution
+// held to 300 dpi and no size shown; back to one crop, the sizes return.
+TEST_F(AdvancedCropSession, SeveralPhotographsGetACropEachUntilTheCropIsReset) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 7\nexpect ICAP_XRESOLUTION 600\npreview\nclick 128 MuCp\nwait 10\n"
+       "expect ICAP_XRESOLUTION 300\nexpect ICAP_YRESOLUTION 300\npane 128 aWid\npane 128 aRes\nshot multi\n"
+       "menu 128 aCMd 2\nexpect 0x8001 1\n"
+       "click 128 RsMc\nwait 10\nexpect ICAP_XRESOLUTION 300\npane 128 aWid\npane 128 aRes\nshot single\nclose\n";
+  const std::string out = Play(s, root.Path());
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Text(out, "aWid", 0), "") << out;
+  EXPECT_NE(Text(out, "aWid", 1), "") << out;
+  EXPECT_NE(out.find("pane 128 aRes value 5 "), std::string::npos) << out;
+}
+
+// A host that takes one transfer gets one crop round all three photographs; chosen, it is
+// scanned as one image.
+TEST_F(AdvancedCropSession, OneTransferScansTheAreaRoundAllPhotographs) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  ASSERT_EQ(host.Set(CAP_XFERCOUNT, TWTY_INT16, 1), e2e::S);
+  std::string s = kAdvanced;
+  s += "expect 0x8015 1\nmenu 128 aRes 1\npreview\nclick 128 MuCp\nwait 10\nclick 128 ImgV\nscan\nclose\n";
+  const std::string out = Play(s, root.Path());
+  ASSERT_TRUE(ok) << out;
+  ASSERT_EQ(images.size(), 1u);
+  double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+  for (const PhotoTruth& p : MakePhotoGlass(ShippedPhotoGlass(75)).photos)
+    for (const auto& c : p.corner)
+      l = std::min(l, c[0]), r = std::max(r, c[0]), t = std::min(t, c[1]), b = std::max(b, c[1]);
+  EXPECT_NEAR(double(images[0].Width()), r - l, 6) << out;
+  EXPECT_NEAR(double(images[0].Height()), b - t, 6) << out;
+}
+
+}  // namespace
