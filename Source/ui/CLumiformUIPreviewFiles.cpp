@@ -53,7 +53,8 @@ using UByteOrder::PutHost;
 
 bool Transparency() { return Cap(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE; }
 
-// The file of the preferences folder; fnfErr (with the specification made) when it is missing.
+// The kept or undo preview file in the preferences folder; fnfErr (with the FSSpec filled in)
+// when it is missing.
 OSErr PreviewFileSpec(bool undo, FSSpec& spec) {
   short volume = 0;
   SInt32 folder = 0;

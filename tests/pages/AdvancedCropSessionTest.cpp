@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "KoraSim.h"
+#include "PageSession.h"
 #include "PhotoGlass.h"
 #include "ScanHost.h"
 #include "TestRoot.h"
-#include "UISession.h"
 
 namespace {
+
+using page_session::Count;
+using page_session::PaneText;
 
 constexpr const char* kAdvanced = "click 128 Mode\ntab 128 0x7D0 1\n";
 
@@ -26,37 +29,16 @@ class AdvancedCropSession : public testing::Test {
   }
   void TearDown() override { KoraSim::UseDefaultGlass(); }
   std::string Play(const std::string& text, const std::string& shots = std::string()) {
-    const std::string script = root.Path() + "/session.txt";
-    std::ofstream(script) << text;
-    testing::internal::CaptureStdout();
-    ok = RunUISession(host.App(), host.Source(), script, [this](int) {
+    return page_session::Play(host, root, text, shots, ok, [this](int) {
       images.emplace_back();
       return host.ReadImage(images.back());
-    }, shots);
-    return testing::internal::GetCapturedStdout();
-  }
-  // The text a pane showed the nth time it was printed.
-  static std::string Text(const std::string& out, const std::string& pane, int nth) {
-    std::istringstream in(out);
-    std::string line;
-    const std::string head = "pane 128 " + pane + " ";
-    while (std::getline(in, line))
-      if (line.compare(0, head.size(), head) == 0 && nth-- == 0) {
-        const size_t a = line.find("text \""), b = line.find('"', a + 6);
-        return a == std::string::npos ? "(no text)" : line.substr(a + 6, b - a - 6);
-      }
-    return "(not printed)";
+    });
   }
   // No automatic crop after the preview (it would find the chart's pictures): the preview
   // leaves no crop, the whole glass, so a typed width starts from the glass's left edge.
   void WholeGlassCrop() {
     const TW_UINT16 previewCropType = 0x8032;
     ASSERT_EQ(host.Set(previewCropType, TWTY_UINT16, 1), e2e::S);
-  }
-  static int Count(const std::string& out, const std::string& what) {
-    int n = 0;
-    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
-    return n;
   }
 
   KoraTestRoot root;
@@ -65,10 +47,9 @@ class AdvancedCropSession : public testing::Test {
   std::vector<e2e::Image> images;
 };
 
-// Clears a field of the page and types into it, Return confirming.
-std::string Enter(const char* field, const std::string& text) {
-  return std::string("click 128 ") + field + "\nkey down delete delete delete delete delete delete delete\ntype " +
-         text + "\nkey return\nwait 10\npane 128 " + field + "\n";
+// Types into a field of the page and prints the field.
+std::string Enter(const std::string& field, const std::string& text) {
+  return page_session::Enter(field, text) + "pane 128 " + field + "\n";
 }
 
 // 5 cm and 3 cm at 150 dpi are 295.3 and 177.2 pixels.
@@ -78,8 +59,8 @@ TEST_F(AdvancedCropSession, ATypedCropIsWhatTheHostReceives) {
   s += Enter("aWid", "5.00") + Enter("aHei", "3.00") + "scan\nclose\n";
   const std::string out = Play(s);
   ASSERT_TRUE(ok) << out;
-  EXPECT_EQ(Text(out, "aWid", 0), "5.00") << out;
-  EXPECT_EQ(Text(out, "aHei", 0), "3.00") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 0), "5.00") << out;
+  EXPECT_EQ(PaneText(out, "aHei", 0), "3.00") << out;
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].info.BitsPerPixel, 8);
   EXPECT_NEAR(double(images[0].Width()), 295, 1);
@@ -97,14 +78,14 @@ TEST_F(AdvancedCropSession, TypedSizesAreHeldBetweenTheMinimumAndThePaper) {
        Enter("aWid", "21.50") + "close\n";
   const std::string out = Play(s);
   ASSERT_TRUE(ok) << out;
-  EXPECT_EQ(Text(out, "aWid", 0), "3.00") << out;
-  EXPECT_EQ(Text(out, "aWid", 1), "3.00") << out;  // 0.39 refused
-  EXPECT_EQ(Text(out, "aWid", 2), "0.40") << out;
-  EXPECT_EQ(Text(out, "aWid", 3), "48") << out;  // the exact minimum, in pixels
-  EXPECT_EQ(Text(out, "aWid", 4), "0.41") << out;
-  EXPECT_NE(Text(out, "aHei", 0), "0.39") << out;
-  EXPECT_EQ(Text(out, "aWid", 5), "0.41") << out;  // 25 cm is wider than the paper
-  EXPECT_EQ(Text(out, "aWid", 6), "21.50") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 0), "3.00") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 1), "3.00") << out;  // 0.39 refused
+  EXPECT_EQ(PaneText(out, "aWid", 2), "0.40") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 3), "48") << out;  // the exact minimum, in pixels
+  EXPECT_EQ(PaneText(out, "aWid", 4), "0.41") << out;
+  EXPECT_NE(PaneText(out, "aHei", 0), "0.39") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 5), "0.41") << out;  // 25 cm is wider than the paper
+  EXPECT_EQ(PaneText(out, "aWid", 6), "21.50") << out;
   EXPECT_EQ(Count(out, "alert "), 3) << out;
   EXPECT_EQ(Count(out, "outside the range allowed"), 3) << out;
 }
@@ -123,13 +104,13 @@ TEST_F(AdvancedCropSession, DrawnCropsGrowToTheMinimumAndProportionsFollowTheSwi
        "pane 128 aHei\nclose\n";
   const std::string out = Play(s);
   ASSERT_TRUE(ok) << out;
-  EXPECT_EQ(Text(out, "aWid", 0), "48") << out;
-  EXPECT_EQ(Text(out, "aHei", 0), "48") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 0), "48") << out;
+  EXPECT_EQ(PaneText(out, "aHei", 0), "48") << out;
   EXPECT_NE(out.find("pane 128 KPro value 1"), std::string::npos) << out;
-  EXPECT_EQ(Text(out, "aHei", 2), "0.50") << out;
+  EXPECT_EQ(PaneText(out, "aHei", 2), "0.50") << out;
   EXPECT_NE(out.find("pane 128 KPro value 0"), std::string::npos) << out;
-  EXPECT_EQ(Text(out, "aWid", 3), "1.50") << out;
-  EXPECT_EQ(Text(out, "aHei", 3), "0.50") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 3), "1.50") << out;
+  EXPECT_EQ(PaneText(out, "aHei", 3), "0.50") << out;
 }
 
 // The photographs of the shipped glass, found on the preview: one crop each, the resolution
@@ -143,8 +124,8 @@ TEST_F(AdvancedCropSession, SeveralPhotographsGetACropEachUntilTheCropIsReset) {
        "click 128 RsMc\nwait 10\nexpect ICAP_XRESOLUTION 300\npane 128 aWid\npane 128 aRes\nshot single\nclose\n";
   const std::string out = Play(s, root.Path());
   ASSERT_TRUE(ok) << out;
-  EXPECT_EQ(Text(out, "aWid", 0), "") << out;
-  EXPECT_NE(Text(out, "aWid", 1), "") << out;
+  EXPECT_EQ(PaneText(out, "aWid", 0), "") << out;
+  EXPECT_NE(PaneText(out, "aWid", 1), "") << out;
   EXPECT_NE(out.find("pane 128 aRes value 5 "), std::string::npos) << out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KoraSim.h"
+#include "PageSession.h"
 #include "ScanHost.h"
 #include "TWAIN/DSM.h"
 #include "TestRoot.h"
@@ -28,9 +29,8 @@ TEST(CorrectionScan, TheUnsharpMaskChangesTheChartsEdgesAndLeavesItsFlatAreas) {
   const std::string script = root.Path() + "/session.txt";
   // Entering advanced mode brings back the resolution kept for it; the advanced page's own
   // field sets 50 dpi again.
-  std::ofstream(script) << "click 128 Mode\nexpect ICAP_XRESOLUTION 300\nclick 128 aCRs\n"
-                           "key down delete delete delete delete delete delete delete\ntype 50\nkey return\nwait 10\n"
-                           "expect ICAP_XRESOLUTION 50\ntab 128 0x7D0 2\nexpect 0x8418 1\nscan\nclick 128 aFUn\nexpect 0x8418 0\n"
+  std::ofstream(script) << "click 128 Mode\nexpect ICAP_XRESOLUTION 300\n" << page_session::Enter("aCRs", "50")
+                        << "expect ICAP_XRESOLUTION 50\ntab 128 0x7D0 2\nexpect 0x8418 1\nscan\nclick 128 aFUn\nexpect 0x8418 0\n"
                            "scan\nclose\n";
   const bool ok = RunUISession(host.App(), host.Source(), script, [&](int) {
     e2e::Image image;

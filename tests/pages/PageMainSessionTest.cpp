@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "KoraSim.h"
+#include "PageSession.h"
 #include "PngFile.h"
 #include "ScanHost.h"
 #include "TestRoot.h"
-#include "UISession.h"
 
 namespace {
+
+using page_session::Count;
+using page_session::Enter;
+using page_session::PaneState;
 
 constexpr const char* kAdvanced = "click 128 Mode\ntab 128 0x7D0 1\n";
 
@@ -24,27 +28,10 @@ class PageMainSession : public testing::Test {
     ASSERT_TRUE(host.IsOpen());
   }
   std::string Play(const std::string& text, const std::string& shots = std::string()) {
-    const std::string script = root.Path() + "/session.txt";
-    std::ofstream(script) << text;
-    testing::internal::CaptureStdout();
-    ok = RunUISession(host.App(), host.Source(), script, [this](int) {
+    return page_session::Play(host, root, text, shots, ok, [this](int) {
       images.emplace_back();
       return host.ReadImage(images.back());
-    }, shots);
-    return testing::internal::GetCapturedStdout();
-  }
-  static std::string PaneState(const std::string& out, const std::string& pane, int nth) {
-    std::istringstream in(out);
-    std::string line;
-    const std::string head = "pane 128 " + pane + " ";
-    while (std::getline(in, line))
-      if (line.compare(0, head.size(), head) == 0 && nth-- == 0) return line.substr(head.size());
-    return "(not printed)";
-  }
-  static int Count(const std::string& out, const std::string& what) {
-    int n = 0;
-    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
-    return n;
+    });
   }
 
   KoraTestRoot root;
@@ -61,12 +48,6 @@ long Coloured(const std::string& png) {
   for (uint32_t y = 120; y < 560; ++y)
     for (uint32_t x = 110; x < 450; ++x) n += p.At(x, y, 0) != p.At(x, y, 1) || p.At(x, y, 1) != p.At(x, y, 2);
   return n;
-}
-
-// Clears a field of the page and types into it, Return confirming.
-std::string Enter(const char* field, const std::string& text) {
-  return std::string("click 128 ") + field + "\nkey down delete delete delete delete delete delete delete\ntype " +
-         text + "\nkey return\nwait 10\n";
 }
 
 }  // namespace

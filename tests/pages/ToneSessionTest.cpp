@@ -14,6 +14,7 @@
 
 #include "KoraSim.h"
 #include "MacMemory.h"
+#include "PageSession.h"
 #include "PngFile.h"
 #include "PrivateCaps.h"
 #include "ScanHost.h"
@@ -21,9 +22,12 @@
 #include "TestRoot.h"
 #include "ToneCurve.h"
 #include "UImage.h"
-#include "UISession.h"
 
 namespace {
+
+using page_session::Count;
+using page_session::Enter;
+using page_session::PaneState;
 
 constexpr const char* kRefused = "\"A value you entered is outside the range allowed.\"";
 
@@ -56,29 +60,11 @@ class ToneSession : public testing::Test {
   }
   // Plays the script; what the session printed.
   std::string Play(const std::string& text, const std::string& shots = std::string()) {
-    const std::string script = root.Path() + "/session.txt";
-    std::ofstream(script) << text;
-    testing::internal::CaptureStdout();
-    ok = RunUISession(host.App(), host.Source(), script, [this](int) {
+    return page_session::Play(host, root, text, shots, ok, [this](int) {
       const TW_UINT16 rc = host.Take();
       images.push_back(host.pixels);
       return rc;
-    }, shots);
-    return testing::internal::GetCapturedStdout();
-  }
-  // The printed state of a pane, the nth time it was printed (from 0).
-  static std::string PaneState(const std::string& out, const std::string& pane, int nth) {
-    std::istringstream in(out);
-    std::string line;
-    const std::string head = "pane 128 " + pane + " ";
-    while (std::getline(in, line))
-      if (line.compare(0, head.size(), head) == 0 && nth-- == 0) return line.substr(head.size());
-    return "(not printed)";
-  }
-  static int Count(const std::string& out, const std::string& what) {
-    int n = 0;
-    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
-    return n;
+    });
   }
 
   // The mean level of a square of a grey image of the glass, round the chart's point in inches.
@@ -96,13 +82,6 @@ class ToneSession : public testing::Test {
   bool ok = false;
   std::vector<std::vector<uint8_t>> images;
 };
-
-// Clears a field of the tone page and types a value into it, Return confirming; then the idle
-// passes take the messages that hold clicks back.
-std::string Enter(const char* field, const char* text) {
-  return std::string("click 128 ") + field + "\nkey down delete delete delete delete delete delete\ntype " + text +
-         "\nkey return\nwait 10\n";
-}
 
 // Advanced mode comes back to its own resolution: the host's 50 dpi is typed again on the
 // settings page before the tone page is shown.
