@@ -282,17 +282,8 @@ void CPageDev::GetPrefsData(SPrefsData& record) {
 }
 
 void CPageDev::OnPreferences() {
-  LWindow* made = nullptr;
-  {
-    StCurResAndSetLFResFile resources;
-    made = LWindow::CreateWindow(kPrefsLayout, nullptr);
-  }
-  auto* window = dynamic_cast<CPrefsWindow*>(made);
-  if (!window) {
-    delete made;
-    return;
-  }
-  SetWindowKind(window->GetMacWindow(), CLFWindow::kWindowKind);
+  auto* window = CLFWindow::CreateDriverWindow<CPrefsWindow>(kPrefsLayout);
+  if (!window) return;
   window->AddAttachment(new CDefaultCommandKeyAttachment(kKeyPressMessage, true), nullptr, true);
   window->AddListener(this);
   SPrefsData record;

@@ -59,17 +59,8 @@ void CPageSimple::FinishCreateSelf() {
 
 CCustomItemWindow* CPageSimple::OpenCustomItemWindow(CPurposeItem* purpose) {
   if (!purpose) return nullptr;
-  LWindow* made = nullptr;
-  {
-    StCurResAndSetLFResFile resources;
-    made = LWindow::CreateWindow(CCustomItemWindow::kLayoutID, nullptr);
-  }
-  auto* window = dynamic_cast<CCustomItemWindow*>(made);
-  if (!window) {
-    delete made;
-    Throw_(FOUR_CHAR("nilP"));
-  }
-  SetWindowKind(window->GetMacWindow(), CLFWindow::kWindowKind);
+  auto* window = CLFWindow::CreateDriverWindow<CCustomItemWindow>(CCustomItemWindow::kLayoutID);
+  if (!window) Throw_(FOUR_CHAR("nilP"));
   window->AddListener(this);
   {
     StCurResAndSetLFResFile resources;

@@ -25,17 +25,8 @@ constexpr MessageT kKeyPressMessage = 814;
 }  // namespace
 
 CTestScanDlog* CTestScanDlog::OpenTestScanDlog(LListener* listener) {
-  LWindow* made = nullptr;
-  {
-    StCurResAndSetLFResFile resources;
-    made = LWindow::CreateWindow(kLayoutID, nullptr);
-  }
-  auto* dialog = dynamic_cast<CTestScanDlog*>(made);
-  if (!dialog) {
-    delete made;
-    return nullptr;
-  }
-  SetWindowKind(dialog->GetMacWindow(), CLFWindow::kWindowKind);
+  auto* dialog = CLFWindow::CreateDriverWindow<CTestScanDlog>(kLayoutID);
+  if (!dialog) return nullptr;
   dialog->SetUpTestScanDlg();
   dialog->AddAttachment(new CDefaultCommandKeyAttachment(kKeyPressMessage, true), nullptr, true);
   if (listener) dialog->AddListener(listener);

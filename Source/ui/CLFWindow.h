@@ -11,6 +11,7 @@
 
 #include "CLFControlHandler.h"
 #include "LWindow.h"
+#include "StCurResAndSetLFResFile.h"
 #include "TEventHandler.h"
 
 class CLFWindow : public LWindow {
@@ -21,6 +22,23 @@ class CLFWindow : public LWindow {
   CLFWindow(const SWindowInfo& info, LCommander* super);
   ~CLFWindow() override;
   static LWindow* Create(const SWindowInfo& info, LCommander* super) { return new CLFWindow(info, super); }
+  // Makes a layout of the driver's own resources: the window as a T, with the kind of the
+  // driver's windows, or null (nothing left made) when the layout makes another class.
+  template <class T>
+  static T* CreateDriverWindow(ResIDT layout) {
+    LWindow* made = nullptr;
+    {
+      StCurResAndSetLFResFile resources;
+      made = LWindow::CreateWindow(layout, nullptr);
+    }
+    T* window = dynamic_cast<T*>(made);
+    if (!window) {
+      delete made;
+      return nullptr;
+    }
+    SetWindowKind(window->GetMacWindow(), kWindowKind);
+    return window;
+  }
 
   void FinishCreate() override;
   void Show() override;
