@@ -66,11 +66,9 @@ const char kNonText[] = "tables, pictures, captions, titles and vertical text: l
 // The photograph is still an unknown component at the section stage, which takes the heading
 // in as one title with it; with the photograph a halftone the heading is a title of its own.
 const char kHalftones[] = "halftones: told by the component stage";
-// The table is found from its white cells; what lies in the cells, the ruled counts and the
-// border data wait for the frame-table conversion. The caption, a quarter inch below the
-// paragraph with nothing between, is stacked onto it by the final combining.
-const char kCellsLater[] = "the cells' words, the ruled counts and the border data: the frame-table conversion; "
-                           "the caption joined to the paragraph above it";
+// The caption, a quarter inch below the paragraph with nothing between, is stacked onto it by
+// the final combining.
+const char kCaptionBelowJoined[] = "the caption joined to the paragraph above it";
 // The halftone's light end falls away at the reduction, so the caption reaches left of it.
 // The gap down the halftone's left side runs on through the caption's word space to the
 // paragraph below and cuts the caption there: its left part, half an inch above the
@@ -90,7 +88,7 @@ const Row kRows[] = {
     {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
     {TestPageKind::Columns, 150, 0, kBSOk, "title", kPieces},
     {TestPageKind::Articles, 300, 0, kBSOk, "title text rule", nullptr},
-    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, "text table", kCellsLater},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, "text table cell", kCaptionBelowJoined},
     {TestPageKind::Picture, 300, 0, kBSOk, kText, kCaptionJoined},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
@@ -105,7 +103,7 @@ const Row kRows[] = {
     {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
     {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
     {TestPageKind::DropCapital, 300, 0, kBSOk, kText, kCaptionJoined},  // the capital in its paragraph
-    {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table region", kCellsLater},
+    {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table cell region", kCaptionBelowJoined},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -246,6 +244,10 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
       drift = std::max(drift, Drift(row, q));
     }
     if (!used[k] && u.x1 >= 0) used[k] = Inside(records[k], u, 2 * r + drift);
+    // The cells of an expected ruled table, which the ruled-table page tests check.
+    for (size_t i = 0; i < page.blocks.size() && !used[k]; ++i)
+      used[k] = records[k].type == kBSTypeRegion && page.blocks[i].kind == "table" &&
+                !page.blocks[i].columnBorders.empty() && Expected(row, page, i) && Inside(records[k], page.blocks[i].rect, 2 * r);
     EXPECT_TRUE(used[k]) << "record " << k << " type " << records[k].type << " at " << records[k].x0 << ","
                          << records[k].y0 << "-" << records[k].x1 << "," << records[k].y1 << " matches no block";
   }
