@@ -51,8 +51,7 @@ void BorderPass(cpform* f, rl_list* l) {
   rl_reduce(l, l->minGap);
   l->skew = int32_t(rl_getskew(l, f->cellCount) * 10000);
   const long extent = rows ? t->width : t->height;
-  // Kept as the rule has it: half the font unit taken as a skew value, not as a drift.
-  if (std::labs(extent * l->skew) / 10000 > l->unit / 2) l->skew = l->skew > 0 ? l->unit / 2 : -(l->unit / 2);
+  l->skew = rl_limit_skew(l->skew, extent, l->unit);
   if (rl_mintv_fix(l, t)) rl_reduce(l, l->minGap);
   rl_thickline(l, t);
   Renumber(l);
@@ -259,6 +258,13 @@ int Analyse(cpform* f) {
 }
 
 }  // namespace
+
+int rl_limit_skew(int skew, long extent, int unit) {
+  // Half the unit taken as a skew value, not as a drift: a strongly skewed table is taken as
+  // almost level.
+  if (std::labs(extent * skew) / 10000 > unit / 2) return skew > 0 ? unit / 2 : -(unit / 2);
+  return skew;
+}
 
 void cp_remove(cpform* f, rectblock* cell) {
   cell->prev = nullptr;

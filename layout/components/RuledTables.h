@@ -79,5 +79,8 @@ struct cpform {
 void b5_table_preformat(rectblock* c, uint8_t** image);
 int table_preformat(rectblock* table, rectblock* parent, uint8_t** image);
 void init_cpform(cpform* f, rectblock* table, rectblock* parent, uint8_t** image, uint32_t mode);
+// The skew of a border list after its drift over the table's extent is held to half the font
+// unit: beyond that the unit's half itself, with the skew's sign, in 1/10000.
+int rl_limit_skew(int skew, long extent, int unit);
 // Puts a cell on the context's removed list.
 void cp_remove(cpform* f, rectblock* cell);
