@@ -58,24 +58,54 @@ TEST_F(RuledTables, OneCellWithoutInnerLinesIsOneColumnAndOneRow) {
   EXPECT_EQ(t->nonTextHead->textCount, 1);
 }
 
+// The same with the variant mode of spec bit 0x800000.
 TEST_F(RuledTables, AThreeByTwoGridKeepsItsRulesAndCells) {
-  rectblock* t = Drawn(3, 2, 30, 16);
-  ASSERT_EQ(table_preformat(t, Root(t), mRows.data()), 1);
-  ASSERT_EQ(t->columns, 3);
-  ASSERT_EQ(t->rowCount, 2);
-  const int xs[] = {2, 33, 64, 95}, ys[] = {2, 19, 36};
-  for (int i = 0; i <= 3; ++i) EXPECT_EQ(t->columnBorders[i], xs[i]) << i;
-  for (int j = 0; j <= 2; ++j) EXPECT_EQ(t->rowBorders[j], ys[j]) << j;
-  ASSERT_EQ(count_block(t->nonTextHead), 6);
-  int k = 0;
-  for (rectblock* c = t->nonTextHead; c; c = c->next, ++k) {
-    const white* w = c->whiteHead;
-    EXPECT_EQ(w->firstColumn, k % 3 + 1);
-    EXPECT_EQ(w->lastColumn, k % 3 + 1);
-    EXPECT_EQ(w->firstRow, k / 3 + 1);
-    EXPECT_EQ(w->sides, 0x1111) << "every side ruled";
-    EXPECT_EQ(c->textCount, 1);
+  for (uint32_t spec : {0u, 0x800000u}) {
+    SetUp();
+    spm_flag = spec;
+    rectblock* t = Drawn(3, 2, 30, 16);
+    ASSERT_EQ(table_preformat(t, Root(t), mRows.data()), 1);
+    ASSERT_EQ(t->columns, 3);
+    ASSERT_EQ(t->rowCount, 2);
+    const int xs[] = {2, 33, 64, 95}, ys[] = {2, 19, 36};
+    for (int i = 0; i <= 3; ++i) EXPECT_EQ(t->columnBorders[i], xs[i]) << i;
+    for (int j = 0; j <= 2; ++j) EXPECT_EQ(t->rowBorders[j], ys[j]) << j;
+    ASSERT_EQ(count_block(t->nonTextHead), 6);
+    int k = 0;
+    for (rectblock* c = t->nonTextHead; c; c = c->next, ++k) {
+      const white* w = c->whiteHead;
+      EXPECT_EQ(w->firstColumn, k % 3 + 1);
+      EXPECT_EQ(w->lastColumn, k % 3 + 1);
+      EXPECT_EQ(w->firstRow, k / 3 + 1);
+      EXPECT_EQ(w->sides, 0x1111) << "every side ruled";
+      EXPECT_EQ(c->textCount, 1);
   }
+  TearDown();
+  }
+}
+
+// An open cell whose box starts left of the table has no range between the borders: it leaves
+// the matrix and its word reaches the cell it lies in.
+TEST_F(RuledTables, ACellOutsideTheBordersGivesItsContentsToTheCellsTheyOverlap) {
+  rectblock* t = Drawn(2, 1, 30, 16);
+  rectblock* open = HandBox(0, 3, 20, 17);
+  open->kind = kKindUnclassified;
+  open->whiteHead = open->whiteTail = static_cast<white*>(bm_zmem_man(sizeof(white)));
+  set_rect(open->whiteHead, 0, 3, 20, 17);
+  open->whiteHead->lastColumn = -1;
+  rectblock* word = HandBox(40, 8, 50, 12);
+  word->kind = kKindText;
+  list_append(text_list(open), word);
+  open->textCount = 1;
+  list_append(nontext_list(t), open);
+  ASSERT_EQ(table_preformat(t, Root(t), mRows.data()), 1);
+  ASSERT_EQ(t->columns, 2);
+  ASSERT_EQ(count_block(t->nonTextHead), 2);
+  rectblock* second = t->nonTextHead->next;
+  EXPECT_EQ(second->textCount, 2);
+  bool has = false;
+  for (rectblock* x = second->textHead; x; x = x->next) has |= x == word;
+  EXPECT_TRUE(has);
 }
 
 // 64 column and 64 row borders: a sum of 128 and a product of 4096 are allowed; one column
