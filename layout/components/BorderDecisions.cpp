@@ -4,6 +4,7 @@
 
 #include "BlockSelection.h"
 #include "BorderMeasures.h"
+#include "TableMatrix.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ int ov_pair(int tag, const rectblock* c, int a, int b, int lo, int d, int hi) {
 }
 
 int tb_ex_frm(int side, cpform* f, int c, int r) {
-  for (rectblock* x = f->at(c, r).cell; x; x = x->next) {
+  for (rectblock* x = mat_chain_head(f->at(c, r).cell); x; x = x->next) {
     const white* w = x->whiteHead;
     if (w->firstColumn <= c && c <= w->lastColumn && w->firstRow <= r && r <= w->lastRow) {
       if (w->edgeFlags != 15) return 1;
@@ -152,7 +153,7 @@ void ebd_onrl(cpform* f, rl_list* L, rl_list* O, int k) {
     auto look = [&](int after) -> rectblock* {
       const mat_entry* e = Beside(f, L, k, j, after);
       if (!e) return nullptr;
-      for (rectblock* x = e->cell; x; x = x->next) {
+      for (rectblock* x = mat_chain_head(e->cell); x; x = x->next) {
         int a0, a1, l0, l1;
         Range(L, x->whiteHead, &a0, &a1, &l0, &l1);
         if (l0 != j) continue;
@@ -246,7 +247,7 @@ void ebd_onrl2(cpform* f, rl_list* L, rl_list* O, int k) {
   for (int j = 1; j <= places; ++j) {
     if (bd_present(bd_word(f, L, k, j))) P += PlaceLength(O, j), ++present;
     const mat_entry& e = Cols(L) ? f->at(across, j) : f->at(j, across);
-    for (rectblock* x = e.cell; x; x = x->next) {
+    for (rectblock* x = mat_chain_head(e.cell); x; x = x->next) {
       int a0, a1, l0, l1;
       Range(L, x->whiteHead, &a0, &a1, &l0, &l1);
       if (l0 == j) {

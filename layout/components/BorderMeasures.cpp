@@ -6,6 +6,7 @@
 
 #include "BlockSelection.h"
 #include "BorderDecisions.h"
+#include "TableMatrix.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ void mat_setbd(cpform* f) {
   // Cell sides.
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c)
-      for (rectblock* x = f->at(c, r).cell; x; x = nullptr) {
+      for (rectblock* x = mat_chain_head(f->at(c, r).cell); x; x = x->next) {
         const white* w = x->whiteHead;
         if (w->firstColumn != c || w->firstRow != r) continue;
         for (int j = w->firstColumn; j <= w->lastColumn; ++j) {
@@ -244,7 +245,7 @@ void mat_setbd(cpform* f) {
         mat_chkbd(f, R, C, nullptr, r, c, c);
         continue;
       }
-      for (; x; x = x->next) {
+      for (x = mat_chain_head(x); x; x = x->next) {
         const white* w = x->whiteHead;
         if (w->firstColumn != c || w->firstRow != r) continue;
         const int fc = w->firstColumn, lc = w->lastColumn, fr = w->firstRow, lr = w->lastRow;

@@ -74,6 +74,8 @@ void InsertOrdered(blocklist l, rectblock* c) {
 
 }  // namespace
 
+rectblock* mat_chain_head(rectblock* cell) { return ChainHead(cell); }
+
 rectblock* cell_make() {
   rectblock* c = bm_block_rect(1);
   auto* w = static_cast<white*>(bm_zmem_man(sizeof(white)));

@@ -42,5 +42,7 @@ void cell_append_cc(int mode, rectblock* c, rectblock* cell);
 int cell_append_cc_inside(int mode, rectblock* c, rectblock* cell, const int16_t* rect);
 int cell_inchk2(const rectblock* c, const int16_t* rect);
 void cell_clip_cc_inside(int mode, rectblock* c, rectblock* cell, const int16_t* rect);
+// The first cell of the conflict chain a place's cell stands in.
+rectblock* mat_chain_head(rectblock* cell);
 // Places of a cell's record range cleared (where they hold it or its chain).
 void mat_clear_places(cpform* f, rectblock* cell);

@@ -74,7 +74,9 @@ TEST_F(TableMatrix, NeighboursWithoutARuleBetweenJoinWhenTheirSidesAgree) {
     set_cell_side(b->whiteHead, kSideBottom, sameBottom ? 1 : 0);
     EXPECT_EQ(mat_combine(&f), sameBottom ? 1 : 0);
     EXPECT_EQ(f.at(2, 1).cell == a, sameBottom);
-    if (sameBottom) EXPECT_EQ(a->whiteHead->lastColumn, 2);
+    if (sameBottom) {
+      EXPECT_EQ(a->whiteHead->lastColumn, 2);
+    }
   }
 }
 
