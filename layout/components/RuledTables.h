@@ -48,7 +48,7 @@ enum : uint16_t { kCellBoxIsRecord = 32, kCellDivided = 0x200, kCellSubArea = 28
 // Flags of a cell record.
 enum : uint16_t { kCellWhole = 32, kCellSubAreas = 64 };
 
-// The analysis modes (0x1f with spec bit 0x800000).
+// The analysis modes (0x1f with bit 0x800000 of the mode word `spm_flag`).
 enum : uint32_t { kModeNearBorder = 1, kModeDotSeparator = 2, kModeVerdict = 4, kModeRelaxed = 8, kModeLineRule = 16 };
 constexpr uint32_t kSpecRuledVariants = 0x800000;
 

@@ -58,11 +58,11 @@ TEST_F(RuledTables, OneCellWithoutInnerLinesIsOneColumnAndOneRow) {
   EXPECT_EQ(t->nonTextHead->textCount, 1);
 }
 
-// The same with the variant mode of spec bit 0x800000.
+// The same with the variant mode of bit 0x800000 of the mode word.
 TEST_F(RuledTables, AThreeByTwoGridKeepsItsRulesAndCells) {
-  for (uint32_t spec : {0u, 0x800000u}) {
+  for (uint32_t mode : {0u, 0x800000u}) {
     SetUp();
-    spm_flag = spec;
+    spm_flag = mode;
     rectblock* t = Drawn(3, 2, 30, 16);
     ASSERT_EQ(table_preformat(t, Root(t), mRows.data()), 1);
     ASSERT_EQ(t->columns, 3);
