@@ -1,6 +1,8 @@
 #include "BlockSelection.h"
 
 #include "AxisConversion.h"
+#include "GroupLabels.h"
+#include "GroupTree.h"
 #include "GroupingNodes.h"
 #include "ImageDirection.h"
 #include "ImageReduction.h"
