@@ -157,5 +157,6 @@ sectionblock* BlockSelectionWithBGroup(const BSImage* image, const BSRect* rect,
   }
   sectionblock* root = BlockSelection(image, rect, documentType, columnStyle, flowFlag, workArea, workSize, error);
   spm_flag = saved;
+  rootBG = nullptr;  // the tree is the caller's: a later run with the group bits set must not reach it
   return root;
 }

@@ -141,6 +141,26 @@ bool Indented(const rectblock* c, const BGroup* g, const int16_t* in, const int1
   return (g->flags & kGroupRightIndented) && (c->x1 >= in[X1] - 1 || c->height < VSPOINTI) && c->x0 > r[X1] - HSFONT;
 }
 
+// Moves the region's text (or non-text) children lying inside I to the inner lists; the
+// number left behind.
+int MoveInside(rectblock* e, const int16_t* in, bool text) {
+  int staying = 0;
+  for (rectblock* d = text ? e->textHead : e->nonTextHead; d;) {
+    rectblock* next = d->next;
+    if (!if_bs_rect_within(rect_of(d), in)) {
+      ++staying;
+    } else if (text) {
+      remove_textblock(d, e);
+      Append(inner_txt, d);
+    } else {
+      remove_nontextblock(d, e);
+      Append(inner_nt, d);
+    }
+    d = next;
+  }
+  return staying;
+}
+
 }  // namespace
 
 int bgrp_frame(BGroup* g, rectblock* root) {
@@ -181,8 +201,10 @@ int acc_virtual_frame(BGroup* g, rectblock* root) {
 
   // The projections: over the root group, and over this group widened as the border parts
   // are projected, every index inside the arrays.
-  ClearHist(yhist, rootBG->y0, rootBG->y1);
-  ClearHist(xhist, rootBG->x0, rootBG->x1);
+  if (rootBG) {
+    ClearHist(yhist, rootBG->y0, rootBG->y1);
+    ClearHist(xhist, rootBG->x0, rootBG->x1);
+  }
   ClearHist(yhist, r[Y0] - VSPOINTI, r[Y1] + VSPOINTI);
   ClearHist(xhist, r[X0] - HSPOINTI, r[X1] + HSPOINTI);
   edge_txt = edge_nt = inner_txt = inner_nt = cclist{nullptr, nullptr};
@@ -247,29 +269,8 @@ int acc_virtual_frame(BGroup* g, rectblock* root) {
       return;
     }
     int staying = 0;
-    for (rectblock* e = c->nonTextHead; e; e = e->next) {
-      if (e->kind != kKindRegion) continue;
-      for (rectblock* d = e->textHead; d;) {
-        rectblock* next = d->next;
-        if (if_bs_rect_within(rect_of(d), in)) {
-          remove_textblock(d, e);
-          Append(inner_txt, d);
-        } else {
-          ++staying;
-        }
-        d = next;
-      }
-      for (rectblock* d = e->nonTextHead; d;) {
-        rectblock* next = d->next;
-        if (if_bs_rect_within(rect_of(d), in)) {
-          remove_nontextblock(d, e);
-          Append(inner_nt, d);
-        } else {
-          ++staying;
-        }
-        d = next;
-      }
-    }
+    for (rectblock* e = c->nonTextHead; e; e = e->next)
+      if (e->kind == kKindRegion) staying += MoveInside(e, in, true) + MoveInside(e, in, false);
     if (staying) add_rectblock(kEdgeNonText, c, p);
   });
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "GroupFixture.h"
+#include "HandBuiltTree.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ class GroupLabels : public GroupArena {
     s->compHead->flags = compFlags;
     return s;
   }
-  static sectionblock* TextIn(sectionblock* parent, sectionblock* t) {
-    add_section(text_list(parent), t);
-    return t;
-  }
-  static sectionblock* NonTextIn(sectionblock* parent, sectionblock* n) {
-    add_section(nontext_list(parent), n);
-    return n;
-  }
   static Label Of(const sectionblock* s) {
     return Label{s->groupBytes[0], s->groupBytes[1], s->groupBytes[2], s->groupBytes[3]};
   }
@@ -41,9 +34,9 @@ class GroupLabels : public GroupArena {
   // A group frame over (100, 100)-(200, 200) whose inner region holds one small text of the
   // given lines covering 81 % of it.
   sectionblock* GroupFrame(sectionblock* parent, int lines) {
-    sectionblock* f = NonTextIn(parent, Sec(kKindFrameTable, 99, 99, 200, 200, kCompGroupFrame));
-    sectionblock* region = NonTextIn(f, Sec(kKindRegion, 100, 100, 199, 199));
-    sectionblock* t = TextIn(region, Sec(kKindText, 110, 110, 199, 199));
+    sectionblock* f = SectionStore::NonText(parent, Sec(kKindFrameTable, 99, 99, 200, 200, kCompGroupFrame));
+    sectionblock* region = SectionStore::NonText(f, Sec(kKindRegion, 100, 100, 199, 199));
+    sectionblock* t = SectionStore::Text(region, Sec(kKindText, 110, 110, 199, 199));
     t->textQuality = 0x02;
     for (int i = 0; i < lines; ++i) {
       sectionline* l = static_cast<sectionline*>(bm_zmem_man(sizeof(sectionline)));
@@ -69,13 +62,13 @@ TEST_F(GroupLabels, WithoutARootGroupOnlySmallGroupFramesTurnIntoPictures) {
 
 TEST_F(GroupLabels, ATableUnderTwoPictureGroupsIsLabelledCellByCell) {
   sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
-  sectionblock* table = NonTextIn(root, Sec(kKindTable, 100, 100, 400, 200, kCompGroupFrame));
+  sectionblock* table = SectionStore::NonText(root, Sec(kKindTable, 100, 100, 400, 200, kCompGroupFrame));
   sectionblock* cells[3] = {Sec(kKindRegion, 100, 100, 199, 200), Sec(kKindRegion, 200, 100, 299, 200),
                             Sec(kKindRegion, 300, 100, 400, 200)};
   table->cell = cells[0];
   cells[0]->next = cells[1];
   cells[1]->next = cells[2];
-  sectionblock* text = TextIn(cells[1], Sec(kKindText, 210, 110, 280, 120));
+  sectionblock* text = SectionStore::Text(cells[1], Sec(kKindText, 210, 110, 280, 120));
   rootBG = Named(0, 0, 999, 999, 0, 1);
   BGroup* a = Named(103, 103, 197, 197, kGroupPicture, 40);  // holds cell 0 once widened by 3
   BGroup* b = Named(200, 100, 299, 200, kGroupPicture | kGroupLabelBit, 50);
@@ -93,16 +86,16 @@ TEST_F(GroupLabels, ATableUnderTwoPictureGroupsIsLabelledCellByCell) {
 
 TEST_F(GroupLabels, CaptionsTakeTheTextLabelOnlyFromTheFramesAndTablesTheyBelongTo) {
   sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
-  sectionblock* region = NonTextIn(root, Sec(kKindRegion, 10, 10, 900, 900));
-  sectionblock* body = TextIn(region, Sec(kKindText, 20, 20, 300, 50));
-  sectionblock* caption = TextIn(region, Sec(kKindText, 20, 60, 300, 70));
+  sectionblock* region = SectionStore::NonText(root, Sec(kKindRegion, 10, 10, 900, 900));
+  sectionblock* body = SectionStore::Text(region, Sec(kKindText, 20, 20, 300, 50));
+  sectionblock* caption = SectionStore::Text(region, Sec(kKindText, 20, 60, 300, 70));
   caption->attr = kAttrCaption;
-  sectionblock* frame = NonTextIn(region, Sec(kKindFrameTable, 20, 100, 300, 300));
-  sectionblock* frameText = TextIn(frame, Sec(kKindText, 30, 110, 200, 130));
-  sectionblock* frameCaption = TextIn(frame, Sec(kKindText, 30, 280, 200, 290));
+  sectionblock* frame = SectionStore::NonText(region, Sec(kKindFrameTable, 20, 100, 300, 300));
+  sectionblock* frameText = SectionStore::Text(frame, Sec(kKindText, 30, 110, 200, 130));
+  sectionblock* frameCaption = SectionStore::Text(frame, Sec(kKindText, 30, 280, 200, 290));
   frameCaption->attr = kAttrCaption;
-  sectionblock* table = NonTextIn(region, Sec(kKindTable, 20, 400, 300, 600));
-  sectionblock* tableCaption = TextIn(table, Sec(kKindText, 30, 580, 200, 590));
+  sectionblock* table = SectionStore::NonText(region, Sec(kKindTable, 20, 400, 300, 600));
+  sectionblock* tableCaption = SectionStore::Text(table, Sec(kKindText, 30, 580, 200, 590));
   tableCaption->attr = kAttrCaption;
   BGroup* g = Named(10, 10, 900, 900, kGroupFrame, 7);
   rq_assign(region, g, g);
@@ -118,10 +111,10 @@ TEST_F(GroupLabels, CaptionsTakeTheTextLabelOnlyFromTheFramesAndTablesTheyBelong
 
 TEST_F(GroupLabels, TwoGroupsOnOneFrameLeaveTheLabelOfTheOneFoundLast) {
   sectionblock* root = Sec(kKindUnclassified, 0, 0, 999, 999);
-  sectionblock* f = NonTextIn(root, Sec(kKindFrameTable, 99, 99, 400, 400, kCompGroupFrame));
-  NonTextIn(f, Sec(kKindRegion, 100, 100, 399, 399));
-  TextIn(f->nonTextHead, Sec(kKindText, 110, 110, 150, 120));
-  TextIn(f->nonTextHead, Sec(kKindText, 110, 210, 150, 220));
+  sectionblock* f = SectionStore::NonText(root, Sec(kKindFrameTable, 99, 99, 400, 400, kCompGroupFrame));
+  SectionStore::NonText(f, Sec(kKindRegion, 100, 100, 399, 399));
+  SectionStore::Text(f->nonTextHead, Sec(kKindText, 110, 110, 150, 120));
+  SectionStore::Text(f->nonTextHead, Sec(kKindText, 110, 210, 150, 220));
   rootBG = Named(0, 0, 999, 999, 0, 1);
   BGroup* outer = Named(99, 99, 400, 400, kGroupFrame, 20);
   BGroup* inner = Named(99, 99, 400, 400, kGroupFrame, 30);

@@ -104,6 +104,7 @@ TEST_F(GroupPage, AFrameGroupAndAPictureGroupShapeAndLabelThePage) {
 
   sectionblock* page = Run(&root);
   ASSERT_NE(page, nullptr);
+  EXPECT_EQ(rootBG, nullptr) << "no pointer to the caller's tree outlives the call";
   using Label = std::vector<int>;
   auto of = [](const sectionblock* s) {
     return Label{s->groupBytes[0], s->groupBytes[1], s->groupBytes[2], s->groupBytes[3]};
