@@ -247,6 +247,9 @@ int acc_virtual_frame(BGroup* g, rectblock* root) {
       c = next;
     }
   ClipTo(in, p);
+  // A group too thin for a pixel inside keeps a one-pixel inner region in its middle.
+  if (in[X0] > in[X1]) in[X0] = in[X1] = int16_t((in[X0] + in[X1]) / 2);
+  if (in[Y0] > in[Y1]) in[Y0] = in[Y1] = int16_t((in[Y0] + in[Y1]) / 2);
   if (in[X0] <= o[X0]) o[X0] = int16_t(in[X0] - 1);
   if (in[X1] >= o[X1]) o[X1] = int16_t(in[X1] + 1);
   if (in[Y0] <= o[Y0]) o[Y0] = int16_t(in[Y0] - 1);

@@ -80,6 +80,17 @@ TEST_F(VirtualFrames, ATextLineTouchingTheBorderFromInsideIsCutIntoI) {
   EXPECT_EQ(TextKids(root), std::vector<rectblock*>{});
 }
 
+TEST_F(VirtualFrames, AGroupTooThinForAnInsideKeepsAOnePixelRegion) {
+  rectblock* root = Root();
+  rootBG = Group(0, 0, 999, 999, 0);
+  BGroup* g = Group(50, 50, 150, 51, kGroupFrame);
+  Children(rootBG, {g});
+  acc_virtual_frame(g, root);
+  EXPECT_EQ(BoxOf(Inner(g)), (GBox{51, 50, 149, 50}));
+  EXPECT_EQ(BoxOf(Outer(g)), (GBox{50, 49, 150, 51}));
+  EXPECT_EQ(Inner(g)->rows[0][2], 51);
+}
+
 TEST_F(VirtualFrames, TwoPixelStrokesOnAllSidesGiveTheOuterAndInnerEdges) {
   rectblock* root = Root();
   SolidNonText(root, 48, 48, 152, 49, kKindHLine);
