@@ -128,7 +128,7 @@ bool BorderLine(const rectblock* c, const int16_t* r) {
   return false;
 }
 
-// Steps 7 and 8 of a border component that is cut: its pieces inside I and outside O.
+// A border component cut up: its pieces reaching into I, and those outside O.
 void CutBorder(rectblock* c, const int16_t* o, const int16_t* in, rectblock* p, const BGroup* g) {
   if (contacted_text(c, in)) pick_cc_inside(c, in);
   if (!Within(c, o, HSFONT, VSFONT)) pick_cc_outside(c, o, p, g->flags & kGroupUnder ? 1 : 0);
