@@ -2,6 +2,8 @@
 
 #include "AxisConversion.h"
 #include "FrameTables.h"
+#include "GroupLabels.h"
+#include "GroupTree.h"
 #include "GroupingNodes.h"
 #include "ImageDirection.h"
 #include "ImageReduction.h"
@@ -156,5 +158,6 @@ sectionblock* BlockSelectionWithBGroup(const BSImage* image, const BSRect* rect,
   }
   sectionblock* root = BlockSelection(image, rect, documentType, columnStyle, flowFlag, workArea, workSize, error);
   spm_flag = saved;
+  rootBG = nullptr;  // the tree is the caller's: a later run with the group bits set must not reach it
   return root;
 }

@@ -10,9 +10,6 @@
 #include "components/FirstLevel.h"
 
 // Component stage.
-void bgroup_init(void* groupTree, int16_t x0, int16_t y0, int16_t x1, int16_t y1);
-void apply_bin_groups(rectblock* root);
-void assign_bgroups(sectionblock* root);
 void ftable_break_txcel(sectionblock* root);
 
 // Component stage: what the non-text search calls of the white-table pass.

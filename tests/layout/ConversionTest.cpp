@@ -15,6 +15,7 @@
 #include "Geometry.h"
 #include "LayoutInterface.h"
 #include "PageRecords.h"
+#include "GroupTree.h"
 #include "PendingStages.h"
 #include "SectionForming.h"
 #include "QBX4b.h"
@@ -269,7 +270,7 @@ TEST(GroupVariant, ACallersGroupTreeSetsItsBitsForOneAnalysisOnly) {
   BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
   BSRect whole{0, 0, page.width - 1, page.height - 1};
   set_section_stage_for_tests(SeeVariants);
-  int tree = 0;
+  BGroup tree{};
   int32_t error = 0;
   for (uint32_t before : {0x20u, 0x300020u}) {
     BSSetSpecMode(before);
