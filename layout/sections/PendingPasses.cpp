@@ -5,9 +5,3 @@
 
 void v4_t2f_conversion(sectionblock*, rectblock*) {}
 void v4_indexing_xframe(sectionblock*) {}
-
-void combine_littleskew(sectionblock*) {}
-void detect_textoverlap(sectionblock*) {}
-void check_text_direction(sectionblock*) {}
-void combine_broken_sec(sectionblock*) {}
-int line_gap_between(int, const sectionblock*, const sectionblock*, const sectionblock*) { return 0; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BlockSelection.h"
+#include "ColumnAnalysis.h"
 #include "CrossingTests.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
