@@ -152,6 +152,41 @@ TEST_F(LittleSkew, CharacterBelowEveryLineOfANeighbourStillInItsRowsEndsTheSearc
   EXPECT_EQ(Vertical(mParent), std::vector<sectionblock*>{t});
 }
 
+// A short horizontal line with a vertical stack under it, inside each other's column: the
+// direction whose columns are rebuilt first takes in the other (the horizontal line keeps the
+// stack, or the stack the line). With as many horizontal as vertical sections the horizontal
+// columns go first; with one vertical section more, far off, the vertical ones do.
+TEST_F(LittleSkew, TheMoreFrequentDirectionHasItsColumnsRebuiltFirst) {
+  for (bool moreVertical : {false, true}) {
+    Fresh();
+    auto column = [](int x, int y0, int y1) {
+      std::vector<rectblock*> v;
+      for (int y = y0; y + 9 <= y1; y += 12) v.push_back(Box(x, y, x + 9, y + 9));
+      return v;
+    };
+    sectionblock* h = Lined(mParent, {Characters(100, 172, 100)});
+    Lined(mParent, {Characters(100, 172, 240)});
+    Lined(mParent, Rows(600, 800, {100, 115, 130, 145, 160, 175, 190, 205, 220, 235}));
+    sectionblock* v = Lined(mParent, {column(150, 112, 190)}, kDirVertical);
+    Lined(mParent, {column(172, 95, 190)}, kDirVertical);
+    Lined(mParent, {column(130, 195, 230), column(95, 195, 230)}, kDirVertical);
+    if (moreVertical) Lined(mParent, {column(900, 600, 700)}, kDirVertical);
+    const rectblock* mark = h->lineHead->first;
+    combine_littleskew(mParent);
+    std::vector<sectionblock*> texts = Texts(mParent);
+    sectionblock* holder = nullptr;
+    for (sectionblock* t : texts)
+      if (Members(t).count(const_cast<rectblock*>(mark))) holder = t;
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), h), 0);
+    if (moreVertical) {
+      EXPECT_EQ(holder, v) << "the stack took in the line";
+    } else {
+      EXPECT_EQ(std::count(texts.begin(), texts.end(), v), 0) << "the line took in the stack";
+    }
+  }
+}
+
 // Two blocks of several lines overlapping across a rule that keeps them apart: afterwards no
 // two overlapping sections hold more than a line each.
 TEST_F(LittleSkew, OverlappingSectionsEndWithOneLineEach) {
