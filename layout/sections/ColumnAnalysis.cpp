@@ -175,6 +175,28 @@ bool PictureText(sectionblock** a, int n, int first, std::vector<sectionblock*>&
   return false;
 }
 
+// What a walk over the later pieces of a column does with one.
+enum class Step { Stop, Pass, Merge };
+
+// Each piece of the column in turn takes in the later ones the decision merges, until it
+// stops the walk.
+template <typename Decide>
+void MergeLaterPieces(std::vector<sectionblock**>& m, sectionblock* s, Decide decide) {
+  for (size_t i = 0; i < m.size(); ++i) {
+    sectionblock* x = *m[i];
+    if (!x) continue;
+    for (size_t k = i + 1; k < m.size(); ++k) {
+      sectionblock* y = *m[k];
+      if (!y) continue;
+      const Step step = decide(x, y);
+      if (step == Step::Stop) break;
+      if (step == Step::Pass) continue;
+      combine_section(x, y, s);
+      *m[k] = nullptr;
+    }
+  }
+}
+
 // One band's columns: profile, columns, membership and the merges.
 void Band(std::vector<sectionblock*>& g, sectionblock* s, const Frame& f, int gx0, int gx1) {
   const Box sb = f.Of(s);
@@ -265,43 +287,27 @@ void Band(std::vector<sectionblock*>& g, sectionblock* s, const Frame& f, int gx
     for (size_t k = 0; k < g.size(); ++k)
       if (g[k] && column[k] == j) m.push_back(&g[k]);
     // Side by side.
-    for (size_t i = 0; i < m.size(); ++i) {
-      sectionblock* x = *m[i];
-      if (!x) continue;
-      for (size_t k = i + 1; k < m.size(); ++k) {
-        sectionblock* y = *m[k];
-        if (!y) continue;
-        const Box xb = f.Of(x), yb = f.Of(y);
-        if (Dy(xb, yb) > 0) break;
-        if (RangeTouch(f, x, y, s)) continue;
-        bool ok = !Blocked(f, x, y, s);
-        if (ok && !f.v) {
-          const int dx = Dx(xb, yb);
-          ok = (dx <= C_SIZE4 || COLUMN_STYLE == 1) &&
-               (!line_gap_between(1, x, y, s) || (Lines(x) > 1 && Lines(y) > 1) || dx <= C_SIZE15);
-        }
-        if (!ok) continue;
-        combine_section(x, y, s);
-        *m[k] = nullptr;
+    MergeLaterPieces(m, s, [&](sectionblock* x, sectionblock* y) {
+      const Box xb = f.Of(x), yb = f.Of(y);
+      if (Dy(xb, yb) > 0) return Step::Stop;
+      if (RangeTouch(f, x, y, s)) return Step::Pass;
+      bool ok = !Blocked(f, x, y, s);
+      if (ok && !f.v) {
+        const int dx = Dx(xb, yb);
+        ok = (dx <= C_SIZE4 || COLUMN_STYLE == 1) &&
+             (!line_gap_between(1, x, y, s) || (Lines(x) > 1 && Lines(y) > 1) || dx <= C_SIZE15);
       }
-    }
+      return ok ? Step::Merge : Step::Pass;
+    });
     // Down the column.
-    for (size_t i = 0; i < m.size(); ++i) {
-      sectionblock* x = *m[i];
-      if (!x) continue;
-      for (size_t k = i + 1; k < m.size(); ++k) {
-        sectionblock* y = *m[k];
-        if (!y) continue;
-        const Box xb = f.Of(x), yb = f.Of(y);
-        if (Dy(xb, yb) > f.downTol || touch_other_hvsec(x, y, s)) break;
-        if (!f.v && (yb.w() <= HSFONT || (xb.x0 < yb.x0 && yb.x0 - xb.x0 > 3 * C_SIZE2) ||
-                     (yb.x1 < xb.x1 && xb.x1 - yb.x1 > std::max(xb.w() / 2, int(MAXFONT_HRI)))))
-          break;
-        if (Blocked(f, x, y, s)) break;
-        combine_section(x, y, s);
-        *m[k] = nullptr;
-      }
-    }
+    MergeLaterPieces(m, s, [&](sectionblock* x, sectionblock* y) {
+      const Box xb = f.Of(x), yb = f.Of(y);
+      if (Dy(xb, yb) > f.downTol || touch_other_hvsec(x, y, s)) return Step::Stop;
+      if (!f.v && (yb.w() <= HSFONT || (xb.x0 < yb.x0 && yb.x0 - xb.x0 > 3 * C_SIZE2) ||
+                   (yb.x1 < xb.x1 && xb.x1 - yb.x1 > std::max(xb.w() / 2, int(MAXFONT_HRI)))))
+        return Step::Stop;
+      return Blocked(f, x, y, s) ? Step::Stop : Step::Merge;
+    });
     Box& box = boxes[size_t(j)];
     for (sectionblock** e : m)
       if (*e) {

@@ -10,22 +10,13 @@ class BrokenSections : public SectionPassArena {
  protected:
   void SetUp() override {
     SectionPassArena::SetUp();
-    mParent = bm_sectionblock(1);
-    set_rect(mParent, 0, 0, 999, 999);
+    Fresh();
   }
   void TearDown() override {
     COLUMN_STYLE = 2;
     SectionPassArena::TearDown();
   }
-  void Fresh() {
-    mParent = bm_sectionblock(1);
-    set_rect(mParent, 0, 0, 999, 999);
-  }
-  static std::vector<std::vector<rectblock*>> Rows(int x0, int x1, std::vector<int> tops) {
-    std::vector<std::vector<rectblock*>> v;
-    for (int y : tops) v.push_back(Characters(x0, x1, y));
-    return v;
-  }
+  void Fresh() { mParent = PageParent(); }
   sectionblock* mParent = nullptr;
 };
 

@@ -20,16 +20,7 @@ class ColumnAnalysis : public SectionPassArena {
     spm_flag = 0;
     SectionPassArena::TearDown();
   }
-  void Fresh() {
-    mParent = bm_sectionblock(1);
-    set_rect(mParent, 0, 0, 999, 999);
-    mParent->compHead = mParent->compTail = Box(0, 0, 999, 999, kKindUnclassified);
-  }
-  static std::vector<std::vector<rectblock*>> Rows(int x0, int x1, std::vector<int> tops) {
-    std::vector<std::vector<rectblock*>> v;
-    for (int y : tops) v.push_back(Characters(x0, x1, y));
-    return v;
-  }
+  void Fresh() { mParent = PageParent(); }
   void Gap(uint8_t type, int x0, int y0, int x1, int y1) {
     auto* g = static_cast<linegap*>(bm_zmem_man(sizeof(linegap)));
     g->type = type;

@@ -17,16 +17,7 @@ class LittleSkew : public SectionPassArena {
     column_condition = 0;
     Fresh();
   }
-  void Fresh() {
-    mParent = bm_sectionblock(1);
-    set_rect(mParent, 0, 0, 999, 999);
-    mParent->compHead = mParent->compTail = Box(0, 0, 999, 999, kKindUnclassified);
-  }
-  static std::vector<std::vector<rectblock*>> Rows(int x0, int x1, std::vector<int> tops) {
-    std::vector<std::vector<rectblock*>> v;
-    for (int y : tops) v.push_back(Characters(x0, x1, y));
-    return v;
-  }
+  void Fresh() { mParent = PageParent(); }
   // A one-line vertical section of characters 6 wide at x with the given tops.
   sectionblock* Stack(int x, std::vector<int> tops) {
     std::vector<rectblock*> cs;

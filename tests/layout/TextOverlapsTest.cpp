@@ -11,14 +11,7 @@ class TextOverlaps : public SectionPassArena {
  protected:
   void SetUp() override {
     SectionPassArena::SetUp();
-    mParent = bm_sectionblock(1);
-    set_rect(mParent, 0, 0, 999, 999);
-  }
-  // Lines of characters from x0 to x1 with their tops on the given rows.
-  static std::vector<std::vector<rectblock*>> Rows(int x0, int x1, std::vector<int> tops) {
-    std::vector<std::vector<rectblock*>> v;
-    for (int y : tops) v.push_back(Characters(x0, x1, y));
-    return v;
+    mParent = PageParent();
   }
   sectionblock* mParent = nullptr;
 };
@@ -69,8 +62,7 @@ TEST_F(TextOverlaps, ThinHorizontalFragmentJoinsTheVerticalSectionItBelongsTo) {
     return v;
   };
   for (bool belongs : {true, false}) {
-    mParent = bm_sectionblock(1);
-    set_rect(mParent, 0, 0, 999, 999);
+    mParent = PageParent();
     sectionblock* b = Lined(mParent, {column(215), column(200)}, kDirVertical);
     const int x = belongs ? 200 : 260;
     sectionblock* a = Lined(mParent, {{Box(x, b->y1 + 3, x + 9, b->y1 + 12), Box(x + 15, b->y1 + 3, x + 24, b->y1 + 12)}});
