@@ -40,6 +40,35 @@ TEST_F(BrokenSections, AlignedHalvesAreRejoinedOnASingleColumnPage) {
   }
 }
 
+// The vertical twin: five columns of characters cut into an upper and a lower half 40 rows
+// apart, rejoined on a page of one column only.
+TEST_F(BrokenSections, AlignedUpperAndLowerHalvesOfVerticalTextRejoinOnASingleColumnPage) {
+  auto half = [](int y0, int y1) {
+    std::vector<std::vector<rectblock*>> columns;
+    for (int x = 300; x >= 240; x -= 15) {
+      std::vector<rectblock*> c;
+      for (int y = y0; y + 7 <= y1; y += 12) c.push_back(Box(x, y, x + 9, y + 7));
+      columns.push_back(c);
+    }
+    return columns;
+  };
+  for (int style : {1, 2}) {
+    Fresh();
+    COLUMN_STYLE = uint16_t(style);
+    sectionblock* upper = Lined(mParent, half(100, 200), kDirVertical);
+    sectionblock* lower = Lined(mParent, half(240, 340), kDirVertical);
+    const int held = Held(upper) + Held(lower);
+    combine_broken_sec(mParent);
+    if (style == 1) {
+      ASSERT_EQ(Texts(mParent).size(), 1u);
+      EXPECT_EQ(Held(Texts(mParent)[0]), held);
+      EXPECT_EQ(Texts(mParent)[0]->y1, lower->y1);
+    } else {
+      EXPECT_EQ(Texts(mParent).size(), 2u);
+    }
+  }
+}
+
 // Lines of the right half halfway between those of the left: never one block, even on a page
 // of one column.
 TEST_F(BrokenSections, HalvesWhoseLinesDoNotLineUpStayApart) {

@@ -97,6 +97,24 @@ TEST_F(ColumnAnalysis, OnASingleColumnPagePiecesSideBySideMergeAtAnyDistance) {
   }
 }
 
+// The vertical twin: two columns of characters one beside the other, 6 pixels apart, are one
+// piece going down (leftwards) the vertical column; 40 apart they stay two.
+TEST_F(ColumnAnalysis, VerticalPiecesDownTheirColumnMerge) {
+  auto column = [](int x) {
+    std::vector<rectblock*> c;
+    for (int y = 100; y + 7 <= 300; y += 12) c.push_back(Box(x, y, x + 9, y + 7));
+    return c;
+  };
+  for (int gap : {6, 40}) {
+    Fresh();
+    Lined(mParent, {column(400)}, kDirVertical);
+    Lined(mParent, {column(400 - 10 - gap)}, kDirVertical);
+    std::vector<sectionblock*> a = Texts(mParent);
+    v_column_analysis(a.data(), int(a.size()), mParent);
+    EXPECT_EQ(Texts(mParent).size(), gap == 6 ? 1u : 2u) << gap;
+  }
+}
+
 // Columns as runs of a profile; after the gutters are placed a narrow middle column joins the
 // neighbour across the smaller gutter (at most G), with equal gutters the left one unless
 // that is wider than the right one.
@@ -157,7 +175,7 @@ TEST_F(ColumnAnalysis, TextOnAPictureIsAnalysedApart) {
 
 // Two pieces of one column, 71 rows apart, held in one band by a column beside them: a
 // one-line vertical or open section 6 rows under the upper piece joins it (the reach is
-// VSFONT10 x 3 / 20 = 18), unless spec bit 0x20000 keeps the directions apart.
+// VSFONT10 x 3 / 20 = 18), unless variant bit 0x20000 keeps the directions apart.
 TEST_F(ColumnAnalysis, OneLineSectionOfAnotherDirectionJoinsTheNearbyPiece) {
   for (uint8_t dir : {kDirVertical, kDirOpen})
     for (uint32_t flag : {0u, 0x20000u}) {
