@@ -76,6 +76,41 @@ void Leptonica(benchmark::State& state, Sheet sheet) {
   pixDestroy(&pix);
 }
 
+// Our records of one analysis by type, as "type:count" words.
+std::string RecordsByType(const TestPage& page) {
+  BSImage image = Image(page);
+  std::vector<uint8_t> out(1 << 20);
+  QBX4b_setParameter(kBSParamReset, 1);
+  QBX4b_setParameter(kBSParamWorkUnits, kFrameworkUnits);
+  if (QBX4b_doBlockSelection(&image, nullptr, out.data(), int32_t(out.size()), 0) != kBSOk) return "failed";
+  auto u16 = [&](size_t at) { return unsigned(out[at] | out[at + 1] << 8); };
+  std::map<unsigned, int> count;
+  for (unsigned i = 0, n = u16(kBSHeaderCount); i < n; ++i) ++count[u16(kBSHeaderBytes + kBSEntryBytes * i + kBSEntryType)];
+  std::string words;
+  for (const auto& [type, n] : count) words += " " + std::to_string(type) + ":" + std::to_string(n);
+  return words;
+}
+
+// Leptonica's three masks of the page, as the connected pieces (8-connected) of each.
+std::string LeptonicaMasks(const TestPage& page) {
+  PIX* pix = LeptonicaPage(page);
+  PIX *halftone = nullptr, *lines = nullptr, *blocks = nullptr;
+  std::string words = "failed";
+  if (pixGetRegionsBinary(pix, &halftone, &lines, &blocks, nullptr) == 0) {
+    auto pieces = [](PIX* m) {
+      l_int32 n = 0;
+      if (m) pixCountConnComp(m, 8, &n);
+      return std::to_string(n);
+    };
+    words = "halftone " + pieces(halftone) + ", text lines " + pieces(lines) + ", text blocks " + pieces(blocks);
+  }
+  pixDestroy(&halftone);
+  pixDestroy(&lines);
+  pixDestroy(&blocks);
+  pixDestroy(&pix);
+  return words;
+}
+
 double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Keeps the best time of each case, for the table printed at the end.
@@ -161,8 +196,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 #if __has_include("PendingStages.h")
-  std::printf("\nstill placeholders: parts of the component stage (layout/PendingStages) and the section stage's\n"
-              "later passes (layout/sections/PendingPasses): the figures are of the stages built so far\n");
+  std::printf("\nstill placeholders: parts of the component stage (layout/PendingStages): the figures are of\n"
+              "the stages built so far\n");
 #endif
   std::printf("\nbest of 7, one thread        kora     leptonica   kora / leptonica\n");
   for (const char* name : {"combined", "dense"}) {
@@ -170,6 +205,9 @@ int main(int argc, char** argv) {
     std::printf("%-24s %8.2f ms %8.2f ms   %.2f\n", name, ours, peer, peer > 0 ? ours / peer : 0.0);
   }
   std::printf("%-24s %8.2f ms   (no peer)\n", "glass 75 dpi", reporter.Time("kora/glass"));
+  for (Sheet sheet : {Sheet::Combined, Sheet::Dense})
+    std::printf("%s page: our records by type%s; leptonica's masks: %s\n", Name(sheet),
+                RecordsByType(Page(sheet)).c_str(), LeptonicaMasks(Page(sheet)).c_str());
   for (Sheet sheet : {Sheet::Combined, Sheet::Dense, Sheet::Glass}) {
     size_t low = 0, high = 0;
     PeakUse(Page(sheet), &low, &high);

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "BlockSelection.h"
+#include "ColumnAnalysis.h"
 #include "CrossingTests.h"
 #include "FirstLevel.h"
 #include "Geometry.h"
 #include "MergeChecks.h"
-#include "PendingPasses.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SectionDistances.h"

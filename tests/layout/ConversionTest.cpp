@@ -224,40 +224,62 @@ std::vector<int> ReadBlocks(const std::vector<uint8_t>& out, const TestPage& pag
   return blocks;
 }
 
-// Every drawn page reads in the order its description gives, the page number last; where the
-// rules of the reading order read a page otherwise, the case says why.
+// Every drawn page reads in the order its description gives, through the real stages, the
+// page number last; where the rules of the analysis read a page otherwise, the case says why.
+// A page number of one glyph is a stray mark to the small-text pass and gives no record. The
+// table page keeps the stage that knows its blocks until the ruled tables are analysed.
 TEST_F(PrintedPages, PagesReadInTheirOrder) {
   struct Case {
     TestPageKind kind;
+    bool real;
     std::vector<int> otherwise;  // the blocks in the order the page reads instead
   } cases[] = {
-      {TestPageKind::Columns, {}},
+      {TestPageKind::Columns, true, {}},
+      {TestPageKind::Rotated, true, {}},
       // The paragraphs above and below the table continue each other (the first ends short,
       // the second starts indented) and the table is not 1.3 times as wide as they are, so
       // they form one column, which the page number below joins as well. The table, shrunk to
       // its text, starts less than a tenth of that column's height below its top, so it is no
       // stack with it, and its centre lies left of the column's: it is read first, its
       // caption before it.
-      {TestPageKind::Table, {1, 2, 0, 12, 13}},
+      {TestPageKind::Table, false, {1, 2, 0, 12, 13}},
       // The text below the picture continues the text above it, and the picture is no wider
       // than the column: the column is one group, stacked over the picture (shrunk to its
       // caption) and so read whole first, then the picture and its caption.
-      {TestPageKind::Picture, {0, 3, 1, 2, 4}},
-      {TestPageKind::Articles, {}},
-      {TestPageKind::Vertical, {}},
+      {TestPageKind::Picture, true, {0, 3, 1, 2}},
+      {TestPageKind::Articles, true, {}},
+      {TestPageKind::Vertical, true, {}},
+      {TestPageKind::Dense, true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.kind));
     TestPage page = MakeTestPage(c.kind, TestPaper::A4, 300);
-    ASSERT_EQ(Analyse(page), kBSOk);
+    if (c.real) {
+      set_section_stage_for_tests(nullptr);
+      BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+      ASSERT_EQ(QBX4b_doBlockSelection(&image, nullptr, mOut.data(), int32_t(mOut.size()), 0), kBSOk);
+    } else {
+      ASSERT_EQ(Analyse(page), kBSOk);
+    }
     std::vector<int> expected = c.otherwise;
     if (expected.empty()) {
-      for (size_t i = 0; i < page.blocks.size(); ++i)
-        if (page.blocks[i].kind != "rule" && page.blocks[i].kind != "cell") expected.push_back(int(i));
+      for (size_t i = 0; i < page.blocks.size(); ++i) {
+        const std::string& kind = page.blocks[i].kind;
+        if (kind != "rule" && kind != "cell" && !(c.real && kind == "number")) expected.push_back(int(i));
+      }
       auto rank = [&](int i) { return page.blocks[size_t(i)].kind == "number" ? 1 << 30 : page.blocks[size_t(i)].order; };
       std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return rank(a) < rank(b); });
     }
-    EXPECT_EQ(ReadBlocks(mOut, page), expected) << DescribeTestPage(page);
+    // The blocks of one merge group may come back as one record: compared group by group.
+    auto groups = [&](const std::vector<int>& blocks) {
+      std::vector<int> g;
+      for (int b : blocks) {
+        const int k = b < 0 ? -1 : page.blocks[size_t(b)].group;
+        if (g.empty() || g.back() != k) g.push_back(k);
+      }
+      return g;
+    };
+    EXPECT_EQ(groups(ReadBlocks(mOut, page)), groups(expected)) << DescribeTestPage(page);
   }
 }
 

@@ -83,6 +83,11 @@ const char kHeadingJoined[] = "titles: the heading, text at this page's scale, j
 // The sky's caption comes out as text inside the halftone, a region of its own there, each of
 // its two words a text record.
 const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
+// The paragraphs make the page one loose column to the block placement, whose loose gap (a
+// quarter of the page's width, at most 4 x C_SIZE2) spans the table's 0.4-inch gutters: each
+// row of the table is placed as one line, the four columns as one section, which the final
+// combining stacks between the two paragraphs.
+const char kLooseColumns[] = "the table's columns: one loose column of the page with the paragraphs around it";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, "title text", nullptr},
     {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
@@ -105,6 +110,7 @@ const Row kRows[] = {
     {TestPageKind::DropCapital, 300, 0, kBSOk, kText, kCaptionJoined},  // the capital in its paragraph
     {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table cell region", kCaptionBelowJoined},
     {TestPageKind::TableRuleMissing, 300, 0, kBSOk, "text table cell", kCaptionBelowJoined},
+    {TestPageKind::BorderlessTable, 300, 0, kBSOk, kText, kLooseColumns},  // no table record
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -128,6 +134,7 @@ const Joined kJoined[] = {
     {TestPageKind::TableEmptyCell, 300, 0, 1, "text"},
     {TestPageKind::TableRuleMissing, 300, 0, 1, "text"},
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
+    {TestPageKind::BorderlessTable, 300, 0, 5, "text"},  // the paragraphs and the columns between
 };
 
 const Joined* JoinedOf(const Row& row, size_t i) {
@@ -277,7 +284,8 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
                                        "headingphoto", "tight", "captioninhalftone", "dropcapital",
-                                       "tableemptycell", "tablerulemissing"};
+                                       "tableemptycell", "tablerulemissing",
+                                       "borderlesstable"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }

@@ -75,6 +75,19 @@ class SectionPassArena : public SectionArena {
     for (int x = x0; x + 7 <= x1; x += 12) v.push_back(Box(x, y, x + 7, y + 9));
     return v;
   }
+  // Lines of characters from x0 to x1 with their tops on the given rows.
+  static std::vector<std::vector<rectblock*>> Rows(int x0, int x1, std::vector<int> tops) {
+    std::vector<std::vector<rectblock*>> v;
+    for (int y : tops) v.push_back(Characters(x0, x1, y));
+    return v;
+  }
+  // A parent over the fixture's page whose first component holds its gap records.
+  static sectionblock* PageParent() {
+    sectionblock* p = bm_sectionblock(1);
+    set_rect(p, 0, 0, 999, 999);
+    p->compHead = p->compTail = Box(0, 0, 999, 999, kKindUnclassified);
+    return p;
+  }
   static std::vector<sectionblock*> NonTexts(const sectionblock* s) {
     std::vector<sectionblock*> v;
     for (sectionblock* t = s->nonTextHead; t; t = t->next) v.push_back(t);

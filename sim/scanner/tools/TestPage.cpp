@@ -386,6 +386,24 @@ void DrawColumns(Drawer& d, const Frame& f, int y, int paragraphs, int lines, in
   }
 }
 
+// Four columns of five short words each, 0.4 inch apart, with no rules: a table only by its
+// alignment. Each column is a block of its own.
+int DrawBorderlessTable(Drawer& d, const Frame& f, int y, int& order) {
+  static const char* const kCells[] = {"RED", "TWO", "OAK", "SUN", "MAP", "INK", "DAY", "CUP", "BOX", "FIG",
+                                       "PEN", "SEA", "JAR", "KEY", "LOG", "NET", "OWL", "RYE", "TEA", "VAN"};
+  constexpr int kColumnWidth = 3 * kAdvance, kCellGutter = 120, kRows = 5;
+  for (int c = 0; c < 4; ++c) {
+    TestPageBlock b;
+    b.kind = "text";
+    b.order = order++;
+    const int x = f.left + c * (kColumnWidth + kCellGutter);
+    for (int r = 0; r < kRows; ++r) b.lines.push_back(d.Line(x, y + r * kLinePitch, kCells[c * kRows + r]));
+    b.rect = Drawer::Union(b.lines);
+    d.Add(b);
+  }
+  return y + kRows * kLinePitch + kLinePitch;
+}
+
 // Marks of 8 x 4 units on a grid of 16 x 12 from a corner on whole bytes and rows of four at
 // 300 dpi, every twentieth twice as tall.
 void DrawMarks(Drawer& d, const Frame& f, int count) {
@@ -573,6 +591,11 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       d.Paragraph(f.left, y, f.column, 12, order++);
       d.TightParagraph(f.left + f.column + f.gutter, y + 4 * kLinePitch, 260, 4, order++);
       break;
+    case TestPageKind::BorderlessTable:
+      y = d.Paragraph(f.left, y, width, 4, order++) + kLinePitch;
+      y = DrawBorderlessTable(d, f, y, order) + kLinePitch;
+      d.Paragraph(f.left, y, width, 4, order++);
+      break;
     case TestPageKind::CaptionInHalftone: {
       // The sky: the picture's upper part from a third across, clear of its light end, which
       // falls away at the reduction; the caption sits in it.
@@ -637,7 +660,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"tight", TestPageKind::Tight},       {"caption-in-halftone", TestPageKind::CaptionInHalftone},
       {"drop-capital", TestPageKind::DropCapital},
       {"table-empty-cell", TestPageKind::TableEmptyCell},
-      {"table-rule-missing", TestPageKind::TableRuleMissing}};
+      {"table-rule-missing", TestPageKind::TableRuleMissing},
+      {"borderless-table", TestPageKind::BorderlessTable}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;
