@@ -53,7 +53,7 @@ constexpr PaneIDT kSoundButton = FOUR_CHAR("Sund");
 constexpr PaneIDT kTestButton = FOUR_CHAR("Test");
 constexpr PaneIDT kOK = FOUR_CHAR("pfOK"), kCancel = FOUR_CHAR("pfCL");
 
-constexpr MessageT kMsgRecommended = FOUR_CHAR("CSRe"), kMsgColorSync = FOUR_CHAR("CSCS");
+constexpr MessageT kMsgRecommended = FOUR_CHAR("CSRe"), kMsgColorSyncChosen = FOUR_CHAR("CSCS");
 constexpr MessageT kMsgNoMatching = FOUR_CHAR("NoCl");
 constexpr MessageT kMsgOK = 900, kMsgCancel = 901;
 constexpr MessageT kKeyPressMessage = 814;
@@ -429,7 +429,7 @@ void CPrefsWindow::ListenToMessage(MessageT message, void* ioParam) {
   switch (message) {
     // A radio button turned off by its group is no choice.
     case kMsgRecommended: if (value) OnColorSetting(kColorSettingRecommended, true); break;
-    case kMsgColorSync: if (value) OnColorSetting(kColorSettingColorSync, true); break;
+    case kMsgColorSyncChosen: if (value) OnColorSetting(kColorSettingColorSync, true); break;
     case kMsgNoMatching: if (value) OnColorSetting(kColorSettingNone, true); break;
     case kTabControl: CheckColorSync(value); break;
     case kMsgOK: OnClosePrefsWindow(true); break;
