@@ -1,0 +1,281 @@
+// The preferences window and the end-of-scan sound dialog as the correction page opens them,
+// driven through their own operations inside a session with the user interface shown: the
+// mending of a stored record, the enabling rules, the profile menus over profiles the test
+// makes, the lamp-off arrows on the virtual clock, and the sound dialog's chooser. Expected
+// values are the records and files the tests make and the layouts' texts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CCapMgr.h"
+#include "CIop.h"
+#include "CLumiformUI.h"
+#include "CMessageSender.h"
+#include "CPageDev.h"
+#include "CPrefsWindow.h"
+#include "CScanner.h"
+#include "CSoundSelectionWindow.h"
+#include "Dialogs.h"
+#include "Events.h"
+#include "KoraClock.h"
+#include "LPopupButton.h"
+#include "LWindow.h"
+#include "MoreFilesExtras.h"
+#include "Navigation.h"
+#include "PrivateCaps.h"
+#include "Sound.h"
+#include "StCurResAndSetLFResFile.h"
+#include "TestRoot.h"
+#include "TwainSession.h"
+
+namespace {
+
+std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p + 1), p[0]); }
+
+// Takes what the windows broadcast.
+class Catcher : public LListener {
+ public:
+  void ListenToMessage(MessageT message, void* param) override {
+    if (message == CPrefsWindow::msg_ApplyPrefs) prefs.push_back(*static_cast<const SPrefsData*>(param));
+    if (message == CSoundSelectionWindow::msg_Result) sounds.push_back(*static_cast<const SSoundData*>(param));
+  }
+  std::vector<SPrefsData> prefs;
+  std::vector<SSoundData> sounds;
+};
+
+class PrefsWindow : public Session {
+ protected:
+  void SetUp() override {
+    Session::SetUp();
+    Start();
+    ASSERT_EQ(Open(), S);
+    ASSERT_EQ(Enable(true), S);
+    ASSERT_NE(CLumiformUI::sMainUI, nullptr);
+    KoraAlertClearLog();
+  }
+  void TearDown() override {
+    KoraNavSetResponder(nullptr, nullptr);
+    Session::TearDown();
+  }
+  // The record the correction page would hand over, changed by the test.
+  static SPrefsData Record() {
+    SPrefsData r;
+    CLumiformUI::sMainUI->GetPageDev()->GetPrefsData(r);
+    return r;
+  }
+  CPrefsWindow* OpenPrefs(const SPrefsData& r) {
+    StCurResAndSetLFResFile resources;
+    auto* w = CLFWindow::CreateDriverWindow<CPrefsWindow>(CPageDev::kPrefsLayout);
+    if (!w) return nullptr;
+    w->AddListener(&mCatcher);
+    w->Setup(r);
+    w->Show();
+    return w;
+  }
+  CSoundSelectionWindow* OpenSound(const SSoundData& d) {
+    StCurResAndSetLFResFile resources;
+    auto* w = CLFWindow::CreateDriverWindow<CSoundSelectionWindow>(CSoundSelectionWindow::kLayoutID);
+    if (!w) return nullptr;
+    w->AddListener(&mCatcher);
+    w->Setup(d);
+    w->Show();
+    return w;
+  }
+  // The idle passes after a close: the window goes.
+  static void Idle() {
+    EventRecord event = {};
+    for (int i = 0; i < 3; ++i) LPeriodical::DevoteTimeToRepeaters(event);
+  }
+  static long Value(LView* w, PaneIDT id) {
+    auto* c = dynamic_cast<LControl*>(w->FindPaneByID(id));
+    return c ? c->GetValue() : -1;
+  }
+  static bool Enabled(LView* w, PaneIDT id) {
+    LPane* p = w->FindPaneByID(id);
+    return p && p->IsEnabled();
+  }
+  static std::string Descriptor(LView* w, PaneIDT id) {
+    Str255 s = {0};
+    if (LPane* p = w->FindPaneByID(id)) p->GetDescriptor(s);
+    return Text(s);
+  }
+  static void SetText(LView* w, PaneIDT id, const std::string& text) {
+    Str255 s;
+    s[0] = UInt8(text.size());
+    std::memcpy(s + 1, text.data(), text.size());
+    w->FindPaneByID(id)->SetDescriptor(s);
+  }
+  static FSSpec Spec(const std::string& path) {
+    FSSpec spec = {};
+    EXPECT_EQ(KoraSpecOfPath(path.c_str(), &spec), noErr) << path;
+    return spec;
+  }
+  // The next file dialogs answer with the path.
+  void Answer(const std::string& path) {
+    mAnswer = path;
+    KoraNavSetResponder(
+        [](const KoraNavRecord*, KoraNavAnswer* a, void* answer) {
+          a->cancel = false;
+          std::snprintf(a->path, sizeof a->path, "%s", static_cast<const std::string*>(answer)->c_str());
+        },
+        &mAnswer);
+  }
+  void InstallSounds() {
+    std::filesystem::create_directories(mRoot.Path("System/Library"));
+    std::filesystem::copy(KoraTestRoot::BuildRoot() + "/System/Library/Sounds", mRoot.Path("System/Library/Sounds"));
+  }
+
+  Catcher mCatcher;
+  std::string mAnswer;
+};
+
+// A stored record the window cannot show is mended; the colour mode and the model decide
+// which controls can be used.
+TEST_F(PrefsWindow, SetupMendsTheRecordAndEnablesByColourModeAndModel) {
+  struct Row {
+    EColorMode mode;
+    UInt32 colorSetting;
+    SInt32 preview;
+    bool colorSync, profiles, noMatching, autoTone;
+  };
+  const PaneIDT kProfilePanes[] = {FOUR_CHAR("SouT"), FOUR_CHAR("TarT"), FOUR_CHAR("aMni")};
+  const Row rows[] = {
+      {kColorModeColor, 7, 9, true, false, true, true},  // mended to 0 and 1
+      {kColorModeColor, 1, 0, true, true, true, false},
+      {kColorModeGray, 1, 2, false, false, true, false},
+      {kColorModeBW, 0, 1, false, false, false, false},
+  };
+  for (const Row& row : rows) {
+    SPrefsData r = Record();
+    r.colorMode = row.mode;
+    r.colorSetting = EColorSetting(row.colorSetting);
+    r.previewAtStart = row.preview;
+    r.vexaCInUse = 0;
+    CPrefsWindow* w = OpenPrefs(r);
+    ASSERT_NE(w, nullptr);
+    const SInt32 preview = row.preview > 2 ? 1 : row.preview;
+    const UInt32 setting = row.colorSetting > 2 ? 0 : row.colorSetting;
+    EXPECT_EQ(w->GetRecord().previewAtStart, preview);
+    EXPECT_EQ(UInt32(w->GetRecord().colorSetting), setting);
+    EXPECT_EQ(Value(w, FOUR_CHAR("aPTA")), preview == 0);
+    EXPECT_EQ(Value(w, FOUR_CHAR("aPTC")), preview == 1);
+    EXPECT_EQ(Value(w, FOUR_CHAR("aPTN")), preview == 2);
+    EXPECT_EQ(Value(w, FOUR_CHAR("aCSR")), setting == 0);
+    EXPECT_EQ(Value(w, FOUR_CHAR("aCSC")), setting == 1);
+    EXPECT_TRUE(Enabled(w, FOUR_CHAR("aCSR")));
+    EXPECT_EQ(Enabled(w, FOUR_CHAR("aCSC")), row.colorSync) << row.mode;
+    for (PaneIDT pane : kProfilePanes) EXPECT_EQ(Enabled(w, pane), row.profiles) << row.mode;
+    EXPECT_EQ(Enabled(w, FOUR_CHAR("NoCl")), row.noMatching) << row.mode;
+    EXPECT_EQ(Enabled(w, FOUR_CHAR("aATA")), row.autoTone) << row.mode;
+    // The shipped model offers 16-bit output but no silent mode; the lamp-off pane is never
+    // enabled.
+    EXPECT_TRUE(Enabled(w, FOUR_CHAR("pBit")));
+    EXPECT_FALSE(Enabled(w, FOUR_CHAR("SiCk")));
+    EXPECT_EQ(Value(w, FOUR_CHAR("SiCk")), 0);
+    EXPECT_FALSE(Enabled(w, FOUR_CHAR("vaOf")));
+    delete w;
+  }
+}
+
+// Each arrow step waits 20 ticks and keeps the minutes on a step of four within 4 to 56.
+TEST_F(PrefsWindow, LampOffArrowsKeepTheMinutesOnStepsOfFour) {
+  struct Row {
+    const char* before;
+    long direction;
+    const char* after;
+    long alerts;
+  };
+  const Row rows[] = {{"4", -1, "4", 0},  {"57", 1, "56", 1}, {"57", -1, "56", 0}, {"10", 1, "12", 0},
+                      {"10", -1, "8", 0}, {"2", 1, "4", 0},   {"56", 1, "56", 0},  {"x", 1, "4", 0},
+                      {"20", 1, "24", 0}};
+  CPrefsWindow* w = OpenPrefs(Record());
+  ASSERT_NE(w, nullptr);
+  for (const Row& row : rows) {
+    KoraAlertClearLog();
+    SetText(w, FOUR_CHAR("OfEd"), row.before);
+    const UInt32 before = TickCount();
+    {
+      StCurResAndSetLFResFile resources;
+      w->OnLampOffSpin(row.direction);
+    }
+    EXPECT_GE(TickCount() - before, 20u) << row.before;
+    EXPECT_EQ(Descriptor(w, FOUR_CHAR("OfEd")), row.after) << row.before << " " << row.direction;
+    EXPECT_EQ(KoraAlertCount(), row.alerts) << row.before;
+    EXPECT_EQ(Value(w, FOUR_CHAR("OfSp")), 0);
+  }
+  delete w;
+}
+
+// The close paths: OK reads the controls, Cancel hands over only a sound chosen meanwhile,
+// and a close with nothing changed says nothing.
+TEST_F(PrefsWindow, ClosingBroadcastsTheRecordOnlyWhenSomethingIsToBeHandedOver) {
+  SPrefsData r = Record();
+  r.colorSetting = kColorSettingColorSync;
+  r.colorMode = kColorModeColor;
+  std::strcpy(reinterpret_cast<char*>(r.target.description), "\005Kept!");
+  // Nothing changed: the close box says nothing.
+  CPrefsWindow* w = OpenPrefs(r);
+  ASSERT_NE(w, nullptr);
+  w->AttemptClose();
+  Idle();
+  EXPECT_TRUE(mCatcher.prefs.empty());
+  EXPECT_EQ(LWindow::FindWindowByID(CPageDev::kPrefsLayout), nullptr);
+  // A sound chosen, then Cancel: only the sound's bit, and the controls are not read.
+  w = OpenPrefs(r);
+  SSoundData sound = {1, Spec(mRoot.Path("User/Library"))};
+  w->OnApplySoundSelection(sound);
+  w->FindPaneByID(FOUR_CHAR("aPTN"))->SetValue(1);
+  w->OnClosePrefsWindow(false);
+  Idle();
+  ASSERT_EQ(mCatcher.prefs.size(), 1u);
+  EXPECT_EQ(mCatcher.prefs[0].changeFlags, kPrefsSoundChosen);
+  EXPECT_EQ(mCatcher.prefs[0].previewAtStart, r.previewAtStart);
+  EXPECT_EQ(mCatcher.prefs[0].sound.play, 1);
+  // OK while the profile lists were never filled keeps the record's profiles.
+  w = OpenPrefs(r);
+  w->FindPaneByID(FOUR_CHAR("aPTN"))->SetValue(1);
+  w->OnClosePrefsWindow(true);
+  Idle();
+  ASSERT_EQ(mCatcher.prefs.size(), 2u);
+  EXPECT_EQ(mCatcher.prefs[1].changeFlags, kPrefsConfirmed);
+  EXPECT_EQ(mCatcher.prefs[1].previewAtStart, 2);
+  EXPECT_EQ(Text(mCatcher.prefs[1].target.description), "Kept!");
+}
+
+// The sound dialog: the check box follows the play flag and a chosen file shows even while
+// the box is off; OK hands over the working state, Cancel nothing.
+TEST_F(PrefsWindow, TheSoundDialogHandsOverItsStateOnOKOnly) {
+  InstallSounds();
+  const FSSpec chime = Spec(mRoot.Path("System/Library/Sounds/Chime.wav"));
+  SSoundData d = {0, chime};
+  CSoundSelectionWindow* w = OpenSound(d);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Value(w, FOUR_CHAR("FinS")), 0);
+  EXPECT_FALSE(Enabled(w, FOUR_CHAR("FinB")));
+  EXPECT_FALSE(Enabled(w, FOUR_CHAR("FinE")));
+  EXPECT_NE(Descriptor(w, FOUR_CHAR("FinE")).find("Chime.wav"), std::string::npos);
+  // A file chosen, then Cancel.
+  Answer(mRoot.Path("System/Library/Sounds/Bell.aiff"));
+  w->OnCheckplayfinishScan(1);
+  w->OnPlayMusicAtfinishScan();
+  EXPECT_EQ(Text(w->GetWorkingFile().name), "Bell.aiff");
+  w->OnCloseSoundWindow(false);
+  Idle();
+  EXPECT_TRUE(mCatcher.sounds.empty());
+  // OK after unchecking: play flag 0, the file kept.
+  SSoundData on = {1, chime};
+  w = OpenSound(on);
+  w->OnCheckplayfinishScan(0);
+  w->OnCloseSoundWindow(true);
+  Idle();
+  ASSERT_EQ(mCatcher.sounds.size(), 1u);
+  EXPECT_EQ(mCatcher.sounds[0].play, 0);
+  EXPECT_EQ(Text(mCatcher.sounds[0].file.name), "Chime.wav");
+}
+
+}  // namespace
