@@ -278,4 +278,101 @@ TEST_F(PrefsWindow, TheSoundDialogHandsOverItsStateOnOKOnly) {
   EXPECT_EQ(Text(mCatcher.sounds[0].file.name), "Chime.wav");
 }
 
+// The chooser offers the files of the kind chosen in its popup, by Finder type or by an
+// extension in any case; folders always.
+TEST_F(PrefsWindow, TheSoundChooserOffersTheKindsOfItsPopupChoice) {
+  struct Row {
+    const char* name;
+    OSType type;
+    bool folder;
+    bool shown[4];  // all media, MIDI, audio, MP3
+  };
+  const Row rows[] = {
+      {"X.WAV", FOUR_CHAR("TEXT"), false, {true, false, true, false}},
+      {"Tune", FOUR_CHAR("AIFF"), false, {true, false, true, false}},
+      {"song.Mid", 0, false, {true, true, false, false}},
+      {"track.mp3", 0, false, {true, false, false, true}},
+      {"notes.txt", FOUR_CHAR("TEXT"), false, {false, false, false, false}},
+      {"Sounds", 0, true, {true, true, true, true}},
+  };
+  StCurResAndSetLFResFile resources;
+  for (short list = 1; list <= 4; ++list) {
+    NavMenuItemSpec item = {};
+    GetIndString(item.menuItemName, 16027, list);
+    NavCBRec cb = {};
+    cb.eventData.eventDataParms.param = &item;
+    CSoundSelectionWindow::NavEventProc(kNavCBPopupMenuSelect, &cb, nullptr);
+    for (const Row& row : rows) {
+      FSSpec spec = {};
+      spec.name[0] = UInt8(std::strlen(row.name));
+      std::memcpy(spec.name + 1, row.name, spec.name[0]);
+      AEDesc desc;
+      AECreateDesc(typeFSS, &spec, sizeof spec, &desc);
+      NavFileOrFolderInfo info = {};
+      info.isFolder = row.folder;
+      info.fileAndFolder.fileInfo.finderInfo.fdType = row.type;
+      EXPECT_EQ(bool(CSoundSelectionWindow::SoundFilter(&desc, &info, nullptr, kNavFilteringBrowserList)),
+                row.shown[list - 1])
+          << row.name << " in list " << list;
+      // The shortcut lists are not filtered.
+      EXPECT_TRUE(CSoundSelectionWindow::SoundFilter(&desc, &info, nullptr, kNavFilteringShortCutVolumes));
+      AEDisposeDesc(&desc);
+    }
+  }
+}
+
+// Without a chosen file the chooser opens in the system's sounds folder, else on the
+// desktop, unselected, with the popup of the four kinds and no multiple selection.
+TEST_F(PrefsWindow, TheSoundChooserOpensInTheSoundsFolderElseOnTheDesktop) {
+  CSoundSelectionWindow* w = OpenSound(SSoundData{1, {}});
+  ASSERT_NE(w, nullptr);
+  const std::string sounds = mRoot.Path("System/Library/Sounds");
+  for (const std::string& expected : {sounds, mRoot.Path("User/Desktop")}) {
+    if (expected == sounds) InstallSounds();
+    else std::filesystem::remove_all(sounds);
+    std::filesystem::create_directories(mRoot.Path("User/Desktop"));
+    KoraNavClearLog();
+    KoraNavSetResponder(nullptr, nullptr);
+    StCurResAndSetLFResFile resources;
+    w->OnPlayMusicAtfinishScan();
+    KoraNavRecord dialog;
+    ASSERT_TRUE(KoraNavGet(0, &dialog));
+    EXPECT_EQ(dialog.kind, kKoraNavOpen);
+    EXPECT_EQ(std::string(dialog.folderShown), expected);
+    EXPECT_EQ(std::string(dialog.title), "");
+    EXPECT_EQ(dialog.flags & (kNavSelectDefaultLocation | kNavAllowStationery | kNavAllowPreviews | kNavAllowMultipleFiles),
+              0u);
+    ASSERT_EQ(dialog.popupCount, 4);
+    EXPECT_EQ(std::string(dialog.popupItems[2]), "Audio files");
+    EXPECT_EQ(w->GetWorkingFile().name[0], 0) << "a cancelled dialog changes nothing";
+  }
+  delete w;
+}
+
+// A path longer than the field is shortened in its middle; one that cannot be formed beeps
+// once and leaves the text.
+TEST_F(PrefsWindow, TheSoundPathIsShortenedOrBeeps) {
+  std::string folder = mRoot.Root().Path();
+  for (int level = 0; level < 4; ++level) folder += "/a folder with a rather long name " + std::to_string(level);
+  std::filesystem::create_directories(folder);
+  KoraWriteSilentSound(folder + "/tune.wav", 0.1);
+  CSoundSelectionWindow* w = OpenSound(SSoundData{1, Spec(folder + "/tune.wav")});
+  ASSERT_NE(w, nullptr);
+  const std::string shown = Descriptor(w, FOUR_CHAR("FinE"));
+  EXPECT_LT(shown.size(), folder.size());
+  EXPECT_EQ(shown.compare(0, 5, "Kora:"), 0) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 8), "tune.wav") << shown;
+  EXPECT_NE(shown.find('\xC9'), std::string::npos) << "an ellipsis in the middle";
+  KoraSysBeepReset();
+  FSSpec gone = {};
+  gone.vRefNum = -1;
+  gone.parID = 0x7FFFFF00;
+  gone.name[0] = 1;
+  gone.name[1] = 'x';
+  w->DrowFullPathName(gone);
+  EXPECT_EQ(KoraSysBeepCount(), 1);
+  EXPECT_EQ(Descriptor(w, FOUR_CHAR("FinE")), shown);
+  delete w;
+}
+
 }  // namespace
