@@ -5,6 +5,7 @@
 // values are the records and files the tests make and the layouts' texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "CIop.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
+#include "ColorMatching.h"
 #include "CPageDev.h"
 #include "CPrefsWindow.h"
 #include "CScanner.h"
@@ -373,6 +375,104 @@ TEST_F(PrefsWindow, TheSoundPathIsShortenedOrBeeps) {
   EXPECT_EQ(KoraSysBeepCount(), 1);
   EXPECT_EQ(Descriptor(w, FOUR_CHAR("FinE")), shown);
   delete w;
+}
+
+// The profile menus: scanner profiles for the source, version 2 RGB display and printer
+// profiles for the target; the record's profile is chosen by description and header, else by
+// file name, else the first. They are built once, swapped out while ColorSync is not chosen,
+// and what OK hands over reaches the capabilities and the scanner.
+TEST_F(PrefsWindow, TheProfileMenusOfferWhatColourMatchingCanUse) {
+  const std::string profiles = mRoot.Path("Library/ColorSync/Profiles");
+  const std::string tool = KORA_ICCMAKE;
+  const std::string make[] = {
+      "mntr \"Test Monitor\" \"" + profiles + "/Test Monitor.icc\" 0.64 0.33 0.30 0.60 0.15 0.06 0.3127 0.329 2.2",
+      "prtr \"Test Printer\" \"" + profiles + "/Test Printer.icc\" srgb",
+      "mntr \"Test Version 4\" \"" + profiles + "/Test Version 4.icc\" srgb v4",
+      "prtr \"Test CMYK\" \"" + profiles + "/Test CMYK.icc\" cmyk",
+      "scnr \"Second Scanner\" \"" + profiles + "/Second Scanner.icc\" srgb",
+  };
+  for (const std::string& args : make) ASSERT_EQ(std::system(("\"" + tool + "\" " + args).c_str()), 0) << args;
+  auto Named = [](const char* file) {
+    SCMMProfInfo p = {};
+    p.fileName[0] = UInt8(std::strlen(file));
+    std::memcpy(p.fileName + 1, file, p.fileName[0]);
+    EXPECT_EQ(GetProfileNameAndHeader(&p, 0), noErr) << file;
+    return p;
+  };
+  auto Descriptions = [](const TArray<SCMMProfInfo>& list) {
+    std::vector<std::string> out;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) out.push_back(Text(list[i].description));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto IndexOf = [](const TArray<SCMMProfInfo>& list, const std::string& description) {
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i)
+      if (Text(list[i].description) == description) return long(i);
+    return 0L;
+  };
+  SPrefsData r = Record();
+  r.colorMode = kColorModeColor;
+  r.colorSetting = kColorSettingColorSync;
+  r.target = Named("Test Printer.icc");
+  // The scanner's file under a description it no longer has.
+  r.source = Named("Kora 60 Scanner.icc");
+  r.source.description[1] = 'X';
+  CPrefsWindow* w = OpenPrefs(r);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->AreMenusBuilt());
+  // Opening the last tab with ColorSync on builds them one idle pass later.
+  w->CheckColorSync(4);
+  unsigned long p1 = 0;
+  ASSERT_TRUE(CMessageSender::GetCurrentSender()->ContainsMessage(CPrefsWindow::kMsgColorSync, &p1, nullptr));
+  EXPECT_EQ(p1, 1u);
+  EXPECT_FALSE(w->AreMenusBuilt());
+  const EventRecord idle = {};
+  for (int pass = 0; pass < 50 && !w->AreMenusBuilt(); ++pass) CMessageSender::GetCurrentSender()->SpendTime(idle);
+  ASSERT_TRUE(w->AreMenusBuilt());
+  EXPECT_EQ(Descriptions(w->GetSourceProfiles()),
+            (std::vector<std::string>{"Kora 60 scanner profile", "Second Scanner"}));
+  EXPECT_EQ(Descriptions(w->GetTargetProfiles()),
+            (std::vector<std::string>{"Test Monitor", "Test Printer", "sRGB display profile"}));
+  const long printer = IndexOf(w->GetTargetProfiles(), "Test Printer");
+  const long scanner = IndexOf(w->GetSourceProfiles(), "Kora 60 scanner profile");
+  EXPECT_EQ(Value(w, FOUR_CHAR("aTar")), printer) << "by description and header";
+  EXPECT_EQ(Value(w, FOUR_CHAR("aSou")), scanner) << "by file name";
+  auto* target = dynamic_cast<LPopupButton*>(w->FindPaneByID(FOUR_CHAR("aTar")));
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(CountMenuItems(target->GetMacMenuH()), 3);
+  // No matching empties both menus; ColorSync again brings the items back as they were.
+  const long monitor = IndexOf(w->GetTargetProfiles(), "Test Monitor");
+  target->SetValue(monitor);
+  {
+    StCurResAndSetLFResFile resources;
+    w->OnColorSetting(kColorSettingNone, true);
+  }
+  EXPECT_EQ(target->GetMacMenuH(), LPopupButton::GetEmptyMenuH());
+  EXPECT_EQ(Value(w, FOUR_CHAR("aSou")), 0);
+  {
+    StCurResAndSetLFResFile resources;
+    w->OnColorSetting(kColorSettingColorSync, true);
+  }
+  EXPECT_EQ(CountMenuItems(target->GetMacMenuH()), 3);
+  EXPECT_EQ(Value(w, FOUR_CHAR("aTar")), monitor);
+  EXPECT_EQ(Value(w, FOUR_CHAR("aSou")), scanner);
+  EXPECT_EQ(w->GetTargetProfiles().GetCount(), 3) << "built once";
+  // OK hands the chosen profiles over; the page writes them and gives them to the scanner.
+  w->OnClosePrefsWindow(true);
+  Idle();
+  ASSERT_EQ(mCatcher.prefs.size(), 1u);
+  const SPrefsData& answer = mCatcher.prefs[0];
+  EXPECT_EQ(Text(answer.target.description), "Test Monitor");
+  EXPECT_EQ(Text(answer.source.description), "Kora 60 scanner profile");
+  EXPECT_TRUE(CLumiformUI::sMainUI->GetPageDev()->OnApplyPreferences(answer));
+  const auto* written = reinterpret_cast<const SCMMProfInfo*>(Cap(kCapOutputProfile));
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(Text(written->description), "Test Monitor");
+  EXPECT_EQ(Text(reinterpret_cast<const SCMMProfInfo*>(Cap(kCapInputProfile))->description), "Kora 60 scanner profile");
+  CScanner* device = CIop::GetIop()->GetScanner();
+  ASSERT_NE(device, nullptr);
+  ASSERT_NE(device->GetCMProf(kProfileOutput, 0), nullptr);
+  EXPECT_EQ(Text(device->GetCMProf(kProfileOutput, 0)->description), "Test Monitor");
 }
 
 }  // namespace
