@@ -14,7 +14,7 @@ resource 'tab#' 133 "preferences tabs" {
 
 layout 133 "preferences" {
   window 'preW' {
-    frame 80 120 500 600 class 4 title "Preferences"
+    frame 80 120 500 600 class 6 title "Preferences"
     pane 'lfTb' 4000 {
       frame 10 10 370 470
       data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
@@ -104,7 +104,7 @@ resource 'RidL' 1334 "preferences, colour controls" { u16 3 type 'aCSR' type 'aC
 # The end-of-scan sound: whether to play one, and which; PlyM and PlyB carry only tips.
 layout 500 "end-of-scan sound" {
   window 'SndW' {
-    frame 160 200 330 640 class 4 title "Sound"
+    frame 160 200 330 640 class 6 title "Sound"
     pane 'view' 'PlyM' { frame 10 10 40 430 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
       pane 'cbox' 'FinS' { frame 6 6 24 300 data { message: type 'FinS' value: i32 0 min: i32 0 max: i32 1 title: pstr "Play a sound when a scan ends" } }
     }

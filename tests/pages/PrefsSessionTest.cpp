@@ -90,4 +90,25 @@ TEST_F(PrefsSession, OKHandsEveryPreferenceToTheHostAndTheNextScanPlaysTheSound)
   EXPECT_EQ(KoraMoviesLastPlayedFrames(), kSoundFrames) << "played to its end";
 }
 
+// Return and Escape act on the window in front: with the sound dialog in front they answer
+// it, then they answer the preferences window. Cancel after a sound was chosen hands over the
+// sound and nothing else; Command-W with nothing changed hands over nothing.
+TEST_F(PrefsSession, KeysAnswerTheFrontWindowAndCancelKeepsOnlyTheSound) {
+  std::string s = kToPreferences;
+  s += "expect 0x800F 1\nexpect 0x8027 0\nexpect 0x8032 0\n";
+  s += "click 133 aPTN\nclick 133 aCRO\ntab 133 0xFA0 2\n";
+  s += "click 133 Sund\nclick 500 FinS\nnav-choose System/Library/Sounds/Bell.aiff\nclick 500 FinB\n";
+  // Return is the sound dialog's OK; the preferences window stays open behind it.
+  s += "key return\nwait 5\npane 133 pfOK\n";
+  s += "key escape\nwait 5\n";
+  s += "expect 0x8027 1\nexpect 0x8026 Bell.aiff\nexpect 0x800F 1\nexpect 0x8032 0\n";
+  // Opened again: nothing changed, Command-W closes it and nothing is handed over.
+  s += "click 128 Pref\nclick 133 aPTA\nclick 133 aPTC\nkey cmd-w\nwait 5\nexpect 0x800F 1\nexpect 0x8027 1\n";
+  s += "close\n";
+  bool ok = false;
+  const std::string out = Play(s, ok);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(State(out, "133", "pfOK").find("visible 1") != std::string::npos, true) << out;
+}
+
 }  // namespace
