@@ -22,6 +22,7 @@
 #include "StStopListener.h"
 #include "TextUtils.h"
 #include "UDesktop.h"
+#include "UDialogKeys.h"
 #include "UException.h"
 #include "UReanimator.h"
 #include "UUI.h"
@@ -57,7 +58,6 @@ constexpr MessageT kMsgRecommended = FOUR_CHAR("CSRe"), kMsgColorSyncChosen = FO
 constexpr MessageT kMsgNoMatching = FOUR_CHAR("NoCl");
 constexpr MessageT kMsgOK = 900, kMsgCancel = 901;
 constexpr MessageT kKeyPressMessage = 814;
-constexpr SInt16 kButtonPart = 10;
 
 constexpr unsigned long kToolRecommended = 0x01, kToolColorSync = 0x02, kToolProfiles = 0x04,
                         kToolNoMatching = 0x08, kToolAutoTone = 0x20, kToolSilent = 0x40;
@@ -490,17 +490,7 @@ void CPrefsWindow::AttemptClose() {
 }
 
 Boolean CPrefsWindow::HandleKeyPress(const EventRecord& event) {
-  if (UUI::FrontWindow() == GetMacWindow()) {
-    const char c = char(event.message & 0xFF);
-    const UInt32 code = (event.message >> 8) & 0xFF;
-    PaneIDT button = 0;
-    if (c == 13 || c == 3) button = kOK;
-    else if (c == 27 || code == 0x35 || ((event.modifiers & cmdKey) && c == '.')) button = kCancel;
-    if (auto* control = button ? dynamic_cast<LControl*>(FindPaneByID(button)) : nullptr) {
-      control->SimulateHotSpotClick(kButtonPart);
-      return true;
-    }
-  }
+  if (UDialogKeys::ClickButtonForKey(this, event, kOK, kCancel)) return true;
   return CLFWindow::HandleKeyPress(event);
 }
 

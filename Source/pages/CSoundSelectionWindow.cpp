@@ -13,6 +13,7 @@
 #include "StCurResAndSetLFResFile.h"
 #include "TextUtils.h"
 #include "UDesktop.h"
+#include "UDialogKeys.h"
 #include "UDrawingState.h"
 #include "UException.h"
 #include "UReanimator.h"
@@ -31,7 +32,6 @@ constexpr ResIDT kListenerLinks = 500;
 constexpr ResIDT kPathTraits = 16010;
 constexpr short kPopupNames = 16027;
 constexpr short kPopupItems = 4;
-constexpr SInt16 kButtonPart = 10;
 
 const SBalloonTip sBalloonSound[] = {
     {FOUR_CHAR("PlyM"), 16108, 1},
@@ -157,17 +157,7 @@ void CSoundSelectionWindow::OnCheckplayfinishScan(long value) {
 }
 
 Boolean CSoundSelectionWindow::HandleKeyPress(const EventRecord& event) {
-  if (UUI::FrontWindow() == GetMacWindow()) {
-    const char c = char(event.message & 0xFF);
-    const UInt32 code = (event.message >> 8) & 0xFF;
-    PaneIDT button = 0;
-    if (c == 13 || c == 3) button = kOK;
-    else if (c == 27 || code == 0x35 || ((event.modifiers & cmdKey) && c == '.')) button = kCancel;
-    if (auto* control = button ? dynamic_cast<LControl*>(FindPaneByID(button)) : nullptr) {
-      control->SimulateHotSpotClick(kButtonPart);
-      return true;
-    }
-  }
+  if (UDialogKeys::ClickButtonForKey(this, event, kOK, kCancel)) return true;
   return CLFWindow::HandleKeyPress(event);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CBalloon.h"
 #include "CCapMgr.h"
 #include "CIop.h"
 #include "CLumiformUI.h"
@@ -152,6 +153,7 @@ TEST_F(PrefsWindow, SetupMendsTheRecordAndEnablesByColourModeAndModel) {
       {kColorModeGray, 1, 2, false, false, true, false},
       {kColorModeBW, 0, 1, false, false, false, false},
   };
+  const ArrayIndexT balloons = CBalloon::sTargetWindows.GetCount();
   for (const Row& row : rows) {
     SPrefsData r = Record();
     r.colorMode = row.mode;
@@ -180,8 +182,16 @@ TEST_F(PrefsWindow, SetupMendsTheRecordAndEnablesByColourModeAndModel) {
     EXPECT_FALSE(Enabled(w, FOUR_CHAR("SiCk")));
     EXPECT_EQ(Value(w, FOUR_CHAR("SiCk")), 0);
     EXPECT_FALSE(Enabled(w, FOUR_CHAR("vaOf")));
+    // Taken down without closing, as when the driver goes: its balloon goes with it.
+    EXPECT_GT(CBalloon::sTargetWindows.FetchIndexOf(w), 0);
     delete w;
+    EXPECT_EQ(CBalloon::sTargetWindows.GetCount(), balloons);
   }
+  CSoundSelectionWindow* sound = OpenSound(SSoundData{0, {}});
+  ASSERT_NE(sound, nullptr);
+  EXPECT_GT(CBalloon::sTargetWindows.FetchIndexOf(sound), 0);
+  delete sound;
+  EXPECT_EQ(CBalloon::sTargetWindows.GetCount(), balloons);
 }
 
 // Each arrow step waits 20 ticks and keeps the minutes on a step of four within 4 to 56.
