@@ -292,7 +292,9 @@ void CPageDev::OnPreferences() {
     StCurResAndSetLFResFile resources;
     window->Setup(record);
   }
+  window->Select();
   window->Show();
+  window->Activate();
 }
 
 bool CPageDev::OnApplyPreferences(const SPrefsData& record) {

@@ -29,7 +29,6 @@ constexpr short kFolderNotWritable = -20038;
 constexpr short kNoVolume = -20005;
 constexpr short kAskMakeFolders = -20033;
 constexpr PaneIDT kLampOffField = FOUR_CHAR("OfEd");
-constexpr MessageT kMsgTest = FOUR_CHAR("Test");
 constexpr UInt16 kIsAlias = 0x8000;
 
 void ProbeName(int n, Str255 out) {
@@ -50,22 +49,6 @@ void LevelName(const std::string& level, Str255 out) {
 void SetCaption(LView* window, ConstStr255Param text) { UUI::SetDescriptor(window, CPrefsWindow::kFolderCaption, text, false); }
 }  // namespace
 
-CPrefsWindow::CPrefsWindow(const SWindowInfo& info, LCommander* super) : CLFWindow(info, super) {
-  std::memset(&mRecord, 0, sizeof mRecord);
-  std::memset(&mChosenFolder, 0, sizeof mChosenFolder);
-}
-
-void CPrefsWindow::ListenToMessage(MessageT message, void*) {
-  if (message == kFolderButton) OnTempFileSaveButton();
-  else if (message == kMsgTest) OnTestScanner();
-}
-
-void CPrefsWindow::Setup(const SPrefsData& record) {
-  mRecord = record;
-  mRecord.changeFlags = 0;
-  mChosenFolder = mRecord.tempFolder;
-  DrowFullPathName(mChosenFolder);
-}
 
 short CPrefsWindow::CheckFolderAccess(const FSSpec& folder) {
   FSSpec self;
@@ -198,8 +181,7 @@ void CPrefsWindow::OnTestScanner() { CTestScanDlog::OpenTestScanDlog(this); }
 void CPrefsWindow::OnConfirmDescriptor(SConfParam* param) {
   if (!param || !param->field) return;
   const PaneIDT id = param->field->GetPaneID();
-  // The lamp-off field's own check comes with the rest of the window.
-  if (id == kLampOffField) param->handled = false;
+  if (id == kLampOffField) param->handled = OnLampOffEdit();
   else if (id == kFolderCaption) param->handled = !OnReferToEdit();
 }
 

@@ -2,8 +2,11 @@
 # its listener hears.
 
 # Titles: 1 and 2 the tone and threshold tabs, 4 the simple tab, 5 and 6 the advanced and
-# correction tabs.
-resource 'STR#' 17002 "main window tabs" { "Tone" "Threshold" "" "Simple" "Settings" "Correction" }
+# correction tabs; 7 to 10 the tabs of the preferences window.
+resource 'STR#' 17002 "main window tabs" {
+  "Tone" "Threshold" "" "Simple" "Settings" "Correction"
+  "Start-up" "Files" "Scanner" "Colour"
+}
 resource 'STR#' 17008 "resolution unit" { "dpi" }
 resource 'STR#' 17019 "byte sizes" { "KB" "MB" "GB" }
 resource 'STR#' 17085 "length units" { "in" "cm" "pixels" }

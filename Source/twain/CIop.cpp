@@ -31,6 +31,7 @@
 #include "CPageDev.h"
 #include "CPrefsWindow.h"
 #include "CTestScanDlog.h"
+#include "CSoundSelectionWindow.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
 #include "CPageSimple.h"
@@ -293,6 +294,8 @@ void CIop::SetRegisterUIClass() {
   URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
   URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
   URegistrar::RegisterClass(CTestScanDlog::class_ID, &CTestScanDlog::Create);
+  URegistrar::RegisterClass(CPrefsWindow::class_ID, &CPrefsWindow::Create);
+  URegistrar::RegisterClass(CSoundSelectionWindow::class_ID, &CSoundSelectionWindow::Create);
 }
 
 CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode(this); }

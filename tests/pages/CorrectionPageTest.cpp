@@ -158,10 +158,13 @@ TEST_F(Correction, ControlsLandInTheirCapabilities) {
   s += "menu 128 aFaC 1\nexpect 0x841D 3\n";
   s += "menu 128 aGrC 3\nexpect 0x841E 1\n";
   s += "click 128 aFDe\nexpect 0x8417 1\n";
-  // Until the preferences window has its layout, the button does nothing.
+  // The button opens the preferences window, a driver window; it stays open as the driver
+  // closes.
   s += "click 128 Pref\n";
   ASSERT_TRUE(Play(s));
-  EXPECT_EQ(LWindow::FindWindowByID(CPageDev::kPrefsLayout), nullptr);
+  LWindow* prefs = LWindow::FindWindowByID(CPageDev::kPrefsLayout);
+  ASSERT_NE(dynamic_cast<CPrefsWindow*>(prefs), nullptr);
+  EXPECT_EQ(GetWindowKind(prefs->GetMacWindow()), 19999);
   const std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], "Descreening and unsharp masking cannot be used together.");

@@ -1,9 +1,11 @@
-// iccmake: writes a version 2 RGB matrix-and-curve colour profile with Little CMS.
+// iccmake: writes a matrix-and-curve RGB colour profile, or a CMYK one, with Little CMS.
 //
-//   iccmake CLASS "DESCRIPTION" OUT [srgb | PRIMARIES WHITE GAMMA]
-//     CLASS       mntr (display) or scnr (scanner)
+//   iccmake CLASS "DESCRIPTION" OUT srgb | cmyk | PRIMARIES WHITE GAMMA  [v4]
+//     CLASS       mntr (display), scnr (scanner) or prtr (printer)
 //     srgb        the sRGB primaries, white point and curve
+//     cmyk        a CMYK device space (a small table to Lab), for profiles a search leaves out
 //     PRIMARIES   rx ry gx gy bx by (chromaticities), WHITE wx wy, GAMMA one exponent
+//     v4          a version 4 header; else version 2
 //
 // The header's creation date is fixed so that the same description gives the same file.
 #include <lcms2.h>
@@ -31,16 +33,30 @@ double Arg(char** argv, int i) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool v4 = argc > 1 && std::strcmp(argv[argc - 1], "v4") == 0;
+  if (v4) --argc;
   if (argc != 5 && argc != 13) {
-    std::fprintf(stderr, "usage: iccmake CLASS DESCRIPTION OUT srgb | rx ry gx gy bx by wx wy gamma\n");
+    std::fprintf(stderr, "usage: iccmake CLASS DESCRIPTION OUT srgb | cmyk | rx ry gx gy bx by wx wy gamma [v4]\n");
     return 2;
   }
   const std::string kind = argv[1];
-  if (kind != "mntr" && kind != "scnr") Fail("the class is mntr or scnr");
+  if (kind != "mntr" && kind != "scnr" && kind != "prtr") Fail("the class is mntr, scnr or prtr");
 
   cmsHPROFILE h = nullptr;
-  if (argc == 5) {
-    if (std::strcmp(argv[4], "srgb") != 0) Fail("srgb or the primaries, white point and gamma");
+  if (argc == 5 && std::strcmp(argv[4], "cmyk") == 0) {
+    h = cmsCreateProfilePlaceholder(nullptr);
+    if (!h) Fail("Little CMS made no profile");
+    cmsSetColorSpace(h, cmsSigCmykData);
+    cmsSetPCS(h, cmsSigLabData);
+    // Two grid points an ink, every corner mid grey: enough for a profile that is read, not used.
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 2, 4, 3, nullptr);
+    if (!lut || !table || !cmsPipelineInsertStage(lut, cmsAT_BEGIN, table) || !cmsWriteTag(h, cmsSigAToB0Tag, lut))
+      Fail("cannot make the CMYK table");
+    cmsPipelineFree(lut);
+    cmsWriteTag(h, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+  } else if (argc == 5) {
+    if (std::strcmp(argv[4], "srgb") != 0) Fail("srgb, cmyk or the primaries, white point and gamma");
     h = cmsCreate_sRGBProfile();
   } else {
     const cmsCIExyYTRIPLE primaries = {{Arg(argv, 4), Arg(argv, 5), 1.0},
@@ -53,8 +69,8 @@ int main(int argc, char** argv) {
     cmsFreeToneCurve(curve);
   }
   if (!h) Fail("Little CMS made no profile");
-  cmsSetDeviceClass(h, kind == "scnr" ? cmsSigInputClass : cmsSigDisplayClass);
-  cmsSetProfileVersion(h, 2.1);
+  cmsSetDeviceClass(h, kind == "scnr" ? cmsSigInputClass : kind == "prtr" ? cmsSigOutputClass : cmsSigDisplayClass);
+  cmsSetProfileVersion(h, v4 ? 4.3 : 2.1);
   cmsSetHeaderRenderingIntent(h, INTENT_PERCEPTUAL);
   cmsMLU* text = cmsMLUalloc(nullptr, 1);
   cmsMLUsetASCII(text, "en", "US", argv[2]);

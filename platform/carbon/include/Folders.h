@@ -25,6 +25,7 @@ constexpr OSType kApplicationSupportFolderType = FOUR_CHAR("asup");
 constexpr OSType kSystemFolderType = FOUR_CHAR("macs");
 constexpr OSType kDomainLibraryFolderType = FOUR_CHAR("dlib");
 constexpr OSType kKoraDataSourcesFolderType = FOUR_CHAR("twds");
+constexpr OSType kSystemSoundsFolderType = FOUR_CHAR("ssnd");  // <domain library>/Sounds
 
 extern "C" {
 KORA_EXPORT OSErr FindFolder(SInt16 vRefNum, OSType folderType, Boolean createFolder, SInt16* foundVRefNum,

@@ -52,6 +52,7 @@ std::string FolderPath(SInt16 domain, OSType type) {
     case kApplicationSupportFolderType: return lib + "/Application Support";
     case kDomainLibraryFolderType: return lib;
     case kKoraDataSourcesFolderType: return lib + "/Image Capture/TWAIN Data Sources";
+    case kSystemSoundsFolderType: return lib + "/Sounds";
     default: return "";
   }
 }

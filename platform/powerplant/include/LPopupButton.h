@@ -15,6 +15,8 @@ class LPopupButton : public LControl, public LMenuController {
 
   // The limits follow the menu: 1 to its item count.
   void SetMacMenuH(MenuRef menu, bool owns = false) override;
+  // The class library's empty menu: one menu of no items, shared, owned by no popup.
+  static MenuRef GetEmptyMenuH();
   void SetMenuMinMax();
   SInt16 GetCurrentMenuItem() const override { return SInt16(mValue); }
 

@@ -67,12 +67,16 @@ class LSlider : public LControl {
 
 // Panels, each made from a layout the first time it is shown; one shows at a time. Listening
 // to a control, it shows the panel of the control's value. A panel layout that holds a single
-// view (a page of its own class) gives that view as the panel.
+// view (a page of its own class) gives that view as the panel. The layout may name the control
+// (a tab control) whose value switches the panels: the view listens to it once the window is
+// built, before the window's own listeners hear it.
 class LMultiPanelView : public LView, public LListener {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("mpvw");
-  // Layout data after the view's: u16 panel count, i16 layout id of each, u16 first panel.
+  // Layout data after the view's: u16 panel count, i16 layout id of each, u16 first panel,
+  // and optionally u32 the pane id of the control that switches the panels.
   explicit LMultiPanelView(LStream* stream);
+  PaneIDT GetSwitcherID() const { return mSwitcher; }
   UInt16 GetPanelCount() const { return UInt16(mLayouts.size()); }
   UInt16 GetCurrentIndex() const { return mCurrent; }
   LView* GetPanel(UInt16 index) const { return index >= 1 && index <= mPanels.size() ? mPanels[index - 1] : nullptr; }
@@ -88,7 +92,7 @@ class LMultiPanelView : public LView, public LListener {
   LView* RemovePanel(UInt16 index);
   void ListenToMessage(MessageT message, void* ioParam) override;
   // Panels made after the window was built are finished when made.
-  void FinishCreateSelf() override { mFinished = true; }
+  void FinishCreateSelf() override;
 
  private:
   std::vector<ResIDT> mLayouts;
@@ -96,4 +100,5 @@ class LMultiPanelView : public LView, public LListener {
   UInt16 mCurrent = 0;
   UInt16 mFirst = 1;
   bool mFinished = false;
+  PaneIDT mSwitcher = 0;
 };

@@ -18,6 +18,15 @@ void LPopupButton::SetMacMenuH(MenuRef menu, bool owns) {
   SetMenuMinMax();
 }
 
+MenuRef LPopupButton::GetEmptyMenuH() {
+  // Goes with the library that made it.
+  static const struct Holder {
+    MenuRef menu = NewMenu(MENU_Unspecified, reinterpret_cast<ConstStr255Param>("\0"));
+    ~Holder() { DisposeMenu(menu); }
+  } empty;
+  return empty.menu;
+}
+
 void LPopupButton::SetMenuMinMax() {
   const SInt32 count = CountMenuItems(mMenu);
   mMinValue = count ? 1 : 0;

@@ -121,7 +121,20 @@ LMultiPanelView::LMultiPanelView(LStream* stream) : LView(stream) {
     mLayouts.push_back(id);
   }
   *stream >> mFirst;
+  if (!stream->AtEnd()) {
+    UInt32 switcher = 0;
+    *stream >> switcher;
+    mSwitcher = PaneIDT(switcher);
+  }
   mPanels.assign(mLayouts.size(), nullptr);
+}
+
+void LMultiPanelView::FinishCreateSelf() {
+  mFinished = true;
+  if (!mSwitcher) return;
+  LView* top = this;
+  while (top->GetSuperView()) top = top->GetSuperView();
+  if (auto* switcher = dynamic_cast<LBroadcaster*>(top->FindPaneByID(mSwitcher))) switcher->AddListener(this);
 }
 
 bool LMultiPanelView::SwitchToPanel(UInt16 index, Boolean refresh) {
