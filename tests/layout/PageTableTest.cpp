@@ -273,7 +273,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
                                        "headingphoto", "tight", "captioninhalftone", "dropcapital",
-                                       "tableemptycell"};
+                                       "tableemptycell", "circle", "whitetables"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
