@@ -85,6 +85,10 @@ const char kHeadingJoined[] = "titles: the heading, text at this page's scale, j
 // The sky's caption comes out as text inside the halftone, a region of its own there, each of
 // its two words a text record.
 const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
+// The bar joins the two tables into one shape: a picture over both, each cell a region with its
+// word. Found from their white cells, each is a table of its own.
+const char kJoinedTables[] = "the two tables: one picture over both, each cell a region with its word";
+const char kWhiteTableCells[] = "the cells' words: the frame-table conversion";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, "title text", nullptr},
     {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
@@ -106,6 +110,10 @@ const Row kRows[] = {
     {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
     {TestPageKind::DropCapital, 300, 0, kBSOk, kText, kCaptionJoined},  // the capital in its paragraph
     {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table region", kCellsLater},
+    {TestPageKind::Circle, 300, 0, kBSOk, "text picture", nullptr},
+    {TestPageKind::Circle, 300, 0x1000, kBSOk, "text picture", nullptr},  // the circle is no record
+    {TestPageKind::WhiteTables, 300, 0, kBSOk, nullptr, kJoinedTables},
+    {TestPageKind::WhiteTables, 300, 0x100, kBSOk, "table", kWhiteTableCells},
 };
 
 bool Expected(const Row& row, const std::string& kind) {

@@ -411,23 +411,18 @@ void DrawSpecks(Drawer& d, const Frame& f, int top, int bottom) {
 }
 
 // A round stamp of radius 81 units (0.27 inch) at unit centre (cx, cy), drawn with a pen of 8
-// units, and a word inside it.
+// units, a word inside its ring; the stamp is one picture block, its word included.
 void DrawStamp(Drawer& d, int cx, int cy, int order) {
   const double kPi = 3.14159265358979323846, r = 81;
   std::vector<std::pair<double, double>> ring;
   for (int a = 0; a <= 720; ++a) ring.push_back({cx + r * std::cos(a * kPi / 360), cy + r * std::sin(a * kPi / 360)});
   d.Stroke(ring, 8);
+  d.Line(cx - 48, cy - 14, "SEAL");
   TestPageBlock stamp;
   stamp.kind = "picture";
   stamp.order = order;
   stamp.rect = d.Ink(d.P(cx - 100), d.P(cy - 100), d.P(cx + 100), d.P(cy + 100));
   d.Add(stamp);
-  TestPageBlock word;
-  word.kind = "text";
-  word.order = order + 1;
-  word.lines.push_back(d.Line(cx - 48, cy - 14, "SEAL"));
-  word.rect = word.lines[0];
-  d.Add(word);
 }
 
 // A ruled table of `columns` x `rows` cells at unit (x, y), rulings of 3 units, a word in each
