@@ -98,9 +98,14 @@ int xydiv_white(rectblock* c, int W, int H, white* w, uint8_t** image, outline_e
       for (int x = xs; x <= xe; ++x) image[y][x] = 1;
   });
   rectblock holder{};
+  // Like the page scan: an area traced already is passed from its left end to its right end.
   ForRuns(w, [&](int y, int xs, int xe) {
-    for (int x = xs; x <= xe; ++x)
+    for (int x = xs; x <= xe; ++x) {
       if (image[y][x] == 0) search_zero_b3(image, x, y, &holder, nullptr, collector);
+      if (image[y][x] != kMarkWhiteLeftEnd) continue;
+      while (x < xe && image[y][x + 1] != kMarkWhiteRightEnd) ++x;
+      ++x;
+    }
   });
   reclist<white> whites{c->whiteHead, c->whiteTail};
   if (!holder.whiteHead) {

@@ -169,12 +169,13 @@ int cond_near_white(const white* a, const white* b) {
 int cond_near_white2(const white* a, const white* b) {
   if (MeetsX(a, b)) {
     if (MeetsY(a, b)) return 0;
-    int g = a->lastRow < b->firstRow ? b->firstRow - a->lastRow : a->firstRow - b->lastRow;
+    // The ruling between them, in pixels.
+    int g = (a->lastRow < b->firstRow ? b->firstRow - a->lastRow : a->firstRow - b->lastRow) - 1;
     int common = std::min(a->lastColumn, b->lastColumn) - std::max(a->firstColumn, b->firstColumn) + 1;
     return g >= 1 && g <= 2 * VSPOINTI && 100 * common > 80 * WorkW(a) && 100 * common > 80 * WorkW(b);
   }
   if (!MeetsY(a, b)) return 0;
-  int g = a->lastColumn < b->firstColumn ? b->firstColumn - a->lastColumn : a->firstColumn - b->lastColumn;
+  int g = (a->lastColumn < b->firstColumn ? b->firstColumn - a->lastColumn : a->firstColumn - b->lastColumn) - 1;
   int common = std::min(a->lastRow, b->lastRow) - std::max(a->firstRow, b->firstRow) + 1;
   return g >= 1 && g <= 2 * HSPOINTI && 100 * common > 80 * WorkH(a) && 100 * common > 80 * WorkH(b);
 }
