@@ -24,14 +24,16 @@ class PageDirection : public SectionTest {
   static void Add(rectblock* p, const std::vector<Area>& boxes) {
     for (const Area& b : boxes) Text(p, b.x0, b.y0, b.x1, b.y1);
   }
-  // A grid of n x m squares of side 10, `gx` apart across and `gy` down.
-  static std::vector<Area> Grid(int x, int y, int n, int m, int gx, int gy) {
-    std::vector<Area> v;
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < n; ++i) v.push_back({x + i * (10 + gx), y + j * (10 + gy), x + i * (10 + gx) + 9, y + j * (10 + gy) + 9});
-    return v;
-  }
 };
+
+// Both strokes, sharing no row or column with anything (no distance of their own), and n x 4
+// squares of side 10 from (100, 200), `across` and `down` apart from one to the next.
+std::vector<Area> StrokesAndSquares(int n, int across, int down) {
+  std::vector<Area> v = SectionTest::Concat({SectionTest::Row(10, 600, 1, 12, 60, 0), SectionTest::Row(300, 500, 1, 60, 12, 0)});
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < n; ++i) v.push_back({100 + across * i, 200 + down * j, 109 + across * i, 209 + down * j});
+  return v;
+}
 
 struct Case {
   const char* what;
@@ -62,33 +64,12 @@ const Case kCases[] = {
        return v;
      },
      0, kDirVertical},
-    // Both strokes and even squares fall through to the neighbours; rows close across vote
-    // horizontal.
-    {"both strokes, close rows: the vote says horizontal",
-     [] {
-       return SectionTest::Concat({SectionTest::Row(10, 10, 1, 12, 60, 0), SectionTest::Row(300, 10, 1, 60, 12, 0),
-                                   []() {
-                                     std::vector<Area> v;
-                                     for (int j = 0; j < 4; ++j)
-                                       for (int i = 0; i < 6; ++i)
-                                         v.push_back({100 + 12 * i, 200 + 30 * j, 109 + 12 * i, 209 + 30 * j});
-                                     return v;
-                                   }()});
-     },
-     0, kDirHorizontal},
-    {"both strokes, an even grid: a tie leaves 2",
-     [] {
-       // The strokes share no row or column with anything: no distance of their own.
-       return SectionTest::Concat({SectionTest::Row(10, 600, 1, 12, 60, 0), SectionTest::Row(300, 500, 1, 60, 12, 0),
-                                   []() {
-                                     std::vector<Area> v;
-                                     for (int j = 0; j < 4; ++j)
-                                       for (int i = 0; i < 4; ++i)
-                                         v.push_back({100 + 20 * i, 200 + 20 * j, 109 + 20 * i, 209 + 20 * j});
-                                     return v;
-                                   }()});
-     },
-     kDirectionUndecided, kDirOpen},
+    // Both strokes and even squares fall through to the neighbours: rows close across vote
+    // horizontal, an even grid ties.
+    {"both strokes, close rows: the vote says horizontal", [] { return StrokesAndSquares(6, 12, 30); }, 0,
+     kDirHorizontal},
+    {"both strokes, an even grid: a tie leaves 2", [] { return StrokesAndSquares(4, 20, 20); }, kDirectionUndecided,
+     kDirOpen},
 };
 
 TEST_F(PageDirection, DecidesFromStrokesVariancesAndNeighbours) {
