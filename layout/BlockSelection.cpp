@@ -2,6 +2,7 @@
 
 #include "AxisConversion.h"
 #include "CellText.h"
+#include "FrameTables.h"
 #include "GroupingNodes.h"
 #include "ImageDirection.h"
 #include "ImageReduction.h"

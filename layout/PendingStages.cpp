@@ -6,7 +6,3 @@
 void bgroup_init(void*, int16_t, int16_t, int16_t, int16_t) {}
 void apply_bin_groups(rectblock*) {}
 void assign_bgroups(sectionblock*) {}
-void finalize_xframe_objects(sectionblock*) {}
-int check_tree(sectionblock*) { return 1; }
-
-int b6_check_f2t_ok(rectblock*) { return 0; }

@@ -26,9 +26,6 @@ uint16_t C_SIZE, C_SIZE15, C_SIZE2, C_SIZE3, C_SIZE4;
 single_pixel *first_single, *current_single;
 int16_t block_inside;
 
-// The passes of later stages, in the order the stage runs them.
-void b5_table_preformat(rectblock*, uint8_t**) {}
-
 namespace {
 
 constexpr uint32_t kSpecFrameCells = 0x1000;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BlockSelection.h"
+#include "CellText.h"
 #include "Circles.h"
 #include "OptionRun.h"
 #include "bm.h"
@@ -97,6 +98,29 @@ TEST(Options, TheStampsCircleIsFoundAndKeptApart) {
     EXPECT_GT(c->sortMark1, 99) << "its score";
   }
   EXPECT_EQ(circles, 1);
+  FreeBlockInfo();
+}
+
+// On the table page with a spanning top cell the ruled frame table is reached: its working word
+// holds the cells' line height, at least half the font.
+TEST(Options, CellTextReachesTheRuledTable) {
+  TestPage page = MakeTestPage(TestPageKind::TableRuleMissing, TestPaper::A4, 300);
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSRect whole{0, 0, page.width - 1, page.height - 1};
+  std::vector<uint64_t> work(128 * 65536 / 8);
+  BSSetSpecMode(0x2000000 | kSpecSectionsOnly);
+  int32_t error = -1;
+  sectionblock* root = BlockSelection(&image, &whole, 2, 2, 0, work.data(), work.size() * 8, &error);
+  BSSetSpecMode(0);
+  ASSERT_NE(root, nullptr) << error;
+  int tables = 0;
+  for (const sectionblock* s = root->nonTextHead; s; s = s->next)
+    if (s->kind == kKindFrameTable && s->attr == kAttrRuled) {
+      ++tables;
+      EXPECT_GE(table_line_height(s), VSFONT / 2);
+      EXPECT_EQ(s->cell, s->nonTextHead) << "the cells walked from the first";
+    }
+  EXPECT_EQ(tables, 1);
   FreeBlockInfo();
 }
 

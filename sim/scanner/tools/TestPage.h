@@ -13,8 +13,9 @@
 // between, over a paragraph; a paragraph beside one set solid, its letters and lines a pixel
 // apart; the picture page with the caption printed in a white sky inside the halftone; and the
 // picture page whose last paragraph opens with a capital two lines high; and the
-// table page with its middle cell left empty; a round stamp beside a paragraph; and two small
-// ruled tables that a black bar between them joins into one shape.
+// table page with its middle cell left empty, or without the rule between its first two cells;
+// a round stamp beside a paragraph; and two small ruled tables that a black bar between them
+// joins into one shape.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -40,6 +41,7 @@ enum class TestPageKind {
   CaptionInHalftone,  // the picture page with its caption printed in the halftone's light sky
   DropCapital,        // the picture page with a capital two lines high opening the paragraph below
   TableEmptyCell,     // the table page with its middle cell left empty
+  TableRuleMissing,   // the table page without the rule between its first two cells
   Circle,             // a round stamp, a word inside its ring, beside a paragraph
   WhiteTables,        // two ruled 2 x 3 tables side by side, joined by a black bar into one shape
 };
