@@ -21,14 +21,22 @@ struct Option {
   uint32_t documentType, variants;
   std::set<TestPageKind> changes;  // the pages the option changes
 };
-// One writing direction for the page turns the vertical blocks above a paragraph and the page
-// set solid (open, by its own shape) to the page's direction; the white-area tables split the
-// joined tables.
+// The ruled tables' pages: the table page, the combined page, and the table page with an empty
+// cell or a spanning top cell.
+const std::set<TestPageKind> kRuled = {TestPageKind::Table, TestPageKind::Combined, TestPageKind::TableEmptyCell,
+                                       TestPageKind::TableRuleMissing};
+std::set<TestPageKind> With(std::set<TestPageKind> a, std::initializer_list<TestPageKind> b) {
+  a.insert(b);
+  return a;
+}
+// One writing direction for the page turns the vertical blocks above a paragraph, the page set
+// solid (open, by its own shape) and the cells' words to the page's direction; the white-area
+// tables split the joined tables; the circles leave the ruled-line table analysis out.
 const Option kOptions[] = {
-    {"page direction", 4, 0, {TestPageKind::Vertical, TestPageKind::Tight, TestPageKind::WhiteTables}},
+    {"page direction", 4, 0, With(kRuled, {TestPageKind::Vertical, TestPageKind::Tight, TestPageKind::WhiteTables})},
     {"white tables", 0, 0x100, {TestPageKind::WhiteTables}},
     {"large whites", 0, 0x100 | 0x200, {TestPageKind::WhiteTables}},
-    {"circles", 0, 0x1000, {}},
+    {"circles", 0, 0x1000, kRuled},
     {"cell text", 0, 0x2000000, {}},
 };
 
@@ -57,7 +65,7 @@ TEST(Options, EachChangesOnlyItsOwnPages) {
         continue;
       }
       EXPECT_NE(with, plain);
-      if (o.documentType == 0 || kind == TestPageKind::WhiteTables) continue;
+      if (o.documentType == 0 || kind == TestPageKind::WhiteTables || kRuled.count(kind)) continue;
       // The direction changes the text records' direction and order, not what they are.
       EXPECT_EQ(Boxes(with), Boxes(plain));
       std::set<unsigned> directions;
