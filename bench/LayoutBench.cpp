@@ -195,10 +195,6 @@ int main(int argc, char** argv) {
   BestReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-#if __has_include("PendingStages.h")
-  std::printf("\nstill placeholders: parts of the component stage (layout/PendingStages): the figures are of\n"
-              "the stages built so far\n");
-#endif
   std::printf("\nbest of 7, one thread        kora     leptonica   kora / leptonica\n");
   for (const char* name : {"combined", "dense"}) {
     double ours = reporter.Time(std::string("kora/") + name), peer = reporter.Time(std::string("leptonica/") + name);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "BlockSelection.h"
+#include "ComponentMeasures.h"
 #include "Geometry.h"
-#include "PendingStages.h"
 #include "bm.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "RecordLists.h"
 
+#include "BlockTable.h"
 #include "Geometry.h"
-#include "PendingStages.h"
 #include "bm.h"
 
 namespace {

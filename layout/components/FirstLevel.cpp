@@ -5,11 +5,13 @@
 #include "BlockSelection.h"
 #include "BlockTable.h"
 #include "CellContents.h"
+#include "Circles.h"
 #include "ComponentMeasures.h"
 #include "ContourTracing.h"
 #include "Geometry.h"
 #include "Nesting.h"
 #include "NonTextSearch.h"
+#include "PageDirection.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "TextDiscrimination.h"
@@ -23,10 +25,6 @@ uint16_t text_length, text_width, total_text;
 uint16_t C_SIZE, C_SIZE15, C_SIZE2, C_SIZE3, C_SIZE4;
 single_pixel *first_single, *current_single;
 int16_t block_inside;
-
-// The passes of later stages, in the order the stage runs them.
-void direction_test(rectblock*, int) {}
-void pick_circular_pattern(uint8_t**, int, int, int) {}
 
 namespace {
 
@@ -120,6 +118,7 @@ rectblock* block_circumulate(uint8_t** rows, int width, int height, bool nonText
   root_rectblock = root;
   block_inside = -1;
   first_single = current_single = nullptr;
+  first_circle = last_circle = nullptr;
   text_length = text_width = 0;
 
   size_t capacity = 2 * size_t((10 * width / PAIRT + 5) / 10) + 1;
@@ -154,7 +153,7 @@ rectblock* block_circumulate(uint8_t** rows, int width, int height, bool nonText
   }
   if (spm_flag & kSpecFrameCells) MeasureFrameCells(root, rows, longRuns, collector);
   table_manipulation(root, rows);
-  if (spm_flag & kSpecFrameCells) pick_circular_pattern(rows, width, height, HSCALE_RATIO);
+  if (spm_flag & kSpecFrameCells) pick_circular_pattern(root, rows, width, height, HSCALE_RATIO);
   if (!(spm_flag & (kSpecNoRuledTables | kSpecFrameCells))) b5_table_preformat(root, rows);
 
   bm_free_tmpmem(collector, collectorBytes);

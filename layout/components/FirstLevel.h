@@ -33,6 +33,4 @@ extern int16_t block_inside;
 rectblock* block_circumulate(uint8_t** rows, int width, int height, bool nonText = true);
 
 // Passes of later stages that the first stage calls; each does nothing until its stage is built.
-void direction_test(rectblock* root, int totalText);
-void pick_circular_pattern(uint8_t** image, int width, int height, int ratio);
 void b5_table_preformat(rectblock* root, uint8_t** image);

@@ -16,7 +16,6 @@
 #include "LittleGroups.h"
 #include "Nesting.h"
 #include "NonTextClassification.h"
-#include "PendingStages.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"
 #include "SlantedLines.h"
@@ -26,6 +25,7 @@
 #include "TextRecovery.h"
 #include "UnknownComponents.h"
 #include "UnknownRecheck.h"
+#include "WhiteAreaTables.h"
 #include "WhiteDivision.h"
 #include "WhiteSearch.h"
 #include "WhiteTables.h"
@@ -384,7 +384,7 @@ void Analyse(rectblock* p, rectblock* c, rectblock* e, uint8_t** image, uint16_t
     DropWhites(e);
   }
   if (spm_flag & kSpecWhiteTables) {
-    mextract_tables(e, p);
+    mextract_tables(e, p, image, collector);
     if (e->flags & kCompDroppedByTables) return;
   }
   if ((spm_flag & kSpecHalftoneDots) && e->kind == kKindFrameTable && e->whiteHead && chk_big_frame(e))

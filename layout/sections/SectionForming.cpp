@@ -16,7 +16,6 @@
 #include "MergeChecks.h"
 #include "NonTextSections.h"
 #include "OverlapClusters.h"
-#include "PendingStages.h"
 #include "PictureCaptions.h"
 #include "RecordLists.h"
 #include "RecordSorts.h"

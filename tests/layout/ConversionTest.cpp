@@ -16,7 +16,6 @@
 #include "LayoutInterface.h"
 #include "PageRecords.h"
 #include "GroupTree.h"
-#include "PendingStages.h"
 #include "SectionForming.h"
 #include "QBX4b.h"
 #include "RecordLists.h"

@@ -6,7 +6,6 @@
 
 #include "ComponentFixture.h"
 #include "NonTextSearch.h"
-#include "PendingStages.h"
 #include "RecordLists.h"
 
 namespace {

@@ -88,6 +88,10 @@ const char kSkyCaption[] = "halftones: the light end falls away at the reduction
 // row of the table is placed as one line, the four columns as one section, which the final
 // combining stacks between the two paragraphs.
 const char kLooseColumns[] = "the table's columns: one loose column of the page with the paragraphs around it";
+// The bar joins the two tables into one shape: a picture over both, each cell a region with its
+// word. Found from their white cells, each is a table of its own.
+const char kJoinedTables[] = "the two tables: one picture over both, each cell a region with its word";
+const char kWhiteTableCells[] = "the cells' words: the frame-table conversion";
 const Row kRows[] = {
     {TestPageKind::Columns, 300, 0, kBSOk, "title text", nullptr},
     {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
@@ -111,6 +115,12 @@ const Row kRows[] = {
     {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table cell region", kCaptionBelowJoined},
     {TestPageKind::TableRuleMissing, 300, 0, kBSOk, "text table cell", kCaptionBelowJoined},
     {TestPageKind::BorderlessTable, 300, 0, kBSOk, kText, kLooseColumns},  // no table record
+    // The spanning top cell's two words stay two records with its text taken across the table.
+    {TestPageKind::TableRuleMissing, 300, 0x2000000, kBSOk, "text table cell", kCaptionBelowJoined},
+    {TestPageKind::Circle, 300, 0, kBSOk, "text picture", nullptr},
+    {TestPageKind::Circle, 300, 0x1000, kBSOk, "text picture", nullptr},  // the circle is no record
+    {TestPageKind::WhiteTables, 300, 0, kBSOk, nullptr, kJoinedTables},
+    {TestPageKind::WhiteTables, 300, 0x100, kBSOk, "table", kWhiteTableCells},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -285,7 +295,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
                                        "headingphoto", "tight", "captioninhalftone", "dropcapital",
                                        "tableemptycell", "tablerulemissing",
-                                       "borderlesstable"};
+                                       "borderlesstable", "circle", "whitetables"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }

@@ -4,7 +4,6 @@
 
 #include "BlockSelection.h"
 #include "Geometry.h"
-#include "PendingStages.h"
 #include "SectionForming.h"
 #include "RecordLists.h"
 #include "bm.h"

@@ -431,6 +431,53 @@ void DrawSpecks(Drawer& d, const Frame& f, int top, int bottom) {
   }
 }
 
+// A round stamp of radius 81 units (0.27 inch) at unit centre (cx, cy), drawn with a pen of 8
+// units, a word inside its ring; the stamp is one picture block, its word included.
+void DrawStamp(Drawer& d, int cx, int cy, int order) {
+  const double kPi = 3.14159265358979323846, r = 81;
+  std::vector<std::pair<double, double>> ring;
+  for (int a = 0; a <= 720; ++a) ring.push_back({cx + r * std::cos(a * kPi / 360), cy + r * std::sin(a * kPi / 360)});
+  d.Stroke(ring, 8);
+  d.Line(cx - 48, cy - 14, "SEAL");
+  TestPageBlock stamp;
+  stamp.kind = "picture";
+  stamp.order = order;
+  stamp.rect = d.Ink(d.P(cx - 100), d.P(cy - 100), d.P(cx + 100), d.P(cy + 100));
+  d.Add(stamp);
+}
+
+// A ruled table of `columns` x `rows` cells at unit (x, y), rulings of 3 units, a word in each
+// cell; returns the unit x of its right edge.
+int DrawRuledGrid(Drawer& d, int x, int y, int columns, int rows, int cellW, int cellH, int& order, int& word) {
+  const char* const kCellWords[] = {"ONE", "TWO", "SIX", "TEN", "RED", "SUN"};
+  TestPageBlock t;
+  t.kind = "table";
+  t.order = order++;
+  const int thick = 3;
+  for (int i = 0; i <= columns; ++i) {
+    d.Fill(d.P(x + i * cellW), d.P(y), d.P(x + i * cellW) + d.Dot(thick) - 1, d.P(y + rows * cellH) + d.Dot(thick) - 1);
+    t.columnBorders.push_back(d.P(x + i * cellW) + d.Dot(thick) / 2);
+  }
+  for (int i = 0; i <= rows; ++i) {
+    d.Fill(d.P(x), d.P(y + i * cellH), d.P(x + columns * cellW) + d.Dot(thick) - 1, d.P(y + i * cellH) + d.Dot(thick) - 1);
+    t.rowBorders.push_back(d.P(y + i * cellH) + d.Dot(thick) / 2);
+  }
+  t.rect = d.Ink(d.P(x), d.P(y), d.P(x + columns * cellW) + d.Dot(thick) - 1, d.P(y + rows * cellH) + d.Dot(thick) - 1);
+  const int table = d.Add(t);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      TestPageBlock cell;
+      cell.owner = table;
+      cell.kind = "cell";
+      cell.order = order++;
+      cell.lines.push_back(d.Line(x + c * cellW + 4 * thick * 4, y + r * cellH + (cellH - 28) / 2,
+                                  kCellWords[word++ % (sizeof kCellWords / sizeof *kCellWords)]));
+      cell.rect = cell.lines[0];
+      d.Add(cell);
+    }
+  return x + columns * cellW + thick;
+}
+
 // The page turned counter-clockwise by `degrees` about its centre (nearest pixel), and each
 // rectangle of its description replaced by the bounds of its turned corners.
 TestPage Turned(const TestPage& page, double degrees) {
@@ -609,6 +656,21 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       d.Paragraph(f.left, y, f.column, 4, order++);
       break;
     }
+    case TestPageKind::Circle: {
+      d.Paragraph(f.left, y, f.column, 8, order++);
+      DrawStamp(d, f.left + f.column + f.gutter + 160, y + 160, order);
+      break;
+    }
+    case TestPageKind::WhiteTables: {
+      // Cells of an inch by a third of one; the bar runs along the middle row's height
+      // between the two tables.
+      const int cellW = 300, cellH = 100, gap = 150;
+      int word = 0;
+      int right = DrawRuledGrid(d, f.left, y, 3, 2, cellW, cellH, order, word);
+      DrawRuledGrid(d, right + gap, y, 3, 2, cellW, cellH, order, word);
+      d.Fill(d.P(right), d.P(y + cellH - 20), d.P(right + gap), d.P(y + cellH + 20));
+      break;
+    }
   }
   d.PageNumber(1);
   return d.Page();
@@ -661,7 +723,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"drop-capital", TestPageKind::DropCapital},
       {"table-empty-cell", TestPageKind::TableEmptyCell},
       {"table-rule-missing", TestPageKind::TableRuleMissing},
-      {"borderless-table", TestPageKind::BorderlessTable}};
+      {"borderless-table", TestPageKind::BorderlessTable},
+      {"circle", TestPageKind::Circle},     {"white-tables", TestPageKind::WhiteTables}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

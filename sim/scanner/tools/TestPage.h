@@ -14,7 +14,9 @@
 // apart; the picture page with the caption printed in a white sky inside the halftone; and the
 // picture page whose last paragraph opens with a capital two lines high; and the
 // table page with its middle cell left empty, or without the rule between its first two cells;
-// and four columns of short words without rules between two paragraphs.
+// and four columns of short words without rules between two paragraphs;
+// a round stamp beside a paragraph; and two small ruled tables that a black bar between them
+// joins into one shape.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -42,6 +44,8 @@ enum class TestPageKind {
   TableEmptyCell,     // the table page with its middle cell left empty
   TableRuleMissing,   // the table page without the rule between its first two cells
   BorderlessTable,    // four columns by five rows of short words, no rules, between paragraphs
+  Circle,             // a round stamp, a word inside its ring, beside a paragraph
+  WhiteTables,        // two ruled 2 x 3 tables side by side, joined by a black bar into one shape
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
