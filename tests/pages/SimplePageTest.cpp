@@ -21,6 +21,7 @@
 #include "CSimItemTree.h"
 #include "LPopupButton.h"
 #include "LWindow.h"
+#include "PageTestSupport.h"
 #include "Menus.h"
 #include "PrivateCaps.h"
 #include "Resources.h"
@@ -44,14 +45,16 @@ std::string Text(const unsigned char* p) { return std::string(reinterpret_cast<c
 class SimplePage : public Session {
  protected:
   void TearDown() override {
-    RestoreLanguage();
+    mLanguage.Restore();
     Session::TearDown();
   }
 
   // The session shown in simple mode under the language string given, the chart previewed.
   void Show(const char* language = nullptr, bool preview = true) {
     Start();
-    if (language) SetLanguage(language);
+    if (language) {
+      ASSERT_TRUE(mLanguage.Set(language));
+    }
     ASSERT_EQ(Open(), S);
     ASSERT_EQ(Enable(true), S);
     ASSERT_NE(CLumiformUI::sMainUI, nullptr);
@@ -62,27 +65,6 @@ class SimplePage : public Session {
     KoraAlertClearLog();
   }
 
-  // The framework's own language list, changed in memory for the test.
-  void SetLanguage(const char* language) {
-    const ResFileRefNum saved = CurResFile();
-    UseResFile(StBundleRes::GetBundleRes());
-    mLanguage = Get1Resource(FOUR_CHAR("STR#"), 17000);
-    UseResFile(saved);
-    ASSERT_NE(mLanguage, nullptr);
-    mSavedLanguage.assign(*mLanguage, *mLanguage + GetHandleSize(mLanguage));
-    const size_t n = std::strlen(language);
-    SetHandleSize(mLanguage, Size(3 + n));
-    (*mLanguage)[0] = 0;
-    (*mLanguage)[1] = 1;
-    (*mLanguage)[2] = char(n);
-    std::memcpy(*mLanguage + 3, language, n);
-  }
-  void RestoreLanguage() {
-    if (!mLanguage) return;
-    SetHandleSize(mLanguage, Size(mSavedLanguage.size()));
-    std::memcpy(*mLanguage, mSavedLanguage.data(), mSavedLanguage.size());
-    mLanguage = nullptr;
-  }
 
   bool Play(const std::string& script) {
     return PlayUIScript([this](TW_UINT32 g, TW_UINT16 d, TW_UINT16 m, TW_MEMREF p) { return Call(g, d, m, p); },
@@ -120,17 +102,9 @@ class SimplePage : public Session {
     LPane* pane = Page()->FindPaneByID(id);
     return pane && pane->IsVisible();
   }
-  static std::vector<std::string> Alerts() {
-    std::vector<std::string> out;
-    KoraAlertRecord r;
-    for (long i = 0; i < KoraAlertCount(); ++i)
-      if (KoraAlertGet(i, &r)) out.push_back(r.message);
-    return out;
-  }
   static unsigned long Res() { return CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5); }
 
-  Handle mLanguage = nullptr;
-  std::vector<char> mSavedLanguage;
+  FrameworkLanguage mLanguage;
 };
 
 void ExpectRect(const TRect<double>& r, double top, double left, double bottom, double right, const std::string& what) {
@@ -165,7 +139,7 @@ TEST_F(SimplePage, TheLanguageStringChoosesThePrintSizesAndTheUnits) {
     ASSERT_TRUE(Play("menu 128 sOsz \"Free Crop\"\nexpect 0x8023 " + std::to_string(row.freeUnit) + "\n"));
     ASSERT_TRUE(Play("menu 128 sPps Screen\nexpect 0x8023 5\n"));
     EXPECT_EQ(Shown(FOUR_CHAR("sOsz")), "Free Crop");
-    RestoreLanguage();
+    mLanguage.Restore();
     End();
   }
 }
@@ -302,7 +276,7 @@ TEST_F(SimplePage, FixedSizesGiveTheirDefaultCropsAndInputResolutions) {
   EXPECT_FALSE(Page()->IsAvailAspectRatio());
   EXPECT_FALSE(Page()->IsRatioFixedMode());
   EXPECT_TRUE(Page()->IsRemovableCropMode(Page()->GetSelectedOutputSizeItem()));
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(AlertMessages().empty());
 }
 
 // Turning swaps the crop's sides about its top-left corner and the input resolution stays.
@@ -313,6 +287,15 @@ TEST_F(SimplePage, TheSwapButtonTurnsTheCrop) {
   ASSERT_TRUE(Play("click 128 sAsp\nexpect 0x8084 300\n"));
   ExpectRect(Crop(), before.top, before.left, before.top + 160, before.left + 120, "turned");
   EXPECT_TRUE(Page()->GetSelectedOutputSizeItem()->GetSwapMode());
+}
+
+// A crop frame moved on the view (its 'mCCd' heard by the advanced page) asks for the input
+// resolution again: 640 pixels over 320 preview pixels at 75 dpi.
+TEST_F(SimplePage, AMovedCropFrameSetsTheInputResolutionAgain) {
+  Show("English");
+  ASSERT_TRUE(Play("menu 128 sPps Screen\nmenu 128 sOsz \"640 x 480 pixels\"\nexpect 0x8084 300\n"));
+  View()->SetCropRect(TRect<double>(10, 10, 330, 250), true);
+  EXPECT_EQ(Cap(kCapInputResolution), 150u);
 }
 
 // A size larger than the previewed area alerts and falls back to the size before it, or to the
@@ -331,13 +314,13 @@ TEST_F(SimplePage, ASizeThatDoesNotFitAlertsAndFallsBack) {
     print->AddSubItem(new COutputSizeItem(SSimItemDesc(0x47002000, 0, KoraPString("Tall"), 1200.0, tall, UInt32(0), 0)));
   }
   ASSERT_TRUE(Play("menu 128 sPps Screen\nmenu 128 sPps Print\nmenu 128 sOsz A4\nmenu 128 sOsz Tall\n"));
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"The output size could not be used."}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{"The output size does not fit in the previewed area."}));
   EXPECT_EQ(Shown(FOUR_CHAR("sOsz")), "A4") << "the size before";
   EXPECT_NEAR(Crop().Height(), 877, kEps);
 
   KoraAlertClearLog();
   ASSERT_TRUE(Play("menu 128 sOsz \"Free Crop\"\nmenu 128 sOsz Tall\n"));
-  EXPECT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(AlertMessages().size(), 1u);
   EXPECT_EQ(Shown(FOUR_CHAR("sOsz")), "Free Crop");
   EXPECT_EQ(Page()->GetCurrentOutputSizeItemID(), kFreeCrop);
 
@@ -347,7 +330,7 @@ TEST_F(SimplePage, ASizeThatDoesNotFitAlertsAndFallsBack) {
     StDisableErr quiet;
     ASSERT_TRUE(Play("menu 128 sOsz Tall\n"));
   }
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(AlertMessages().empty());
   EXPECT_EQ(Shown(FOUR_CHAR("sOsz")), "Free Crop");
 }
 
@@ -444,7 +427,7 @@ TEST_F(SimplePage, TheWizardsChoiceSelectsTheGlassSources) {
   SMultiParam other = {0, 0, 7};
   Page()->DoApplyMultiSetting(other);
   EXPECT_EQ(Page()->GetCurrentImageSourceItemID(), 0x11000001u);
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(AlertMessages().empty());
   // The button hands over to the window's wizard, which gives the window back here.
   ASSERT_TRUE(Play("click 128 MuPh\n"));
   EXPECT_TRUE(Window()->IsVisible());
