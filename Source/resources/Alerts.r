@@ -76,7 +76,7 @@ resource 'STR#' 16026 "confirmations" {
   "Cancel the multiple scan?"
   "Stop the calibration?"
   "Apply the settings to all documents?"
-  "The output size could not be used."
+  "The output size does not fit in the previewed area."
 }
 
 resource 'STR#' 16028 "custom output sizes" {

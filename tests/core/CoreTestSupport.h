@@ -19,6 +19,8 @@ struct CIopTestAccess {
     iop->SetRegisterClass();
     iop->SetRegisterUIClass();
   }
+  // The controller's scanner, which it deletes when it goes.
+  static void SetScanner(CIop* iop, CScanner* scanner) { iop->mScanner = scanner; }
 };
 
 class FrameworkSession {

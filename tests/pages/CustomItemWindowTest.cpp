@@ -19,6 +19,7 @@
 #include "Menus.h"
 #include "UUI.h"
 #include "LWindow.h"
+#include "PageTestSupport.h"
 #include "PngFile.h"
 #include "StBundleRes.h"
 #include "TwainSession.h"
@@ -62,7 +63,7 @@ struct Result : LListener {
 class CustomSizes : public Session {
  protected:
   void TearDown() override {
-    RestoreLanguage();
+    mLanguage.Restore();
     Session::TearDown();
   }
 
@@ -70,32 +71,14 @@ class CustomSizes : public Session {
   // framework's own list, changed in memory for the test).
   void Show(const char* language = nullptr) {
     Start();
-    if (language) SetLanguage(language);
+    if (language) {
+      ASSERT_TRUE(mLanguage.Set(language));
+    }
     ASSERT_EQ(Open(), S);
     ASSERT_EQ(Enable(true), S);
     ASSERT_NE(CLumiformUI::sMainUI, nullptr);
   }
 
-  void SetLanguage(const char* language) {
-    const ResFileRefNum saved = CurResFile();
-    UseResFile(StBundleRes::GetBundleRes());
-    mLanguage = Get1Resource(FOUR_CHAR("STR#"), 17000);
-    UseResFile(saved);
-    ASSERT_NE(mLanguage, nullptr);
-    mSavedLanguage.assign(*mLanguage, *mLanguage + GetHandleSize(mLanguage));
-    const size_t n = std::strlen(language);
-    SetHandleSize(mLanguage, Size(3 + n));
-    (*mLanguage)[0] = 0;
-    (*mLanguage)[1] = 1;
-    (*mLanguage)[2] = char(n);
-    std::memcpy(*mLanguage + 3, language, n);
-  }
-  void RestoreLanguage() {
-    if (!mLanguage) return;
-    SetHandleSize(mLanguage, Size(mSavedLanguage.size()));
-    std::memcpy(*mLanguage, mSavedLanguage.data(), mSavedLanguage.size());
-    mLanguage = nullptr;
-  }
 
   CPageSimple* Page() { return CLumiformUI::sMainUI->GetPageSimple(); }
   CPurposeItem* Purpose(UInt32 id) { return dynamic_cast<CPurposeItem*>(CSimItem::FindItem(id)); }
@@ -149,13 +132,6 @@ class CustomSizes : public Session {
     return rows;
   }
   UInt32 SelectedRow() { return List() ? List()->GetFirstSelectedCell().row : 0; }
-  std::vector<std::string> Alerts() {
-    std::vector<std::string> out;
-    KoraAlertRecord r;
-    for (long i = 0; i < KoraAlertCount(); ++i)
-      if (KoraAlertGet(i, &r)) out.push_back(r.message);
-    return out;
-  }
 
   // A field's text replaced by the user: a click, the old text deleted, the new typed.
   static std::string Retype(const char* pane, const std::string& text) {
@@ -167,8 +143,7 @@ class CustomSizes : public Session {
   }
 
   Result mResult;
-  Handle mLanguage = nullptr;
-  std::vector<char> mSavedLanguage;
+  FrameworkLanguage mLanguage;
 };
 
 TEST_F(CustomSizes, OpensWithoutSizesOnTheBaseNameAndTheFirstFixedSize) {
@@ -214,7 +189,7 @@ TEST_F(CustomSizes, SuggestsTheFirstFreeNameAndAddsDeletesAndClosesWithoutSaving
   ASSERT_TRUE(Play("alert 1\nclick 138 Saku\n"));
   EXPECT_EQ(Rows(), 1u);
   EXPECT_EQ(PaneText(FOUR_CHAR("Taru")), "Custom");
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"Delete the output size \"Custom\"?", "Delete the output size \"Custom\"?"}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{"Delete the output size \"Custom\"?", "Delete the output size \"Custom\"?"}));
 
   ASSERT_TRUE(Play("click 138 Toji\n"));
   EXPECT_EQ(Dialog(), nullptr);
@@ -242,7 +217,7 @@ TEST_F(CustomSizes, WithTenSizesTheTenthRowIsShownAndANewNameIsRefused) {
   ASSERT_TRUE(Play(Retype("Taru", "Eleventh")));
   EXPECT_TRUE(Enabled(FOUR_CHAR("Tuka")));
   ASSERT_TRUE(Play("click 138 Tuka\n"));
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"No more output sizes can be added. Delete one first."}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{"No more output sizes can be added. Delete one first."}));
   EXPECT_EQ(Rows(), 10u);
   EXPECT_EQ(SelectedRow(), 10u);
   // Save is offered even so; saving hands back the ten copies, none of them the purpose's own
@@ -278,7 +253,7 @@ TEST_F(CustomSizes, ConfirmedWidthsKeepTheCropSizeLimits) {
     ASSERT_NE(OpenFor(row.purpose), nullptr);
     ASSERT_TRUE(Play("menu 138 Cont " + std::to_string(row.unitEntry) + "\n" + Retype("Haba", row.typed) +
                      "key tab\n"));
-    const std::vector<std::string> alerts = Alerts();
+    const std::vector<std::string> alerts = AlertMessages();
     if (row.alert[0])
       EXPECT_EQ(alerts, (std::vector<std::string>{row.alert}));
     else
@@ -293,12 +268,12 @@ TEST_F(CustomSizes, TheRatioOfTheSidesIsLimitedByWhichSideIsLonger) {
   Show();
   ASSERT_NE(OpenFor(kScreen), nullptr);
   ASSERT_TRUE(Play(Retype("Haba", "3000") + "key tab\n" + Retype("Taka", "50") + "key tab\nclick 138 Tuka\n"));
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"The width and height of this size are too far apart."}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{"The width and height of this size are too far apart."}));
   EXPECT_EQ(Rows(), 0u);
   EXPECT_FALSE(Enabled(FOUR_CHAR("Hozo")));
   KoraAlertClearLog();
   ASSERT_TRUE(Play(Retype("Haba", "50") + "key tab\n" + Retype("Taka", "3000") + "key tab\nclick 138 Tuka\n"));
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(AlertMessages().empty());
   ASSERT_EQ(Rows(), 1u);
   ASSERT_TRUE(Play("click 138 Hozo\n"));
   ASSERT_EQ(mResult.ids, (std::vector<UInt32>{kCustomIDs[0]}));
@@ -312,12 +287,12 @@ TEST_F(CustomSizes, NamesOfFixedSizesAreRefusedAndAnExistingCustomNameIsReplaced
   AddCustom(print, kCustomIDs[0], "Mine", 2400.0, 3600.0, 0);
   ASSERT_NE(OpenFor(kPrint), nullptr);
   ASSERT_TRUE(Play(Retype("Taru", "A4") + "click 138 Tuka\n"));
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"\"A4\" is the name of a fixed output size. Choose another name."}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{"\"A4\" is the name of a fixed output size. Choose another name."}));
   EXPECT_EQ(Rows(), 1u);
   KoraAlertClearLog();
   // the comparison is exact: another letter case is a new name
   ASSERT_TRUE(Play(Retype("Taru", "a4") + "click 138 Tuka\n"));
-  EXPECT_TRUE(Alerts().empty());
+  EXPECT_TRUE(AlertMessages().empty());
   EXPECT_EQ(Rows(), 2u);
   // the same name as a custom size: Cancel leaves it and gives the list the keys; OK keeps
   // its id and row with the new size
@@ -327,17 +302,20 @@ TEST_F(CustomSizes, NamesOfFixedSizesAreRefusedAndAnExistingCustomNameIsReplaced
   EXPECT_EQ(Rows(), 2u);
   ASSERT_TRUE(Play("alert 1\nclick 138 Tuka\n"));
   const std::string replace = "An output size named \"Mine\" exists already. Replace it?";
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{replace, replace}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{replace, replace}));
   EXPECT_EQ(Rows(), 2u);
+  // the purpose's own size is untouched until the dialog saves: it works on copies
+  EXPECT_EQ(static_cast<COutputSizeItem*>(print->FindSubItem(kCustomIDs[0]))->GetWidth(), 2400.0);
   ASSERT_TRUE(Play("click 138 Hozo\n"));
   EXPECT_EQ(mResult.names, (std::vector<std::string>{"Mine", "a4"}));
   EXPECT_EQ(mResult.ids, (std::vector<UInt32>{kCustomIDs[0], kCustomIDs[1]}));
   EXPECT_EQ(mResult.lastID, kCustomIDs[0]);
   ASSERT_EQ(mResult.widths.size(), 2u);
   EXPECT_DOUBLE_EQ(mResult.widths[0], 5 * 1200.0) << "five inches in 1/1200 inch";
-  // the purpose's own size is untouched: the dialog works on copies
+  // the simple page then gives the purpose the saved sizes
   auto* mine = static_cast<COutputSizeItem*>(print->FindSubItem(kCustomIDs[0]));
-  EXPECT_EQ(mine->GetWidth(), 2400.0);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->GetWidth(), 5 * 1200.0);
 }
 
 TEST_F(CustomSizes, ReturnWithARefusedWidthDoesNotSaveAndEscapeCloses) {
@@ -346,7 +324,7 @@ TEST_F(CustomSizes, ReturnWithARefusedWidthDoesNotSaveAndEscapeCloses) {
   ASSERT_TRUE(Play("click 138 Tuka\n"));
   ASSERT_TRUE(Enabled(FOUR_CHAR("Hozo")));
   ASSERT_TRUE(Play(Retype("Haba", "5") + "key return\n"));
-  EXPECT_EQ(Alerts(), (std::vector<std::string>{"Enter a size between 12 and 10000 pixels."}));
+  EXPECT_EQ(AlertMessages(), (std::vector<std::string>{"Enter a size between 12 and 10000 pixels."}));
   EXPECT_NE(Dialog(), nullptr);
   EXPECT_EQ(mResult.heard, 0);
   // an accepted Return presses Save; the dialog goes at the next idle pass
@@ -379,7 +357,7 @@ TEST_F(CustomSizes, NamesAreTrimmedByTheLanguage) {
     UUI::SetDescriptor(window, FOUR_CHAR("Taru"), KoraPString(typed), false);
     ASSERT_TRUE(Play("click 138 Tuka\nclick 138 Hozo\n"));
     EXPECT_EQ(mResult.names, (std::vector<std::string>{row.stored}));
-    RestoreLanguage();
+    mLanguage.Restore();
     End();
   }
 }
