@@ -37,6 +37,7 @@
 #include "CPageTone.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
+#include "CMultiWizardWindow.h"
 #include "CParamDB.h"
 #include "CPictButton.h"
 #include "CPreviewFrame.h"
@@ -284,6 +285,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
   URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
   URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
+  URegistrar::RegisterClass(CMultiWizardWindow::class_ID, &CMultiWizardWindow::Create);
 }
 
 void CIop::SetRegisterUIClass() {
