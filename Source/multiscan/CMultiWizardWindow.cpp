@@ -219,6 +219,7 @@ void CMultiWizardWindow::HandleMessage(long message, unsigned long, unsigned lon
     CCapMgr::SetCapValue(kCapMultiScan, 0, -1);
     Show();
     Select();
+    Activate();
   } else if (err != noErr) {
     CIop::SetExitDriverFlag(0);
   } else {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -42,8 +43,13 @@ constexpr int kSettlePasses = 8;
 // An opening that previews shows its progress window within these passes.
 constexpr int kStartPreviewPasses = 100;
 
+// What the session does when the source checks for a cancel: a long run's windows are seen
+// while it runs.
+std::function<void()> gWhileBusy;
+
 bool gCancelArmed = false;
 void CheckCancel(unsigned char* cancel) {
+  if (gWhileBusy) gWhileBusy();
   if (!gCancelArmed || !cancel) return;
   *cancel = 1;
   gCancelArmed = false;
@@ -89,13 +95,19 @@ std::string ScriptPath(const std::string& path) {
 class Session {
  public:
   Session(const SUIEntry& entry, const SUITransfer& transfer, const std::string& shots)
-      : mEntry(entry), mTransfer(transfer), mShots(shots) {}
+      : mEntry(entry), mTransfer(transfer), mShots(shots) {
+    gWhileBusy = [this] { BusyShot(); };
+  }
+  ~Session() { gWhileBusy = nullptr; }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   bool Closed() const { return mClosed; }
 
   // One command; false when it failed.
   bool Run(int line, const std::vector<std::string>& words) {
     mLine = line;
+    mBusyShot = false;
     const std::string& command = words[0];
     // An announcement that came while an earlier command pumped waits for receive.
     if (Posted(MSG_XFERREADY)) mAnnounced = true;
@@ -145,6 +157,20 @@ class Session {
     const std::string fault = gFileDialogFault;
     gFileDialogFault.clear();
     return Fail(fault);
+  }
+
+  // The first time the source checks for a cancel during a command while a window of its
+  // shows, the windows it shows then: SHOTS/NNN-busy-LAYOUT.png.
+  void BusyShot() {
+    if (mShots.empty() || mBusyShot) return;
+    bool shows = false;
+    for (WindowRef w = GetWindowList(); w && !shows; w = GetNextWindow(w))
+      shows = IsWindowVisible(w) && GetWindowKind(w) == kDriverWindowKind;
+    if (!shows) return;
+    mBusyShot = true;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-busy", mLine);
+    WriteDriverWindowShots(mShots, number);
   }
 
   // After each command: the windows as they now are.
@@ -631,6 +657,7 @@ class Session {
   int mImages = 0;
   bool mClosed = false;
   bool mAnnounced = false;
+  bool mBusyShot = false;
   UInt32 mTagsSeen = KoraHelpLogCount();
   long mFileDialogsSeen = KoraNavCount();
 };

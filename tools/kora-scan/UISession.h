@@ -29,7 +29,8 @@
 //                           count is above 0, one numbered file each
 //   arm-cancel              the host's next cancel check answers yes; nothing is clicked
 // With a shots folder, every visible driver window is also written after each command as
-// SHOTS/NNN-LAYOUT.png, NNN the script line.
+// SHOTS/NNN-LAYOUT.png, NNN the script line, and the first time the source checks for a cancel
+// during a command as SHOTS/NNN-busy-LAYOUT.png (the progress of a run the command started).
 #pragma once
 #include <functional>
 #include <string>
