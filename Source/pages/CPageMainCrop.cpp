@@ -12,6 +12,7 @@
 #include "CLFEditText.h"
 #include "CLumiformUI.h"
 #include "CPageMain.h"
+#include "CPageSimple.h"
 #include "CPageTone.h"
 #include "CScanner.h"
 #include "ItemTables.h"
@@ -418,6 +419,8 @@ void CPageMain::OnCropChanged(const TRect<double>& rect) {
     if (!CorrectMinCropSize(crop.Width(), crop.Height())) break;
     view->GetCropRect(crop);
   }
+  if (sMainUI && sMainUI->IsSimpleMode())
+    if (CPageSimple* simple = sMainUI->GetPageSimple()) simple->CorrectScale(nullptr, nullptr);
   UUI::UpdatePort(this);
 }
 

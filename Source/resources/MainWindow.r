@@ -118,6 +118,7 @@ layout 1281 "simple page" {
     pane 'popb' 'sPps' { frame 34 104 56 268 data { message: type 'sPps' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'popb' 'sOsz' { frame 60 104 82 240 data { message: type 'sOsz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'push' 'sAsp' { frame 60 244 82 268 data { message: type 'sAsp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "T" } }
+    pane 'sepl' 'Sepl' { frame 92 8 94 268 }
     pane 'push' 'MuPh' { frame 100 8 124 180 data { message: type 'MuPh' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple photos" } }
     pane 'push' 'Adva' { frame 130 8 154 180 data { message: type 'Adva' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Settings" } }
     pane 'push' 'Prev' { frame 230 8 254 130 data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
@@ -127,7 +128,7 @@ layout 1281 "simple page" {
 
 layout 1282 "advanced page" {
   pane 'PgMi' 'PgMi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 1 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'CrMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 16022 } }
     pane 'popb' 'aRes' { frame 60 8 80 100 data { message: type 'Reso' value: i32 0 min: i32 0 max: i32 0 menu: i16 16030 } }
     pane 'LFet' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }

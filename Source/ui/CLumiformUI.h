@@ -287,6 +287,8 @@ class CLumiformUI : public CLFWindow, public LListener, public LPeriodical, publ
   CScanner* GetScanner() const { return mScanner; }
   Boolean AreRulersShown() const { return mRulersShown; }
   UInt32 GetSavedScales() const { return mSavedScales; }
+  // The simple page hands back the scale of the mode it leaves.
+  void SetSavedScales(UInt32 scales) { mSavedScales = scales; }
 
  protected:
   // The preview and the settings panels are never erased by the background.

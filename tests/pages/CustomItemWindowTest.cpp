@@ -329,15 +329,18 @@ TEST_F(CustomSizes, NamesOfFixedSizesAreRefusedAndAnExistingCustomNameIsReplaced
   const std::string replace = "An output size named \"Mine\" exists already. Replace it?";
   EXPECT_EQ(Alerts(), (std::vector<std::string>{replace, replace}));
   EXPECT_EQ(Rows(), 2u);
+  // the purpose's own size is untouched until the dialog saves: it works on copies
+  EXPECT_EQ(static_cast<COutputSizeItem*>(print->FindSubItem(kCustomIDs[0]))->GetWidth(), 2400.0);
   ASSERT_TRUE(Play("click 138 Hozo\n"));
   EXPECT_EQ(mResult.names, (std::vector<std::string>{"Mine", "a4"}));
   EXPECT_EQ(mResult.ids, (std::vector<UInt32>{kCustomIDs[0], kCustomIDs[1]}));
   EXPECT_EQ(mResult.lastID, kCustomIDs[0]);
   ASSERT_EQ(mResult.widths.size(), 2u);
   EXPECT_DOUBLE_EQ(mResult.widths[0], 5 * 1200.0) << "five inches in 1/1200 inch";
-  // the purpose's own size is untouched: the dialog works on copies
+  // the simple page then gives the purpose the saved sizes
   auto* mine = static_cast<COutputSizeItem*>(print->FindSubItem(kCustomIDs[0]));
-  EXPECT_EQ(mine->GetWidth(), 2400.0);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->GetWidth(), 5 * 1200.0);
 }
 
 TEST_F(CustomSizes, ReturnWithARefusedWidthDoesNotSaveAndEscapeCloses) {

@@ -85,8 +85,11 @@ class ToneSession : public testing::Test {
 
 // Advanced mode comes back to its own resolution: the host's 50 dpi is typed again on the
 // settings page before the tone page is shown.
-std::string ToTonePage() {
-  return "click 128 Mode\ntab 128 0x7D0 1\n" + Enter("aCRs", "50") + "expect ICAP_XRESOLUTION 50\ntab 128 0x7D0 3\n";
+// Advanced mode starts in colour after simple mode; the colour-mode entry given picks another
+// (1 black and white, 2 grey).
+std::string ToTonePage(int colourEntry = 0) {
+  const std::string colour = colourEntry ? "menu 128 aCMd " + std::to_string(colourEntry) + "\n" : "";
+  return "click 128 Mode\ntab 128 0x7D0 1\n" + colour + Enter("aCRs", "50") + "expect ICAP_XRESOLUTION 50\ntab 128 0x7D0 3\n";
 }
 
 TEST_F(ToneSession, FieldsTakeWhatTheirRangesAllowAndShowThePreviousValueOtherwise) {
@@ -150,7 +153,7 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   // No automatic crop after the preview (it would find the chart's pictures): the scans take
   // the whole chart, where the ramp lies.
   ASSERT_EQ(host.Set(kCapPreviewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
-  std::string s = ToTonePage() + "preview\nshot before\n";
+  std::string s = ToTonePage(1) + "preview\nshot before\n";
   // Half way along the control.
   s += "drag 128 HtSS 10 10 130 10 4\nwait 10\npane 128 HtSS\npane 128 HtST\ncap ICAP_THRESHOLD\nshot after\n";
   s += Enter("HtST", "255") + "expect ICAP_THRESHOLD 255\n";
@@ -210,7 +213,7 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
 TEST_F(ToneSession, TheScanFollowsThePage) {
   ASSERT_TRUE(host.Prepare(TWPT_GRAY));
   // Automatic tone, which the preference runs after the preview, is switched off first.
-  std::string s = ToTonePage() + "preview\nclick 128 TnAr\nwait 10\nexpect 0x801A 0\nscan\n" + Enter("TnBe", "60") +
+  std::string s = ToTonePage(2) + "preview\nclick 128 TnAr\nwait 10\nexpect 0x801A 0\nscan\n" + Enter("TnBe", "60") +
                   "scan\nclose\n";
   const std::string out = Play(s);
   ASSERT_TRUE(ok) << out;

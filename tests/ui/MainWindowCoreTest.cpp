@@ -337,7 +337,8 @@ TEST_F(MainWindowCore, TheSimplePageCarriesTheItemTreeAndTheRecordFromItsBuildin
   const UInt32 ids[] = {0x11000001u, 0xA0000002u, 0xA0000002u, 0x4B000001u, 0x4B000001u};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(RecordField<UInt32>(record, 16 + 4 * i), ids[i]) << 16 + 4 * i;
   EXPECT_EQ(RecordField<UInt32>(record, 36), unit);
-  EXPECT_EQ(RecordField<UInt16>(record, 72), 0xFFFF);
+  // The page has chosen the free crop, whose orientation is the one defined.
+  EXPECT_EQ(RecordField<UInt16>(record, 72), 0);
 
   // No record: the defaults, which survive the trip through the stored byte order.
   page->SetUIInfo(nullptr);
@@ -352,7 +353,7 @@ TEST_F(MainWindowCore, TheSimplePageCarriesTheItemTreeAndTheRecordFromItsBuildin
   EXPECT_EQ(page->GetState().purposeOtherID, 0xA0000002u);
   EXPECT_EQ(page->GetState().outputSizeID, 0x4B000001u);
   EXPECT_EQ(page->GetState().outputSizeOtherID, 0x4B000001u);
-  EXPECT_EQ(page->GetState().savedSwapMode, -1);
+  EXPECT_EQ(page->GetState().savedSwapMode, 0);
   DisposeHandle(record);
 
   delete mWindow;

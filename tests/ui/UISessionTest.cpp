@@ -152,11 +152,8 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   ASSERT_TRUE(KoraSim::UseDefaultGlass());
   Host host;
   ASSERT_TRUE(host.opened);
-  TW_FIX32 dpi = {100, 0};
-  TW_UINT32 word = 0;
-  std::memcpy(&word, &dpi, sizeof dpi);
-  ASSERT_EQ(SetOneValue(&host.app, &host.source, ICAP_XRESOLUTION, TWTY_FIX32, word), TWRC_SUCCESS);
-  ASSERT_EQ(SetOneValue(&host.app, &host.source, ICAP_YRESOLUTION, TWTY_FIX32, word), TWRC_SUCCESS);
+  // Simple mode scans at its purpose's resolution: the screen purpose's 150 dpi.
+  const double dpi = 150;
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
   // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 45 pixels an inch.
   const int x1 = 67, y1 = 418, x2 = 292, y2 = 485;
@@ -164,7 +161,7 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   // in which the session starts, has no crop of its own: the crop is drawn on the bare view.
   const TW_UINT16 previewCropType = 0x8032;
   ASSERT_EQ(SetOneValue(&host.app, &host.source, previewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
-  std::ofstream(script) << "preview\nshot previewed\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
+  std::ofstream(script) << "preview\nshot previewed\nmenu 128 sPps Screen\nexpect ICAP_XRESOLUTION 150\ndrag 128 ImgV " << x1 << " " << y1 << " " << x2 << " " << y2
                         << "\nscan\nclick 128 St90\nscan\nclose\n";
   Rect view = {};
   std::vector<Received> images;
@@ -210,27 +207,27 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   for (int k = 1; k <= 6; ++k) EXPECT_LT(darkNear(true, k * perInch), paper - 20) << "across " << k;
   for (int k = 1; k <= 10; ++k) EXPECT_LT(darkNear(false, k * perInch), paper - 20) << "down " << k;
 
-  // The crop in inches; two view pixels either way at 100 dpi (where the handles take the
+  // The crop in inches; two view pixels either way at the scan's resolution (where the handles take the
   // corners), and a pixel of rounding.
   const double inch = glassWidth / W, left = x1 * inch, top = y1 * inch;
-  const double tolerance = 2 * 100 * inch + 1;
+  const double tolerance = 2 * dpi * inch + 1;
   const Received& crop = images[0];
-  EXPECT_NEAR(crop.info.ImageWidth, (x2 - x1) * inch * 100, tolerance);
-  EXPECT_NEAR(crop.info.ImageLength, (y2 - y1) * inch * 100, tolerance);
+  EXPECT_NEAR(crop.info.ImageWidth, (x2 - x1) * inch * dpi, tolerance);
+  EXPECT_NEAR(crop.info.ImageLength, (y2 - y1) * inch * dpi, tolerance);
   // The vertical inch lines 2 to 6 in the scan, where the glass has them, and the horizontal
   // one at 10 inches.
-  const long scanRow = long((10.6 - top) * 100), scanColumn = long((5.6 - left) * 100);
+  const long scanRow = long((10.6 - top) * dpi), scanColumn = long((5.6 - left) * dpi);
   ASSERT_LT(scanRow, long(crop.info.ImageLength));
   ASSERT_LT(scanColumn, long(crop.info.ImageWidth));
   const std::vector<double> lines =
       DarkRuns(crop.info.ImageWidth, [&](long i) { return crop.At(i, scanRow); }, 0x60);
   ASSERT_EQ(lines.size(), 5u);
-  for (size_t k = 0; k < lines.size(); ++k) EXPECT_NEAR(lines[k], (k + 2 - left) * 100, tolerance) << k;
+  for (size_t k = 0; k < lines.size(); ++k) EXPECT_NEAR(lines[k], (k + 2 - left) * dpi, tolerance) << k;
   // A line that falls across two scan rows shows at about half its depth in each.
   const std::vector<double> rows =
       DarkRuns(crop.info.ImageLength, [&](long i) { return crop.At(scanColumn, i); }, 0xC0);
   ASSERT_EQ(rows.size(), 1u);
-  for (size_t k = 0; k < rows.size(); ++k) EXPECT_NEAR(rows[k], (k + 10 - top) * 100, tolerance) << k;
+  for (size_t k = 0; k < rows.size(); ++k) EXPECT_NEAR(rows[k], (k + 10 - top) * dpi, tolerance) << k;
 
   // Turned by 90 degrees: the same area, on its side.
   EXPECT_NEAR(images[1].info.ImageWidth, crop.info.ImageLength, 1);
@@ -255,7 +252,8 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   DSM_Entry(&app, &source, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, reinterpret_cast<TW_MEMREF>(&layout));
 
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
-  std::ofstream(script) << "shot start\nexpect ICAP_XRESOLUTION 50\nscan\nclose\n";
+  // The window opens in simple mode, whose print purpose scans at 300 dpi.
+  std::ofstream(script) << "shot start\nexpect ICAP_XRESOLUTION 300\nscan\nclose\n";
   int images = 0;
   const bool ok = RunUISession(&app, &source, script, [&](int) {
     ++images;

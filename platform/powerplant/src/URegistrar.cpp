@@ -7,6 +7,7 @@
 #include "LGABevelButtonImp.h"
 #include "LPopupButton.h"
 #include "LScrollerView.h"
+#include "LSeparatorLine.h"
 #include "LStdControls.h"
 #include "LTableView.h"
 #include "LWindow.h"
@@ -64,4 +65,5 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
   RegisterClass(LBevelButton::class_ID, &CreatePaneFromStream<LBevelButton>);
   RegisterClass(LBevelButton::kImpClassID, &LGABevelButtonImp::Create);
+  RegisterClass(LSeparatorLine::class_ID, &CreatePaneFromStream<LSeparatorLine>);
 }
