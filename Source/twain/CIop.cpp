@@ -38,6 +38,7 @@
 #include "CPageTone.h"
 #include "CMessageSender.h"
 #include "CMultiMode.h"
+#include "CMultiWizardWindow.h"
 #include "CParamDB.h"
 #include "CPictButton.h"
 #include "CPreviewFrame.h"
@@ -285,6 +286,7 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
   URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
   URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
+  URegistrar::RegisterClass(CMultiWizardWindow::class_ID, &CMultiWizardWindow::Create);
 }
 
 void CIop::SetRegisterUIClass() {

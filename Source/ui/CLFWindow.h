@@ -25,11 +25,11 @@ class CLFWindow : public LWindow {
   // Makes a layout of the driver's own resources: the window as a T, with the kind of the
   // driver's windows, or null (nothing left made) when the layout makes another class.
   template <class T>
-  static T* CreateDriverWindow(ResIDT layout) {
+  static T* CreateDriverWindow(ResIDT layout, LCommander* super = nullptr) {
     LWindow* made = nullptr;
     {
       StCurResAndSetLFResFile resources;
-      made = LWindow::CreateWindow(layout, nullptr);
+      made = LWindow::CreateWindow(layout, super);
     }
     T* window = dynamic_cast<T*>(made);
     if (!window) {

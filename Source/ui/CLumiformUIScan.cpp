@@ -7,7 +7,10 @@
 #include "CImageValue.h"
 #include "CIop.h"
 #include "CLumiformUI.h"
+#include "CDefaultCommandKeyAttachment.h"
 #include "CMessageSender.h"
+#include "CMultiMode.h"
+#include "CMultiWizardWindow.h"
 #include "CPageMain.h"
 #include "CPageSimple.h"
 #include "CPageTone.h"
@@ -35,6 +38,7 @@ constexpr short kErrDustAtResolution = -20042, kErrEmptyOutput = -20011, kErrOut
 constexpr short kAsk16Bit = 16001, kLayout16Bit = 302, kAskLargeImage = 16004, kLayoutLargeImage = 301;
 constexpr uint64_t kLargeImageMB = 100;
 constexpr ResIDT kLayoutMultiWizard = 201;
+constexpr MessageT kMessageKeyPress = 814;
 constexpr long kCurveEntries = 65536;  // one 16-bit table
 constexpr unsigned long kWidthLimit16 = 10000, kWidthLimit = 21000, kHeightLimit = 30000;
 
@@ -273,16 +277,26 @@ void CLumiformUI::GetInfoToMonitorGamma(double* out, const SToneInfo* info) {
 
 void CLumiformUI::DoMultiplePhoto() {
   Hide();
-  LWindow* wizard = nullptr;
+  CIop* iop = CIop::GetIop();
+  CMultiWizardWindow* wizard = nullptr;
   try {
-    wizard = LWindow::CreateWindow(kLayoutMultiWizard, this);
+    // Its commands go to the multiple-document mode, which runs what Start asks for.
+    wizard = CLFWindow::CreateDriverWindow<CMultiWizardWindow>(kLayoutMultiWizard, iop ? iop->GetMultiMode() : nullptr);
   } catch (...) {
     wizard = nullptr;
   }
-  // No wizard can be built here: the user gets the main window back rather than none.
-  delete wizard;
-  Show();
-  Select();
+  if (!wizard) {
+    // No wizard can be built here: the user gets the main window back rather than none.
+    Show();
+    Select();
+    return;
+  }
+  wizard->AddAttachment(new CDefaultCommandKeyAttachment(kMessageKeyPress, true), nullptr, true);
+  wizard->AddListener(this);
+  wizard->InitializeSetting();
+  wizard->Show();
+  wizard->Select();
+  wizard->Activate();
 }
 
 void CLumiformUI::OnApplyMultiWizard(const SMultiWizardData& answer) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -42,8 +43,13 @@ constexpr int kSettlePasses = 8;
 // An opening that previews shows its progress window within these passes.
 constexpr int kStartPreviewPasses = 100;
 
+// What the session does when the source checks for a cancel: a long run's windows are seen
+// while it runs.
+std::function<void()> gWhileBusy;
+
 bool gCancelArmed = false;
 void CheckCancel(unsigned char* cancel) {
+  if (gWhileBusy) gWhileBusy();
   if (!gCancelArmed || !cancel) return;
   *cancel = 1;
   gCancelArmed = false;
@@ -89,16 +95,29 @@ std::string ScriptPath(const std::string& path) {
 class Session {
  public:
   Session(const SUIEntry& entry, const SUITransfer& transfer, const std::string& shots)
-      : mEntry(entry), mTransfer(transfer), mShots(shots) {}
+      : mEntry(entry), mTransfer(transfer), mShots(shots) {
+    gWhileBusy = [this] { BusyShot(); };
+  }
+  ~Session() { gWhileBusy = nullptr; }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   bool Closed() const { return mClosed; }
 
   // One command; false when it failed.
   bool Run(int line, const std::vector<std::string>& words) {
     mLine = line;
+    mBusyShot = false;
     const std::string& command = words[0];
+    // An announcement that came while an earlier command pumped waits for receive.
+    if (Posted(MSG_XFERREADY)) mAnnounced = true;
     KoraDSMClearMessages();
     if (command == "scan" || command == "cancel") return Scan(command);
+    if (command == "receive" && words.size() == 1) return Receive();
+    if (command == "arm-cancel" && words.size() == 1) {
+      gCancelArmed = true;
+      return true;
+    }
     if (command == "close") return Close();
     if (command == "reopen" && words.size() == 1) return Reopen();
     if (command == "preview" || command == "cancel-preview" || command == "zoom") return Preview(command);
@@ -138,6 +157,20 @@ class Session {
     const std::string fault = gFileDialogFault;
     gFileDialogFault.clear();
     return Fail(fault);
+  }
+
+  // The first time the source checks for a cancel during a command while a window of its
+  // shows, the windows it shows then: SHOTS/NNN-busy-LAYOUT.png.
+  void BusyShot() {
+    if (mShots.empty() || mBusyShot) return;
+    bool shows = false;
+    for (WindowRef w = GetWindowList(); w && !shows; w = GetNextWindow(w))
+      shows = IsWindowVisible(w) && GetWindowKind(w) == kDriverWindowKind;
+    if (!shows) return;
+    mBusyShot = true;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-busy", mLine);
+    WriteDriverWindowShots(mShots, number);
   }
 
   // After each command: the windows as they now are.
@@ -227,6 +260,8 @@ class Session {
     if (!found) return Fail("the source shows no Scan button");
     KoraPostMouseClick({SInt16((button.top + button.bottom) / 2), SInt16((button.left + button.right) / 2)});
     if (!PumpUntil(MSG_XFERREADY)) return Fail("no transfer was announced");
+    KoraDSMClearMessages();
+    mAnnounced = false;
     TW_UINT16 rc = mTransfer(++mImages);
     std::printf("%s: %s\n", command.c_str(), Result(rc));
     gCancelArmed = false;
@@ -240,6 +275,28 @@ class Session {
       PumpOnce();
     }
     return rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
+  }
+
+  // Waits for the announcement, then takes images for as long as the source says more are
+  // pending; afterwards pumps until the main window shows again or the source asks to close.
+  bool Receive() {
+    if (!mAnnounced && !PumpUntil(MSG_XFERREADY)) return Fail("no transfer was announced");
+    KoraDSMClearMessages();
+    mAnnounced = false;
+    for (;;) {
+      const int image = ++mImages;
+      const TW_UINT16 rc = mTransfer(image);
+      TW_PENDINGXFERS pending{};
+      mEntry(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, reinterpret_cast<TW_MEMREF>(&pending));
+      const int left = TW_INT16(pending.Count);
+      std::printf("receive: image %d %s, %d pending\n", image, Result(rc), left);
+      if (rc != TWRC_XFERDONE) return Fail("image " + std::to_string(image) + " did not come whole");
+      if (left <= 0) break;
+    }
+    for (int pass = 0; pass < kPumpPasses && !FindDriverWindow(kMainWindow) && !Posted(MSG_CLOSEDSREQ); ++pass)
+      PumpOnce();
+    Pump(kSettlePasses);
+    return true;
   }
 
   // Presses the button, then pumps until the progress window has come and gone and the
@@ -599,6 +656,8 @@ class Session {
   int mLine = 0;
   int mImages = 0;
   bool mClosed = false;
+  bool mAnnounced = false;
+  bool mBusyShot = false;
   UInt32 mTagsSeen = KoraHelpLogCount();
   long mFileDialogsSeen = KoraNavCount();
 };

@@ -25,8 +25,12 @@
 //   shot NAME               every visible driver window to SHOTS/NAME-LAYOUT.png
 //   menu WIN PANE ITEM      the popup's next menu takes the item (its number or text), then a click
 //   help on|off             the system's help tags; each tag shown is printed as tag PANE LIST INDEX
+//   receive                 waits for the announcement, then takes images for as long as the pending
+//                           count is above 0, one numbered file each
+//   arm-cancel              the host's next cancel check answers yes; nothing is clicked
 // With a shots folder, every visible driver window is also written after each command as
-// SHOTS/NNN-LAYOUT.png, NNN the script line.
+// SHOTS/NNN-LAYOUT.png, NNN the script line, and the first time the source checks for a cancel
+// during a command as SHOTS/NNN-busy-LAYOUT.png (the progress of a run the command started).
 #pragma once
 #include <functional>
 #include <string>

@@ -21,4 +21,8 @@ class LStaticText : public LCaption {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("stxt");
   using LCaption::LCaption;
+
+ protected:
+  // The text broken into lines at spaces to fit the frame's width, as many as its height holds.
+  void DrawSelf() override;
 };

@@ -26,3 +26,33 @@ void LCaption::DrawSelf() {
   MoveTo(left, SInt16(frame.top + info.ascent));
   DrawString(mText);
 }
+
+void LStaticText::DrawSelf() {
+  Rect frame;
+  CalcPortFrameRect(frame);
+  StColorPenState pen;
+  StTextState text;
+  UTextTraits::SetPortTextTraits(mTxtrID);
+  FontInfo info;
+  GetFontInfo(&info);
+  const SInt16 lineHeight = SInt16(info.ascent + info.descent + info.leading);
+  const SInt16 width = SInt16(frame.right - frame.left);
+  const char* chars = reinterpret_cast<const char*>(mText + 1);
+  const SInt16 length = mText[0];
+  SInt16 start = 0;
+  for (SInt16 top = frame.top; start < length && top + lineHeight <= frame.bottom + info.leading; top += lineHeight) {
+    // The longest run of whole words from start that fits; a word wider than the frame alone.
+    SInt16 end = start, fit = start;
+    while (end < length) {
+      SInt16 next = end;
+      while (next < length && chars[next] == ' ') ++next;
+      while (next < length && chars[next] != ' ') ++next;
+      if (fit > start && TextWidth(chars, start, SInt16(next - start)) > width) break;
+      fit = end = next;
+    }
+    MoveTo(frame.left, SInt16(top + info.ascent));
+    DrawText(chars, start, SInt16(fit - start));
+    start = fit;
+    while (start < length && chars[start] == ' ') ++start;
+  }
+}
