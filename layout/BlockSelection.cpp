@@ -1,6 +1,7 @@
 #include "BlockSelection.h"
 
 #include "AxisConversion.h"
+#include "FrameTables.h"
 #include "GroupingNodes.h"
 #include "ImageDirection.h"
 #include "ImageReduction.h"

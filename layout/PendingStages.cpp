@@ -7,8 +7,5 @@ void bgroup_init(void*, int16_t, int16_t, int16_t, int16_t) {}
 void apply_bin_groups(rectblock*) {}
 void assign_bgroups(sectionblock*) {}
 void ftable_break_txcel(sectionblock*) {}
-void finalize_xframe_objects(sectionblock*) {}
-int check_tree(sectionblock*) { return 1; }
 
-int b6_check_f2t_ok(rectblock*) { return 0; }
 void mextract_tables(rectblock*, rectblock*) {}

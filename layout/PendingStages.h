@@ -14,10 +14,6 @@ void bgroup_init(void* groupTree, int16_t x0, int16_t y0, int16_t x1, int16_t y1
 void apply_bin_groups(rectblock* root);
 void assign_bgroups(sectionblock* root);
 void ftable_break_txcel(sectionblock* root);
-void finalize_xframe_objects(sectionblock* root);
-int check_tree(sectionblock* root);
 
-// Component stage: what the non-text search calls of the frame-table and white-table passes
-// (b6_check_f2t_ok keeps the whites).
-int b6_check_f2t_ok(rectblock* c);
+// Component stage: what the non-text search calls of the white-table pass.
 void mextract_tables(rectblock* c, rectblock* parent);

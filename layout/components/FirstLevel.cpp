@@ -27,7 +27,6 @@ int16_t block_inside;
 // The passes of later stages, in the order the stage runs them.
 void direction_test(rectblock*, int) {}
 void pick_circular_pattern(uint8_t**, int, int, int) {}
-void b5_table_preformat(rectblock*, uint8_t**) {}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "BlockTable.h"
 #include "ComponentMeasures.h"
 #include "FirstLevel.h"
+#include "FrameTables.h"
 #include "Geometry.h"
 #include "HalftoneText.h"
 #include "InvisibleLines.h"

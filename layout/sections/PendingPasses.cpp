@@ -3,9 +3,6 @@
 #include "RecordLists.h"
 #include "bm.h"
 
-void v4_t2f_conversion(sectionblock*, rectblock*) {}
-void v4_indexing_xframe(sectionblock*) {}
-
 void combine_littleskew(sectionblock*) {}
 void detect_textoverlap(sectionblock*) {}
 void check_text_direction(sectionblock*) {}

@@ -6,10 +6,6 @@
 
 #include "LayoutRecords.h"
 
-// Ruled-line tables and frame-table finishing: the table of the forming's start, step 2.
-void v4_t2f_conversion(sectionblock* s, rectblock* c);
-void v4_indexing_xframe(sectionblock* s);
-
 // Overlapping and broken sections, columns and little skew: 14 and 18, and the gap test of
 // the text combining (no gap record between, for now).
 void combine_littleskew(sectionblock* s);

@@ -8,6 +8,7 @@
 #include "DecorativeLines.h"
 #include "DocumentSkew.h"
 #include "FirstLevel.h"
+#include "FrameTables.h"
 #include "Geometry.h"
 #include "GroupingNodes.h"
 #include "MergeChecks.h"

@@ -66,11 +66,9 @@ const char kNonText[] = "tables, pictures, captions, titles and vertical text: l
 // The photograph is still an unknown component at the section stage, which takes the heading
 // in as one title with it; with the photograph a halftone the heading is a title of its own.
 const char kHalftones[] = "halftones: told by the component stage";
-// The table is found from its white cells; what lies in the cells, the ruled counts and the
-// border data wait for the frame-table conversion. The caption, a quarter inch below the
-// paragraph with nothing between, is stacked onto it by the final combining.
-const char kCellsLater[] = "the cells' words, the ruled counts and the border data: the frame-table conversion; "
-                           "the caption joined to the paragraph above it";
+// The caption, a quarter inch below the paragraph with nothing between, is stacked onto it by
+// the final combining.
+const char kCaptionBelowJoined[] = "the caption joined to the paragraph above it";
 // The halftone's light end falls away at the reduction, so the caption reaches left of it.
 // The gap down the halftone's left side runs on through the caption's word space to the
 // paragraph below and cuts the caption there: its left part, half an inch above the
@@ -90,7 +88,7 @@ const Row kRows[] = {
     {TestPageKind::Columns, 75, 0, kBSOk, "title", kPieces},
     {TestPageKind::Columns, 150, 0, kBSOk, "title", kPieces},
     {TestPageKind::Articles, 300, 0, kBSOk, "title text rule", nullptr},
-    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, "text table", kCellsLater},
+    {TestPageKind::Rotated, 300, 0, kBSOk, "title text", nullptr},     {TestPageKind::Table, 300, 0, kBSOk, "text table cell", kCaptionBelowJoined},
     {TestPageKind::Picture, 300, 0, kBSOk, kText, kCaptionJoined},  {TestPageKind::Vertical, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Combined, 300, 0, kBSOk, "title", kNonText}, {TestPageKind::Blank, 300, 0, kBSOk, kText, nullptr},
     {TestPageKind::Dense, 300, 0, kBSOk, nullptr, kNonText},    {TestPageKind::Marks6000, 300, 0, kBSOk, nullptr, kNonText},
@@ -105,7 +103,8 @@ const Row kRows[] = {
     {TestPageKind::Tight, 300, 0, kBSOk, kText, nullptr},  // the solid paragraph through the recheck
     {TestPageKind::CaptionInHalftone, 300, 0, kBSOk, kText, kSkyCaption},
     {TestPageKind::DropCapital, 300, 0, kBSOk, kText, kCaptionJoined},  // the capital in its paragraph
-    {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table region", kCellsLater},
+    {TestPageKind::TableEmptyCell, 300, 0, kBSOk, "text table cell region", kCaptionBelowJoined},
+    {TestPageKind::TableRuleMissing, 300, 0, kBSOk, "text table cell", kCaptionBelowJoined},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -127,6 +126,7 @@ const Joined kJoined[] = {
     {TestPageKind::DropCapital, 300, 2, 3, "text"},
     {TestPageKind::Table, 300, 0, 1, "text"},    // the paragraph and the caption below it
     {TestPageKind::TableEmptyCell, 300, 0, 1, "text"},
+    {TestPageKind::TableRuleMissing, 300, 0, 1, "text"},
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
 };
 
@@ -246,6 +246,10 @@ TEST_P(PageTable, GivesItsResultAndRecords) {
       drift = std::max(drift, Drift(row, q));
     }
     if (!used[k] && u.x1 >= 0) used[k] = Inside(records[k], u, 2 * r + drift);
+    // The cells of an expected ruled table, which the ruled-table page tests check.
+    for (size_t i = 0; i < page.blocks.size() && !used[k]; ++i)
+      used[k] = records[k].type == kBSTypeRegion && page.blocks[i].kind == "table" &&
+                !page.blocks[i].columnBorders.empty() && Expected(row, page, i) && Inside(records[k], page.blocks[i].rect, 2 * r);
     EXPECT_TRUE(used[k]) << "record " << k << " type " << records[k].type << " at " << records[k].x0 << ","
                          << records[k].y0 << "-" << records[k].x1 << "," << records[k].y1 << " matches no block";
   }
@@ -273,7 +277,7 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
                                        "blank",   "dense",      "marks20000", "marks6000", "rotated",
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
                                        "headingphoto", "tight", "captioninhalftone", "dropcapital",
-                                       "tableemptycell"};
+                                       "tableemptycell", "tablerulemissing"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -639,6 +643,68 @@ TEST(PageGroups, TheBenchmarkPageGivesTheTableAndGroupsThePictureWithItsCaption)
   }
   EXPECT_TRUE(halftone) << "the picture";
   EXPECT_TRUE(caption) << "its caption below it";
+}
+
+// The drawn tables come back as ruled tables: one table record of the grid's columns and rows
+// whose border data lie on the drawn rules (within half a rule and one reduced pixel), its
+// cells as region records with all four sides ruled, and every cell's word a text record in one.
+TEST(PageRuledTables, DrawnTablesComeBackRuledWithTheirCellsAndBorders) {
+  struct Case {
+    TestPageKind kind;
+    int columns, rows, regions;
+    bool firstSpansTwo;  // the first two cells joined where their rule is missing
+  } cases[] = {
+      {TestPageKind::Table, 3, 3, 9, false},          {TestPageKind::TableEmptyCell, 3, 3, 9, false},
+      {TestPageKind::TableRuleMissing, 3, 3, 8, true}, {TestPageKind::Combined, 3, 3, 9, false},
+      {TestPageKind::FramedBox, 1, 1, 1, false},
+  };
+  auto u32 = [](const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    TestPage page = MakeTestPage(c.kind, TestPaper::A4, 300);
+    std::vector<uint8_t> out = Analysed(page);
+    const std::vector<Record> records = Records(out);
+    const TestPageBlock* drawn = nullptr;
+    for (const TestPageBlock& b : page.blocks)
+      if (b.kind == "table") drawn = &b;
+    ASSERT_NE(drawn, nullptr);
+    size_t table = 0;
+    int tables = 0;
+    for (size_t i = 1; i < records.size(); ++i)
+      if (records[i].type == kBSTypeTable) table = i, ++tables;
+    ASSERT_EQ(tables, 1);
+    const Record& t = records[table];
+    const size_t part = kBSHeaderBytes + kBSEntryBytes * table + kBSEntryPart;
+    EXPECT_EQ(out[part + 8], 1) << "ruled";
+    EXPECT_EQ(out[part + 10], c.columns);
+    EXPECT_EQ(out[part + 11], c.rows);
+    const size_t data = u32(out, u32(out, kBSHeaderBytes + kBSEntryBytes * table + kBSEntryTableData) + 4);
+    const double slack = 3 / 2.0 + HSCALE_RATIO;
+    for (size_t i = 0; i < drawn->columnBorders.size(); ++i)
+      EXPECT_LE(std::abs(int(U16(out, data + 4 + 2 * i)) - drawn->columnBorders[i]), slack) << "column " << i;
+    for (size_t j = 0; j < drawn->rowBorders.size(); ++j)
+      EXPECT_LE(std::abs(int(U16(out, data + 4 + 2 * (drawn->columnBorders.size() + j))) - drawn->rowBorders[j]), slack)
+          << "row " << j;
+    std::vector<size_t> regions;
+    for (size_t i = 1; i < records.size(); ++i) {
+      const Record& r = records[i];
+      if (r.type == kBSTypeRegion && r.x0 >= t.x0 && r.x1 <= t.x1 && r.y0 >= t.y0 && r.y1 <= t.y1) regions.push_back(i);
+    }
+    ASSERT_EQ(int(regions.size()), c.regions);
+    for (size_t i : regions) EXPECT_EQ(out[kBSHeaderBytes + kBSEntryBytes * i + kBSEntryPart + 2], 15) << "edges";
+    const size_t first = kBSHeaderBytes + kBSEntryBytes * regions[0] + kBSEntryPart;
+    EXPECT_EQ(out[first + 6] - out[first + 4] + 1, c.firstSpansTwo ? 2 : 1) << "the first cell's columns";
+    // Every word of a cell, or the framed paragraph, is a text record inside a region.
+    for (const TestPageBlock& b : page.blocks) {
+      if (b.kind != "cell" && !(c.kind == TestPageKind::FramedBox && b.kind == "text" && b.rect.y0 > t.y0)) continue;
+      int in = 0;
+      for (const Record& r : records) {
+        if (r.type != kBSTypeText || !Inside(r, b.rect, 8)) continue;
+        for (size_t i : regions) in += Inside(r, {records[i].x0, records[i].y0, records[i].x1, records[i].y1}, 0);
+      }
+      EXPECT_EQ(in, 1) << b.kind << " at " << b.rect.x0 << "," << b.rect.y0;
+    }
+  }
 }
 
 // The specks page at 75 dpi, where its specks are single pixels: they lie well clear of the

@@ -155,7 +155,7 @@ TEST_F(TableCells, TableOfInkBandsBecomesAPicture) {
 namespace {
 
 // A drawn 2 x 2 table of one-pixel rules with a word in three of its cells, through the
-// first stage: a table of four cells, the empty one a region over its white.
+// first stage: a table of four cells, the empty one holding nothing, its box its own record.
 TEST_F(TableCells, DrawnTableBecomesATableOfCells) {
   std::vector<std::string> rows(41, std::string(81, ' '));
   for (int y = 0; y < 41; ++y)
@@ -173,7 +173,7 @@ TEST_F(TableCells, DrawnTableBecomesATableOfCells) {
   ASSERT_EQ(count_block(table->nonTextHead), 4);
   int regions = 0, withText = 0;
   for (rectblock* c = table->nonTextHead; c; c = c->next) {
-    regions += c->kind == kKindRegion;
+    regions += !c->textHead && (c->kind & 32) && c->x0 == c->whiteHead->x0 && c->y1 == c->whiteHead->y1;
     withText += c->textHead != nullptr;
   }
   EXPECT_EQ(regions, 1);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   TestPageKind kind;
   TestPaper paper = TestPaper::A4;
   if (argc < 3 || !ParseTestPageKind(argv[1], &kind) || (argc > 4 && !ParseTestPaper(argv[4], &paper))) {
-    std::fprintf(stderr, "usage: %s columns|table|picture|articles|vertical|combined|blank|dense|marks-20000|marks-6000|vertical-page|rotated|specks|drawing|leaders|framed-box|heading-photo|tight|caption-in-halftone|drop-capital "
+    std::fprintf(stderr, "usage: %s columns|table|picture|articles|vertical|combined|blank|dense|marks-20000|marks-6000|vertical-page|rotated|specks|drawing|leaders|framed-box|heading-photo|tight|caption-in-halftone|drop-capital|table-empty-cell|table-rule-missing "
                  "out.png [dpi] [a4|letter|glass]\n",
                  argv[0]);
     return 2;

@@ -156,14 +156,17 @@ class Drawer {
     return Add(b);
   }
   // A ruled 3 x 3 table at unit (x, y) with cells of the given size; a word in each cell but
-  // `empty` (row-major from 0), which is described as a region over the cell's inside.
-  int Table(int x, int y, int cellW, int cellH, int order, int empty = -1) {
+  // `empty` (row-major from 0), which is described as a region over the cell's inside. The
+  // rule between the first two cells may be left out.
+  enum Rules { kSolidRules, kFirstRuleMissing };
+  int Table(int x, int y, int cellW, int cellH, int order, int empty = -1, Rules rules = kSolidRules) {
     TestPageBlock t;
     t.kind = "table";
     t.order = order;
     int thick = 3;
     for (int i = 0; i <= 3; ++i) {
-      Fill(P(x + i * cellW), P(y), P(x + i * cellW) + Dot(thick) - 1, P(y + 3 * cellH) + Dot(thick) - 1);
+      const int top = i == 1 && rules == kFirstRuleMissing ? y + cellH : y;
+      Fill(P(x + i * cellW), P(top), P(x + i * cellW) + Dot(thick) - 1, P(y + 3 * cellH) + Dot(thick) - 1);
       Fill(P(x), P(y + i * cellH), P(x + 3 * cellW) + Dot(thick) - 1, P(y + i * cellH) + Dot(thick) - 1);
       t.columnBorders.push_back(P(x + i * cellW) + Dot(thick) / 2);
       t.rowBorders.push_back(P(y + i * cellH) + Dot(thick) / 2);
@@ -457,11 +460,14 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       DrawColumns(d, f, y, 3, 5, order);
       break;
     case TestPageKind::Table:
-    case TestPageKind::TableEmptyCell: {
+    case TestPageKind::TableEmptyCell:
+    case TestPageKind::TableRuleMissing: {
       y = d.Paragraph(f.left, y, width, 4, order++) + kCaptionClear - kLinePitch;
       int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
       y += kLineHeight + kCaptionGap;
-      int table = d.Table(f.left, y, width / 3 - 10, 4 * kLinePitch, order, kind == TestPageKind::TableEmptyCell ? 4 : -1);
+      const Drawer::Rules rules = kind == TestPageKind::TableRuleMissing ? Drawer::kFirstRuleMissing : Drawer::kSolidRules;
+      int table =
+          d.Table(f.left, y, width / 3 - 10, 4 * kLinePitch, order, kind == TestPageKind::TableEmptyCell ? 4 : -1, rules);
       d.Page().blocks[size_t(caption)].owner = table;
       order += 10;
       y += 12 * kLinePitch + 2 * kLinePitch;
@@ -630,7 +636,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"heading-photo", TestPageKind::HeadingPhoto},
       {"tight", TestPageKind::Tight},       {"caption-in-halftone", TestPageKind::CaptionInHalftone},
       {"drop-capital", TestPageKind::DropCapital},
-      {"table-empty-cell", TestPageKind::TableEmptyCell}};
+      {"table-empty-cell", TestPageKind::TableEmptyCell},
+      {"table-rule-missing", TestPageKind::TableRuleMissing}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

@@ -13,7 +13,7 @@
 // between, over a paragraph; a paragraph beside one set solid, its letters and lines a pixel
 // apart; the picture page with the caption printed in a white sky inside the halftone; and the
 // picture page whose last paragraph opens with a capital two lines high; and the
-// table page with its middle cell left empty.
+// table page with its middle cell left empty, or without the rule between its first two cells.
 // Paragraphs open with an indented line and close with a short one; every page with text
 // carries a page number centred in its bottom fifth. Titles are drawn at three times the body
 // size; a caption lies within 1/24 inch of its picture or table and at least a quarter inch
@@ -39,6 +39,7 @@ enum class TestPageKind {
   CaptionInHalftone,  // the picture page with its caption printed in the halftone's light sky
   DropCapital,        // the picture page with a capital two lines high opening the paragraph below
   TableEmptyCell,     // the table page with its middle cell left empty
+  TableRuleMissing,   // the table page without the rule between its first two cells
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
