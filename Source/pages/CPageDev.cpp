@@ -9,6 +9,7 @@
 #include "CLFWindow.h"
 #include "CLumiformUI.h"
 #include "CMessageSender.h"
+#include "CPageMain.h"
 #include "CPageTone.h"
 #include "CPrefsWindow.h"
 #include "CScanner.h"
@@ -306,6 +307,11 @@ bool CPageDev::OnApplyPreferences(const SPrefsData& record) {
     const EColorMode mode = ColorMode();
     if ((Cap(kCapHighBit) != 0) != (record.highBit != 0)) {
       CCapMgr::SetCapValue(kCapHighBit, record.highBit != 0, -1);
+      if (CPageMain* main = sMainUI ? sMainUI->GetPageMain() : nullptr) {
+        main->DoApllyColorMenu(true);
+        // The mode as the rebuilt menu left it: a 48-bit mode it turned into 24-bit stays colour.
+        if (main->GetColorModeItems()->GetIndex(ColorMode()) == -1) main->OnColorMode(1, false);
+      }
     }
     if (EColorSetting(Cap(kCapColorSetting)) != record.colorSetting) colourChanged = true;
     const bool oldAutoTone = Cap(kCapAutoTone) != 0;

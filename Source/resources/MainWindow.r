@@ -65,7 +65,8 @@ layout 128 "main window" {
     }
     # The preview frame: Preview, Zoom and Clear in its header in advanced mode, then the image
     # pane, which holds the scroller with the image view and, while shown, the rulers.
-    pane 'PFrV' 'PFrm' { frame 45 8 592 560 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    # The frame takes whatever room the window gains; the window lays the image pane out in it.
+    pane 'PFrV' 'PFrm' { frame 45 8 592 560 bind 1 1 1 1 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
       pane 'push' 'PrvB' { frame 8 10 32 100 hidden data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
       pane 'push' 'ZomB' { frame 8 108 32 198 hidden data { message: type 'ZomB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Zoom" } }
       pane 'push' 'Cler' { frame 8 206 32 296 hidden data { message: type 'Cler' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Clear" } }
@@ -77,9 +78,10 @@ layout 128 "main window" {
         }
       }
     }
-    pane 'push' 'Mode' { frame 8 700 32 852 data { message: type 'Mode' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Advanced Mode" } }
+    # The settings keep their size and stay at the window's right edge.
+    pane 'push' 'Mode' { frame 8 700 32 852 bind 0 1 1 0 data { message: type 'Mode' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Advanced Mode" } }
     pane 'lfTb' 1000 {
-      frame 40 570 470 852
+      frame 40 570 470 852 bind 0 1 1 0
       data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
              message: i32 1000 value: i32 128 min: i32 0 max: i32 0
              kind: i16 128 traits: i16 0 title: pstr ""
@@ -88,7 +90,7 @@ layout 128 "main window" {
       pane 'mpvw' 1001 { frame 30 4 426 278 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 1 first: i16 1281 start: u16 1 } }
     }
     pane 'lfTb' 2000 {
-      frame 40 570 470 852 hidden
+      frame 40 570 470 852 hidden bind 0 1 1 0
       data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
              message: i32 2000 value: i32 129 min: i32 0 max: i32 0
              kind: i16 128 traits: i16 0 title: pstr ""
@@ -97,7 +99,7 @@ layout 128 "main window" {
       pane 'mpvw' 2001 { frame 30 4 426 278 hidden data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 4 first: i16 1282 second: i16 1283 third: i16 1284 fourth: i16 1285 start: u16 1 } }
     }
     # The information rows under the settings.
-    pane 'view' 'stPl' { frame 476 570 552 852 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+    pane 'view' 'stPl' { frame 476 570 552 852 bind 0 1 1 0 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
       pane 'capt' 'stPt' { frame 2 22 18 140 data { text: pstr "Purpose" traits: i16 0 } }
       pane 'capt' 'stCM' { frame 20 22 36 140 data { text: pstr "Colour" traits: i16 0 } }
       pane 'capt' 'stRs' { frame 38 22 54 140 data { text: pstr "Resolution" traits: i16 0 } }
@@ -110,7 +112,8 @@ layout 128 "main window" {
       pane 'LFic' 'stVe' { frame 20 142 36 158 data { message: type 'stVe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
       pane 'LFic' 'stSz' { frame 38 142 54 158 data { message: type 'stSz' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
     }
-    pane 'push' 'Scan' { frame 560 760 584 840 hidden data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
+    # Scan keeps to the window's bottom right corner, level with the preview's foot.
+    pane 'push' 'Scan' { frame 560 760 584 840 hidden bind 0 0 1 1 data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
   }
 }
 
@@ -131,7 +134,7 @@ layout 1281 "simple page" {
 
 layout 1282 "advanced page" {
   pane 'PgMi' 'PgMi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 1 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 1 min: i32 1 max: i32 1 menu: i16 16026 } }
     pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'CrMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 16022 } }
     pane 'popb' 'aRes' { frame 60 8 80 100 data { message: type 'Reso' value: i32 0 min: i32 0 max: i32 0 menu: i16 16030 } }
     pane 'LFet' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }
@@ -175,7 +178,6 @@ layout 1283 "correction page" {
     pane 'capt' 'aFil' { frame 86 8 102 100 data { text: pstr "Filters" traits: i16 0 } }
     pane 'cbox' 'aFDe' { frame 86 104 104 268 data { message: type 'FDes' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
     pane 'cbox' 'aFUn' { frame 108 104 126 268 data { message: type 'FUns' value: i32 0 min: i32 0 max: i32 1 title: pstr "Unsharp mask" } }
-    pane 'popb' 'aHim' { frame 132 104 154 268 data { message: type 'aHim' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'cbox' 'CaES' { frame 158 8 176 200 data { message: type 'CaES' value: i32 0 min: i32 0 max: i32 1 title: pstr "Calibrate every scan" } }
     pane 'push' 'Calb' { frame 180 8 204 130 data { message: type 'Calb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Calibrate" } }
     pane 'push' 'Pref' { frame 180 140 204 266 data { message: type 'Pref' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preferences" } }

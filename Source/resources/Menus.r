@@ -41,6 +41,13 @@ resource 'MENU' 16025 "standard colour modes, CCD sensor" {
   end: u8 0
 }
 
+# The image sources of the advanced page: the scanner reads documents on the glass only.
+resource 'MENU' 16026 "image sources" {
+  id: i16 16026 width: i16 0 height: i16 0 proc: i16 0 filler: i16 0 enable: u32 0xFFFFFFFF title: pstr ""
+  pstr "Flatbed" u8 0 u8 0 u8 0 u8 0
+  end: u8 0
+}
+
 resource 'MENU' 16030 "resolutions, reflective" {
   id: i16 16030 width: i16 0 height: i16 0 proc: i16 0 filler: i16 0 enable: u32 0xFFFFFFFF title: pstr ""
   pstr "75 dpi" u8 0 u8 0 u8 0 u8 0

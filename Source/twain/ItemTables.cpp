@@ -17,7 +17,7 @@ const UInt32 sColorModeTableCount = KORA_COUNT(sColorModeTable);
 const UInt32 sResolutionTablePlat[] = {75, 100, 150, 200, 300, 400, 600, 1200};
 const UInt32 sResolutionTablePlatCount = KORA_COUNT(sResolutionTablePlat);
 
-const ERemoveDust sRemoveDustTable[] = {kRemoveDustLow, kRemoveDustMiddle, kRemoveDustHigh, kRemoveDustOff};
+const ERemoveDust sRemoveDustTable[] = {kRemoveDustHigh, kRemoveDustMiddle, kRemoveDustLow, kRemoveDustOff};
 const UInt32 sRemoveDustTableCount = KORA_COUNT(sRemoveDustTable);
 
 const UInt32 sSupportedSizeTable[] = {53, 16, 14, 24, 25, 1, 3, 0};

@@ -13,8 +13,8 @@
 #include "MacTypes.h"
 #include "TItem.h"
 
-// Dust removal: 0 to 2 switch it on at a level, 3 is off.
-enum ERemoveDust : UInt32 { kRemoveDustLow = 0, kRemoveDustMiddle = 1, kRemoveDustHigh = 2, kRemoveDustOff = 3 };
+// Dust removal: 0 to 2 switch it on, strongest first (the host sees 3 less the value), 3 is off.
+enum ERemoveDust : UInt32 { kRemoveDustHigh = 0, kRemoveDustMiddle = 1, kRemoveDustLow = 2, kRemoveDustOff = 3 };
 
 // Width, then height.
 struct SDim32 {

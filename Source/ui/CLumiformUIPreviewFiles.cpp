@@ -24,7 +24,6 @@
 #include "StDisableAutoTone.h"
 #include "StDisableCalcTone.h"
 #include "StDisableRefresh.h"
-#include "StStopBroadcaster.h"
 #include "UByteOrder.h"
 #include "UException.h"
 #include "UTwHelper.h"
@@ -269,10 +268,8 @@ void CLumiformUI::SetPreviewData(bool undo, const FSSpec& file) {
       mImageView->SetImage(image);
       const bool fixedRatio = IsSimpleMode() && mPageSimple && mPageSimple->IsRatioFixedMode();
       mImageView->SetRemovalCropMode(!mZoomIn && !film && !fixedRatio);
-      {
-        StStopBroadcaster quiet(mImageView);
-        mImageView->SetRotate(long(image->GetRotate()));
-      }
+      // The turn reports the restored crop, so the pages show its size and not the glass's.
+      mImageView->SetRotate(long(image->GetRotate()));
       mImageView->SetMirror(image->GetMirror());
     }
     if (mPageTone) {

@@ -22,7 +22,9 @@
 #include "CScanner.h"
 #include "CTestScanDlog.h"
 #include "FSSpecItem.h"
+#include "LPopupButton.h"
 #include "LWindow.h"
+#include "Menus.h"
 #include "MoreFilesExtras.h"
 #include "Navigation.h"
 #include "PngFile.h"
@@ -33,6 +35,7 @@
 #include "URegistrar.h"
 #include "UReanimator.h"
 #include "ShowMessage.h"
+#include "StCurResAndSetLFResFile.h"
 #include "LGWorld.h"
 #include "TestRoot.h"
 #include "Events.h"
@@ -151,9 +154,15 @@ TEST_F(Correction, ControlsLandInTheirCapabilities) {
   s += "menu 128 aReD 2\nexpect 0x8012 1\n";
   ASSERT_TRUE(Play(s));
   EXPECT_EQ(Retouching(), 2u) << "3 less the dust level";
-  s = "menu 128 aReD 4\nexpect 0x8012 3\n";
-  ASSERT_TRUE(Play(s));
-  EXPECT_EQ(Retouching(), 0u);
+  // Each item of the dust menu by its text: the host's level 3 is the strongest, 0 off.
+  const struct {
+    const char* item;
+    unsigned value, host;
+  } dust[] = {{"High", 0, 3}, {"Medium", 1, 2}, {"Low", 2, 1}, {"Off", 3, 0}};
+  for (const auto& d : dust) {
+    ASSERT_TRUE(Play(std::string("menu 128 aReD ") + d.item + "\nexpect 0x8012 " + std::to_string(d.value) + "\n"));
+    EXPECT_EQ(Retouching(), d.host) << d.item;
+  }
   s.clear();
   s += "menu 128 aFaC 1\nexpect 0x841D 3\n";
   s += "menu 128 aGrC 3\nexpect 0x841E 1\n";
@@ -406,6 +415,45 @@ TEST_F(Correction, ColourSettingOneInAColourModeHandsTheProfilesToTheScanner) {
   ASSERT_NE(handed, nullptr);
   EXPECT_EQ(Text(handed->description), "Other");
   EXPECT_FALSE(Page()->OnApplyPreferences(r)) << "nothing changed the second time";
+}
+
+// The 16-bit output preference rebuilds the advanced page's colour menu: five rows with
+// 48-bit colour on the contact sensor's menu 16022, four on 16024 without it, where a chosen
+// 48-bit mode falls back to 24-bit colour.
+TEST_F(Correction, TheSixteenBitPreferenceRebuildsTheColourMenu) {
+  Show();
+  ASSERT_TRUE(Play("click 128 Mode\n"));
+  auto menu = [] {
+    auto* popup = dynamic_cast<LPopupButton*>(CLumiformUI::sMainUI->FindPaneByID(FOUR_CHAR("aCMd")));
+    MenuRef m = popup ? popup->GetMacMenuH() : nullptr;
+    return m ? std::vector<long>{GetMenuID(m), long(CountMenuItems(m)), popup->GetValue()} : std::vector<long>{};
+  };
+  SPrefsData r;
+  Page()->GetPrefsData(r);
+  r.changeFlags = kPrefsConfirmed;
+  r.highBit = 1;
+  // As the preferences window's broadcast comes, with the driver's menus at hand.
+  auto apply = [&] {
+    StCurResAndSetLFResFile driver;
+    Page()->OnApplyPreferences(r);
+  };
+  apply();
+  EXPECT_EQ(Cap(0x8025), 1u);
+  ASSERT_TRUE(Play("menu 128 aCMd 5\n"));
+  EXPECT_EQ(Cap(0x8001), 5u);
+  EXPECT_EQ(menu(), (std::vector<long>{16022, 5, 5}));
+
+  r.highBit = 0;
+  apply();
+  EXPECT_EQ(Cap(0x8025), 0u);
+  EXPECT_EQ(menu(), (std::vector<long>{16024, 4, 3})) << "24-bit colour, the third row";
+  EXPECT_EQ(Cap(0x8001), 3u);
+
+  // Turned on again, the 24-bit mode stays.
+  r.highBit = 1;
+  apply();
+  EXPECT_EQ(menu(), (std::vector<long>{16022, 5, 3}));
+  EXPECT_EQ(Cap(0x8001), 3u);
 }
 
 // The advanced page offers automatic tone on a colour preview, so the preview marked allowed

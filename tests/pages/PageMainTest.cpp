@@ -8,6 +8,7 @@
 #include "CImageView.h"
 #include "CPageMain.h"
 #include "ItemTables.h"
+#include "LControl.h"
 #include "MainWindowFixture.h"
 #include "PrivateCaps.h"
 #include "StStopBroadcaster.h"
@@ -103,6 +104,18 @@ TEST_F(PageMain, GreyChosenAgainTakesTheRecommendedSetting) {
   EXPECT_EQ(CCapMgr::GetCapValue(kCapColorSetting, -1), 0u);
   EXPECT_EQ(CCapMgr::GetCapValue(kCapColorMode, -1), 1u);
   EXPECT_EQ(CCapMgr::GetCapValue(0x8020, -1), 1u);
+}
+
+// The image-source popup holds the scanner's one source, the glass, at the row simple mode
+// asks for a document on the glass: film-type row 1 plus source row 1, less 1.
+TEST_F(PageMain, TheImageSourcePopupShowsTheGlass) {
+  auto* popup = dynamic_cast<LControl*>(page->FindPaneByID(FOUR_CHAR("aIms")));
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->GetValue(), 1);
+  EXPECT_EQ(popup->GetMaxValue(), 1);
+  Str255 text = {0};
+  UUI::GetMenuInfoText(page, FOUR_CHAR("aIms"), text, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Flatbed");
 }
 
 }  // namespace

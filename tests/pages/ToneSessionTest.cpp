@@ -257,9 +257,9 @@ TEST_F(ToneSession, PickedPointsTakeTheAreasLevels) {
   // The points below lie on the chart as a US letter page (row 7 of the paper sizes) shows it.
   std::string s = "click 128 Mode\ntab 128 0x7D0 1\nmenu 128 aPSz 7\nexpect ICAP_SUPPORTEDSIZES 3\n" + Enter("aCRs", "50") +
                   "tab 128 0x7D0 3\npreview\nshot picked\nclick 128 TnHg\nwait 10\n";
-  s += "click 128 TnBW\nwait 2\ndrag 128 ImgV 331 61 343 73 2\nwait 10\npane 128 tCrp\npane 128 TnHW\n";
+  s += "click 128 TnBW\nwait 2\ndrag 128 ImgV 392 72 406 86 2\nwait 10\npane 128 tCrp\npane 128 TnHW\n";
   for (int c = 2; c <= 4; ++c) s += "menu 128 TnCn " + std::to_string(c) + "\nwait 10\npane 128 TnHW\n";
-  s += "menu 128 TnCn 1\nwait 10\nclick 128 TnBB\nwait 2\ndrag 128 ImgV 197 431 207 441 2\nwait 10\n";
+  s += "menu 128 TnCn 1\nwait 10\nclick 128 TnBB\nwait 2\ndrag 128 ImgV 233 510 245 522 2\nwait 10\n";
   s += "menu 128 TnCn 2\nwait 10\npane 128 TnHB\n";
   s += "click 128 TnBW\nwait 2\nclick 128 TnBC\nwait 10\npane 128 tCrp\nclose\n";
   const std::string out = Play(s, root.Path());
@@ -271,8 +271,8 @@ TEST_F(ToneSession, PickedPointsTakeTheAreasLevels) {
   int level[3] = {};
   for (int k = 0; k < 3; ++k) {
     long sum = 0;
-    for (uint32_t y = 146; y < 154; ++y)
-      for (uint32_t x = 427; x < 435; ++x) sum += shown.At(x, y, k);
+    for (uint32_t y = 158; y < 166; ++y)
+      for (uint32_t x = 519; x < 527; ++x) sum += shown.At(x, y, k);
     level[k] = int(sum / 64);
   }
   EXPECT_NE(PaneState(out, "tCrp", 0).find("value 1 "), std::string::npos) << out;

@@ -7,6 +7,7 @@
 
 #include "CarbonEvents.h"
 #include "KoraClock.h"
+#include "KoraPaneState.h"
 #include "LControl.h"
 #include "LGWorld.h"
 #include "LWindow.h"
@@ -155,6 +156,27 @@ TEST(WindowBounds, AWindowTakesASizeAndAPlace) {
   EXPECT_TRUE(EqualRect(&r, &placed)) << r.top << " " << r.left << " " << r.bottom << " " << r.right;
   EXPECT_EQ(window.GetFrame().right - window.GetFrame().left, 500);
   EXPECT_EQ(window.GetFrame().bottom - window.GetFrame().top, 250);
+}
+
+// A window already drawn tells the host where a pane bound to its right edge went as soon as
+// it is resized, before its next update.
+TEST(WindowBounds, AResizedWindowTellsWhereItsPanesWent) {
+  LWindow window(1, kDocumentWindowClass, Rect{100, 100, 300, 400}, reinterpret_cast<ConstStr255Param>("\0"), nullptr);
+  SPaneInfo info;
+  info.paneID = FOUR_CHAR("Righ");
+  info.frame = {10, 250, 30, 290};
+  info.bindings = 4;  // right only: it moves
+  auto* pane = new LPane(info);
+  window.AddSubPane(pane);
+  window.UpdatePort();
+  auto published = [&] {
+    Rect f = {};
+    GetWindowProperty(window.GetMacWindow(), kKoraPaneFrameCreator, FOUR_CHAR("Righ"), sizeof f, nullptr, &f);
+    return std::vector<int>{f.left, f.top, f.right, f.bottom};
+  };
+  EXPECT_EQ(published(), (std::vector<int>{250, 10, 290, 30}));
+  window.ResizeWindowTo(400, 200);
+  EXPECT_EQ(published(), (std::vector<int>{350, 10, 390, 30}));
 }
 
 TEST(ClassicEvents, MaskFlushAndTheNullEvent) {

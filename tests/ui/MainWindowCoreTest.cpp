@@ -43,6 +43,7 @@
 #include "LMenuBar.h"
 #include "LStdControls.h"
 #include "LTabsControl.h"
+#include "MainWindowFixture.h"
 #include "Menus.h"
 #include "PrivateCaps.h"
 #include "SMultiCropParam.h"
@@ -168,10 +169,6 @@ class RoundingScanner : public CScanner {
   int finishes = 0;
 };
 
-PaneIDT Id(const std::string& s) {
-  return PaneIDT(UInt32(UInt8(s[0])) << 24 | UInt32(UInt8(s[1])) << 16 | UInt32(UInt8(s[2])) << 8 | UInt8(s[3]));
-}
-
 std::string Text(LPane* pane) {
   Str255 s;
   pane->GetDescriptor(s);
@@ -201,69 +198,13 @@ class StResFile {
   ResFileRefNum mRef = -1;
 };
 
-class MainWindowCore : public UIFixture {
+class MainWindowCore : public MainWindowFixtureOf<TestUI> {
  protected:
   void SetUp() override {
-    UIFixture::SetUp();
-    OpenFrameworkResources(mFramework);
+    MainWindowFixtureOf<TestUI>::SetUp();
     sFrameworkFile = mFramework;
-    URegistrar::RegisterClass(CLumiformUI::class_ID, TestUI::Create);
-    URegistrar::RegisterClass(CLFTabsControl::class_ID, &CLFTabsControl::Create);
-    URegistrar::RegisterClass(CLFTabsControl::kImpClassID, &CLFTabsControlImp::Create);
-    URegistrar::RegisterClass(CLFIconControl::class_ID, &CLFIconControl::Create);
-    URegistrar::RegisterClass(CLFIconControlImp::class_ID, &CLFIconControlImp::Create);
-    URegistrar::RegisterClass(CImageView::class_ID, &CImageView::Create);
-    URegistrar::RegisterClass(CImageScroller::class_ID, &CImageScroller::Create);
-    URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
-    URegistrar::RegisterClass(CFlatButton::class_ID, &CFlatButton::Create);
-    URegistrar::RegisterClass(CFlatButton::kImpClassID, &CFlatButtonImp::Create);
-    URegistrar::RegisterClass(CLFEditText::class_ID, &CLFEditText::Create);
-    URegistrar::RegisterClass(CPageSimple::class_ID, &CPageSimple::Create);
-    URegistrar::RegisterClass(CPageMain::class_ID, &CPageMain::Create);
-    URegistrar::RegisterClass(CPageDev::class_ID, &CPageDev::Create);
-    URegistrar::RegisterClass(CPageTone::class_ID, &CPageTone::Create);
-    URegistrar::RegisterClass(CPageHalftone::class_ID, &CPageHalftone::Create);
-    URegistrar::RegisterClass(CGammaView::class_ID, &CGammaView::Create);
-    URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
-    URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
-    mIop = new CIop(nullptr);
-    (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
   }
-  void TearDown() override {
-    delete mWindow;
-    delete CCapMgr::GetCapMgr();
-    delete mIop;
-    tpm::sAppIdentity = TW_IDENTITY{};
-    KoraAlertSetResponder(nullptr, nullptr);
-    CloseResFile(mFramework);
-    URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
-    UIFixture::TearDown();
-  }
-
-  // The main window as the controller opens it: built, then the program state 1.
-  TestUI* Open() {
-    mWindow = dynamic_cast<TestUI*>(LWindow::CreateWindow(128, mIop));
-    if (!mWindow) return nullptr;
-    mWindow->Select();
-    mWindow->Show();
-    mWindow->Activate();
-    mIop->SetState(kProgramUIShown);
-    return mWindow;
-  }
-  LPane* Pane(const std::string& id) const { return mWindow->FindPaneByID(Id(id)); }
-  bool Enabled(const std::string& id) const {
-    LPane* p = Pane(id);
-    return p && p->IsEnabled();
-  }
-  static void SetCap(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, -1); }
-  static void SetCapU32(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, TWTY_UINT32); }
   LTabsControl* AdvancedTabs() const { return static_cast<LTabsControl*>(Pane(std::string("\0\0\x07\xD0", 4))); }
-
-  // The window keeps its settings and previews in the user domain: a root of the test's own.
-  KoraTestRoot mRoot{false};
-  ResFileRefNum mFramework = -1;
-  CIop* mIop = nullptr;
-  TestUI* mWindow = nullptr;
 };
 
 CImage* MakeImage(SInt16 width, SInt16 height, long dpi, long bitsPerSample = 8, long samples = 3) {
@@ -503,10 +444,12 @@ TEST_F(MainWindowCore, ModesSwapPanesTitlesFrameAndScales) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->IsSimpleMode());
   EXPECT_EQ(Text(Pane("Mode")), "Advanced Mode");
-  Rect frame;
+  Rect frame, bounds;
+  w->GetGlobalBounds(bounds);
+  const int foot = bounds.bottom - bounds.top - 8;  // the layout's 600 less 592
   Pane("PFrm")->CalcPortFrameRect(frame);
   EXPECT_EQ(frame.top, 36 + 5);
-  EXPECT_EQ(frame.bottom, 592);
+  EXPECT_EQ(frame.bottom, foot);
 
   SetCap(kCapScale, 100);
   ClickPane(w, Id("Mode"));
@@ -517,7 +460,7 @@ TEST_F(MainWindowCore, ModesSwapPanesTitlesFrameAndScales) {
   EXPECT_TRUE(AdvancedTabs()->IsVisible());
   Pane("PFrm")->CalcPortFrameRect(frame);
   EXPECT_EQ(frame.top, 40 + 5);
-  EXPECT_EQ(frame.bottom, 592);
+  EXPECT_EQ(frame.bottom, foot);
 
   SetCap(kCapScale, 250);
   ClickPane(w, Id("tRlr"));
@@ -819,6 +762,55 @@ TEST_F(MainWindowCore, TheImagePaneFitsThePreviewAreaInsideTheFrame) {
   Pane("Imge")->CalcPortFrameRect(r);
   EXPECT_EQ(r.right - r.left, 0);
   EXPECT_EQ(r.bottom - r.top, 348);
+}
+
+// At the layout's own size of 860 x 600 the panes stand where the layout puts them; what the
+// window gains goes to the preview, the settings keep their size at the right edge and Scan
+// keeps to the bottom right corner, and the image pane stays inside the grown frame.
+TEST_F(MainWindowCore, ThePreviewTakesTheRoomTheWindowGains) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  w->OnPanelMode();
+  ASSERT_TRUE(w->IsAdvancedMode());
+  *w->GetPreviewScanRect() = TRect<double>(0, 0, 2550, 3510);
+  auto frame = [&](const std::string& id) {
+    Rect r;
+    Pane(id)->CalcPortFrameRect(r);
+    return std::vector<int>{r.left, r.top, r.right, r.bottom};
+  };
+  const char* const ids[] = {"PFrm", "Mode", "\0\0\x03\xE8", "\0\0\x07\xD0", "stPl", "Scan", "Tool", "PrvB"};
+  // {left, top, right, bottom}; the preview frame's top lies below the tool palette.
+  const std::vector<std::vector<int>> layout = {{8, 45, 560, 592},    {700, 8, 852, 32},    {570, 40, 852, 470},
+                                                {570, 40, 852, 470},  {570, 476, 852, 552}, {760, 560, 840, 584},
+                                                {8, 8, 560, 40},      {18, 53, 108, 77}};
+  // How far each edge goes with the window 130 wider and 91 higher.
+  const std::vector<std::vector<int>> moves = {{0, 0, 130, 91}, {130, 0, 130, 0}, {130, 0, 130, 0}, {130, 0, 130, 0},
+                                               {130, 0, 130, 0}, {130, 91, 130, 91}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  // The icons on the settings draw where their panes went.
+  auto iconsFollow = [&] {
+    w->UpdatePort();
+    for (const char* id : {"stHo", "Cha1"}) {
+      auto* icon = dynamic_cast<LControl*>(Pane(id));
+      ASSERT_TRUE(icon && icon->GetControlImp() && icon->GetControlImp()->GetMacControl()) << id;
+      Rect drawn;
+      GetControlBounds(icon->GetControlImp()->GetMacControl(), &drawn);
+      EXPECT_EQ((std::vector<int>{drawn.left, drawn.top, drawn.right, drawn.bottom}), frame(id)) << id;
+    }
+  };
+  w->ResizeWindowTo(860, 600);
+  for (size_t i = 0; i < layout.size(); ++i) EXPECT_EQ(frame(std::string(ids[i], 4)), layout[i]) << i;
+  iconsFollow();
+  w->ResizeWindowTo(990, 691);
+  for (size_t i = 0; i < layout.size(); ++i) {
+    std::vector<int> moved = layout[i];
+    for (size_t k = 0; k < 4; ++k) moved[k] += moves[i][k];
+    EXPECT_EQ(frame(std::string(ids[i], 4)), moved) << i;
+  }
+  iconsFollow();
+  const std::vector<int> f = frame("PFrm"), image = frame("Imge");
+  EXPECT_EQ(image[3] - image[1], f[3] - f[1] - 40 - 12) << "a portrait area fills the frame's height";
+  EXPECT_GE(image[0], f[0]);
+  EXPECT_LE(image[2], f[2]);
 }
 
 TEST_F(MainWindowCore, RulersGrowThePaneAndMoveTheScroller) {

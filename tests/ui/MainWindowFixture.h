@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CCapMgr.h"
@@ -12,6 +13,7 @@
 #include "CLumiformUI.h"
 #include "CPageTone.h"
 #include "CoreTestSupport.h"
+#include "Dialogs.h"
 #include "TestRoot.h"
 #include "UITestSupport.h"
 #include "UImage.h"
@@ -43,14 +45,17 @@ class ToolsUI : public CLumiformUI {
   }
 };
 
-class MainWindowFixture : public UIFixture {
+// The fixture over a window class of the test's own, derived from the main window with the
+// same constructor and a static Create.
+template <class Window>
+class MainWindowFixtureOf : public UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
     OpenFrameworkResources(mFramework);
     mIop = new CIop(nullptr);
     CIopTestAccess::RegisterClasses(mIop);
-    URegistrar::RegisterClass(CLumiformUI::class_ID, ToolsUI::Create);
+    URegistrar::RegisterClass(CLumiformUI::class_ID, Window::Create);
     (new CCapMgr)->MakeCapability(sCapDesc, sNumOfCapDesc);
     const std::string cache = mRoot.Path() + "/cache";
     ::mkdir(cache.c_str(), 0755);
@@ -60,7 +65,8 @@ class MainWindowFixture : public UIFixture {
     CImage::InitializeImageCache(volume, folder);
   }
   void TearDown() override {
-    if (mWindow) mWindow->SetPreview(nullptr);  // the window deletes its own
+    // The fixture's images leave the window before it goes; a preview it made itself goes with it.
+    if (mWindow && Owned(mWindow->GetImage(false))) mWindow->SetPreview(nullptr);
     delete mWindow;
     mWindow = nullptr;
     mImages.clear();
@@ -68,14 +74,20 @@ class MainWindowFixture : public UIFixture {
     delete CCapMgr::GetCapMgr();
     delete mIop;
     tpm::sAppIdentity = TW_IDENTITY{};
+    KoraAlertSetResponder(nullptr, nullptr);
     CloseResFile(mFramework);
     URegistrar::RegisterClass(CLumiformUI::class_ID, CLumiformUI::Create);
     UIFixture::TearDown();
   }
+  bool Owned(const CImage* image) const {
+    for (const auto& own : mImages)
+      if (own.get() == image) return image != nullptr;
+    return false;
+  }
 
-  // The main window as the controller opens it.
-  ToolsUI* Open() {
-    mWindow = dynamic_cast<ToolsUI*>(LWindow::CreateWindow(128, mIop));
+  // The main window as the controller opens it: built, then the program state 1.
+  Window* Open() {
+    mWindow = dynamic_cast<Window*>(LWindow::CreateWindow(128, mIop));
     if (!mWindow) return nullptr;
     mWindow->Select();
     mWindow->Show();
@@ -124,10 +136,21 @@ class MainWindowFixture : public UIFixture {
   }
 
   static void SetCap(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, -1); }
+  static void SetCapU32(UInt32 id, unsigned long value) { CCapMgr::SetCapValue(id, value, TWTY_UINT32); }
+  static PaneIDT Id(const std::string& s) {
+    return PaneIDT(UInt32(UInt8(s[0])) << 24 | UInt32(UInt8(s[1])) << 16 | UInt32(UInt8(s[2])) << 8 | UInt8(s[3]));
+  }
+  LPane* Pane(const std::string& id) const { return mWindow->FindPaneByID(Id(id)); }
+  bool Enabled(const std::string& id) const {
+    LPane* p = Pane(id);
+    return p && p->IsEnabled();
+  }
 
   KoraTestRoot mRoot{false};
   ResFileRefNum mFramework = -1;
   CIop* mIop = nullptr;
-  ToolsUI* mWindow = nullptr;
+  Window* mWindow = nullptr;
   std::vector<std::unique_ptr<CImage>> mImages;
 };
+
+using MainWindowFixture = MainWindowFixtureOf<ToolsUI>;

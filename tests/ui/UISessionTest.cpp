@@ -79,7 +79,7 @@ TEST(UISession, APreviewShowsTheGlassAndACancelledOneLeavesNone) {
   for (int i = 0; i < 3; ++i) {
     KoraPngPixels image;
     ASSERT_TRUE(KoraReadPng(shots + "/" + names[i] + "-128.png", 1, &image)) << names[i];
-    EXPECT_EQ(image.At(155, 120) < 0x40, black[i]) << names[i];
+    EXPECT_EQ(image.At(198, 130) < 0x40, black[i]) << names[i];
   }
 }
 
@@ -155,8 +155,8 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   // Simple mode scans at its purpose's resolution: the screen purpose's 150 dpi.
   const double dpi = 150;
   const std::string script = root.Path() + "/session.txt", shots = root.Path();
-  // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 45 pixels an inch.
-  const int x1 = 67, y1 = 418, x2 = 292, y2 = 485;
+  // From (1.5, 9.3) to (6.5, 10.8) inches in a view of about 53 pixels an inch.
+  const int x1 = 79, y1 = 492, x2 = 344, y2 = 571;
   // No automatic crop after the preview (it would find the chart's pictures), and simple mode,
   // in which the session starts, has no crop of its own: the crop is drawn on the bare view.
   const TW_UINT16 previewCropType = 0x8032;
@@ -272,11 +272,13 @@ TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   EXPECT_EQ(image.width, 990u);
   EXPECT_EQ(image.height, 691u);
   auto at = [&](int y, int x) { return image.At(uint32_t(x), uint32_t(y)); };
-  EXPECT_EQ(at(590, 600), 255);         // the window's background
-  EXPECT_LT(at(300, 780), 0x80);        // the simple page's Scan button's edge
-  EXPECT_GT(at(303, 730), 0xC0);        // its face
+  // The settings keep their size at the right edge, 130 pixels further right than in the
+  // layout; the preview takes the room.
+  EXPECT_EQ(at(600, 800), 255);         // the window's background under the settings
+  EXPECT_LT(at(300, 910), 0x80);        // the simple page's Scan button's edge
+  EXPECT_GT(at(303, 860), 0xC0);        // its face
   int ink = 0;                          // its title
-  for (int x = 760; x < 800; ++x) ink += at(312, x) < 0x80;
+  for (int x = 890; x < 930; ++x) ink += at(312, x) < 0x80;
   EXPECT_GT(ink, 3);
 }
 
@@ -330,11 +332,11 @@ class ShownSession {
 
 // The share of pixels of the previewed glass in two shots of the main window that differ by
 // more than a little, inside the whole glass's place in the image view (the preview's frame,
-// at columns 90 and 474, shows whether the window is active).
+// at columns 123 and 572, shows whether the window is active).
 double Differing(const std::string& a, const std::string& b) {
   KoraPngPixels x, y;
   if (!KoraReadPng(a, 1, &x) || !KoraReadPng(b, 1, &y) || x.width != y.width || x.height != y.height) return 1;
-  constexpr uint32_t kLeft = 92, kTop = 56, kRight = 474, kBottom = 576;
+  constexpr uint32_t kLeft = 125, kTop = 56, kRight = 572, kBottom = 668;
   if (x.width < kRight || x.height < kBottom) return 1;
   size_t differ = 0;
   for (uint32_t j = kTop; j < kBottom; ++j)
@@ -357,6 +359,21 @@ TEST(UISession, TheNextOpeningShowsTheKeptPreviewWithoutScanning) {
   EXPECT_FALSE(FileExists(session.Prefs("Kora 60 Kept Preview")));
   ASSERT_TRUE(session.Play("close\n")) << session.printed;
   EXPECT_TRUE(FileExists(session.Prefs("Kora 60 Kept Preview")));
+}
+
+// The sizes the window shows after the next opening are those of the kept crop, not of the
+// whole glass.
+TEST(UISession, TheNextOpeningShowsTheSizeOfTheKeptCrop) {
+  ShownSession session(1);
+  const std::string sizes = "pane 128 stHz\npane 128 stVt\npane 128 aWid\npane 128 aHei\n";
+  ASSERT_TRUE(session.Play("preview\n" + sizes)) << session.printed;
+  const std::string glass = session.printed.substr(session.printed.find("pane 128 stHz"));
+  ASSERT_TRUE(session.Play("drag 128 ImgV 1 1 73 445\n" + sizes)) << session.printed;
+  const std::string crop = session.printed.substr(session.printed.find("pane 128 stHz"));
+  EXPECT_NE(crop, glass);
+  ASSERT_TRUE(session.Play("reopen\n" + sizes)) << session.printed;
+  EXPECT_EQ(session.printed.substr(session.printed.find("pane 128 stHz")), crop);
+  EXPECT_TRUE(session.Play("close\n")) << session.printed;
 }
 
 // With a preview at start the next opening scans a new preview.

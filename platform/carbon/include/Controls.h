@@ -83,6 +83,7 @@ KORA_EXPORT WindowRef GetControlOwner(ControlRef control);
 KORA_EXPORT EventTargetRef GetControlEventTarget(ControlRef control);
 KORA_EXPORT OSStatus GetControlKind(ControlRef control, ControlKind* outKind);
 KORA_EXPORT Rect* GetControlBounds(ControlRef control, Rect* bounds);
+KORA_EXPORT void SetControlBounds(ControlRef control, const Rect* bounds);
 // The region of a part: the structure and the content of a control are its bounds here.
 KORA_EXPORT OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle outRegion);
 KORA_EXPORT SInt32 GetControl32BitValue(ControlRef control);

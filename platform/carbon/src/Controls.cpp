@@ -183,6 +183,10 @@ Rect* GetControlBounds(ControlRef control, Rect* bounds) {
   return bounds;
 }
 
+void SetControlBounds(ControlRef control, const Rect* bounds) {
+  if (Known(control) && bounds) control->bounds = *bounds;
+}
+
 OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle outRegion) {
   if (!Known(control) || !outRegion) return errUnknownControl;
   if (part != kControlStructureMetaPart && part != kControlContentMetaPart) return errInvalidPartCode;

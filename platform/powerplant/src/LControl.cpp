@@ -27,7 +27,13 @@ void LAMControlImp::MakeMacControl(ConstStr255Param, SInt32) {
 }
 
 void LAMControlImp::DrawSelf() {
-  if (ControlRef c = GetMacControl()) Draw1Control(c);
+  ControlRef c = GetMacControl();
+  if (!c) return;
+  // The pane may have moved with its view since the system control was made.
+  Rect frame;
+  mControlPane->CalcPortFrameRect(frame);
+  SetControlBounds(c, &frame);
+  Draw1Control(c);
 }
 
 void LAMControlImp::SetValue(SInt32 value) {

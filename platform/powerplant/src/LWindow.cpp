@@ -410,6 +410,8 @@ void LWindow::ResizeWindowTo(SInt16 width, SInt16 height) {
   bounds.bottom = SInt16(bounds.top + height);
   SetWindowBounds(mMacWindow, kWindowContentRgn, &bounds);
   ResizeFrameBy(dw, dh, true);
+  // A window already drawn tells where its panes went now, not at its next update.
+  if (mOffscreen) PublishPanes();
 }
 
 void LWindow::MoveWindowTo(SInt16 left, SInt16 top) { MoveWindow(mMacWindow, left, top, false); }
