@@ -69,11 +69,11 @@ TEST_F(PrefsSession, OKHandsEveryPreferenceToTheHostAndTheNextScanPlaysTheSound)
   // Start-up: no preview, the last crop, close after scanning, the white border kept.
   s += "click 133 aPTN\nclick 133 aCRO\nclick 133 aAuQ\nclick 133 Whit\n";
   // Files and output: a folder, 16-bit output, and a sound from the audio files.
-  s += "tab 133 0xFA0 2\nnav-folder Scratch\nclick 133 TmpB\nclick 133 pBit\n";
+  s += "tab 133 4000 2\nnav-folder Scratch\nclick 133 TmpB\nclick 133 pBit\n";
   s += "click 133 Sund\nclick 500 FinS\nnav-popup 3\nnav-choose System/Library/Sounds/Chime.wav\nclick 500 FinB\n";
   s += "click 500 Sdok\nwait 5\n";
   // Colour: automatic tone off.
-  s += "tab 133 0xFA0 4\nclick 133 aATA\n";
+  s += "tab 133 4000 4\nclick 133 aATA\n";
   s += "click 133 pfOK\nwait 5\n";
   s += "expect 0x800F 2\nexpect 0x8032 1\nexpect 0x8010 0\nexpect 0x8011 1\nexpect 0x801E 0\n";
   s += "expect 0x8028 Scratch\nexpect 0x8025 1\nexpect 0x8026 Chime.wav\nexpect 0x8027 1\n";
@@ -96,7 +96,7 @@ TEST_F(PrefsSession, OKHandsEveryPreferenceToTheHostAndTheNextScanPlaysTheSound)
 TEST_F(PrefsSession, KeysAnswerTheFrontWindowAndCancelKeepsOnlyTheSound) {
   std::string s = kToPreferences;
   s += "expect 0x800F 1\nexpect 0x8027 0\nexpect 0x8032 0\n";
-  s += "click 133 aPTN\nclick 133 aCRO\ntab 133 0xFA0 2\n";
+  s += "click 133 aPTN\nclick 133 aCRO\ntab 133 4000 2\n";
   s += "click 133 Sund\nclick 500 FinS\nnav-choose System/Library/Sounds/Bell.aiff\nclick 500 FinB\n";
   // Return is the sound dialog's OK; the preferences window stays open behind it.
   s += "key return\nwait 5\npane 133 pfOK\n";

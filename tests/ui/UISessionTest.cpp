@@ -137,7 +137,7 @@ std::vector<double> DarkRuns(long count, Sample sample, int below) {
 bool ViewInContent(Rect& view) {
   WindowRef main = FindDriverWindow(128);
   Rect content;
-  if (!main || !PaneGlobalFrame(main, PaneNamed("ImgV"), view) ||
+  if (!main || !PaneGlobalFrame(main, PaneNamed(main, "ImgV"), view) ||
       GetWindowBounds(main, kWindowContentRgn, &content) != noErr)
     return false;
   OffsetRect(&view, SInt16(-content.left), SInt16(-content.top));

@@ -393,7 +393,7 @@ class Session {
     window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
     if (!window) return Fail("no window " + words[1] + " shows");
     Rect frame;
-    if (!PaneGlobalFrame(window, PaneNamed(words[2]), frame)) return Fail("window " + words[1] + " has no pane " + words[2]);
+    if (!PaneGlobalFrame(window, PaneNamed(window, words[2]), frame)) return Fail("window " + words[1] + " has no pane " + words[2]);
     where = {SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
     if (words.size() > at + 1 && IsNumber(words[at]) && IsNumber(words[at + 1]))
       where = {SInt16(frame.top + std::atoi(words[at + 1].c_str())), SInt16(frame.left + std::atoi(words[at].c_str()))};
@@ -432,8 +432,8 @@ class Session {
     WindowRef window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
     if (!window) return Fail("no window " + words[1] + " shows");
     Rect control, f;
-    if (!PaneGlobalFrame(window, PaneNamed(words[2]), control)) return Fail("window " + words[1] + " has no pane " + words[2]);
-    if (!TabGlobalFrame(window, PaneNamed(words[2]), std::strtol(words[3].c_str(), nullptr, 0), f))
+    if (!PaneGlobalFrame(window, PaneNamed(window, words[2]), control)) return Fail("window " + words[1] + " has no pane " + words[2]);
+    if (!TabGlobalFrame(window, PaneNamed(window, words[2]), std::strtol(words[3].c_str(), nullptr, 0), f))
       return Fail("tab control " + words[2] + " has no tab " + words[3]);
     ClickAt({SInt16((f.top + f.bottom) / 2), SInt16((f.left + f.right) / 2)}, 0);
     return true;
@@ -621,7 +621,7 @@ class Session {
   bool Pane(const std::string& windowName, const std::string& paneName) {
     WindowRef window = FindDriverWindow(SInt32(std::strtol(windowName.c_str(), nullptr, 0)));
     KoraPaneState state;
-    if (!PaneState(window, PaneNamed(paneName), state)) return Fail("no pane " + paneName + " in window " + windowName);
+    if (!PaneState(window, PaneNamed(window, paneName), state)) return Fail("no pane " + paneName + " in window " + windowName);
     std::printf("pane %s %s value %d text \"%.*s\" enabled %d visible %d\n", windowName.c_str(), paneName.c_str(),
                 int(state.value), int(state.text[0]), reinterpret_cast<const char*>(state.text + 1), int(state.enabled),
                 int(state.visible));

@@ -21,12 +21,20 @@ SInt32 LayoutOf(WindowRef window) {
   return id;
 }
 
-OSType PaneNamed(const std::string& name) {
-  if (name.size() == 4)
-    return OSType(UInt8(name[0])) << 24 | OSType(UInt8(name[1])) << 16 | OSType(UInt8(name[2])) << 8 | UInt8(name[3]);
+OSType PaneNamed(WindowRef window, const std::string& name) {
   char* end = nullptr;
   const unsigned long n = std::strtoul(name.c_str(), &end, 0);
-  return !name.empty() && *end == 0 ? OSType(n) : 0;
+  const bool number = !name.empty() && *end == 0;
+  if (name.size() == 4) {
+    const OSType id =
+        OSType(UInt8(name[0])) << 24 | OSType(UInt8(name[1])) << 16 | OSType(UInt8(name[2])) << 8 | UInt8(name[3]);
+    // Four digits name a pane by its number unless one of the window's panes has them as its id.
+    Rect frame;
+    if (!number || !window ||
+        GetWindowProperty(window, kKoraPaneFrameCreator, id, sizeof frame, nullptr, &frame) == noErr)
+      return id;
+  }
+  return number ? OSType(n) : 0;
 }
 
 bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame) {
@@ -72,7 +80,7 @@ bool TabGlobalFrame(WindowRef window, OSType control, long index, Rect& frame) {
     const std::string name = "tb" + std::to_string(n) + (n < 10 ? " " : "");
     Rect f;
     KoraPaneState state;
-    if (!PaneGlobalFrame(window, PaneNamed(name), f) || !PaneState(window, PaneNamed(name), state) || !state.visible)
+    if (!PaneGlobalFrame(window, PaneNamed(window, name), f) || !PaneState(window, PaneNamed(window, name), state) || !state.visible)
       continue;
     if (f.left >= c.left && f.right <= c.right && f.top >= c.top && f.bottom <= c.bottom) tabs.push_back(f);
   }

@@ -12,8 +12,9 @@ constexpr SInt16 kDriverWindowKind = 19999;
 // The frontmost visible driver window made from the layout, null when none shows.
 WindowRef FindDriverWindow(SInt32 layoutID);
 SInt32 LayoutOf(WindowRef window);
-// A pane named by its four-character id or its number; 0 when the name is neither.
-OSType PaneNamed(const std::string& name);
+// A pane named by its four-character id or its number (four digits are a number unless a pane of
+// the window has them as its id); 0 when the name is neither.
+OSType PaneNamed(WindowRef window, const std::string& name);
 // The pane's frame in global coordinates; false when the window publishes no such pane.
 bool PaneGlobalFrame(WindowRef window, OSType pane, Rect& frame);
 bool PaneState(WindowRef window, OSType pane, KoraPaneState& state);
