@@ -121,6 +121,7 @@ const Row kRows[] = {
     {TestPageKind::Circle, 300, 0x1000, kBSOk, "text picture", nullptr},  // the circle is no record
     {TestPageKind::WhiteTables, 300, 0, kBSOk, nullptr, kJoinedTables},
     {TestPageKind::WhiteTables, 300, 0x100, kBSOk, "table", kWhiteTableCells},
+    {TestPageKind::TableDottedRules, 300, 0, kBSOk, "text table cell", kCaptionBelowJoined},
 };
 
 bool Expected(const Row& row, const std::string& kind) {
@@ -143,6 +144,7 @@ const Joined kJoined[] = {
     {TestPageKind::Table, 300, 0, 1, "text"},    // the paragraph and the caption below it
     {TestPageKind::TableEmptyCell, 300, 0, 1, "text"},
     {TestPageKind::TableRuleMissing, 300, 0, 1, "text"},
+    {TestPageKind::TableDottedRules, 300, 0, 1, "text"},
     {TestPageKind::Leaders, 300, 0, 8, "text"},  // the heading and the entries
     {TestPageKind::BorderlessTable, 300, 0, 5, "text"},  // the paragraphs and the columns between
 };
@@ -295,7 +297,8 @@ std::string RowName(const ::testing::TestParamInfo<Row>& info) {
                                        "verticalpage", "specks", "drawing", "leaders", "framedbox",
                                        "headingphoto", "tight", "captioninhalftone", "dropcapital",
                                        "tableemptycell", "tablerulemissing",
-                                       "borderlesstable", "circle", "whitetables"};
+                                       "borderlesstable", "circle", "whitetables",
+                                       "tabledottedrules"};
   return std::string(kNames[int(info.param.kind)]) + "_" + std::to_string(info.param.dpi) + "dpi" +
          (info.param.variants ? "_variants" + std::to_string(info.param.variants) : "");
 }
@@ -675,6 +678,9 @@ TEST(PageRuledTables, DrawnTablesComeBackRuledWithTheirCellsAndBorders) {
       {TestPageKind::Table, 3, 3, 9, false},          {TestPageKind::TableEmptyCell, 3, 3, 9, false},
       {TestPageKind::TableRuleMissing, 3, 3, 8, true}, {TestPageKind::Combined, 3, 3, 9, false},
       {TestPageKind::FramedBox, 1, 1, 1, false},
+      // Its dots, one reduced pixel apart, run together at the reduction: the frame's inside
+      // holds one white a cell and the dotted rules are measured present like the solid ones.
+      {TestPageKind::TableDottedRules, 3, 3, 9, false},
   };
   auto u32 = [](const std::vector<uint8_t>& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // nested in cells and the skew limit.
 #include <gtest/gtest.h>
 
+#include "DottedLines.h"
 #include "FirstLevel.h"
 #include "RecordLists.h"
 #include "RuledTableFixture.h"
@@ -81,6 +82,36 @@ TEST_F(RuledTables, AThreeByTwoGridKeepsItsRulesAndCells) {
       EXPECT_EQ(c->textCount, 1);
   }
   TearDown();
+  }
+}
+
+// A cell crossed by a row of 2 x 2 dots two pixels apart, its pieces given to the dotted-line
+// stage as the cell contents are: the dotted line becomes a row border, found present, and the
+// cell is split along it, each half ruled on all four sides.
+TEST_F(RuledTables, ADottedRuleAcrossACellSplitsItIntoTwoRuledCells) {
+  rectblock* t = Drawn(1, 1, 60, 40);
+  rectblock* cell = t->nonTextHead;
+  std::vector<rectblock*> dots;
+  for (int x = 4; x + 1 <= 60; x += 4) {
+    Fill(x, 22, x + 1, 23);
+    dots.push_back(HandBox(x, 22, x + 1, 23));
+  }
+  for (size_t i = 0; i < dots.size(); ++i) {
+    dots[i]->prev = i ? dots[i - 1] : nullptr;
+    dots[i]->next = i + 1 < dots.size() ? dots[i + 1] : nullptr;
+  }
+  b5_prepare_dotline(cell, dots[0], 6);
+  ASSERT_EQ(table_preformat(t, Root(t), mRows.data()), 1);
+  EXPECT_EQ(t->columns, 1);
+  ASSERT_EQ(t->rowCount, 2);
+  EXPECT_EQ(t->rowBorders[0], 2);
+  EXPECT_NEAR(t->rowBorders[1], 22, 1) << "on the dots";
+  EXPECT_EQ(t->rowBorders[2], 43);
+  ASSERT_EQ(count_block(t->nonTextHead), 2);
+  int row = 1;
+  for (rectblock* c = t->nonTextHead; c; c = c->next, ++row) {
+    EXPECT_EQ(c->whiteHead->firstRow, row);
+    EXPECT_EQ(c->whiteHead->sides, 0x1111) << "every side ruled, the dotted one too";
   }
 }
 

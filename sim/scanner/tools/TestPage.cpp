@@ -157,8 +157,8 @@ class Drawer {
   }
   // A ruled 3 x 3 table at unit (x, y) with cells of the given size; a word in each cell but
   // `empty` (row-major from 0), which is described as a region over the cell's inside. The
-  // rule between the first two cells may be left out.
-  enum Rules { kSolidRules, kFirstRuleMissing };
+  // rule between the first two cells may be left out, or the inner rules drawn dotted.
+  enum Rules { kSolidRules, kFirstRuleMissing, kDottedRules };
   int Table(int x, int y, int cellW, int cellH, int order, int empty = -1, Rules rules = kSolidRules) {
     TestPageBlock t;
     t.kind = "table";
@@ -166,8 +166,13 @@ class Drawer {
     int thick = 3;
     for (int i = 0; i <= 3; ++i) {
       const int top = i == 1 && rules == kFirstRuleMissing ? y + cellH : y;
-      Fill(P(x + i * cellW), P(top), P(x + i * cellW) + Dot(thick) - 1, P(y + 3 * cellH) + Dot(thick) - 1);
-      Fill(P(x), P(y + i * cellH), P(x + 3 * cellW) + Dot(thick) - 1, P(y + i * cellH) + Dot(thick) - 1);
+      if (rules == kDottedRules && i > 0 && i < 3) {
+        DottedRule(P(x + i * cellW), P(top), P(y + 3 * cellH) + Dot(thick) - 1, Dot(thick), true);
+        DottedRule(P(y + i * cellH), P(x), P(x + 3 * cellW) + Dot(thick) - 1, Dot(thick), false);
+      } else {
+        Fill(P(x + i * cellW), P(top), P(x + i * cellW) + Dot(thick) - 1, P(y + 3 * cellH) + Dot(thick) - 1);
+        Fill(P(x), P(y + i * cellH), P(x + 3 * cellW) + Dot(thick) - 1, P(y + i * cellH) + Dot(thick) - 1);
+      }
       t.columnBorders.push_back(P(x + i * cellW) + Dot(thick) / 2);
       t.rowBorders.push_back(P(y + i * cellH) + Dot(thick) / 2);
     }
@@ -192,6 +197,16 @@ class Drawer {
         Add(cell);
       }
     return table;
+  }
+  // A rule `thick` pixels wide of dots two units long, one dot's length apart, at `at` from
+  // `from` to `to` (a vertical rule at x = at, else a horizontal one at y = at).
+  void DottedRule(int at, int from, int to, int thick, bool vertical) {
+    const int dot = Dot(2);
+    for (int p = from; p <= to; p += 2 * dot) {
+      const int end = std::min(p + dot - 1, to);
+      if (vertical) Fill(at, p, at + thick - 1, end);
+      else Fill(p, at, end, at + thick - 1);
+    }
   }
   // A dithered halftone block; `light`, in pixels, is left white (its light sky).
   int Picture(int x, int y, int w, int h, int order, const TestPageRect* light = nullptr) {
@@ -526,11 +541,14 @@ TestPage MakeTestPage(TestPageKind kind, TestPaper paper, int dpi) {
       break;
     case TestPageKind::Table:
     case TestPageKind::TableEmptyCell:
-    case TestPageKind::TableRuleMissing: {
+    case TestPageKind::TableRuleMissing:
+    case TestPageKind::TableDottedRules: {
       y = d.Paragraph(f.left, y, width, 4, order++) + kCaptionClear - kLinePitch;
       int caption = d.Caption(f.left, y, "TABLE 1 THE CELLS", true, order++);
       y += kLineHeight + kCaptionGap;
-      const Drawer::Rules rules = kind == TestPageKind::TableRuleMissing ? Drawer::kFirstRuleMissing : Drawer::kSolidRules;
+      const Drawer::Rules rules = kind == TestPageKind::TableRuleMissing   ? Drawer::kFirstRuleMissing
+                                  : kind == TestPageKind::TableDottedRules ? Drawer::kDottedRules
+                                                                           : Drawer::kSolidRules;
       int table =
           d.Table(f.left, y, width / 3 - 10, 4 * kLinePitch, order, kind == TestPageKind::TableEmptyCell ? 4 : -1, rules);
       d.Page().blocks[size_t(caption)].owner = table;
@@ -724,7 +742,8 @@ bool ParseTestPageKind(const std::string& name, TestPageKind* kind) {
       {"table-empty-cell", TestPageKind::TableEmptyCell},
       {"table-rule-missing", TestPageKind::TableRuleMissing},
       {"borderless-table", TestPageKind::BorderlessTable},
-      {"circle", TestPageKind::Circle},     {"white-tables", TestPageKind::WhiteTables}};
+      {"circle", TestPageKind::Circle},     {"white-tables", TestPageKind::WhiteTables},
+      {"table-dotted-rules", TestPageKind::TableDottedRules}};
   for (const auto& n : kNames)
     if (name == n.first) {
       *kind = n.second;

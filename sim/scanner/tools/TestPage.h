@@ -46,6 +46,7 @@ enum class TestPageKind {
   BorderlessTable,    // four columns by five rows of short words, no rules, between paragraphs
   Circle,             // a round stamp, a word inside its ring, beside a paragraph
   WhiteTables,        // two ruled 2 x 3 tables side by side, joined by a black bar into one shape
+  TableDottedRules,   // the table page with its inner rules drawn in fine dots
 };
 enum class TestPaper { A4, Letter, Glass };  // the glass: 640 x 880 pixels at 75 dpi
 
