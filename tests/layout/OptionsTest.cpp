@@ -22,9 +22,9 @@ struct Option {
   std::set<TestPageKind> changes;  // the pages the option changes
 };
 // The ruled tables' pages: the table page, the combined page, and the table page with an empty
-// cell or a spanning top cell.
+// cell, a spanning top cell or dotted inner rules.
 const std::set<TestPageKind> kRuled = {TestPageKind::Table, TestPageKind::Combined, TestPageKind::TableEmptyCell,
-                                       TestPageKind::TableRuleMissing};
+                                       TestPageKind::TableRuleMissing, TestPageKind::TableDottedRules};
 std::set<TestPageKind> With(std::set<TestPageKind> a, std::initializer_list<TestPageKind> b) {
   a.insert(b);
   return a;
@@ -52,7 +52,7 @@ std::multiset<Box> Boxes(const std::vector<uint8_t>& out) {
 }
 
 TEST(Options, EachChangesOnlyItsOwnPages) {
-  for (int k = 0; k <= int(TestPageKind::WhiteTables); ++k) {
+  for (int k = 0; k <= int(TestPageKind::TableDottedRules); ++k) {
     const TestPageKind kind = TestPageKind(k);
     if (kind == TestPageKind::Marks20000) continue;  // fails on every road: too many components
     TestPage page = MakeTestPage(kind, TestPaper::A4, 300);
