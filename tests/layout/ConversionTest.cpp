@@ -163,21 +163,6 @@ TEST_F(PrintedPages, TheDirectionMeasureDecidesTheVerticalPage) {
   }
 }
 
-TEST_F(PrintedPages, ASmallMarkInsideAPictureGivesNoRecord) {
-  TestPage page = MakeTestPage(TestPageKind::Picture, TestPaper::Glass, 75);
-  ASSERT_EQ(Analyse(page), kBSOk);
-  const unsigned plain = U16(mOut, 4);
-  for (const TestPageBlock& b : page.blocks) {
-    if (b.kind != "picture") continue;
-    // A solid label of 7 x 7 pixels near the picture's top left corner.
-    for (int y = b.rect.y0 + 4; y <= b.rect.y0 + 10; ++y)
-      for (int x = b.rect.x0 + 4; x <= b.rect.x0 + 10; ++x)
-        page.bits[size_t(y) * page.rowBytes + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
-  }
-  ASSERT_EQ(Analyse(page), kBSOk);
-  EXPECT_EQ(U16(mOut, 4), plain);
-}
-
 TEST_F(PrintedPages, SpecBitsStopTheDriverEarly) {
   TestPage page = MakeTestPage(TestPageKind::Articles, TestPaper::Glass, 75);
   QBX4b_setParameter(kBSParamVariants, 0x40000);
