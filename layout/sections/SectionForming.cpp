@@ -43,8 +43,6 @@ constexpr uint16_t kCompGroupedPicture = 0x80;
 constexpr uint16_t kCompDotted = 64;
 constexpr uint16_t kLineNotStraight = 0x100;
 
-SectionStageForTests gSectionStageForTests = nullptr;
-
 bool IsTitle(const sectionblock* s) { return s->kind & 0x80; }
 
 // Beyond +-limit (hundredths of a degree) or unknown, compared as the unsigned sum does.
@@ -170,17 +168,7 @@ void DropPictureOnlyRegion(sectionblock* n) {
 
 }  // namespace
 
-void set_section_stage_for_tests(SectionStageForTests stage) { gSectionStageForTests = stage; }
-
 void ini_section_block(sectionblock* s, rectblock* c, int16_t* flag, int mode) {
-  if (mode == 1 && gSectionStageForTests) {  // TEST ONLY
-    copy_box(c, s);
-    s->compHead = s->compTail = c;
-    s->compCount = 1;
-    *flag = 0;
-    gSectionStageForTests(s, c);
-    return;
-  }
   if (mode == 1) {
     total_line = 0;
     page_skew = kSkewUnknown;

@@ -25,7 +25,3 @@ extern sectionblock *first_del, *current_del;
 void ini_section_block(sectionblock* s, rectblock* c, int16_t* outFlag, int mode);
 void sectionblock_form(sectionblock* s, rectblock* c);
 
-// TEST ONLY: a stage that the frame's page-order tests install instead of the real one, to
-// hang a drawn page's complete section tree under the root; null runs the real stage.
-using SectionStageForTests = void (*)(sectionblock* root, rectblock* rootComponent);
-void set_section_stage_for_tests(SectionStageForTests stage);

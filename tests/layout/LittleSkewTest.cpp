@@ -32,12 +32,6 @@ class LittleSkew : public SectionPassArena {
       if (t->dir == kDirVertical) v.push_back(t);
     return v;
   }
-  // What a section holds, merged components through their parts.
-  static int Pieces(const sectionblock* s) {
-    int n = 0;
-    for_each_section_piece(s, [&](rectblock*, bool) { ++n; });
-    return n;
-  }
   sectionblock* mParent = nullptr;
 };
 

@@ -83,8 +83,10 @@ const char kHeadingJoined[] = "titles: the heading, text at this page's scale, j
 // The sky's caption comes out as text inside the halftone, a region of its own there, each of
 // its two words a text record.
 const char kSkyCaption[] = "halftones: the light end falls away at the reduction; the caption: text in its sky";
-// The paragraphs make the page one loose column to the block placement, whose loose gap (a
-// quarter of the page's width, at most 4 x C_SIZE2) spans the table's 0.4-inch gutters: each
+// The paragraphs make the page one loose column to the block placement: no line is tall and
+// only the five rows of the table end together, fewer than half of the page's thirteen lines,
+// in one run. Its loose gap (a quarter of the page's width, at most 4 x C_SIZE2, three
+// quarters of an inch here) spans the table's 0.4-inch gutters: each
 // row of the table is placed as one line, the four columns as one section, which the final
 // combining stacks between the two paragraphs.
 const char kLooseColumns[] = "the table's columns: one loose column of the page with the paragraphs around it";

@@ -7,6 +7,7 @@
 
 #include "SectionFixture.h"
 #include "SectionMembership.h"
+#include "SectionUtilities.h"
 
 class SectionPassArena : public SectionArena {
  protected:
@@ -99,6 +100,12 @@ class SectionPassArena : public SectionArena {
     return v;
   }
   static int LineCount(const sectionblock* s) { return list_count(s->lineHead); }
+  // What a section holds, merged components through their parts.
+  static int Pieces(const sectionblock* s) {
+    int n = 0;
+    for_each_section_piece(s, [&](rectblock*, bool) { ++n; });
+    return n;
+  }
 };
 
 // A white page image of the fixture's size whose marks are drawn black.

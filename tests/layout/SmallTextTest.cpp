@@ -20,11 +20,6 @@ class SmallText : public SectionPassArena {
     for (int i = 0; i < lines; ++i) v.push_back(Characters(x0, x1, y + 14 * i));
     return v;
   }
-  static int Pieces(const sectionblock* s) {
-    int n = 0;
-    for_each_section_piece(s, [&](rectblock*, bool) { ++n; });
-    return n;
-  }
   sectionblock* mParent = nullptr;
 };
 
