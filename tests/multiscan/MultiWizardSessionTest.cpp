@@ -22,19 +22,13 @@ using page_session::Count;
 
 constexpr double kMarkerInch = 73.5 / 300;  // the marker's centre from each photo's top-left corner
 
-class WizardSession : public testing::Test {
+class WizardSession : public page_session::Session {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
     ASSERT_TRUE(host.IsOpen());
   }
   void TearDown() override { KoraSim::UseDefaultGlass(); }
-  std::string Play(const std::string& text, const std::string& shots = std::string()) {
-    return page_session::Play(host, root, text, shots, ok, [this](int) {
-      images.emplace_back();
-      return host.ReadImage(images.back());
-    });
-  }
   static bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -54,11 +48,6 @@ class WizardSession : public testing::Test {
     x = sx / n, y = sy / n;
     return true;
   }
-
-  KoraTestRoot root;
-  e2e::Host host;
-  bool ok = false;
-  std::vector<e2e::Image> images;
 };
 
 TEST_F(WizardSession, ThePhotosOnTheGlassComeOneByOneStraightAndTrimmed) {

@@ -21,30 +21,19 @@ using page_session::PaneText;
 
 constexpr const char* kAdvanced = "click 128 Mode\ntab 128 0x7D0 1\n";
 
-class AdvancedCropSession : public testing::Test {
+class AdvancedCropSession : public page_session::Session {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KoraSim::UseDefaultGlass());
     ASSERT_TRUE(host.IsOpen());
   }
   void TearDown() override { KoraSim::UseDefaultGlass(); }
-  std::string Play(const std::string& text, const std::string& shots = std::string()) {
-    return page_session::Play(host, root, text, shots, ok, [this](int) {
-      images.emplace_back();
-      return host.ReadImage(images.back());
-    });
-  }
   // No automatic crop after the preview (it would find the chart's pictures): the preview
   // leaves no crop, the whole glass, so a typed width starts from the glass's left edge.
   void WholeGlassCrop() {
     const TW_UINT16 previewCropType = 0x8032;
     ASSERT_EQ(host.Set(previewCropType, TWTY_UINT16, 1), e2e::S);
   }
-
-  KoraTestRoot root;
-  e2e::Host host;
-  bool ok = false;
-  std::vector<e2e::Image> images;
 };
 
 // Types into a field of the page and prints the field.

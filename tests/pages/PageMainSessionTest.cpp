@@ -21,23 +21,12 @@ using page_session::PaneState;
 
 constexpr const char* kAdvanced = "click 128 Mode\ntab 128 0x7D0 1\n";
 
-class PageMainSession : public testing::Test {
+class PageMainSession : public page_session::Session {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KoraSim::UseDefaultGlass());
     ASSERT_TRUE(host.IsOpen());
   }
-  std::string Play(const std::string& text, const std::string& shots = std::string()) {
-    return page_session::Play(host, root, text, shots, ok, [this](int) {
-      images.emplace_back();
-      return host.ReadImage(images.back());
-    });
-  }
-
-  KoraTestRoot root;
-  e2e::Host host;
-  bool ok = false;
-  std::vector<e2e::Image> images;
 };
 
 // Pixels of the preview's middle whose red, green and blue differ.

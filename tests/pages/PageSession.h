@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ScanHost.h"
 #include "TestRoot.h"
@@ -25,6 +26,22 @@ std::string Play(e2e::Host& host, const KoraTestRoot& root, const std::string& t
   ok = RunUISession(host.App(), host.Source(), script, take, shots);
   return testing::internal::GetCapturedStdout();
 }
+
+// A session test's root and host; every transfer of a played script is kept in images.
+class Session : public testing::Test {
+ protected:
+  std::string Play(const std::string& text, const std::string& shots = std::string()) {
+    return page_session::Play(host, root, text, shots, ok, [this](int) {
+      images.emplace_back();
+      return host.ReadImage(images.back());
+    });
+  }
+
+  KoraTestRoot root;
+  e2e::Host host;
+  bool ok = false;
+  std::vector<e2e::Image> images;
+};
 
 // The printed state of a pane the nth time it was printed (from 0).
 inline std::string PaneState(const std::string& out, const std::string& pane, int nth) {

@@ -14,23 +14,12 @@ namespace {
 
 using page_session::PaneState;
 
-class SimplePageSession : public testing::Test {
+class SimplePageSession : public page_session::Session {
  protected:
   void SetUp() override {
     ASSERT_TRUE(KoraSim::UseDefaultGlass());
     ASSERT_TRUE(host.IsOpen());
   }
-  std::string Play(const std::string& text) {
-    return page_session::Play(host, root, text, std::string(), ok, [this](int) {
-      images.emplace_back();
-      return host.ReadImage(images.back());
-    });
-  }
-
-  KoraTestRoot root;
-  e2e::Host host;
-  bool ok = false;
-  std::vector<e2e::Image> images;
 };
 
 }  // namespace
