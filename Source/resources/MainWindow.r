@@ -126,7 +126,6 @@ layout 1281 "simple page" {
     pane 'push' 'sAsp' { frame 60 244 82 268 data { message: type 'sAsp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "T" } }
     pane 'sepl' 'Sepl' { frame 92 8 94 268 }
     pane 'push' 'MuPh' { frame 100 8 124 180 data { message: type 'MuPh' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple photos" } }
-    pane 'push' 'Adva' { frame 130 8 154 180 data { message: type 'Adva' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Settings" } }
     pane 'push' 'Prev' { frame 230 8 254 130 data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
     pane 'push' 'SScn' { frame 230 144 254 266 data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
   }
