@@ -158,4 +158,21 @@ TEST_F(AdvancedCropSession, MultipleCropHoldsTypedResolutionsTo300) {
   EXPECT_EQ(PaneText(out, "aCRs", 3), "120") << out;
 }
 
+// Back to one crop, automatic tone runs again when the preference asks for it on a colour
+// image with the recommended colour setting, and is reset otherwise (here grey, whose colour
+// setting is not the recommended one), as the host sees it in 0x801A.
+TEST_F(AdvancedCropSession, ResettingMultipleCropRunsOrResetsAutomaticTone) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), e2e::S);
+  ASSERT_EQ(host.Set(0x8013, TWTY_UINT16, 0), e2e::S);
+  ASSERT_EQ(host.Set(0x802F, TWTY_UINT16, 2), e2e::S);
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 1\npreview\nexpect 0x801A 1\nclick 128 MuCp\nwait 10\n";
+  s += "click 128 RsMc\nwait 10\nexpect 0x801A 1\n";
+  s += "menu 128 aCMd 2\nexpect 0x8013 2\nclick 128 MuCp\nwait 10\nexpect 0x801A 1\n"
+       "click 128 RsMc\nwait 10\nexpect 0x801A 0\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+}
+
 }  // namespace
