@@ -118,4 +118,27 @@ TEST_F(PageMain, TheImageSourcePopupShowsTheGlass) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Flatbed");
 }
 
+// The row already selected, chosen again once the window is shown, changes nothing: the
+// resolution field keeps what it shows. During start-up the same row is taken and shown.
+TEST_F(PageMain, TheSelectedResolutionRowIsTakenOnlyDuringStartUp) {
+  const short row300 = 5;  // 75, 100, 150, 200, 300 dpi
+  auto* popup = dynamic_cast<LControl*>(page->FindPaneByID(FOUR_CHAR("aRes")));
+  ASSERT_NE(popup, nullptr);
+  const Str255 typed = {3, '2', '5', '0'};
+  UUI::SetDescriptor(page, FOUR_CHAR("aCRs"), typed, false);
+  {
+    StStopBroadcaster quiet(popup);
+    popup->SetValue(1);
+  }
+  page->OnResolution(row300, 1);
+  EXPECT_EQ(Text(page, "aCRs"), "250");
+  EXPECT_EQ(popup->GetValue(), 1);
+  mIop->SetState(kProgramSetUp);
+  page->OnResolution(row300, 1);
+  EXPECT_EQ(Text(page, "aCRs"), "300");
+  EXPECT_EQ(popup->GetValue(), row300);
+  EXPECT_EQ(Text(mWindow, "stRs"), "300 dpi");
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), 300u);
+}
+
 }  // namespace
