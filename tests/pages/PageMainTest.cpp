@@ -2,6 +2,7 @@
 // colour-setting rule of a colour mode chosen again.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "CImageValue.h"
@@ -139,6 +140,33 @@ TEST_F(PageMain, TheSelectedResolutionRowIsTakenOnlyDuringStartUp) {
   EXPECT_EQ(popup->GetValue(), row300);
   EXPECT_EQ(Text(mWindow, "stRs"), "300 dpi");
   EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), 300u);
+}
+
+// In multiple crop a typed resolution is held to 2400 dpi in transparency, and on the
+// reflective path to 600 dpi while the resolution menu is not the multiple-crop one.
+TEST_F(PageMain, MultipleCropLimitsTheTypedResolutionByTheLightPath) {
+  CImageView* view = mWindow->GetImageView(false);
+  ASSERT_NE(view, nullptr);
+  {
+    StStopBroadcaster quiet(view);
+    view->SetMultiCropMode(true, false);
+  }
+  const struct {
+    unsigned long lightPath;
+    const char* typed;
+    unsigned char refused;
+  } rows[] = {{1, "2400", 0}, {1, "2401", 1}, {1, "24", 1}, {0, "600", 0}, {0, "601", 1}};
+  for (const auto& row : rows) {
+    SetCap(ICAP_LIGHTPATH, row.lightPath);
+    CCapMgr::SetCapValue(ICAP_XRESOLUTION, 300, 5);
+    Str255 typed = {0};
+    typed[0] = UInt8(std::strlen(row.typed));
+    std::memcpy(typed + 1, row.typed, typed[0]);
+    UUI::SetDescriptor(page, FOUR_CHAR("aCRs"), typed, false);
+    EXPECT_EQ(page->OnResolutionEdit(0), row.refused) << row.typed;
+    EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), row.refused ? 300u : std::stoul(row.typed)) << row.typed;
+  }
+  SetCap(ICAP_LIGHTPATH, 0);
 }
 
 }  // namespace
