@@ -136,4 +136,43 @@ TEST_F(AdvancedCropSession, OneTransferScansTheAreaRoundAllPhotographs) {
   EXPECT_NEAR(double(images[0].Height()), b - t, 6) << out;
 }
 
+// In multiple crop on the reflective path a typed resolution is held to 300 dpi, and the alert
+// gives the lowest and the highest that may be typed; back to one crop the free list holds.
+TEST_F(AdvancedCropSession, MultipleCropHoldsTypedResolutionsTo300) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 1\npreview\nclick 128 MuCp\nwait 10\n";
+  s += "alert 1\n" + Enter("aCRs", "301") + "expect ICAP_XRESOLUTION 75\n";
+  s += Enter("aCRs", "300") + "expect ICAP_XRESOLUTION 300\n";
+  s += Enter("aCRs", "120") + "expect ICAP_XRESOLUTION 120\nexpect ICAP_YRESOLUTION 120\n";
+  s += "alert 1\n" + Enter("aCRs", "600") + "expect ICAP_XRESOLUTION 120\n";
+  s += "click 128 RsMc\nwait 10\n" + Enter("aCRs", "600") + "expect ICAP_XRESOLUTION 600\n";
+  s += "alert 1\n" + Enter("aCRs", "3000") + "expect ICAP_XRESOLUTION 600\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Count(out, "alert "), 3) << out;
+  EXPECT_EQ(Count(out, "\"Enter a value between 25 and 300.\""), 2) << out;
+  EXPECT_EQ(Count(out, "\"This resolution cannot be used. Choose one of 25, 2400, 4800, 7200, 9600 dpi.\""), 1)
+      << out;
+  EXPECT_EQ(PaneText(out, "aCRs", 0), "75") << out;
+  EXPECT_EQ(PaneText(out, "aCRs", 3), "120") << out;
+}
+
+// Back to one crop, automatic tone runs again when the preference asks for it on a colour
+// image with the recommended colour setting, and is reset otherwise (here grey, whose colour
+// setting is not the recommended one), as the host sees it in 0x801A.
+TEST_F(AdvancedCropSession, ResettingMultipleCropRunsOrResetsAutomaticTone) {
+  ASSERT_TRUE(KoraSim::SetGlass(std::string(KORA_DATA_DIR "/PhotoGlass.png")));
+  ASSERT_EQ(host.Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), e2e::S);
+  ASSERT_EQ(host.Set(0x8013, TWTY_UINT16, 0), e2e::S);
+  ASSERT_EQ(host.Set(0x802F, TWTY_UINT16, 2), e2e::S);
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 1\npreview\nexpect 0x801A 1\nclick 128 MuCp\nwait 10\n";
+  s += "click 128 RsMc\nwait 10\nexpect 0x801A 1\n";
+  s += "menu 128 aCMd 2\nexpect 0x8013 2\nclick 128 MuCp\nwait 10\nexpect 0x801A 1\n"
+       "click 128 RsMc\nwait 10\nexpect 0x801A 0\nclose\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // colour-setting rule of a colour mode chosen again.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "CImageValue.h"
@@ -116,6 +117,56 @@ TEST_F(PageMain, TheImageSourcePopupShowsTheGlass) {
   Str255 text = {0};
   UUI::GetMenuInfoText(page, FOUR_CHAR("aIms"), text, 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Flatbed");
+}
+
+// The row already selected, chosen again once the window is shown, changes nothing: the
+// resolution field keeps what it shows. During start-up the same row is taken and shown.
+TEST_F(PageMain, TheSelectedResolutionRowIsTakenOnlyDuringStartUp) {
+  const short row300 = 5;  // 75, 100, 150, 200, 300 dpi
+  auto* popup = dynamic_cast<LControl*>(page->FindPaneByID(FOUR_CHAR("aRes")));
+  ASSERT_NE(popup, nullptr);
+  const Str255 typed = {3, '2', '5', '0'};
+  UUI::SetDescriptor(page, FOUR_CHAR("aCRs"), typed, false);
+  {
+    StStopBroadcaster quiet(popup);
+    popup->SetValue(1);
+  }
+  page->OnResolution(row300, 1);
+  EXPECT_EQ(Text(page, "aCRs"), "250");
+  EXPECT_EQ(popup->GetValue(), 1);
+  mIop->SetState(kProgramSetUp);
+  page->OnResolution(row300, 1);
+  EXPECT_EQ(Text(page, "aCRs"), "300");
+  EXPECT_EQ(popup->GetValue(), row300);
+  EXPECT_EQ(Text(mWindow, "stRs"), "300 dpi");
+  EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), 300u);
+}
+
+// In multiple crop a typed resolution is held to 2400 dpi in transparency, and on the
+// reflective path to 600 dpi while the resolution menu is not the multiple-crop one.
+TEST_F(PageMain, MultipleCropLimitsTheTypedResolutionByTheLightPath) {
+  CImageView* view = mWindow->GetImageView(false);
+  ASSERT_NE(view, nullptr);
+  {
+    StStopBroadcaster quiet(view);
+    view->SetMultiCropMode(true, false);
+  }
+  const struct {
+    unsigned long lightPath;
+    const char* typed;
+    unsigned char refused;
+  } rows[] = {{1, "2400", 0}, {1, "2401", 1}, {1, "24", 1}, {0, "600", 0}, {0, "601", 1}};
+  for (const auto& row : rows) {
+    SetCap(ICAP_LIGHTPATH, row.lightPath);
+    CCapMgr::SetCapValue(ICAP_XRESOLUTION, 300, 5);
+    Str255 typed = {0};
+    typed[0] = UInt8(std::strlen(row.typed));
+    std::memcpy(typed + 1, row.typed, typed[0]);
+    UUI::SetDescriptor(page, FOUR_CHAR("aCRs"), typed, false);
+    EXPECT_EQ(page->OnResolutionEdit(0), row.refused) << row.typed;
+    EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, 5), row.refused ? 300u : std::stoul(row.typed)) << row.typed;
+  }
+  SetCap(ICAP_LIGHTPATH, 0);
 }
 
 }  // namespace
