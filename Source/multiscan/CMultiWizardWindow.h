@@ -5,9 +5,9 @@
 #pragma once
 #include "CLFWindow.h"
 #include "CMessageHandler.h"
+#include "CWindowCloser.h"
 #include "LBroadcaster.h"
 #include "LListener.h"
-#include "LPeriodical.h"
 #include "SBalloonTip.h"
 #include "SMultiWizardData.h"
 #include "TItem.h"
@@ -50,23 +50,10 @@ class CMultiWizardWindow : public CLFWindow, public LBroadcaster, public LListen
   static const SBalloonTip sBalloonMulti[7];
 
  private:
-  // Closes the wizard at the next pass of the event loop.
-  class Closer : public LPeriodical {
-   public:
-    explicit Closer(CMultiWizardWindow* window) : mWindow(window) {}
-    void SpendTime(const EventRecord&) override {
-      StopRepeating();
-      mWindow->DoClose();
-    }
-
-   private:
-    CMultiWizardWindow* mWindow;
-  };
-
   bool IsFilm() const;
 
   CBalloon* mBalloon = nullptr;
   CScanner* mScanner = nullptr;
   SMultiWizardData mData = {0, 0, {0, 0, 0}};
-  Closer mCloser{this};
+  CWindowCloser mCloser{this};
 };

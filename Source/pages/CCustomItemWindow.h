@@ -5,9 +5,9 @@
 #pragma once
 #include "CImageValue.h"
 #include "CLFWindow.h"
+#include "CWindowCloser.h"
 #include "LBroadcaster.h"
 #include "LListener.h"
-#include "LPeriodical.h"
 #include "ShowMessage.h"
 #include "TArray.h"
 
@@ -81,15 +81,6 @@ class CCustomItemWindow : public CLFWindow, public LListener, public LBroadcaste
   static long GetUnitsToIndex(unsigned long unit);
 
  private:
-  class Closer : public LPeriodical {
-   public:
-    explicit Closer(CCustomItemWindow* window) : mWindow(window) {}
-    void SpendTime(const EventRecord&) override { delete mWindow; }
-
-   private:
-    CCustomItemWindow* mWindow;
-  };
-
   unsigned long PopupUnit() const;
   // The working-list size of a row (1-based), null outside the list.
   COutputSizeItem* SizeAt(UInt32 row) const;
@@ -109,5 +100,5 @@ class CCustomItemWindow : public CLFWindow, public LListener, public LBroadcaste
   CLFEditText* mWidthField = nullptr;
   CLFEditText* mHeightField = nullptr;
   SCustomItemData mData = {0, 0, nullptr};
-  Closer mCloser{this};
+  CWindowCloser mCloser{this};
 };

@@ -8,10 +8,10 @@
 #include "CBalloonHandler.h"
 #include "CLFWindow.h"
 #include "CMessageHandler.h"
+#include "CWindowCloser.h"
 #include "Files.h"
 #include "LBroadcaster.h"
 #include "LListener.h"
-#include "LPeriodical.h"
 #include "Menus.h"
 #include "Navigation.h"
 #include "SPrefsData.h"
@@ -110,20 +110,11 @@ class CPrefsWindow : public CLFWindow,
   TArray<SCMMProfInfo> mTargetProfiles;
 
  private:
-  class Closer : public LPeriodical {
-   public:
-    explicit Closer(CPrefsWindow* window) : mWindow(window) {}
-    void SpendTime(const EventRecord&) override { delete mWindow; }
-
-   private:
-    CPrefsWindow* mWindow;
-  };
-
   LPopupButton* ProfilePopup(int which);
   void FillProfileMenu(int which, const SCMMProfInfo& reference, unsigned char context, CMProfileFilterUPP filter);
 
   // A swapped-out profile menu: the popup's user constant holds its slot (1 or 2), since a
   // 32-bit constant cannot hold the menu itself here.
   MenuRef mSwappedMenus[2] = {nullptr, nullptr};
-  Closer mCloser{this};
+  CWindowCloser mCloser{this};
 };

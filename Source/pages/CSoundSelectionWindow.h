@@ -3,9 +3,9 @@
 // broadcasts nothing. The window plays nothing.
 #pragma once
 #include "CLFWindow.h"
+#include "CWindowCloser.h"
 #include "LBroadcaster.h"
 #include "LListener.h"
-#include "LPeriodical.h"
 #include "Navigation.h"
 #include "SSoundData.h"
 
@@ -59,19 +59,10 @@ class CSoundSelectionWindow : public CLFWindow, public LBroadcaster, public LLis
   UInt8 GetWorkingFlag() const { return mWorkFlag; }
 
  private:
-  class Closer : public LPeriodical {
-   public:
-    explicit Closer(CSoundSelectionWindow* window) : mWindow(window) {}
-    void SpendTime(const EventRecord&) override { delete mWindow; }
-
-   private:
-    CSoundSelectionWindow* mWindow;
-  };
-
   FSSpec mWorkFile;
   UInt8 mWorkFlag = 0;
   UInt8 mAccepted = 0;
   SSoundData mResult;
   CBalloon* mBalloon = nullptr;
-  Closer mCloser{this};
+  CWindowCloser mCloser{this};
 };

@@ -1,9 +1,9 @@
 // The scanner's self test: Start runs it and shows the outcome in the message line; Close
 // closes the dialog, and after a failed test the driver with it.
 #pragma once
+#include "CWindowCloser.h"
 #include "LBroadcaster.h"
 #include "LDialogBox.h"
-#include "LPeriodical.h"
 
 class CScanner;
 
@@ -33,15 +33,6 @@ class CTestScanDlog : public LDialogBox, public LBroadcaster {
   // has finished.
   void CloseLater();
 
-  class Closer : public LPeriodical {
-   public:
-    explicit Closer(CTestScanDlog* dialog) : mDialog(dialog) {}
-    void SpendTime(const EventRecord&) override { delete mDialog; }
-
-   private:
-    CTestScanDlog* mDialog;
-  };
-
   CScanner* mScanner = nullptr;
-  Closer mCloser{this};
+  CWindowCloser mCloser{this};
 };
