@@ -56,10 +56,7 @@ constexpr short kAskBothFilters = -20006;
 constexpr short kAskCalibrate = -20028;
 constexpr MessageT kKeyPressMessage = 814;
 
-bool UIShown() {
-  CIop* iop = CIop::GetIop();
-  return iop && iop->GetState() != kProgramSetUp;
-}
+bool UIShown() { return CIop::IsPastSetUp(); }
 
 // While the main window is being set up nothing shows yet: there is nothing to redraw.
 void Redraw(LPane* pane) {

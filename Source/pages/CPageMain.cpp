@@ -69,10 +69,7 @@ unsigned long CapInt(UInt32 id) { return CCapMgr::GetCapValue(id, 5); }
 
 bool Reflective() { return Cap(ICAP_LIGHTPATH) == 0; }
 
-bool Shown() {
-  CIop* iop = CIop::GetIop();
-  return iop && iop->GetState() != 0;
-}
+bool Shown() { return CIop::IsPastSetUp(); }
 
 // A window that is not shown yet is drawn whole when it is shown.
 void Redraw(LView* page) {

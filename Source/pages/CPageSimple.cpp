@@ -124,10 +124,7 @@ void CPageSimple::HandleMessage(long message, unsigned long, unsigned long) {
 
 bool CPageSimple::WindowInSimpleMode() { return sMainUI && sMainUI->IsSimpleMode(); }
 
-bool CPageSimple::ProgramOpen() {
-  CIop* iop = CIop::GetIop();
-  return iop && iop->GetState() != kProgramSetUp;
-}
+bool CPageSimple::ProgramOpen() { return CIop::IsPastSetUp(); }
 
 CImageView* CPageSimple::MainView() const { return sMainUI ? sMainUI->GetImageView(false) : nullptr; }
 

@@ -54,10 +54,7 @@ constexpr SToneIcon ToneIcons[] = {
 
 void* WindingParam() { return CPageTone::sMainUI ? CPageTone::sMainUI->GetWindingParam() : nullptr; }
 
-bool ProgramStarted() {
-  CIop* iop = CIop::GetIop();
-  return iop && iop->GetState() != 0;
-}
+bool ProgramStarted() { return CIop::IsPastSetUp(); }
 
 }  // namespace
 

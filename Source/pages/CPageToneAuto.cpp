@@ -46,8 +46,7 @@ long Whole(double value) {
 bool CPageTone::CheckAutoTone(long, long, CImage* image, CImageView* view) {
   if (!image && sMainUI) image = sMainUI->GetImage(false);
   const bool old = image && image->IsStadAvailable();
-  CIop* iop = CIop::GetIop();
-  if (!iop || iop->GetState() == 0) return old;
+  if (!CIop::IsPastSetUp()) return old;
   bool available = true;
   if (!view && sMainUI) view = sMainUI->GetImageView(false);
   if (image && view && view->GetImage() == image) {

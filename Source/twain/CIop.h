@@ -70,6 +70,8 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   ~CIop() override;
 
   static CIop* GetIop() { return sIop; }
+  // Past the set-up of the driver's windows: they show, so they may redraw and speak.
+  static bool IsPastSetUp() { return sIop && sIop->mProgramState != kProgramSetUp; }
   CScanner* GetScanner() const { return mScanner; }
   CMultiMode* GetMultiMode() const { return mMultiMode; }
   kEProgramState GetState() const { return mProgramState; }

@@ -82,9 +82,8 @@ void CLumiformUI::OnCropChanged(const TRect<double>& crop) {
     GetCropDimension(size, &crop, mImageView);
     available = mPageTone->CheckAutoTone(long(size.width), long(size.height), nullptr, nullptr);
   }
-  CIop* iop = CIop::GetIop();
   const bool reflective = Reflective();
-  if (!mSettingCrop && iop && iop->GetState() != 0 && reflective && mPageMain &&
+  if (!mSettingCrop && CIop::IsPastSetUp() && reflective && mPageMain &&
       mPageMain->AutoToneAvailable(nullptr) && !several) {
     if (mPreviewImage && mPageTone) {
       if (mPreviewImage->IsStadAvailable()) mPageTone->OnAutoTone();

@@ -173,8 +173,7 @@ void CLumiformUI::SimpleMode() {
 }
 
 Boolean CLumiformUI::LeaveAdvanceMode() {
-  CIop* iop = CIop::GetIop();
-  const bool open = iop && iop->GetState() != 0;
+  const bool open = CIop::IsPastSetUp();
   if (open) {
     DoResetToolbar();
     if (Cap(ICAP_LIGHTPATH) == TWLP_REFLECTIVE && Cap(kCapColorMode) != kColorModeBW)
@@ -198,8 +197,7 @@ void CLumiformUI::PlacePreviewFrameBelow(PaneIDT pane, bool refresh) {
 
 void CLumiformUI::SimpleModeSelf() {
   StDisableUpdate hold(this);
-  CIop* iop = CIop::GetIop();
-  const bool open = iop && iop->GetState() != 0;
+  const bool open = CIop::IsPastSetUp();
   if (open) {
     StHideItem hide(this, FOUR_CHAR("KPro"));
     if (mPageMain) UUI::SetValue(mPageMain, FOUR_CHAR("KPro"), 0);
@@ -235,8 +233,7 @@ void CLumiformUI::AdvancedMode() {
 }
 
 Boolean CLumiformUI::LeaveSimpleMode(bool* setDefaultCrop) {
-  CIop* iop = CIop::GetIop();
-  if (iop && iop->GetState() != 0) DoRevivalToolbar();
+  if (CIop::IsPastSetUp()) DoRevivalToolbar();
   return !mPageSimple || mPageSimple->LeaveSimpleMode(setDefaultCrop);
 }
 
@@ -255,8 +252,7 @@ void CLumiformUI::AdvancedModeSelf() {
   PlacePreviewFrameBelow(FOUR_CHAR("Tool"), false);
   CalcFrameRect(false);
   AdjustRulers(false);
-  CIop* iop = CIop::GetIop();
-  if (iop && iop->GetState() != 0) ChangeScale();
+  if (CIop::IsPastSetUp()) ChangeScale();
   mPreviewFrame->Refresh();
 }
 

@@ -178,8 +178,7 @@ Boolean CLumiformUI::IsExecuteScan(unsigned long width, unsigned long height, CI
   if (!image) image = mPreviewImage;
   const unsigned long rotation = image ? image->GetRotate() : CCapMgr::GetCapValue(ICAP_ORIENTATION, -1);
   if (rotation == 1 || rotation == 3) std::swap(width, height);
-  CIop* iop = CIop::GetIop();
-  const bool speaks = iop && iop->GetState() != 0;
+  const bool speaks = CIop::IsPastSetUp();
   if (width > widthLimit || height > kHeightLimit) {
     if (speaks) {
       SLimitParam limits = {};
