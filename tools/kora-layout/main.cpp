@@ -6,8 +6,8 @@
 // buffer of that many 64 KB units of our own. Prints the result code and every record; the
 // overlay draws the records' frames and reading orders over the page.
 #include <dlfcn.h>
-#include <png.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Folders.h"
+#include "PageImage.h"
 #include "QBX4b.h"
 #include "TestChart.h"
 #include "UByteOrder.h"
@@ -23,52 +24,9 @@ namespace {
 
 const char kLibraryRel[] = "/Library/Image Capture/TWAIN Data Sources/Vistrana Kora 60.ds/Contents/Frameworks/QBX4mb774160";
 
-struct Page {
-  int width = 0, height = 0, dpi = 0, rowBytes = 0;
-  std::vector<uint8_t> bits;
-  std::vector<uint8_t> grey;  // for the overlay
-};
-
-bool ReadPage(const char* path, Page* page) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
-  if (ok) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_rgb_to_gray_fixed(png, 1, -1, -1);
-    png_read_update_info(png, info);
-    page->width = int(png_get_image_width(png, info));
-    page->height = int(png_get_image_height(png, info));
-    png_uint_32 xres = 0, yres = 0;
-    int unit = 0;
-    if (png_get_pHYs(png, info, &xres, &yres, &unit) && unit == PNG_RESOLUTION_METER)
-      page->dpi = int(xres * 0.0254 + 0.5);
-    page->grey.resize(size_t(page->width) * page->height);
-    std::vector<png_bytep> rows(size_t(page->height));
-    for (int y = 0; y < page->height; ++y) rows[size_t(y)] = &page->grey[size_t(y) * page->width];
-    png_read_image(png, rows.data());
-  }
-  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  std::fclose(f);
-  if (!ok) return false;
-  page->rowBytes = (page->width + 7) / 8;
-  page->bits.assign(size_t(page->rowBytes) * page->height, 0);
-  for (int y = 0; y < page->height; ++y)
-    for (int x = 0; x < page->width; ++x)
-      if (page->grey[size_t(y) * page->width + x] < 128) page->bits[size_t(y) * page->rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
-  return true;
-}
-
 class Overlay {
  public:
-  explicit Overlay(const Page& p) : mW(p.width), mH(p.height), mRgb(size_t(p.width) * p.height * 3) {
+  explicit Overlay(const PageImage& p) : mW(p.width), mH(p.height), mRgb(size_t(p.width) * p.height * 3) {
     for (size_t i = 0; i < p.grey.size(); ++i) mRgb[3 * i] = mRgb[3 * i + 1] = mRgb[3 * i + 2] = p.grey[i] < 128 ? 96 : 255;
   }
   void Put(int x, int y) {
@@ -93,14 +51,32 @@ class Overlay {
               for (int dx = 0; dx < dot; ++dx) Put(x + int(i) * 6 * dot + k * dot + dx, y + r * dot + dy);
     }
   }
-  bool Write(const char* path, int dpi) const {
-    return WritePngRows(path, UInt32(mW), UInt32(mH), UInt32(dpi), true, mRgb.data(), size_t(mW) * 3);
+  bool Write(const char* path, int dpi, std::string* error) const {
+    return WritePageOverlay(path, mW, mH, dpi, mRgb, error);
   }
 
  private:
   int mW, mH;
   std::vector<uint8_t> mRgb;
 };
+
+// The work buffer the library's own-memory entry takes, in 64 KB units.
+constexpr int kFewestExtUnits = 16, kMostExtUnits = 1024;
+
+// TEXT as a whole number in LO..HI, nothing else in it.
+bool WholeNumber(const char* text, long lo, long hi, int* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < lo || v > hi) return false;
+  *out = int(v);
+  return true;
+}
+
+int Refused(const char* what, const char* value) {
+  std::fprintf(stderr, "%s, not \"%s\"\n", what, value);
+  return 2;
+}
 
 int Usage(const char* self) {
   std::fprintf(stderr,
@@ -123,9 +99,12 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
-    if (a == "--dpi" && more) dpi = std::atoi(argv[++i]);
-    else if (a == "--ext-units" && more) extUnits = std::atoi(argv[++i]);
-    else if (a == "--overlay" && more) overlay = argv[++i];
+    if (a == "--dpi" && more) {
+      if (!WholeNumber(argv[++i], 1, 1000000, &dpi)) return Refused("--dpi takes a resolution in dots per inch", argv[i]);
+    } else if (a == "--ext-units" && more) {
+      if (!WholeNumber(argv[++i], kFewestExtUnits, kMostExtUnits, &extUnits))
+        return Refused("--ext-units takes 16 to 1024 units of 64 KB", argv[i]);
+    } else if (a == "--overlay" && more) overlay = argv[++i];
     else if (a == "--rect" && more && std::sscanf(argv[++i], "%d,%d,%d,%d", &rect.x0, &rect.y0, &rect.x1, &rect.y1) == 4)
       hasRect = true;
     else if (a == "--param" && more) {
@@ -136,9 +115,10 @@ int main(int argc, char** argv) {
       return Usage(argv[0]);
     }
   }
-  Page page;
-  if (!ReadPage(input, &page)) {
-    std::fprintf(stderr, "cannot read %s\n", input);
+  PageImage page;
+  std::string error;
+  if (!ReadPageImage(input, &page, &error)) {
+    std::fprintf(stderr, "cannot read %s: %s\n", input, error.c_str());
     return 1;
   }
   if (dpi) page.dpi = dpi;
@@ -189,8 +169,8 @@ int main(int argc, char** argv) {
     picture.Frame(x, y, w, h);
     if (order) picture.Number(x + 2, y + 2, order, std::max(1, page.dpi / 75));
   }
-  if (overlay && !picture.Write(overlay, page.dpi)) {
-    std::fprintf(stderr, "cannot write %s\n", overlay);
+  if (overlay && !picture.Write(overlay, page.dpi, &error)) {
+    std::fprintf(stderr, "cannot write %s: %s\n", overlay, error.c_str());
     return 1;
   }
   return 0;
