@@ -3,6 +3,7 @@
 #   setup-deps.sh          build and test
 #   setup-deps.sh --bench  also the peers the benchmarks compare against
 #   setup-deps.sh --clang  also Clang, for a build with it
+#   setup-deps.sh --fuzz   also Clang's fuzzing and sanitizer run time, for make fuzz
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libtiff-dev liblcms2-dev
   imagemagick)
@@ -10,6 +11,7 @@ for option in "$@"; do
   case "$option" in
     --bench) packages+=(libopencv-dev libvips-dev libleptonica-dev libgsl-dev) ;;
     --clang) packages+=(clang) ;;
+    --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   esac
 done
 missing=()
