@@ -151,22 +151,23 @@ TEST_F(Titles, ManySmallTextMembersMakeItStackedAndGoBack) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(mYs[size_t(i)], members[size_t(i + 1)]);
 }
 
-// Four lines of text beside an unknown component are real text: they go back to the parent
-// and into both arrays at their own places. One of them is a merged component, standing for
-// two pieces that were never in the arrays: the merged one goes back, not its pieces (which
-// once overwrote other entries and left the arrays out of order).
+// Three lines of text to the right of an unknown component, level with it, are real text:
+// they go back to the parent and into both arrays at their own places. One of them is a
+// merged component, standing for two pieces that were never in the arrays: the merged one
+// goes back, not its pieces (which once overwrote other entries and left the arrays out of
+// order).
 TEST_F(Titles, RealTextGoesBackWholeWithAMergedMemberInItsOwnPlace) {
   rectblock* c = SolidBox(100, 100, 159, 139, kKindUnclassified);
   std::vector<rectblock*> text;
-  for (int line = 0; line < 4; ++line)
+  for (int line = 0; line < 3; ++line)
     for (int k = 0; k < 5; ++k) {
-      const int x = 150 + 11 * k, y = 100 + 15 * line;
-      if (line == 3 && k == 0) continue;  // the merged one stands here
+      const int x = 165 + 11 * k, y = 100 + 15 * line;
+      if (line == 2 && k < 2) continue;  // the merged one stands for these two
       text.push_back(Text(mRoot, x, y, x + 7, y + 9));
     }
-  rectblock* merged = Text(mRoot, 150, 145, 168, 154);
+  rectblock* merged = Text(mRoot, 165, 130, 183, 139);
   merged->flags |= kCompMerged;
-  rectblock* pieces[] = {Box(150, 145, 157, 154), Box(161, 145, 168, 154)};
+  rectblock* pieces[] = {Box(165, 130, 172, 139), Box(176, 130, 183, 139)};
   for (rectblock* p : pieces) add_rectblock(1, p, merged);
   text.push_back(merged);
   Text(mRoot, 400, 400, 407, 409);  // stays with the parent throughout
