@@ -1,5 +1,6 @@
 #include "FuzzSession.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -35,6 +36,19 @@ TW_IDENTITY Identity(const char* manufacturer, const char* family, const char* p
   return id;
 }
 
+// Under libFuzzer the bundles the source loads stay loaded once it lets them go: libFuzzer
+// keeps counters in every instrumented library and clears them before each input.
+void KeepBundlesLoaded() {
+#ifdef KORA_FUZZ_KEEP_BUNDLES
+  const char* root = std::getenv("KORA_ROOT");
+  for (const char* bundle : {"/Library/Image Capture/TWAIN Data Sources/Vistrana Kora 60.ds/Contents/Plugins/"
+                             "TRVX774160_Library.plugin/Contents/MacOS/TRVX774160_Library",
+                             "/Library/Image Capture/Devices/KoraUSBAccess.bundle/Contents/MacOS/KoraUSBAccess"})
+    if (root && !dlopen((std::string(root) + bundle).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+      std::fprintf(stderr, "cannot keep %s loaded: %s\n", bundle, dlerror());
+#endif
+}
+
 // Every alert is answered with its default button.
 DialogItemIndex AnswerDefault(const KoraAlertRecord*, void*) { return 1; }
 
@@ -66,6 +80,7 @@ void FuzzSession::End() {
 }
 
 FuzzSession::FuzzSession() {
+  KeepBundlesLoaded();
   KoraClockUseVirtual(true);
   KoraClockSetAutoAdvance(50);
   KoraSim::Reset();

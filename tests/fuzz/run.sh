@@ -12,7 +12,8 @@ shift 2
 list="$build/fuzz-targets.txt"
 [[ -f $list ]] || { echo "no $list: build the kora_fuzzers target first" >&2; exit 2; }
 export KORA_BUILD_ROOT="$build/root"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# libFuzzer comes first in the programs, the shared sanitizer run time after it.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 run_one() {
