@@ -25,9 +25,8 @@
 #include "Files.h"
 #include "Resources.h"
 #include "StCurResAndSetLFResFile.h"
-#include "Carbon.h"
-#include "FixMath.h"
 #include "FuzzSession.h"
+#include "RecordedPicture.h"
 #include "TestPage.h"
 #include "UISession.h"
 
@@ -74,39 +73,9 @@ bool LayoutSeeds(const std::string& folder) {
   return Write(folder + "/picture-groups", LayoutInput(page, groups));
 }
 
-// A picture of 16 x 8 pixels of the given depth, copied into a picture as the writer does,
-// after the 512 bytes of a picture file's header.
-std::vector<uint8_t> Picture(SInt16 depth) {
-  const Rect frame = {0, 0, 8, 16};
-  GWorldPtr world = nullptr;
-  if (NewGWorld(&world, depth, &frame, nullptr, nullptr, 0) != noErr) return {};
-  PixMapHandle pm = GetGWorldPixMap(world);
-  for (long y = 0; y < 8; ++y) {
-    UInt8* row = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)) + y * GetPixRowBytes(pm);
-    for (long i = 0; i < 16 * depth / 8; ++i) row[i] = UInt8((y * 16 + i) * 37);
-  }
-  CGrafPtr port = CreateNewPort();
-  GrafPtr saved;
-  GetPort(&saved);
-  SetPort(port);
-  OpenCPicParams params = {frame, FixRatio(300, 1), FixRatio(300, 1), -2, 0, 0};
-  PicHandle pic = OpenCPicture(&params);
-  ClipRect(&frame);
-  CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &frame, &frame, srcCopy, nullptr);
-  ClosePicture();
-  SetPort(saved);
-  DisposePort(port);
-  DisposeGWorld(world);
-  const Handle h = reinterpret_cast<Handle>(pic);
-  std::vector<uint8_t> file(512, 0);
-  file.insert(file.end(), *h, *h + GetHandleSize(h));
-  KillPicture(pic);
-  return file;
-}
-
 bool PictSeeds(const std::string& folder) {
-  return Write(folder + "/grey", Picture(8)) && Write(folder + "/rgb", Picture(32)) &&
-         Write(folder + "/line-art", Picture(1));
+  return Write(folder + "/grey", RecordedPicture(8)) && Write(folder + "/rgb", RecordedPicture(32)) &&
+         Write(folder + "/line-art", RecordedPicture(1));
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {

@@ -27,8 +27,13 @@ run_one() {
     elif [[ -f $f ]]; then cp "$f" "$seeds/"
     fi
   done
+  # Inputs as large as the largest seed (the parameter file is larger than libFuzzer's default).
+  local longest
+  longest=$(find "$seeds" "${folders[@]}" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
+  local limit=()
+  [[ -n $longest && $longest -gt 1048576 ]] && limit=(-max_len="$longest")
   (cd "$crashes" && "$program" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
-    -artifact_prefix="$crashes/" "$corpus" "$seeds" "${folders[@]}") >"$build/fuzz-$name.log" 2>&1
+    "${limit[@]}" -artifact_prefix="$crashes/" "$corpus" "$seeds" "${folders[@]}") >"$build/fuzz-$name.log" 2>&1
   local status=$?
   local runs time
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz-$name.log" | tail -1)

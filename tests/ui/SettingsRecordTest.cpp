@@ -146,6 +146,25 @@ TEST_F(WindowSettingsRecord, OnlyAWholeRecordOfItsVersionIsTaken) {
   }
 }
 
+// The simple page's record is taken at any size but not shorter than its 76 bytes: a short
+// one (found by fuzzing) was converted past its end; the page keeps what it had.
+TEST_F(WindowSettingsRecord, ASimplePageRecordShorterThanItsFieldsIsNotTaken) {
+  const Rect place = At(60, 30);
+  struct Case {
+    size_t size;
+    UInt32 source;
+  } cases[] = {{0, kSimpleDefaultSource}, {1, kSimpleDefaultSource}, {20, kSimpleDefaultSource},
+               {75, kSimpleDefaultSource}, {76, kSimpleSavedSource}, {80, kSimpleSavedSource}};
+  for (const Case& c : cases) {
+    std::vector<UInt8> page = SimplePageRecord();
+    page.resize(c.size, 0);
+    WriteRecords(WindowRecord(8, 1, 0, place), page);
+    Reopen();
+    EXPECT_TRUE(mWindow->IsAdvancedMode()) << c.size;
+    EXPECT_EQ(SimpleSource(), c.source) << c.size;
+  }
+}
+
 TEST_F(WindowSettingsRecord, BoundsOffTheMainScreenAreMovedOntoIt) {
   ASSERT_LT(Width(), 1024 - 100);
   ASSERT_LT(Height(), 768 - 100);
