@@ -273,6 +273,43 @@ TEST_F(GlassRun, OneImageOfAPageWithPicturesIsTheirArea) {
   }
 }
 
+// A white page of text beside two photos: the search sees the page as lid and its letters as
+// specks, so a host taking the documents one by one gets the two photos, and one that wants a
+// single image the area of both photos; the page is never handed over (the README says so).
+TEST_F(GlassRun, AWhitePageAmongPhotosIsNotHandedOver) {
+  PhotoGlassSpec spec;
+  spec.dpi = 150;
+  GlassText page;
+  page.left = 0.4, page.top = 0.5, page.width = 4.5, page.height = 6.5;
+  spec.texts = {page};
+  GlassPhoto a, b;
+  a.width = 3, a.height = 2.5, a.centreX = 6.6, a.centreY = 2.0, a.seed = 7;
+  b.width = 3, b.height = 3.5, b.centreX = 6.2, b.centreY = 7.5, b.angle = 6, b.seed = 9;
+  spec.photos = {a, b};
+  const PhotoGlass g = MakePhotoGlass(spec);
+  const Inches box = BoxOf(g);
+  for (SInt32 count : {-1, 1}) {
+    SCOPED_TRACE("transfer count " + std::to_string(count));
+    Glass(spec);
+    ASSERT_NO_FATAL_FAILURE(UpWithoutUI(150, true, count));
+    const std::vector<Taken> taken = TakeAll();
+    if (count == 1) {
+      ASSERT_EQ(taken.size(), 1u);
+      EXPECT_NEAR(taken[0].info.ImageWidth, (box.r - box.l) * 150, 4);
+      EXPECT_NEAR(taken[0].info.ImageLength, (box.b - box.t) * 150, 4);
+    } else {
+      ASSERT_EQ(taken.size(), 2u);
+      for (size_t i = 0; i < 2; ++i) {
+        const GlassPhoto& photo = spec.photos[i];
+        EXPECT_NEAR(taken[i].info.ImageWidth, photo.width * 150, photo.width * 3);
+        EXPECT_NEAR(taken[i].info.ImageLength, photo.height * 150, photo.height * 3);
+      }
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
 // A glass scanned at 75 dpi is its own work copy: nothing is allocated, so no resampler is
 // opened, and the pixels stay where they are. At 150 dpi the same call needs memory.
 TEST_F(GlassRun, At75DpiTheScanIsTheWorkCopyWithoutAResampler) {
