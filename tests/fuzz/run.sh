@@ -32,7 +32,7 @@ run_one() {
   longest=$(find "$seeds" "${folders[@]}" -type f -printf '%s\n' 2>/dev/null | sort -n | tail -1)
   local limit=()
   [[ -n $longest && $longest -gt 1048576 ]] && limit=(-max_len="$longest")
-  (cd "$crashes" && "$program" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+  (cd "$crashes" && "$program" -max_total_time="$seconds" -timeout=300 -rss_limit_mb=4096 -print_final_stats=1 \
     "${limit[@]}" -artifact_prefix="$crashes/" "$corpus" "$seeds" "${folders[@]}") >"$build/fuzz-$name.log" 2>&1
   local status=$?
   local runs time

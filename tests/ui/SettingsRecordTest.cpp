@@ -147,22 +147,21 @@ TEST_F(WindowSettingsRecord, OnlyAWholeRecordOfItsVersionIsTaken) {
 }
 
 // The simple page's record is taken at any size but not shorter than its 76 bytes: a short
-// one (found by fuzzing) was converted past its end; the page keeps what it had.
+// one (found by fuzzing) was converted past its end; now it counts as no record.
 TEST_F(WindowSettingsRecord, ASimplePageRecordShorterThanItsFieldsIsNotTaken) {
   const Rect place = At(60, 30);
-  struct Case {
-    size_t size;
-    UInt32 source;
-  } cases[] = {{0, kSimpleDefaultSource}, {1, kSimpleDefaultSource}, {20, kSimpleDefaultSource},
-               {75, kSimpleDefaultSource}, {76, kSimpleSavedSource}, {80, kSimpleSavedSource}};
-  for (const Case& c : cases) {
+  auto sourceWith = [&](size_t size) {
     std::vector<UInt8> page = SimplePageRecord();
-    page.resize(c.size, 0);
+    page.resize(size, 0);
     WriteRecords(WindowRecord(8, 1, 0, place), page);
     Reopen();
-    EXPECT_TRUE(mWindow->IsAdvancedMode()) << c.size;
-    EXPECT_EQ(SimpleSource(), c.source) << c.size;
-  }
+    EXPECT_TRUE(mWindow->IsAdvancedMode()) << size;
+    return SimpleSource();
+  };
+  const UInt32 none = sourceWith(0);  // no record of the page's in the file
+  EXPECT_NE(none, kSimpleSavedSource);
+  for (size_t size : {1, 20, 75}) EXPECT_EQ(sourceWith(size), none) << size;
+  for (size_t size : {76, 80}) EXPECT_EQ(sourceWith(size), kSimpleSavedSource) << size;
 }
 
 TEST_F(WindowSettingsRecord, BoundsOffTheMainScreenAreMovedOntoIt) {
