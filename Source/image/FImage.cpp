@@ -59,6 +59,30 @@ void FreeBlock(unsigned char*& block) {
   block = nullptr;
 }
 
+// Runs rows(first, end) over parts of a band's rows, on the team of threads the scan lends
+// (FilterTeam.h) when there is one, and returns once all are done. Every row is worked on its
+// own, so the band comes out the same whoever does which part.
+template <typename Rows>
+void ForRowParts(uint32_t height, const Rows& rows) {
+  const unsigned threads = StFilterTeam::Size();
+  const unsigned parts = threads == 1 ? 1u : std::min<unsigned>(height, 2 * threads);
+  if (parts <= 1) {
+    rows(0u, height);
+    return;
+  }
+  StFilterTeam::Run(parts, [&](unsigned i) {
+    rows(uint32_t(uint64_t(height) * i / parts), uint32_t(uint64_t(height) * (i + 1) / parts));
+  });
+}
+
+// Rows first..end - 1 of a band, as a band of their own.
+SImageParam RowsOf(const SImageParam& band, uint32_t first, uint32_t end) {
+  SImageParam rows = band;
+  rows.height = end - first;
+  rows.data = band.data ? band.data + size_t(first) * band.rowBytes : nullptr;
+  return rows;
+}
+
 void SamplesOf(uint32_t bitsPerPixel, uint16_t* samples, uint16_t* bits) {
   *samples = bitsPerPixel == 24 || bitsPerPixel == 48 ? 3 : 1;
   *bits = bitsPerPixel == 16 || bitsPerPixel == 48 ? 16 : 8;
@@ -168,18 +192,27 @@ void FImage::ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t
 // ---- whole-band operations -----------------------------------------------------------------------
 
 void FImage::DoNegaPosi() {
-  SImageParam p = MakeImageParam();
-  UImage::DoNegaPosi(&p);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam p = RowsOf(band, a, b);
+    UImage::DoNegaPosi(&p);
+  });
 }
 
 void FImage::DoMirror() {
-  SImageParam p = MakeImageParam();
-  UImage::DoInversion(&p);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam p = RowsOf(band, a, b);
+    UImage::DoInversion(&p);
+  });
 }
 
 void FImage::DoMaskingImage(SMasking* masking) {
-  SImageParam p = MakeImageParam();
-  UImage::DoMaskingImage(&p, masking);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam p = RowsOf(band, a, b);
+    UImage::DoMaskingImage(&p, masking);
+  });
 }
 
 // The band takes a converted block of the new depth, or keeps its pixels after the alert.
@@ -192,34 +225,62 @@ int16_t FImage::TakeConverted(unsigned char* block, uint32_t bitsPerPixel) {
   return 0;
 }
 
+// A block for the band at another depth, made as the image utilities make theirs (with room
+// for four more rows), and its rows filled by convert(rows, into) part by part.
+template <typename Convert>
+unsigned char* FImage::ConvertedRows(uint32_t bitsPerPixel, const Convert& convert) const {
+  const size_t rowBytes = size_t(mWidth) * BytesPerPixelOf(bitsPerPixel);
+  unsigned char* block = NewBlock((uint64_t(mHeight) + 4) * rowBytes);
+  if (!block) return nullptr;
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam rows = RowsOf(band, a, b);
+    convert(&rows, block + a * rowBytes);
+  });
+  return block;
+}
+
 int16_t FImage::DoApplyGammaAnd8bitTo16bit(const unsigned short* r, const unsigned short* g,
                                            const unsigned short* b) {
   if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels || !r || !g || !b) return 0;
-  SImageParam p = MakeImageParam();
-  return TakeConverted(UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, nullptr), mBitsPerPixel * 2);
+  return TakeConverted(ConvertedRows(mBitsPerPixel * 2,
+                                     [&](SImageParam* rows, unsigned char* into) {
+                                       UImage::DoApplyGammaAnd8bitTo16bit(rows, r, g, b, into);
+                                     }),
+                       mBitsPerPixel * 2);
 }
 
 int16_t FImage::Do8bitTo16bit() {
   if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels) return 0;
-  SImageParam p = MakeImageParam();
-  return TakeConverted(UImage::Do8bitTo16bit(&p, nullptr), mBitsPerPixel * 2);
+  return TakeConverted(
+      ConvertedRows(mBitsPerPixel * 2, [](SImageParam* rows, unsigned char* into) { UImage::Do8bitTo16bit(rows, into); }),
+      mBitsPerPixel * 2);
 }
 
 int16_t FImage::Do16bitTo8bit() {
   if ((mBitsPerPixel != 16 && mBitsPerPixel != 48) || !mPixels) return 0;
-  SImageParam p = MakeImageParam();
-  return TakeConverted(UImage::Do16bitTo8bit(&p, true), mBitsPerPixel / 2);
+  return TakeConverted(ConvertedRows(mBitsPerPixel / 2,
+                                     [](SImageParam* rows, unsigned char* into) {
+                                       UImage::Do16bitTo8bitInto(rows, into);
+                                     }),
+                       mBitsPerPixel / 2);
 }
 
 void FImage::DoApply16bitUserGamma(const unsigned short* r, const unsigned short* g, const unsigned short* b) {
-  SImageParam p = MakeImageParam();
-  UImage::DoApply16bitUserGamma(&p, r, g, b);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mHeight, [&](uint32_t first, uint32_t end) {
+    SImageParam p = RowsOf(band, first, end);
+    UImage::DoApply16bitUserGamma(&p, r, g, b);
+  });
 }
 
 void FImage::DoApply16bitUserGamma(const unsigned short* r1, const unsigned short* g1, const unsigned short* b1,
                                    const unsigned short* r2, const unsigned short* g2, const unsigned short* b2) {
-  SImageParam p = MakeImageParam();
-  UImage::DoApply16bitUserGamma(&p, r1, g1, b1, r2, g2, b2);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mHeight, [&](uint32_t first, uint32_t end) {
+    SImageParam p = RowsOf(band, first, end);
+    UImage::DoApply16bitUserGamma(&p, r1, g1, b1, r2, g2, b2);
+  });
 }
 
 int16_t FImage::DoColorToGray(bool greenOnly) {
@@ -230,7 +291,9 @@ int16_t FImage::DoColorToGray(bool greenOnly) {
   if (!block) return kOutOfMemory;
   const SImageParam source = MakeImageParam();
   const SImageParam destination{bits, mWidth, mHeight, rowBytes, block};
-  UImage::DoColorToGray(source, destination, greenOnly);
+  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+    UImage::DoColorToGray(RowsOf(source, a, b), RowsOf(destination, a, b), greenOnly);
+  });
   ReplacePixels(block, bits, rowBytes);
   return 0;
 }

@@ -135,6 +135,8 @@ class FImage {
   SImageParam MakeImageParam() const;
   void ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t rowBytes);
   int16_t TakeConverted(unsigned char* block, uint32_t bitsPerPixel);
+  template <typename Convert>
+  unsigned char* ConvertedRows(uint32_t bitsPerPixel, const Convert& convert) const;
   void ClearLineStages();
   int16_t StageRowsRefused(uint32_t code) const;
 

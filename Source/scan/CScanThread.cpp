@@ -10,6 +10,7 @@
 #include "ColorMatching.h"
 #include "Events.h"
 #include "FImage.h"
+#include "FilterTeam.h"
 #include "GammaTable.h"
 #include "LAttachment.h"
 #include "LFileStream.h"
@@ -217,6 +218,9 @@ short CScanThread::Job() {
   if ((err = MakeScaleInfo())) return err;
   mBand = new FImage;
 
+  // Worker threads for the bands' stages, for this scan: each stage cuts its rows (or a line's
+  // pixels) among them and has them all done before it returns.
+  StFilterTeam team;
   uint32_t linesDone = 0, remaining = band.height;
   for (uint32_t index = 0; remaining > 0; ++index) {
     {
