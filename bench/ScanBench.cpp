@@ -67,7 +67,7 @@ const Case kCases[] = {
     {"dust+unsharp 300 dpi", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true},
     // The same two on one thread, beside the team of the machine's threads above.
     {"A4 300 dpi, 1 thread", 300, 8, 297, 0, 0, 0, false, false, false, true},
-    {"dust+unsharp, 1 thread", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true, false, false, true},
+    {"dust+unsharp 300, 1 thr", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true, false, false, true},
     // The multiple-document road for a host without the user interface (the glass scanned into
     // a file, copied on the multi-crop thread into another, handed over from that) beside an
     // ordinary scan of the same glass.

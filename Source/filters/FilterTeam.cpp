@@ -7,9 +7,9 @@
 //   StFilterTeam::Run     run the parts of one job on the team and the calling thread
 //
 // Starting a thread costs far more than one line's share of work, and so can waking a sleeping
-// one, so the team is started once for a scan (or a band) and its workers spin a little for
-// the next job before they sleep: long enough to catch the next line of a line stage, short
-// enough that a scan waiting on its host does not keep them spinning. A job is a numbered set of parts; every thread takes the next part until
+// one, so the team is started once for a scan (or a band); its workers spin a few microseconds
+// for the next job before they sleep, and a job wakes only as many of them as it has parts
+// for, so the processor time a scan spends waiting stays small. A job is a numbered set of parts; every thread takes the next part until
 // none is left, and Run returns once all parts are finished. A worker that comes late to a job
 // finds no part left, or takes a part of the next one with that job's own description: the
 // next part's number is closed off while a job is described.
@@ -23,7 +23,8 @@ namespace {
 // Read by any thread that asks for a team; only its maker is lent it.
 std::atomic<StFilterTeam*> sCurrent{nullptr};
 constexpr unsigned kClosed = 1u << 30;
-constexpr int kSpins = 4000;  // some tens of microseconds before an idle worker sleeps
+constexpr int kIdleSpins = 300;    // some microseconds before an idle worker sleeps
+constexpr int kWaitSpins = 20000;  // the caller's wait for the last parts, before it yields
 constexpr unsigned kMostThreads = 64;
 
 inline void Pause() {
@@ -99,10 +100,13 @@ void StFilterTeam::RunParts(unsigned parts, const std::function<void(unsigned)>&
     std::lock_guard<std::mutex> hold(mLock);
     mGeneration.fetch_add(1, std::memory_order_acq_rel);
   }
-  mWake.notify_all();
+  // Only as many sleepers are woken as there are parts for them; a worker still spinning
+  // takes its part unasked.
+  const unsigned helpers = std::min<unsigned>(parts - 1, unsigned(mWorkers.size()));
+  for (unsigned i = 0; i < helpers; ++i) mWake.notify_one();
   TakeParts();
   for (int spins = 0; mFinished.load(std::memory_order_acquire) < parts; ++spins) {
-    if (spins < kSpins)
+    if (spins < kWaitSpins)
       Pause();
     else
       std::this_thread::yield();
@@ -114,7 +118,7 @@ void StFilterTeam::Work() {
   for (;;) {
     uint64_t now = mGeneration.load(std::memory_order_acquire);
     for (int spins = 0; now == seen && !mStop.load(std::memory_order_acquire); ++spins) {
-      if (spins < kSpins) {
+      if (spins < kIdleSpins) {
         Pause();
       } else {
         std::unique_lock<std::mutex> hold(mLock);

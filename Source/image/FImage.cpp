@@ -63,9 +63,12 @@ void FreeBlock(unsigned char*& block) {
 // (FilterTeam.h) when there is one, and returns once all are done. Every row is worked on its
 // own, so the band comes out the same whoever does which part.
 template <typename Rows>
-void ForRowParts(uint32_t height, const Rows& rows) {
+void ForRowParts(uint32_t width, uint32_t height, const Rows& rows) {
+  // A part below some ten thousand pixels costs more to hand over than to do.
+  constexpr uint64_t kPartPixels = 12288;
   const unsigned threads = StFilterTeam::Size();
-  const unsigned parts = threads == 1 ? 1u : std::min<unsigned>(height, 2 * threads);
+  const uint64_t byWork = std::max<uint64_t>(1, uint64_t(width) * height / kPartPixels);
+  const unsigned parts = threads == 1 ? 1u : unsigned(std::min<uint64_t>({height, 2ull * threads, byWork}));
   if (parts <= 1) {
     rows(0u, height);
     return;
@@ -193,7 +196,7 @@ void FImage::ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t
 
 void FImage::DoNegaPosi() {
   const SImageParam band = MakeImageParam();
-  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
     SImageParam p = RowsOf(band, a, b);
     UImage::DoNegaPosi(&p);
   });
@@ -201,7 +204,7 @@ void FImage::DoNegaPosi() {
 
 void FImage::DoMirror() {
   const SImageParam band = MakeImageParam();
-  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
     SImageParam p = RowsOf(band, a, b);
     UImage::DoInversion(&p);
   });
@@ -209,7 +212,7 @@ void FImage::DoMirror() {
 
 void FImage::DoMaskingImage(SMasking* masking) {
   const SImageParam band = MakeImageParam();
-  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
     SImageParam p = RowsOf(band, a, b);
     UImage::DoMaskingImage(&p, masking);
   });
@@ -233,7 +236,7 @@ unsigned char* FImage::ConvertedRows(uint32_t bitsPerPixel, const Convert& conve
   unsigned char* block = NewBlock((uint64_t(mHeight) + 4) * rowBytes);
   if (!block) return nullptr;
   const SImageParam band = MakeImageParam();
-  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
     SImageParam rows = RowsOf(band, a, b);
     convert(&rows, block + a * rowBytes);
   });
@@ -268,7 +271,7 @@ int16_t FImage::Do16bitTo8bit() {
 
 void FImage::DoApply16bitUserGamma(const unsigned short* r, const unsigned short* g, const unsigned short* b) {
   const SImageParam band = MakeImageParam();
-  ForRowParts(mHeight, [&](uint32_t first, uint32_t end) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t first, uint32_t end) {
     SImageParam p = RowsOf(band, first, end);
     UImage::DoApply16bitUserGamma(&p, r, g, b);
   });
@@ -277,7 +280,7 @@ void FImage::DoApply16bitUserGamma(const unsigned short* r, const unsigned short
 void FImage::DoApply16bitUserGamma(const unsigned short* r1, const unsigned short* g1, const unsigned short* b1,
                                    const unsigned short* r2, const unsigned short* g2, const unsigned short* b2) {
   const SImageParam band = MakeImageParam();
-  ForRowParts(mHeight, [&](uint32_t first, uint32_t end) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t first, uint32_t end) {
     SImageParam p = RowsOf(band, first, end);
     UImage::DoApply16bitUserGamma(&p, r1, g1, b1, r2, g2, b2);
   });
@@ -291,7 +294,7 @@ int16_t FImage::DoColorToGray(bool greenOnly) {
   if (!block) return kOutOfMemory;
   const SImageParam source = MakeImageParam();
   const SImageParam destination{bits, mWidth, mHeight, rowBytes, block};
-  ForRowParts(mHeight, [&](uint32_t a, uint32_t b) {
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
     UImage::DoColorToGray(RowsOf(source, a, b), RowsOf(destination, a, b), greenOnly);
   });
   ReplacePixels(block, bits, rowBytes);

@@ -282,7 +282,7 @@ TEST_F(FImageTest, ConversionsChangeTheGeometryWithTheSamples) {
 // come out as the image utilities make them over the whole band at once, padded rows and a
 // row count no part size divides included.
 TEST_F(FImageTest, BandOperationsOnATeamGiveTheImageUtilitiesRows) {
-  const uint32_t width = 9, height = 23, padded = width * 3 + 5;
+  const uint32_t width = 4001, height = 23, padded = width * 3 + 5;  // seven parts of three or four rows
   const Bytes source = Noise(padded, height, 1, 77);
   std::vector<unsigned short> narrow[3], wide[6];
   for (int t = 0; t < 3; ++t)
