@@ -1,8 +1,8 @@
 // The scan's processing after the device, in process: an A4 page at 300 dpi in 24-bit colour
 // (2480 x 3507, the photographs scanned through the simulator of BenchPages.h, halved and laid
 // down the page) sent band by band through the band object as the scan thread sends it:
-// degamma to 16 bits, the software colour masking, the automatic-tone and user curves, back to
-// 8 bits, then dust removal and the unsharp mask when asked, each band's rows appended to one
+// degamma to 16 bits, the software colour masking, the automatic-tone and user curves and back
+// to 8 bits in one pass over the rows, then dust removal and the unsharp mask when asked, each band's rows appended to one
 // page as the FIFO takes them. Once with a team of the machine's threads lent for the page, as
 // the scan thread lends it, once on one thread; the team's page is held to the one thread's.
 //
@@ -69,6 +69,15 @@ std::vector<uint8_t> Process(const std::vector<uint8_t>& page, const Stages& sta
                              {-600, 9100, -300, 80, 160, -80, -20, 60, 0},
                              {-200, -800, 9200, 0, 120, -240, 50, 0, -30}}};
   const unsigned short* degamma = UImage::GetDefDegammaCurve16();
+  // As the scan thread asks for them with colour setting 0: automatic-tone and user curves.
+  SRowSteps steps;
+  for (int c = 0; c < 3; ++c) {
+    steps.degamma[c] = degamma;
+    steps.curves[c] = tone.data();
+    steps.first[c] = automatic.data();
+  }
+  steps.masking = &masking;
+  steps.tone = steps.narrow = true;
   std::vector<uint8_t> out;
   out.reserve(page.size());
   const uint32_t bands = (kHeight + kBandLines - 1) / kBandLines;
@@ -79,11 +88,7 @@ std::vector<uint8_t> Process(const std::vector<uint8_t>& page, const Stages& sta
     for (uint32_t i = 0; i < bands; ++i) {
       const uint32_t first = i * kBandLines, rows = std::min(kBandLines, kHeight - first);
       bool ok = band.SetFImage(kWidth, rows, kRowBytes, 24, page.data() + size_t(first) * kRowBytes, 300, 300) == 0 &&
-                band.DoApplyGammaAnd8bitTo16bit(degamma, degamma, degamma) == 0;
-      band.DoMaskingImage(const_cast<SMasking*>(&masking));
-      band.DoApply16bitUserGamma(tone.data(), tone.data(), tone.data(), automatic.data(), automatic.data(),
-                                 automatic.data());
-      ok = ok && band.Do16bitTo8bit() == 0;
+                band.DoRowSteps(steps) == 0;
       if (stages.filters) ok = ok && band.DoPrim2(kProduct, bands, i, 0, 0) == 0;
       if (i == 0) {
         band.BeginImageProcessing(kProduct, 0, 0, 0, kHeight);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "COrvinParam.h"
 #include "ColorMatching.h"
@@ -298,6 +299,101 @@ int16_t FImage::DoColorToGray(bool greenOnly) {
     UImage::DoColorToGray(RowsOf(source, a, b), RowsOf(destination, a, b), greenOnly);
   });
   ReplacePixels(block, bits, rowBytes);
+  return 0;
+}
+
+namespace {
+
+bool Wide(uint32_t bitsPerPixel) { return bitsPerPixel == 16 || bitsPerPixel == 48; }
+bool Colour(uint32_t bitsPerPixel) { return bitsPerPixel == 24 || bitsPerPixel == 48; }
+
+// The depth the steps leave a band of the given depth at, as the single operations do, and
+// whether any of them makes a new block on the way.
+uint32_t DepthAfter(const SRowSteps& steps, uint32_t bits, bool* reshaped) {
+  const bool degamma = steps.degamma[0] && (bits == 8 || bits == 24);
+  if (degamma) bits *= 2;
+  const bool grey = steps.colorToGray && Colour(bits);
+  if (grey) bits = bits == 48 ? 16 : 8;
+  const bool widen = steps.tone && (bits == 8 || bits == 24);
+  if (widen) bits *= 2;
+  const bool narrow = steps.narrow && Wide(bits);
+  if (narrow) bits /= 2;
+  *reshaped = degamma || grey || widen || narrow;
+  return bits;
+}
+
+// The steps on rows of a band into `into` (rows of the final depth, packed), through scratch
+// rows of the part's own.
+void RowStepsOn(const SRowSteps& steps, SImageParam rows, unsigned char* into, std::vector<unsigned char>* scratch) {
+  const uint32_t width = rows.width, height = rows.height;
+  auto next = [&](uint32_t bits, int k) {
+    const uint32_t rowBytes = width * BytesPerPixelOf(bits);
+    scratch[k].resize(size_t(rowBytes) * height + 1);
+    return SImageParam{bits, width, height, rowBytes, scratch[k].data()};
+  };
+  if (steps.degamma[0] && (rows.bitsPerPixel == 8 || rows.bitsPerPixel == 24)) {
+    const SImageParam wide = next(rows.bitsPerPixel * 2, 0);
+    UImage::DoApplyGammaAnd8bitTo16bit(&rows, steps.degamma[0], steps.degamma[1], steps.degamma[2], wide.data);
+    rows = wide;
+  }
+  if (steps.masking && Colour(rows.bitsPerPixel)) UImage::DoMaskingImage(&rows, steps.masking);
+  if (steps.colorToGray && Colour(rows.bitsPerPixel)) {
+    const SImageParam grey = next(rows.bitsPerPixel == 48 ? 16 : 8, 1);
+    UImage::DoColorToGray(rows, grey, steps.colorToGray == 2);
+    rows = grey;
+  }
+  if (steps.tone) {
+    if (rows.bitsPerPixel == 8 || rows.bitsPerPixel == 24) {
+      const SImageParam wide = next(rows.bitsPerPixel * 2, 2);
+      UImage::Do8bitTo16bit(&rows, wide.data);
+      rows = wide;
+    }
+    if (steps.first[0])
+      UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2], steps.first[0],
+                                    steps.first[1], steps.first[2]);
+    else
+      UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2]);
+  }
+  if (steps.narrow && Wide(rows.bitsPerPixel)) {
+    UImage::Do16bitTo8bitInto(&rows, into);
+    return;
+  }
+  const size_t rowBytes = size_t(width) * BytesPerPixelOf(rows.bitsPerPixel);
+  for (uint32_t y = 0; y < height; ++y) std::memcpy(into + y * rowBytes, rows.data + size_t(y) * rows.rowBytes, rowBytes);
+}
+
+}  // namespace
+
+int16_t FImage::DoRowSteps(const SRowSteps& steps) {
+  if (!mPixels) return 0;
+  bool reshaped = false;
+  const uint32_t bits = DepthAfter(steps, mBitsPerPixel, &reshaped);
+  const SImageParam band = MakeImageParam();
+  if (!reshaped) {
+    // No step changes the depth: the masking and the curves work in place.
+    ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+      SImageParam rows = RowsOf(band, a, b);
+      if (steps.masking && Colour(rows.bitsPerPixel)) UImage::DoMaskingImage(&rows, steps.masking);
+      if (!steps.tone) return;
+      if (steps.first[0])
+        UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2], steps.first[0],
+                                      steps.first[1], steps.first[2]);
+      else
+        UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2]);
+    });
+    return 0;
+  }
+  const size_t rowBytes = size_t(mWidth) * BytesPerPixelOf(bits);
+  unsigned char* block = NewBlock((uint64_t(mHeight) + 4) * rowBytes);
+  if (!block) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    std::vector<unsigned char> scratch[3];
+    RowStepsOn(steps, RowsOf(band, a, b), block + a * rowBytes, scratch);
+  });
+  ReplacePixels(block, bits, uint32_t(rowBytes));
   return 0;
 }
 
