@@ -342,6 +342,76 @@ TEST_F(FImageTest, BandOperationsOnATeamGiveTheImageUtilitiesRows) {
   same("grey");
 }
 
+// The scan thread's one pass of row-wise steps over a band gives what its single operations
+// give one after another, for every mix of steps and depths it asks for, on a team of threads
+// or on one.
+TEST_F(FImageTest, RowStepsInOnePassGiveTheSingleOperationsBand) {
+  const uint32_t width = 4001, height = 23;
+  std::vector<unsigned short> narrow(256), wide[2];
+  for (uint32_t i = 0; i < 256; ++i) narrow[i] = uint16_t((i * 257) ^ (i * 37));
+  for (int t = 0; t < 2; ++t)
+    for (uint32_t i = 0; i < 65536; ++i) wide[t].push_back(uint16_t((i * (t + 2) + 999) % 65536));
+  const SMasking masking{9, {{9000, -600, -400, 300, -200, 100, 50, -50, 25},
+                             {-500, 8800, -300, 100, 200, -100, -25, 75, 0},
+                             {-200, -700, 9100, 0, 150, -300, 60, 0, -40}}};
+  struct Case {
+    const char* name;
+    uint32_t bits;
+    bool degamma, mask;
+    uint8_t grey;
+    int curves;  // 0 none, 1 one set, 2 two sets
+    bool narrow;
+  };
+  const Case cases[] = {
+      {"colour scan", 24, true, true, 0, 2, true},       {"grey from colour", 24, true, false, 1, 1, true},
+      {"green of 48-bit", 48, false, true, 2, 1, false}, {"masking in place", 24, false, true, 0, 0, false},
+      {"grey curves", 8, false, false, 0, 1, true},      {"16-bit kept", 24, true, true, 0, 2, false},
+      {"nothing asked", 48, false, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      const uint32_t rowBytes = width * c.bits / 8 + 3;
+      const Bytes source = Noise(rowBytes, height, 1, c.bits + threads);
+      FImage single, fused;
+      ASSERT_EQ(single.SetFImage(width, height, rowBytes, c.bits, source.data(), 300, 300), 0);
+      ASSERT_EQ(fused.SetFImage(width, height, rowBytes, c.bits, source.data(), 300, 300), 0);
+      if (c.degamma) { ASSERT_EQ(single.DoApplyGammaAnd8bitTo16bit(narrow.data(), narrow.data(), narrow.data()), 0); }
+      if (c.mask) single.DoMaskingImage(const_cast<SMasking*>(&masking));
+      if (c.grey) { ASSERT_EQ(single.DoColorToGray(c.grey == 2), 0); }
+      if (c.curves) {
+        if (!single.Is16bitMode()) { ASSERT_EQ(single.Do8bitTo16bit(), 0); }
+        if (c.curves == 2)
+          single.DoApply16bitUserGamma(wide[0].data(), wide[0].data(), wide[0].data(), wide[1].data(), wide[1].data(),
+                                       wide[1].data());
+        else
+          single.DoApply16bitUserGamma(wide[0].data(), wide[0].data(), wide[0].data());
+      }
+      if (c.narrow && single.Is16bitMode()) { ASSERT_EQ(single.Do16bitTo8bit(), 0); }
+
+      SRowSteps steps;
+      for (int k = 0; k < 3; ++k) {
+        if (c.degamma) steps.degamma[k] = narrow.data();
+        if (c.curves) steps.curves[k] = wide[0].data();
+        if (c.curves == 2) steps.first[k] = wide[1].data();
+      }
+      if (c.mask) steps.masking = &masking;
+      steps.colorToGray = c.grey;
+      steps.tone = c.curves != 0;
+      steps.narrow = c.narrow;
+      {
+        StFilterTeam team(threads);
+        ASSERT_EQ(fused.DoRowSteps(steps), 0);
+      }
+      const std::string what = std::string(c.name) + (threads > 1 ? " on a team" : "");
+      ASSERT_EQ(fused.GetImageype(), single.GetImageype()) << what;
+      ASSERT_EQ(fused.GetRowBytes(), single.GetRowBytes()) << what;
+      EXPECT_EQ(Bytes(fused.GetImage(), fused.GetImage() + size_t(height) * fused.GetRowBytes()),
+                Bytes(single.GetImage(), single.GetImage() + size_t(height) * single.GetRowBytes()))
+          << what;
+    }
+  }
+}
+
 TEST_F(FImageTest, ColourMatchingTakesEitherPathToTheSameColours) {
   SCMMProfInfo scanner{}, display{};
   const char name[] = "Kora 60 Scanner.icc";
