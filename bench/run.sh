@@ -22,7 +22,7 @@ if [[ ! -f "$KORA_BENCH_PHOTO" ]]; then
     +append -crop 4960x512+0+0 +repage "$scans/row2.png"
   convert "$scans/row1.png" "$scans/row2.png" -append +repage -units PixelsPerInch -density 600 "PNG24:$glass"
   rm -f "$scans/row1.png" "$scans/row2.png"
-  KORA_ROOT="$build/root" "$build/tools/kora-scan/kora-scan" --glass "$glass" --resolution 600 --depth 16 \
+  KORA_ROOT="$(cd "$build" && pwd)/root" "$build/tools/kora-scan/kora-scan" --glass "$glass" --resolution 600 --depth 16 \
     -l 0 -t 0 -x 210 -y 43.4 -o "$KORA_BENCH_PHOTO" >/dev/null
 fi
 
