@@ -19,12 +19,9 @@
 #include <vector>
 
 #include "BenchPages.h"
-#include "BenchRoot.h"
-#include "CIop.h"
-#include "CoreFoundation/CoreFoundation.h"
+#include "BenchFramework.h"
 #include "FImage.h"
 #include "FilterTeam.h"
-#include "StBundleRes.h"
 #include "UImage.h"
 
 namespace {
@@ -132,16 +129,9 @@ void Measure(const std::vector<uint8_t>& page) {
 
 // A mirrored root serves the shipped parameter file, as the band object reads it.
 int main() {
-  const std::string root = KoraBenchMirrorRoot(KORA_BENCH_BUILD_ROOT, "kora-pipeline-bench");
-  if (root.empty()) return 1;
-  setenv("KORA_ROOT", root.c_str(), 1);
-  CFBundleRef bundle = KoraBenchFrameworkBundle(root, KORA_BENCH_FRAMEWORK);
-  {
-    StBundleRes resources(CFSTR("com.orvin.telvane"));
-    CIop controller(nullptr);
-    Measure(Page());
-  }
-  if (bundle) CFRelease(bundle);
-  std::filesystem::remove_all(root);
-  return 0;
+  return KoraBenchWithController(KORA_BENCH_BUILD_ROOT, "kora-pipeline-bench", KORA_BENCH_FRAMEWORK,
+                                 [](const std::string&, CIop&) {
+                                   Measure(Page());
+                                   return 0;
+                                 });
 }
