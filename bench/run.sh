@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the benchmark programs of a build made with -DKORA_BENCH=ON; each prints its figures
 # beside its peers' with our ratio to each.   bench/run.sh [build-dir] [benchmark flags...]
+# Without flags every case runs three times, ours and the peers' repetitions interleaved in a
+# random order so that the machine's other work falls on both alike; the medians are printed.
 #
 # The filter benchmarks also run on real photographs scanned through the simulated scanner:
 # photographs of OpenCV's examples (Debian's opencv-doc) laid side by side on a 600 dpi glass,
@@ -8,6 +10,8 @@
 set -euo pipefail
 build="${1:-build/bench}"
 shift || true
+flags=("$@")
+[[ ${#flags[@]} -eq 0 ]] && flags=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
 
 photos=/usr/share/doc/opencv-doc/examples/data
 scans="$build/bench/inputs"
@@ -31,7 +35,7 @@ for program in "$build"/bench/*_bench; do
   [[ -x "$program" ]] || continue
   found=1
   echo "== $(basename "$program")"
-  "$program" "$@"
+  "$program" "${flags[@]}"
 done
 if [[ $found -eq 0 ]]; then
   echo "no benchmark programs in $build/bench: build with -DKORA_BENCH=ON first" >&2
