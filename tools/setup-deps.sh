@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
   imagemagick)
 for option in "$@"; do
   case "$option" in
-    --bench) packages+=(libopencv-dev libvips-dev libleptonica-dev libgsl-dev) ;;
+    --bench) packages+=(libopencv-dev libvips-dev libleptonica-dev libgsl-dev opencv-doc) ;;
     --clang) packages+=(clang) ;;
     --real-pages) packages+=(python3 poppler-utils ghostscript texlive-publishers-doc texlive-science-doc) ;;
   esac
