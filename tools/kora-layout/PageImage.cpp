@@ -30,18 +30,24 @@ void OnPngWarning(png_structp, png_const_charp) {}
 struct PageHeader {
   png_uint_32 width, height, rowBytes;
   int channels, depth, dpi;
+  bool oneBit;  // one-bit grey: read as it is stored
 };
 
-// The header, with the file's samples made eight-bit grey. Nothing here has a destructor:
-// libpng's jump leaves it.
+// The header, with the file's samples made one-bit (set for black) or eight-bit grey. Nothing
+// here has a destructor: libpng's jump leaves it.
 bool ReadHeader(png_structp png, png_infop info, std::FILE* f, PageHeader* header) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, f);
   png_read_info(png, info);
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_strip_alpha(png);
-  png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+  header->oneBit = png_get_bit_depth(png, info) == 1 && png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY;
+  if (header->oneBit) {
+    png_set_invert_mono(png);  // the file's set bit is white
+  } else {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+  }
   png_read_update_info(png, info);
   header->width = png_get_image_width(png, info);
   header->height = png_get_image_height(png, info);
@@ -90,15 +96,33 @@ class PngReader {
                     header.height, kMostPageSide, kMostPageSide);
       return Fail(error, why);
     }
-    if (header.channels != 1 || header.depth != 8 || header.rowBytes != header.width)
-      return Fail(error, "samples that do not come out as eight-bit grey");
+    const png_uint_32 rowBytes = header.oneBit ? (header.width + 7) / 8 : header.width;
+    if (header.channels != 1 || header.depth != (header.oneBit ? 1 : 8) || header.rowBytes != rowBytes)
+      return Fail(error, "samples that do not come out as one-bit or eight-bit grey");
     page->width = int(header.width);
     page->height = int(header.height);
+    page->rowBytes = (page->width + 7) / 8;
     page->dpi = header.dpi;
-    page->grey.assign(size_t(page->width) * size_t(page->height), 0);
+    std::vector<uint8_t> grey(header.oneBit ? 0 : size_t(header.width) * header.height);
+    std::vector<uint8_t>& target = header.oneBit ? page->bits : grey;
+    if (header.oneBit) page->bits.assign(size_t(page->rowBytes) * size_t(page->height), 0);
     std::vector<png_bytep> rows(size_t(page->height));
-    for (size_t y = 0; y < rows.size(); ++y) rows[y] = &page->grey[y * size_t(page->width)];
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = &target[y * rowBytes];
     if (!ReadRows(mPng, rows.data())) return Fail(error, mFailure.message);
+    if (header.oneBit) {
+      // The bits past the last pixel of a row are the file's padding: white.
+      if (const int spare = page->rowBytes * 8 - page->width)
+        for (size_t y = 0; y < size_t(page->height); ++y)
+          page->bits[y * size_t(page->rowBytes) + size_t(page->rowBytes) - 1] &= uint8_t(0xFF << spare);
+      return true;
+    }
+    page->bits.assign(size_t(page->rowBytes) * size_t(page->height), 0);
+    for (size_t y = 0; y < size_t(page->height); ++y) {
+      const uint8_t* in = &grey[y * size_t(page->width)];
+      uint8_t* out = &page->bits[y * size_t(page->rowBytes)];
+      for (int x = 0; x < page->width; ++x)
+        if (in[x] < 128) out[x / 8] |= uint8_t(0x80 >> (x % 8));
+    }
     return true;
   }
 
@@ -115,21 +139,10 @@ class PngReader {
 
 bool ReadPage(std::FILE* f, PageImage* page, std::string* error) {
   *page = PageImage();
-  bool ok = PngReader().Read(f, page, error);
+  const bool ok = PngReader().Read(f, page, error);
   std::fclose(f);
-  if (!ok) {
-    *page = PageImage();
-    return false;
-  }
-  page->rowBytes = (page->width + 7) / 8;
-  page->bits.assign(size_t(page->rowBytes) * size_t(page->height), 0);
-  for (size_t y = 0; y < size_t(page->height); ++y) {
-    const uint8_t* in = &page->grey[y * size_t(page->width)];
-    uint8_t* out = &page->bits[y * size_t(page->rowBytes)];
-    for (int x = 0; x < page->width; ++x)
-      if (in[x] < 128) out[x / 8] |= uint8_t(0x80 >> (x % 8));
-  }
-  return true;
+  if (!ok) *page = PageImage();
+  return ok;
 }
 
 // The overlay's new file beside PATH, made with the permissions a plain new file gets.

@@ -82,6 +82,16 @@ TEST_F(PageFiles, APageReadsAsOneBitWithItsResolution) {
       const bool black = page.bits[size_t(y) * 3 + size_t(x) / 8] & (0x80 >> (x % 8));
       EXPECT_EQ(black, (x + y) % 3 == 0) << x << "," << y;
     }
+  // An RGB page of the same pattern, dark grey on light grey, reads the same.
+  std::vector<UInt8> rgb(21 * 5 * 3);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 21; ++x)
+      for (int c = 0; c < 3; ++c) rgb[size_t((y * 21 + x) * 3 + c)] = (x + y) % 3 == 0 ? 100 : 160;
+  const std::string colour = mDir + "/colour.png";
+  ASSERT_TRUE(WritePngRows(colour.c_str(), 21, 5, 150, true, rgb.data(), 21 * 3));
+  PageImage fromColour;
+  ASSERT_TRUE(ReadPageImage(colour.c_str(), &fromColour, &error)) << error;
+  EXPECT_EQ(fromColour.bits, page.bits);
   // The same bytes from memory read the same.
   PageImage again;
   const std::vector<uint8_t> bytes = ReadFile(path);
@@ -110,7 +120,7 @@ TEST_F(PageFiles, PagesLargerThanTheLibraryTakesAreRefusedFromTheHeader) {
     EXPECT_EQ(ReadPageImage(c.path.c_str(), &page, &error), c.reads) << c.path;
     if (!c.reads) {
       EXPECT_NE(error.find(c.why), std::string::npos) << error;
-      EXPECT_TRUE(page.grey.empty() && page.bits.empty());
+      EXPECT_TRUE(page.bits.empty());
     }
   }
 }
