@@ -446,6 +446,11 @@ void OpColor(const RGBColor* c) {
   if (OpaqueGrafPtr* p = CurrentPort(); p && c) p->opColor = *c;
 }
 
+void GetPortOpColor(CGrafPtr port, RGBColor* color) {
+  if (!color) return;
+  *color = port ? port->opColor : RGBColor{0, 0, 0};
+}
+
 namespace {
 
 // A pattern's bit at a pixel: patterns are aligned to the port's origin.
