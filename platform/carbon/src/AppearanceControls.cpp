@@ -98,6 +98,15 @@ void Bevel(const Rect& b, const ThemeButtonDrawInfo& info) {
   Face(b, 0, look);
 }
 
+// A group box: a pale rounded panel and its edge.
+OSStatus Group(const Rect* bounds, ThemeDrawState state, Rgb panel, Rgb edge) {
+  if (!bounds) return paramErr;
+  StThemePen pen;
+  FillRound(*bounds, 4, {panel, panel, panel});
+  FrameRound(*bounds, 4, Unavailable(state) || state == kThemeStateInactive ? kEdgePale : edge);
+  return noErr;
+}
+
 constexpr int kPopupArrows = 16;  // the width of a popup button's arrows segment
 
 void Popup(const Rect& b, const ThemeButtonDrawInfo& info) {
@@ -403,19 +412,11 @@ OSStatus DrawThemeListBoxFrame(const Rect* bounds, ThemeDrawState state) {
 }
 
 OSStatus DrawThemePrimaryGroup(const Rect* bounds, ThemeDrawState state) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  FillRound(*bounds, 4, {Hex(0xEDEDED), Hex(0xEDEDED), Hex(0xEDEDED)});
-  FrameRound(*bounds, 4, Unavailable(state) || state == kThemeStateInactive ? kEdgePale : Hex(0xBABABA));
-  return noErr;
+  return Group(bounds, state, Hex(0xEDEDED), Hex(0xBABABA));
 }
 
 OSStatus DrawThemeSecondaryGroup(const Rect* bounds, ThemeDrawState state) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  FillRound(*bounds, 4, {Hex(0xF5F5F5), Hex(0xF5F5F5), Hex(0xF5F5F5)});
-  FrameRound(*bounds, 4, Unavailable(state) || state == kThemeStateInactive ? kEdgePale : Hex(0xCCCCCC));
-  return noErr;
+  return Group(bounds, state, Hex(0xF5F5F5), Hex(0xCCCCCC));
 }
 
 }  // extern "C"

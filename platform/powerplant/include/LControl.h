@@ -126,6 +126,8 @@ class LControl : public LPane, public LBroadcaster {
   // The theme's state for the control: unavailable when disabled, inactive in an inactive
   // window, pressed while pressed.
   ThemeDrawState ThemeState(bool pressed) const;
+  // The theme's horizontal track of the kind over the frame, for the value and its range.
+  ThemeTrackDrawInfo ThemeTrack(ThemeTrackKind kind) const;
 
   MessageT mValueMessage = msg_Nothing;
   SInt32 mMinValue = 0;

@@ -163,15 +163,20 @@ ThemeDrawState LControl::ThemeState(bool pressed) const {
 
 // ---- standard controls
 
-void LProgressBar::DrawSelf() {
+ThemeTrackDrawInfo LControl::ThemeTrack(ThemeTrackKind kind) const {
   ThemeTrackDrawInfo info = {};
-  info.kind = kThemeProgressBar;
+  info.kind = kind;
   CalcPortFrameRect(info.bounds);
   info.min = mMinValue;
   info.max = mMaxValue;
   info.value = mValue;
   info.attributes = kThemeTrackHorizontal;
   info.enableState = !IsEnabled() ? kThemeTrackDisabled : IsActive() ? kThemeTrackActive : kThemeTrackInactive;
+  return info;
+}
+
+void LProgressBar::DrawSelf() {
+  const ThemeTrackDrawInfo info = ThemeTrack(kThemeProgressBar);
   DrawThemeTrack(&info, nullptr, nullptr, 0);
 }
 

@@ -91,14 +91,8 @@ void LSlider::FollowMouse(Point where) {
 }
 
 ThemeTrackDrawInfo LSlider::TrackInfo() const {
-  ThemeTrackDrawInfo info = {};
-  info.kind = kThemeSlider;
-  CalcPortFrameRect(info.bounds);
-  info.min = mMinValue;
-  info.max = mMaxValue;
-  info.value = mValue;
-  info.attributes = kThemeTrackHorizontal | kThemeTrackShowThumb;
-  info.enableState = !IsEnabled() ? kThemeTrackDisabled : IsActive() ? kThemeTrackActive : kThemeTrackInactive;
+  ThemeTrackDrawInfo info = ThemeTrack(kThemeSlider);
+  info.attributes |= kThemeTrackShowThumb;
   info.trackInfo.slider.pressState = mPushed ? kThemeThumbPressed : 0;
   return info;
 }
