@@ -176,7 +176,6 @@ Inside Frame(int x0, int y0, int x1, int y1, int w) {
 // ---- colours
 
 constexpr Colour kWhite = Rgb(0xFFFFFF);
-constexpr Colour kPaper = Rgb(0xF8F8F4);
 constexpr Colour kBlue = Rgb(0x3A78D8);
 constexpr Colour kPaleBlue = Rgb(0xB8D4F4);
 constexpr Colour kRed = Rgb(0xE03C32);
