@@ -1,9 +1,14 @@
 // Two real processes share one scanner: the second open fails silently while the first lives.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Dialogs.h"
@@ -11,6 +16,23 @@
 #include "TestRoot.h"
 
 namespace {
+
+// Whether an open of the bundle succeeds in a process of its own, as a host would make it: one
+// process knows one bundle by the identifier.
+bool OpensInAProcess(const std::string& bundle) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    KoraDataSourceBundle ds(bundle);
+    TW_IDENTITY open{};
+    open.Id = 6;
+    bool ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS;
+    if (ok) ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 TEST(OneProcessGuard, SecondProcessIsRefusedUntilTheHolderDies) {
   KoraTestRoot root;
@@ -113,26 +135,11 @@ TEST(OneProcessGuard, ARefusedSecondOpenKeepsTheSessionAndTheClaim) {
 }
 
 // The claim belongs to one installation: another root opens beside a holder, while the holder's
-// own bundle reached through a link is still refused. Each open runs in a process of its own, as
-// a host would: one process knows one bundle by the identifier.
+// own bundle reached through a link is still refused.
 TEST(OneProcessGuard, AClaimHoldsItsOwnBundleOnly) {
   KoraTestRoot held, other;
   const std::string link = other.Path() + "/link-to-held";
   ASSERT_EQ(::symlink(held.Path().c_str(), link.c_str()), 0);
-  auto opensInAProcess = [](const std::string& bundle) {
-    pid_t child = ::fork();
-    if (child == 0) {
-      KoraDataSourceBundle ds(bundle);
-      TW_IDENTITY open{};
-      open.Id = 6;
-      bool ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS;
-      if (ok) ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
-      ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  };
   int ready[2], hold[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(hold), 0);
@@ -153,15 +160,77 @@ TEST(OneProcessGuard, AClaimHoldsItsOwnBundleOnly) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
 
-  EXPECT_TRUE(opensInAProcess(other.DataSourcePath()));
-  EXPECT_FALSE(opensInAProcess(link + held.DataSourcePath().substr(held.Path().size())));
+  EXPECT_TRUE(OpensInAProcess(other.DataSourcePath()));
+  EXPECT_FALSE(OpensInAProcess(link + held.DataSourcePath().substr(held.Path().size())));
 
   char c = 'x';
   (void)!::write(hold[1], &c, 1);
   int status;
   ::waitpid(holder, &status, 0);
-  EXPECT_TRUE(opensInAProcess(held.DataSourcePath()));
+  EXPECT_TRUE(OpensInAProcess(held.DataSourcePath()));
   for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
+}
+
+// The segment a process created, found through the system's own listing rather than the key.
+int SegmentCreatedBy(pid_t creator) {
+  std::ifstream in("/proc/sysvipc/shm");
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    long key, id, perms, size, cpid;
+    if (fields >> key >> id >> perms >> size >> cpid && cpid == creator) return int(id);
+  }
+  return -1;
+}
+
+// A holder killed without releasing leaves its claim; when its process id then names another
+// live process (ids wrap on a busy machine), that process is not the holder and the claim is
+// taken over. The forged claims keep the dead holder's start time and change only its id.
+TEST(OneProcessGuard, AClaimWhoseIdNowNamesAnotherProcessIsTakenOver) {
+  struct Case {
+    const char* holder;
+    pid_t pid;
+  } cases[] = {
+      {"a live unrelated process", ::getppid()},
+      {"no process (id 0)", 0},
+  };
+  for (const Case& c : cases) {
+    KoraTestRoot root;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      KoraDataSourceBundle ds(root.DataSourcePath());
+      TW_IDENTITY open{};
+      open.Id = 5;
+      char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      if (ok == 'y') ::pause();
+      ::_exit(0);
+    }
+    char ok = 0;
+    (void)!::read(ready[0], &ok, 1);
+    const int segment = SegmentCreatedBy(holder);
+    ::kill(holder, SIGKILL);
+    int status;
+    ::waitpid(holder, &status, 0);
+    for (int fd : ready) ::close(fd);
+    ASSERT_EQ(ok, 'y');
+    ASSERT_GE(segment, 0) << "the holder made no guard segment";
+
+    void* at = ::shmat(segment, nullptr, 0);
+    ASSERT_NE(at, reinterpret_cast<void*>(-1));
+    auto* bytes = static_cast<uint8_t*>(at);
+    EXPECT_EQ(bytes[0], 1) << "the dead holder's claim stays";
+    const int32_t forged = int32_t(c.pid);
+    std::memcpy(bytes + 4, &forged, sizeof forged);
+    ::shmdt(at);
+
+    EXPECT_TRUE(OpensInAProcess(root.DataSourcePath())) << c.holder;
+    ::shmctl(segment, IPC_RMID, nullptr);  // gone already when the open took the guard down
+  }
 }
 
 }  // namespace
