@@ -271,11 +271,7 @@ int main(int argc, char** argv) {
     PrintHelp(stdout);
     return 0;
   }
-  if (!ResolveRoot(options, error)) {
-    std::fprintf(stderr, "kora-scan: %s\n", error.c_str());
-    return 1;
-  }
-  COutputFile::RemoveOnSignal();
+
   const bool scans = !options.out.empty() || options.dontScan;
   if (!scans && !options.identity && !options.openClose && !options.allOptions && !options.version &&
       options.settings.empty())
@@ -287,6 +283,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kora-scan: cannot put %s on the glass: %s\n", options.glass.c_str(), why.c_str());
     return 1;
   }
+  if (!ResolveRoot(options, error)) {
+    std::fprintf(stderr, "kora-scan: %s\n", error.c_str());
+    return 1;
+  }
+  COutputFile::RemoveOnSignal();
 
   Host host;
   host.SetLog(options.verbose);
