@@ -34,26 +34,58 @@ bool OpensInAProcess(const std::string& bundle) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A process that opens the bundle and holds the scanner until a byte comes on its pipe, then
+// closes the source, or until it is killed.
+class Holder {
+ public:
+  explicit Holder(const std::string& bundle) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(mHold) != 0) return;
+    mPid = ::fork();
+    if (mPid == 0) {
+      KoraDataSourceBundle ds(bundle);
+      TW_IDENTITY open{};
+      open.Id = 5;
+      char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      char c;
+      (void)!::read(mHold[0], &c, 1);
+      if (ok == 'y') ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
+      ::_exit(0);
+    }
+    char ok = 0;
+    mHolds = mPid > 0 && ::read(ready[0], &ok, 1) == 1 && ok == 'y';
+    for (int fd : ready) ::close(fd);
+  }
+  ~Holder() {
+    Release();
+    for (int fd : mHold) ::close(fd);
+  }
+  bool Holds() const { return mHolds; }
+  pid_t Pid() const { return mPid; }
+  void Kill() { End(SIGKILL); }
+  void Release() { End(0); }
+
+ private:
+  void End(int signal) {
+    if (mPid <= 0) return;
+    if (signal) ::kill(mPid, signal);
+    char c = 'x';
+    (void)!::write(mHold[1], &c, 1);
+    int status;
+    ::waitpid(mPid, &status, 0);
+    mPid = -1;
+  }
+
+  int mHold[2] = {-1, -1};
+  pid_t mPid = -1;
+  bool mHolds = false;
+};
+
 TEST(OneProcessGuard, SecondProcessIsRefusedUntilTheHolderDies) {
   KoraTestRoot root;
-  int ready[2], hold[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(hold), 0);
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    KoraDataSourceBundle ds(root.DataSourcePath());
-    TW_IDENTITY open{};
-    open.Id = 5;
-    char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
-    (void)!::write(ready[1], &ok, 1);
-    char c;
-    (void)!::read(hold[0], &c, 1);  // held until killed
-    ::_exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  Holder holder(root.DataSourcePath());
+  ASSERT_TRUE(holder.Holds());
 
   KoraAlertClearLog();
   {
@@ -68,9 +100,7 @@ TEST(OneProcessGuard, SecondProcessIsRefusedUntilTheHolderDies) {
     EXPECT_FALSE(KoraFrameworkLoaded());
   }
 
-  ::kill(child, SIGKILL);
-  int status;
-  ::waitpid(child, &status, 0);
+  holder.Kill();
 
   KoraDataSourceBundle ds(root.DataSourcePath());
   TW_IDENTITY open{};
@@ -81,7 +111,6 @@ TEST(OneProcessGuard, SecondProcessIsRefusedUntilTheHolderDies) {
   open.Id = 6;
   EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open), TWRC_SUCCESS);
   EXPECT_EQ(ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open), TWRC_SUCCESS);
-  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
 }
 
 // A refused MSG_OPENDS inside an open session leaves that session and this process's claim:
@@ -140,35 +169,14 @@ TEST(OneProcessGuard, AClaimHoldsItsOwnBundleOnly) {
   KoraTestRoot held, other;
   const std::string link = other.Path() + "/link-to-held";
   ASSERT_EQ(::symlink(held.Path().c_str(), link.c_str()), 0);
-  int ready[2], hold[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(hold), 0);
-  pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    KoraDataSourceBundle ds(held.DataSourcePath());
-    TW_IDENTITY open{};
-    open.Id = 5;
-    char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
-    (void)!::write(ready[1], &ok, 1);
-    char c;
-    (void)!::read(hold[0], &c, 1);
-    if (ok == 'y') ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &open);
-    ::_exit(0);
-  }
-  char ok = 0;
-  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  Holder holder(held.DataSourcePath());
+  ASSERT_TRUE(holder.Holds());
 
   EXPECT_TRUE(OpensInAProcess(other.DataSourcePath()));
   EXPECT_FALSE(OpensInAProcess(link + held.DataSourcePath().substr(held.Path().size())));
 
-  char c = 'x';
-  (void)!::write(hold[1], &c, 1);
-  int status;
-  ::waitpid(holder, &status, 0);
+  holder.Release();
   EXPECT_TRUE(OpensInAProcess(held.DataSourcePath()));
-  for (int fd : {ready[0], ready[1], hold[0], hold[1]}) ::close(fd);
 }
 
 // The segment a process created, found through the system's own listing rather than the key.
@@ -197,27 +205,11 @@ TEST(OneProcessGuard, AClaimWhoseIdNowNamesAnotherProcessIsTakenOver) {
   };
   for (const Case& c : cases) {
     KoraTestRoot root;
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-      KoraDataSourceBundle ds(root.DataSourcePath());
-      TW_IDENTITY open{};
-      open.Id = 5;
-      char ok = ds.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &open) == TWRC_SUCCESS ? 'y' : 'n';
-      (void)!::write(ready[1], &ok, 1);
-      if (ok == 'y') ::pause();
-      ::_exit(0);
-    }
-    char ok = 0;
-    (void)!::read(ready[0], &ok, 1);
-    const int segment = SegmentCreatedBy(holder);
-    ::kill(holder, SIGKILL);
-    int status;
-    ::waitpid(holder, &status, 0);
-    for (int fd : ready) ::close(fd);
-    ASSERT_EQ(ok, 'y');
+    Holder holder(root.DataSourcePath());
+    const int segment = SegmentCreatedBy(holder.Pid());
+    const bool held = holder.Holds();
+    holder.Kill();
+    ASSERT_TRUE(held);
     ASSERT_GE(segment, 0) << "the holder made no guard segment";
 
     void* at = ::shmat(segment, nullptr, 0);
