@@ -2,6 +2,7 @@
 
 #include "LMenuController.h"
 #include "LWindow.h"
+#include "RaisedError.h"
 #include "StCurResAndSetLFResFile.h"
 #include "UDrawingState.h"
 
@@ -40,12 +41,7 @@ OSStatus CLFControlHandler::ControlDraw(EventHandlerCallRef call, EventRef event
     if (window && window->GetUserCon() == 0 && mTrackingTabs) return eventNotHandledErr;
   }
   mInDraw = true;
-  try {
-    mPane->Draw(nullptr);
-  } catch (...) {
-    mInDraw = false;
-    throw;
-  }
+  CatchEventError([this] { mPane->Draw(nullptr); });
   mInDraw = false;
   return noErr;
 }

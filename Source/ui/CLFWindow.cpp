@@ -4,6 +4,7 @@
 #include "CocoaBridge.h"
 #include "LControl.h"
 #include "MoveWindowInsertInScreen.h"
+#include "RaisedError.h"
 #include "StCurResAndSetLFResFile.h"
 #include "UDesktop.h"
 #include "tpm.h"
@@ -128,27 +129,32 @@ void CLFWindow::DeactivateSelf() {
 
 void CLFWindow::Draw(RgnHandle region) {
   StCurResAndSetLFResFile resources;
-  LWindow::Draw(region);
+  CatchEventError([&] { LWindow::Draw(region); });
 }
 
 void CLFWindow::AdjustContentMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
   StCurResAndSetLFResFile resources;
-  if (IsWindowActive(GetMacWindow()) && IsEnabled()) LWindow::AdjustContentMouse(portMouse, event, mouseRgn);
+  if (!IsWindowActive(GetMacWindow()) || !IsEnabled()) return;
+  CatchEventError([&] { LWindow::AdjustContentMouse(portMouse, event, mouseRgn); });
 }
 
 void CLFWindow::ClickInContent(const EventRecord& event) {
   StCurResAndSetLFResFile resources;
   StClickFlag clicking(sClickInContent);
   if (!LCommander::GetTopCommander()) return;
-  if (TopCommanderLetsGo(event)) LWindow::ClickInContent(event);
+  CatchEventError([&] {
+    if (TopCommanderLetsGo(event)) LWindow::ClickInContent(event);
+  });
 }
 
 OSStatus CLFWindow::OfferMouseEvent(EventRef event) {
   StCurResAndSetLFResFile resources;
   EventRecord record;
   ConvertEventRefToEventRecord(event, &record);
-  if (LCommander::GetTopCommander() && !TopCommanderLetsGo(record)) return noErr;
-  return eventNotHandledErr;
+  bool goesOn = true;
+  // An event whose offer failed goes no further.
+  if (!CatchEventError([&] { goesOn = !LCommander::GetTopCommander() || TopCommanderLetsGo(record); })) return noErr;
+  return goesOn ? OSStatus(eventNotHandledErr) : OSStatus(noErr);
 }
 
 OSStatus CLFWindow::HandleMouseDown(EventHandlerCallRef, EventRef event) { return OfferMouseEvent(event); }
@@ -162,18 +168,21 @@ OSStatus CLFWindow::ClickCloseRgn(EventHandlerCallRef, EventRef event) {
   record.what = mouseDown;
   GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof record.where, nullptr, &record.where);
   const bool quirk = tpm::IsPermitted(kAskHostResFileFirst, nullptr);
+  auto close = [&] { ClickInGoAway(record); };  // may delete the window
   if (quirk) {
     StClickFlag clicking(sClickInContent);
-    ClickInGoAway(record);  // may delete the window
+    CatchEventError(close);
   } else {
-    ClickInGoAway(record);
+    CatchEventError(close);
   }
   return noErr;
 }
 
 OSStatus CLFWindow::ClickZoomRgn(EventHandlerCallRef call, EventRef event) {
   if (IsFrontModalWindow()) return noErr;
-  return CallNextEventHandler(call, event);
+  OSStatus result = noErr;
+  CatchEventError([&] { result = CallNextEventHandler(call, event); });
+  return result;
 }
 
 OSStatus CLFWindow::ClickDragRgn(EventHandlerCallRef, EventRef) {
