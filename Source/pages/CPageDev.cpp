@@ -124,6 +124,12 @@ void CPageDev::OnFilterDescreen(long value, bool warn) {
   if (warn && value && UUI::GetValue(this, kUnsharp) == 1 && UUI::GetValue(this, kDescreen) == 1 && UIShown())
     ShowMessage(kAskBothFilters, nullptr, 0);
   CCapMgr::SetCapValue(kCapDescreen, value != 0, -1);
+  // On paper descreen leaves no room for dust removal: the level is off, as the page shows
+  // it, for the host and the scan too.
+  if (value && CIop::IsValidDescreen(1, 0)) {
+    CCapMgr::SetCapValue(kCapRemoveDust, kRemoveDustOff, -1);
+    UUI::SetValue(this, kRemoveDust, sRemoveDustItems.GetIndex(kRemoveDustOff));
+  }
   UUI::SetValue(this, kDescreen, value);
   if (sMainUI) sMainUI->UpdateControls();
 }
