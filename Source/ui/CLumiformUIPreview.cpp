@@ -31,6 +31,7 @@
 #include "StStopListener.h"
 #include "StTargetImage.h"
 #include "TextUtils.h"
+#include "UDesktop.h"
 #include "UException.h"
 #include "UTwHelper.h"
 
@@ -269,7 +270,12 @@ CpreProgDiolog* CLumiformUI::CreateProgressWindow(bool showNow, bool noCancel) {
 }
 
 void CLumiformUI::CloseProgressWindow() {
-  if (LWindow* window = LWindow::FindWindowByID(CpreProgDiolog::kLayoutID)) delete window;
+  if (LWindow* window = LWindow::FindWindowByID(CpreProgDiolog::kLayoutID)) {
+    delete window;
+    // The window that was active before the progress showed is active again: its help tags
+    // and the rulers' pointer line follow activity.
+    UDesktop::Activate();
+  }
   if (mScanner) mScanner->SetScanCallbackProc(nullptr, nullptr);
 }
 

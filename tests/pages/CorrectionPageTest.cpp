@@ -539,6 +539,22 @@ TEST_F(Correction, AFailingSelfTestShowsTheDevicesTextAndClosesTheDriver) {
   EXPECT_TRUE(CloseAsked());
 }
 
+// Command-W, which the dialog's close-key attachment turns into the close command, closes it
+// as its Close button does: after a failed test the driver with it.
+TEST_F(Correction, CommandWClosesTheSelfTestDialogAsItsCloseButtonDoes) {
+  Show();
+  ASSERT_NE(CTestScanDlog::OpenTestScanDlog(nullptr), nullptr);
+  ASSERT_TRUE(Play("key cmd-w\nwait 10\n"));
+  EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
+  EXPECT_FALSE(CloseAsked());
+
+  ASSERT_NE(CTestScanDlog::OpenTestScanDlog(nullptr), nullptr);
+  KoraSim::StickMemoryBits(true, 600, 0x10);
+  ASSERT_TRUE(Play("click 205 Star\nkey cmd-w\n"));
+  EXPECT_TRUE(CloseAsked());
+  EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
+}
+
 TEST_F(Correction, ClicksMadeDuringTheTestAreDropped) {
   Show();
   CTestScanDlog* dialog = CTestScanDlog::OpenTestScanDlog(nullptr);
