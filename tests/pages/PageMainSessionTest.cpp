@@ -109,7 +109,7 @@ TEST_F(PageMainSession, ResolutionAndScaleKeepToTheirLimits) {
     const char* alert;  // the alert's text, or null when none shows
     const char* expect;
   } steps[] = {
-      {"aCRs", "3000", "\"This resolution cannot be used. Choose one of 25, 2400, 4800, 7200, 9600 dpi.\"",
+      {"aCRs", "3000", "\"This resolution cannot be used. Enter a whole number from 25 to 2400 dpi, or 4800 dpi, or 7200 dpi, or 9600 dpi.\"",
        "expect ICAP_XRESOLUTION 600\n"},
       {"aCRs", "2399", nullptr, "expect ICAP_XRESOLUTION 2399\nexpect ICAP_YRESOLUTION 2399\n"},
       {"aCRs", "600", nullptr, "expect ICAP_XRESOLUTION 600\n"},
@@ -118,7 +118,7 @@ TEST_F(PageMainSession, ResolutionAndScaleKeepToTheirLimits) {
       {"aSca", "24", "\"Enter a value between 25 and 1600.\"", "expect 0x801C 1600\n"},
       {"aCRs", "2400", nullptr, "expect 0x801C 400\n"},
       {"aCRs", "4800", nullptr, "expect ICAP_XRESOLUTION 4800\nexpect 0x801C 100\n"},
-      {"aCRs", "9601", "\"This resolution cannot be used. Choose one of 25, 2400, 4800, 7200, 9600 dpi.\"",
+      {"aCRs", "9601", "\"This resolution cannot be used. Enter a whole number from 25 to 2400 dpi, or 4800 dpi, or 7200 dpi, or 9600 dpi.\"",
        "expect ICAP_XRESOLUTION 4800\n"},
   };
   std::string s = kAdvanced;
