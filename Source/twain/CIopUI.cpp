@@ -225,7 +225,7 @@ void CIop::InstallEventHandlers() {
   mKeyRepeatHandler.Install(app, kEventClassKeyboard, kEventRawKeyRepeat, this, &CIop::DoKeyDown);
   mDeactivateHandler.Install(app, kEventClassApplication, kEventAppDeactivated, this, &CIop::DoSuspend);
   mActivateHandler.Install(app, kEventClassApplication, kEventAppActivated, this, &CIop::DoResume);
-  mIdleTask.Install(GetCurrentEventLoop(), kIdleInterval, kIdleInterval, this, &CIop::Idle);
+  mIdleTask.Install(GetCurrentEventLoop(), kIdleInterval, kIdleInterval, this, &CIop::IdleEntry);
 }
 
 void CIop::RemoveEventHandlers() {
@@ -291,11 +291,13 @@ OSStatus CIop::DoKeyDown(EventHandlerCallRef call, EventRef event) {
 
 // ---- the idle timer
 
-void CIop::Idle(LTimerTask*) {
-  CatchEventError([this] { IdlePass(); });
+// The timer's pass is an event of the host's loop; the multiple-document mode's direct calls
+// of Idle hear its errors themselves.
+void CIop::IdleEntry(LTimerTask* task) {
+  CatchEventError([&] { Idle(task); });
 }
 
-void CIop::IdlePass() {
+void CIop::Idle(LTimerTask*) {
   if (IsLFAlertVisible() || CLFWindow::IsClickContent()) return;
   WindowClass frontClass = ClassOf(FrontWindow());
   if (frontClass == kAlertWindowClass || frontClass == kModalWindowClass) return;

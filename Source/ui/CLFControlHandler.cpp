@@ -2,7 +2,6 @@
 
 #include "LMenuController.h"
 #include "LWindow.h"
-#include "RaisedError.h"
 #include "StCurResAndSetLFResFile.h"
 #include "UDrawingState.h"
 
@@ -41,7 +40,12 @@ OSStatus CLFControlHandler::ControlDraw(EventHandlerCallRef call, EventRef event
     if (window && window->GetUserCon() == 0 && mTrackingTabs) return eventNotHandledErr;
   }
   mInDraw = true;
-  CatchEventError([this] { mPane->Draw(nullptr); });
+  try {
+    mPane->Draw(nullptr);
+  } catch (...) {
+    mInDraw = false;
+    throw;
+  }
   mInDraw = false;
   return noErr;
 }

@@ -76,6 +76,7 @@ void CLFWindow::FinishCreate() {
   mDragHandler.Install(target, kEventClassWindow, kEventWindowClickDragRgn, this, &CLFWindow::ClickDragRgn);
   mMouseDownHandler.Install(target, kEventClassMouse, kEventMouseDown, this, &CLFWindow::HandleMouseDown);
   mMouseUpHandler.Install(target, kEventClassMouse, kEventMouseUp, this, &CLFWindow::HandleMouseUp);
+  mUpdateHandler.Install(target, kEventClassWindow, kEventWindowUpdate, this, &CLFWindow::HandleUpdate);
   SetControlHandleres(this);
 }
 
@@ -129,7 +130,7 @@ void CLFWindow::DeactivateSelf() {
 
 void CLFWindow::Draw(RgnHandle region) {
   StCurResAndSetLFResFile resources;
-  CatchEventError([&] { LWindow::Draw(region); });
+  LWindow::Draw(region);
 }
 
 void CLFWindow::AdjustContentMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
@@ -160,6 +161,14 @@ OSStatus CLFWindow::OfferMouseEvent(EventRef event) {
 OSStatus CLFWindow::HandleMouseDown(EventHandlerCallRef, EventRef event) { return OfferMouseEvent(event); }
 
 OSStatus CLFWindow::HandleMouseUp(EventHandlerCallRef, EventRef event) { return OfferMouseEvent(event); }
+
+// The class library draws the window on the update event; a drawing that fails there is shown
+// here, while the driver's own redraws hear their errors themselves.
+OSStatus CLFWindow::HandleUpdate(EventHandlerCallRef call, EventRef event) {
+  OSStatus result = noErr;
+  CatchEventError([&] { result = CallNextEventHandler(call, event); });
+  return result;
+}
 
 OSStatus CLFWindow::ClickCloseRgn(EventHandlerCallRef, EventRef event) {
   StCurResAndSetLFResFile resources;

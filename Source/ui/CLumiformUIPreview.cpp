@@ -270,12 +270,7 @@ CpreProgDiolog* CLumiformUI::CreateProgressWindow(bool showNow, bool noCancel) {
 }
 
 void CLumiformUI::CloseProgressWindow() {
-  if (LWindow* window = LWindow::FindWindowByID(CpreProgDiolog::kLayoutID)) {
-    delete window;
-    // The window that was active before the progress showed is active again: its help tags
-    // and the rulers' pointer line follow activity.
-    UDesktop::Activate();
-  }
+  if (LWindow* window = LWindow::FindWindowByID(CpreProgDiolog::kLayoutID)) delete window;
   if (mScanner) mScanner->SetScanCallbackProc(nullptr, nullptr);
 }
 
@@ -417,6 +412,9 @@ void CLumiformUI::FinishPreview(short error) {
   }
   SetDisableUI(false);
   UpdateControls();
+  // The progress window took the activation: the front window, this one, has it back now that
+  // its controls are enabled again (help tags and the rulers' pointer line follow it).
+  UDesktop::Activate();
   if (IsActive()) FlushEvents(mDownMask, 0);
 }
 
