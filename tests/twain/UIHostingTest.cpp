@@ -12,6 +12,7 @@
 #include "CarbonEvents.h"
 #include "Dialogs.h"
 #include "KoraClock.h"
+#include "LEditText.h"
 #include "LPeriodical.h"
 #include "LWindow.h"
 #include "Menus.h"
@@ -269,6 +270,16 @@ class FailingKeys : public LCommander {
  protected:
   Boolean HandleKeyPress(const EventRecord&) override { throw LException(memFullErr); }
 };
+// A field whose taking of the keys fails once armed.
+class FailingField : public LEditText {
+ public:
+  bool armed = false;
+
+ protected:
+  void BeTarget() override {
+    if (armed) throw LException(memFullErr);
+  }
+};
 class FailingRepeater : public Repeater {
  public:
   void SpendTime(const EventRecord& event) override {
@@ -277,9 +288,9 @@ class FailingRepeater : public Repeater {
   }
 };
 
-// The host's loop takes no exception: the error of a key's or an idle pass's work is shown
-// once, where the event entered the driver, and the idle timer goes on firing.
-TEST_F(UIHosting, ErrorsOfKeysAndIdleWorkAreShownAndTheLoopGoesOn) {
+// The host's loop takes no exception: the error of a key's, an activation's or an idle pass's
+// work is shown once, where the event entered the driver, and the idle timer goes on firing.
+TEST_F(UIHosting, ErrorsOfKeysActivationAndIdleWorkAreShownAndTheLoopGoesOn) {
   Bring(kTwainStateEnabled);
   KoraAlertClearLog();
   FailingKeys keys;
@@ -289,12 +300,24 @@ TEST_F(UIHosting, ErrorsOfKeysAndIdleWorkAreShownAndTheLoopGoesOn) {
   LCommander::SwitchTarget(nullptr);
   EXPECT_EQ(KoraAlertCount(), 1);
 
+  // Coming back to the host's application gives the keys back to the field on duty.
+  FailingField field;
+  LCommander::SwitchTarget(&field);
+  KoraPostAppActivation(false);
+  RunCurrentEventLoop(kEventDurationNoWait);
+  field.armed = true;
+  KoraPostAppActivation(true);
+  EXPECT_NO_THROW(RunCurrentEventLoop(kEventDurationNoWait));
+  field.armed = false;
+  LCommander::SwitchTarget(nullptr);
+  EXPECT_EQ(KoraAlertCount(), 2);
+
   FailingRepeater repeater;
   repeater.StartRepeating();
   EXPECT_NO_THROW(RunCurrentEventLoop(0.0035));  // fires at 1, 2 and 3 ms
   repeater.StopRepeating();
   EXPECT_EQ(repeater.mPasses, 3);
-  EXPECT_EQ(KoraAlertCount(), 2);
+  EXPECT_EQ(KoraAlertCount(), 3);
 }
 
 TEST_F(UIHosting, TheCloseRequestIsPostedOnceNotOnEveryPass) {
