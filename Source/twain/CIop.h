@@ -221,6 +221,7 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   void SetRegisterClass();
   void Notify(unsigned long code, void* data);
   TW_UINT16 FileXfer(char* data);  // ImageFileXfer's work; it throws
+  void IdleEntry(LTimerTask* task);  // the idle timer's: Idle, its errors shown
 
   kEProgramState mProgramState = kProgramSetUp;
   CScanner* mScanner = nullptr;

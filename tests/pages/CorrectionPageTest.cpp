@@ -19,6 +19,7 @@
 #include "CMessageSender.h"
 #include "CPageDev.h"
 #include "CPrefsWindow.h"
+#include "CScanFlow.h"
 #include "CScanner.h"
 #include "CTestScanDlog.h"
 #include "FSSpecItem.h"
@@ -177,6 +178,28 @@ TEST_F(Correction, ControlsLandInTheirCapabilities) {
   const std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], "Descreening and unsharp masking cannot be used together.");
+}
+
+// On paper descreen and dust removal exclude each other: once descreen is on, the dust menu
+// shows its off row, and the host and the scan read off too; turning descreen off again leaves
+// the three agreeing.
+TEST_F(Correction, DescreenTurnsDustRemovalOffForThePageTheHostAndTheScan) {
+  Show();
+  std::string s = kToCorrection;
+  s += "menu 128 aReD High\nexpect 0x8012 0\n";
+  s += "alert 1\nclick 128 aFDe\nexpect 0x8417 1\nexpect 0x8012 3\n";
+  ASSERT_TRUE(Play(s));
+  LPane* dust = CLumiformUI::sMainUI->FindPaneByID(FOUR_CHAR("aReD"));
+  ASSERT_NE(dust, nullptr);
+  EXPECT_EQ(dust->GetValue(), 4) << "the off row";
+  EXPECT_EQ(Retouching(), 0u) << "3 less the dust level";
+  ASSERT_TRUE(CScanFlow::GetScanFlow()->Change({kFlowScan, 0, FlowMaskOfColorMode(Cap(kCapColorMode))}));
+  SScanParam scan = {};
+  ASSERT_EQ(CIop::GetIop()->GetScanParam(&scan), 0);
+  EXPECT_EQ(scan.removeDust, 3u);
+  ASSERT_TRUE(Play("click 128 aFDe\nexpect 0x8417 0\nexpect 0x8012 3\n"));
+  EXPECT_EQ(dust->GetValue(), 4);
+  EXPECT_TRUE(dust->IsEnabled()) << "dust removal can be chosen again";
 }
 
 TEST_F(Correction, StartingWithBothFiltersOnShowsAndPostsNothing) {
@@ -514,6 +537,22 @@ TEST_F(Correction, AFailingSelfTestShowsTheDevicesTextAndClosesTheDriver) {
   // The request comes back with the pass that took the click.
   Play("click 205 Clos\n");
   EXPECT_TRUE(CloseAsked());
+}
+
+// Command-W, which the dialog's close-key attachment turns into the close command, closes it
+// as its Close button does: after a failed test the driver with it.
+TEST_F(Correction, CommandWClosesTheSelfTestDialogAsItsCloseButtonDoes) {
+  Show();
+  ASSERT_NE(CTestScanDlog::OpenTestScanDlog(nullptr), nullptr);
+  ASSERT_TRUE(Play("key cmd-w\nwait 10\n"));
+  EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
+  EXPECT_FALSE(CloseAsked());
+
+  ASSERT_NE(CTestScanDlog::OpenTestScanDlog(nullptr), nullptr);
+  KoraSim::StickMemoryBits(true, 600, 0x10);
+  ASSERT_TRUE(Play("click 205 Star\nkey cmd-w\n"));
+  EXPECT_TRUE(CloseAsked());
+  EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
 }
 
 TEST_F(Correction, ClicksMadeDuringTheTestAreDropped) {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,60 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   // Turned by 90 degrees: the same area, on its side.
   EXPECT_NEAR(images[1].info.ImageWidth, crop.info.ImageLength, 1);
   EXPECT_NEAR(images[1].info.ImageLength, crop.info.ImageWidth, 1);
+}
+
+// The pixels at which two shots of the same size differ, as (x, y).
+std::vector<std::pair<uint32_t, uint32_t>> Differences(const KoraPngPixels& a, const KoraPngPixels& b) {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  for (uint32_t y = 0; y < a.height; ++y)
+    for (uint32_t x = 0; x < a.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) out.emplace_back(x, y);
+  return out;
+}
+
+// The column and the row along which every difference lies: the horizontal ruler's pointer
+// line is a column, the vertical ruler's a row; -1 when the differences are no such pair.
+std::pair<long, long> PointerLines(const std::vector<std::pair<uint32_t, uint32_t>>& d) {
+  std::map<uint32_t, int> columns, rows;
+  for (const auto& p : d) ++columns[p.first], ++rows[p.second];
+  auto most = [](const std::map<uint32_t, int>& m) {
+    return std::max_element(m.begin(), m.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  };
+  if (d.empty()) return {-1, -1};
+  const uint32_t column = most(columns), row = most(rows);
+  for (const auto& p : d)
+    if (p.first != column && p.second != row) return {-1, -1};
+  if (columns[column] < 10 || rows[row] < 10) return {-1, -1};
+  return {long(column), long(row)};
+}
+
+// Once a preview has ended the main window is active again: help tags show, and the rulers
+// draw the pointer's line where the pointer moves over the preview.
+TEST(UISession, AfterAPreviewTagsShowAndTheRulersFollowThePointer) {
+  KoraTestRoot root;
+  ASSERT_TRUE(KoraSim::UseDefaultGlass());
+  Host host;
+  ASSERT_TRUE(host.opened);
+  const std::string script = root.Path() + "/session.txt", shots = root.Path();
+  std::ofstream(script) << "help on\nclick 128 Mode\nclick 128 tRlr\npreview\nshot before\n"
+                           "hover 128 ImgV 100 100\nwait 5\nshot first\nhover 128 ImgV 150 120\nwait 5\nshot second\n"
+                           "hover 128 Scan\nwait 70\nclose\n";
+  testing::internal::CaptureStdout();
+  const bool ok = RunUISession(&host.app, &host.source, script, [](int) { return TW_UINT16(TWRC_FAILURE); }, shots);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ok) << out;
+  EXPECT_NE(out.find("preview: done\ntag Scan "), std::string::npos) << out;
+
+  KoraPngPixels before, first, second;
+  ASSERT_TRUE(KoraReadPng(shots + "/before-128.png", 1, &before));
+  ASSERT_TRUE(KoraReadPng(shots + "/first-128.png", 1, &first));
+  ASSERT_TRUE(KoraReadPng(shots + "/second-128.png", 1, &second));
+  const auto a = PointerLines(Differences(before, first)), b = PointerLines(Differences(before, second));
+  ASSERT_NE(a.first, -1) << "no pointer lines after the first move";
+  ASSERT_NE(b.first, -1) << "no pointer lines after the second move";
+  // The lines follow the pointer: 50 view pixels right, 20 down.
+  EXPECT_EQ(b.first - a.first, 50);
+  EXPECT_EQ(b.second - a.second, 20);
 }
 
 TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
