@@ -8,9 +8,9 @@
 // labels that touch across rows (then across columns) into the smaller one. Components smaller
 // than minArea are dropped as noise. Last, a photo cut by the glass's edges is completed: walks
 // along the image's border rows and columns from near each corner read the first two labels
-// met; when the same label reaches both sides of a corner it is filled out into that corner,
-// and a label that spans the image from side to side at its bottom or right is filled out to
-// the top or the left.
+// met; when the same label reaches both sides of a corner, and lies on both right beside it, it
+// is filled out into that corner; a label that spans the image from side to side at its bottom
+// or right is filled out to the top or the left.
 #include "MC_AfterLabeling.h"
 
 #include <algorithm>
@@ -136,6 +136,23 @@ void Fill(const Image& im, int c, Toward to) {
   }
 }
 
+constexpr int kCornerReach = 10;  // as far from its corner as each corner walk starts
+
+// Whether label c lies on l within kCornerReach of its first (or its last) position.
+bool NearEnd(Line l, int c, bool last) {
+  for (int i = 0; i <= kCornerReach && i < l.n; ++i)
+    if (l[last ? l.n - 1 - i : i] == c) return true;
+  return false;
+}
+
+// A label is filled out into a corner only when it already lies on both edges next to the
+// corner, as a photo lying in the corner or cut by it does. A photo turned a few degrees that
+// touches the two edges further along has all its corners on the glass: filled, it would
+// become its upright bounding box.
+bool InCorner(Line a, bool aLast, Line b, bool bLast, int c) {
+  return c != 0 && NearEnd(a, c, aLast) && NearEnd(b, c, bLast);
+}
+
 void CompleteCorners(const Image& im) {
   const Line top = Row(im, 0), bottom = Row(im, im.h - 1), left = Column(im, 0), right = Column(im, im.w - 1);
   {  // top-left
@@ -144,13 +161,15 @@ void CompleteCorners(const Image& im) {
     if (l.first == t.second) t.first = l.first;
     if (t.first == l.first && t.first != 0) {
       const int c = t.second == l.second && t.second != 0 ? t.second : t.first;
-      Fill(im, c, Toward::Left);
-      Fill(im, c, Toward::Up);
+      if (InCorner(top, false, left, false, c)) {
+        Fill(im, c, Toward::Left);
+        Fill(im, c, Toward::Up);
+      }
     }
   }
   {  // bottom-left
     const int b = Walk(bottom, 10, 1).first, a = Walk(left, im.h - 11, -1).first;
-    if (b == a && b != 0) {
+    if (b == a && InCorner(bottom, false, left, true, b)) {
       Fill(im, b, Toward::Left);
       Fill(im, b, Toward::Down);
     }
@@ -159,16 +178,20 @@ void CompleteCorners(const Image& im) {
     const Walked t = Walk(top, im.w - 11, -1), r = Walk(right, 10, 1);
     if (t.first == r.first && t.first != 0) {
       const int c = t.second == r.second && t.second != 0 ? t.second : t.first;
-      Fill(im, c, Toward::Right);
-      Fill(im, c, Toward::Up);
+      if (InCorner(top, true, right, false, c)) {
+        Fill(im, c, Toward::Right);
+        Fill(im, c, Toward::Up);
+      }
     }
   }
   {  // bottom-right
     const Walked b = Walk(bottom, im.w - 11, -1), r = Walk(right, im.h - 11, -1);
     if (b.first == r.first && b.first != 0) {
       const int c = b.second == r.second && b.second != 0 ? b.second : b.first;
-      Fill(im, c, Toward::Right);
-      Fill(im, c, Toward::Down);
+      if (InCorner(bottom, true, right, true, c)) {
+        Fill(im, c, Toward::Right);
+        Fill(im, c, Toward::Down);
+      }
     }
   }
   {  // a band across the bottom

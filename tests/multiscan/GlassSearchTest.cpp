@@ -1,7 +1,8 @@
 // The documents found on the scanned glass, end to end through the session and the simulated
 // scanner: a host without the user interface takes one transfer per photo of the shipped glass,
-// each upright and trimmed; the wizard's run searches inside its command and waits; an empty
-// glass and a page of text are taken whole or cancel the run.
+// each upright and trimmed, also when the photos are pushed into the corners; the wizard's run
+// searches inside its command and waits; an empty glass and a page of text are taken whole or
+// cancel the run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CornerGlass.h"
 #include "MultiRun.h"
 #include "PhotoChecks.h"
 #include "PhotoGlass.h"
@@ -84,6 +86,39 @@ TEST_F(GlassRun, AHostWithoutTheInterfaceTakesEachPhotoUprightAndTrimmedInTheirO
     EXPECT_FALSE(FileExists(documentFile));
     EXPECT_EQ(Cap(kCapMultiScan), 0u);
     EXPECT_EQ(CCapMgr::GetCapValue(ICAP_XRESOLUTION, TWTY_UINT32), c.dpi) << "the host's settings back";
+    TearDown();
+    SetUp();
+  }
+}
+
+// Four 3 x 4 inch photos pushed into the four corners of the bed, each turned 5 or 10 degrees
+// one way or the other: the host takes each at its own size, upright with its marker top-left,
+// where a photo touching two edges used to come as its upright bounding box (545 x 666 pixels).
+TEST_F(GlassRun, PhotosPushedIntoTheCornersComeUprightAtTheirOwnSize) {
+  const double angles[2][4] = {{-10, 10, 5, -5}, {5, -5, -10, 10}};  // top-left, top-right, bottom-left, -right
+  for (const auto& set : angles) {
+    PhotoGlassSpec spec;
+    spec.dpi = 150;
+    spec.width = 216.1 / 25.4, spec.height = 297 / 25.4;  // the bed
+    for (int i = 0; i < 4; ++i) spec.photos.push_back(InCorner(spec, EGlassCorner(i), 3, 4, set[i], UInt32(20 + i)));
+    Glass(spec);
+    ASSERT_NO_FATAL_FAILURE(UpWithoutUI(150, true, -1));
+    const std::vector<Taken> taken = TakeAll();
+    ASSERT_EQ(taken.size(), 4u);
+    for (size_t i = 0; i < taken.size(); ++i) {
+      SCOPED_TRACE("photo " + std::to_string(i + 1));
+      const Taken& t = taken[i];
+      EXPECT_EQ(t.rc, TWRC_XFERDONE);
+      // 450 x 600 pixels within 2%.
+      EXPECT_NEAR(t.info.ImageWidth, 3 * 150, 9);
+      EXPECT_NEAR(t.info.ImageLength, 4 * 150, 12);
+      const double at = kMarkerInch * 150;
+      double mx = 0, my = 0;
+      ASSERT_TRUE(FindMarker(t, at, at, mx, my)) << "the marker top-left";
+      // Against the glass's edge the trimming finds no lid beyond the photo: within 5 pixels.
+      EXPECT_NEAR(mx, at, 5.0);
+      EXPECT_NEAR(my, at, 5.0);
+    }
     TearDown();
     SetUp();
   }
@@ -233,6 +268,43 @@ TEST_F(GlassRun, OneImageOfAPageWithPicturesIsTheirArea) {
     }
     EXPECT_EQ(KoraAlertCount(), 0);
     if (!spyFile.empty()) ::unlink(spyFile.c_str());
+    TearDown();
+    SetUp();
+  }
+}
+
+// A white page of text beside two photos: the search sees the page as lid and its letters as
+// specks, so a host taking the documents one by one gets the two photos, and one that wants a
+// single image the area of both photos; the page is never handed over (the README says so).
+TEST_F(GlassRun, AWhitePageAmongPhotosIsNotHandedOver) {
+  PhotoGlassSpec spec;
+  spec.dpi = 150;
+  GlassText page;
+  page.left = 0.4, page.top = 0.5, page.width = 4.5, page.height = 6.5;
+  spec.texts = {page};
+  GlassPhoto a, b;
+  a.width = 3, a.height = 2.5, a.centreX = 6.6, a.centreY = 2.0, a.seed = 7;
+  b.width = 3, b.height = 3.5, b.centreX = 6.2, b.centreY = 7.5, b.angle = 6, b.seed = 9;
+  spec.photos = {a, b};
+  const PhotoGlass g = MakePhotoGlass(spec);
+  const Inches box = BoxOf(g);
+  for (SInt32 count : {-1, 1}) {
+    SCOPED_TRACE("transfer count " + std::to_string(count));
+    Glass(spec);
+    ASSERT_NO_FATAL_FAILURE(UpWithoutUI(150, true, count));
+    const std::vector<Taken> taken = TakeAll();
+    if (count == 1) {
+      ASSERT_EQ(taken.size(), 1u);
+      EXPECT_NEAR(taken[0].info.ImageWidth, (box.r - box.l) * 150, 4);
+      EXPECT_NEAR(taken[0].info.ImageLength, (box.b - box.t) * 150, 4);
+    } else {
+      ASSERT_EQ(taken.size(), 2u);
+      for (size_t i = 0; i < 2; ++i) {
+        const GlassPhoto& photo = spec.photos[i];
+        EXPECT_NEAR(taken[i].info.ImageWidth, photo.width * 150, photo.width * 3);
+        EXPECT_NEAR(taken[i].info.ImageLength, photo.height * 150, photo.height * 3);
+      }
+    }
     TearDown();
     SetUp();
   }

@@ -2,7 +2,7 @@
 // parameter file: the photos are found in the raster order of their first pixels with their
 // corners where the generator put them; the edge glasses of the search (nothing on the glass,
 // too many objects, a photo in the glass's dark corner, a photo on top of another, a photo
-// turned past π/8) and its failures.
+// turned past π/8, turned photos pushed into each corner) and its failures.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "CornerGlass.h"
+#include "MC_AdjustImage.h"
 #include "MacMemory.h"
 #include "SearchFixture.h"
+#include "kNewPtr.h"
 
 namespace {
 
@@ -119,6 +122,36 @@ TEST(PhotoSearch, FindsThePhotosOnGeneratedGlasses) {
     EXPECT_NEAR(all.x1, x1, kTolerance);
     EXPECT_NEAR(all.y1, y1, kTolerance);
   }
+}
+
+// A photo turned a few degrees and pushed into a corner touches both edges there away from the
+// corner itself: its corners are found where they lie, and the deskew cuts it out at its own
+// size, not as its upright bounding box (3.65 x 4.46 inches for 3 x 4 inches at 10 degrees).
+TEST(PhotoSearch, APhotoPushedIntoACornerKeepsItsCornersAndItsSize) {
+  const EGlassCorner corners[] = {EGlassCorner::TopLeft, EGlassCorner::TopRight, EGlassCorner::BottomLeft,
+                                  EGlassCorner::BottomRight};
+  for (EGlassCorner corner : corners)
+    for (double angle : {-10.0, -5.0, 5.0, 10.0}) {
+      SCOPED_TRACE(std::string(CornerName(corner)) + " at " + std::to_string(int(angle)) + " degrees");
+      mc::LoadShippedParam();
+      PhotoGlassSpec spec;
+      spec.dpi = 150;
+      spec.photos = {InCorner(spec, corner, 3, 4, angle, 5)};
+      const PhotoGlass glass = MakePhotoGlass(spec);
+      Prescan scan = AsScanned(glass, 24);
+      MC_SEARCH_RESULT result{};
+      ASSERT_EQ(MC_SearchOnImage(&scan.info, scan.pixels.data(), &result), 0);
+      ASSERT_EQ(result.count, 2);
+      const double scale = double(glass.dpi) / param.BasisResolution;
+      EXPECT_TRUE(CornersNear(result.info[1], mc::InWorkPixels(glass.photos[0], scale), kTolerance));
+      MC_IMAGE_INFO photo{};
+      void* pixels = nullptr;
+      ASSERT_EQ(MC_AdjustImage(&scan.info, scan.pixels.data(), &result.info[1], &photo, &pixels, 1), 0);
+      kDisposePtr(static_cast<char*>(pixels));
+      // 450 x 600 pixels within 2%.
+      EXPECT_NEAR(photo.width, 3 * 150, 9);
+      EXPECT_NEAR(photo.height, 4 * 150, 12);
+    }
 }
 
 class PhotoSearchFailure : public ::testing::Test {

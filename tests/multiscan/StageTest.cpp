@@ -1,11 +1,14 @@
 // Stages of the photo search where the whole search would hide a fault: the dark-edge walks,
 // block sums of many pixels, the in-place smoothing of the mask, the corner completion on a
-// tiny image, the anchor corner's tie, the collision test's boundary and the measures.
+// tiny image and of labels that do or do not lie in a corner, the anchor corner's tie, the
+// collision test's boundary and the measures.
 #include <gtest/gtest.h>
 
-#include <vector>
-
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "MC_AfterLabeling.h"
 #include "MC_Measure.h"
@@ -162,6 +165,42 @@ TEST(SearchStages, CornerCompletionOnAnImageUnderElevenPixelsStaysInside) {
   // last column, a band down the glass, and is filled out to the left edge.
   for (int i = 0; i < 30; ++i) EXPECT_EQ(labels[i], 1) << i;
   kDisposePtr(reinterpret_cast<char*>(labels));
+}
+
+// In every corner of a 50 x 50 image, the same label seen from that corner: a block with a
+// 3-pixel notch at the corner lies in it and is filled out into it; a diamond that touches both
+// edges 20 pixels from the corner, as a turned photo does, is left as it is.
+TEST(SearchStages, CornerCompletionFillsOnlyALabelLyingInTheCorner) {
+  const int n = 50;
+  auto notched = [](int x, int y) { return x <= 20 && y <= 20 && (x >= 3 || y >= 3); };
+  auto diamond = [](int x, int y) { return std::abs(x - 20) + std::abs(y - 20) <= 20; };
+  struct Case {
+    const char* what;
+    bool (*inside)(int, int);
+    bool cornerFilled;
+  };
+  const Case cases[] = {{"a notched block", notched, true}, {"a diamond", diamond, false}};
+  for (const Case& c : cases)
+    for (int corner = 0; corner < 4; ++corner) {
+      SCOPED_TRACE(std::string(c.what) + " in corner " + std::to_string(corner));
+      const bool mirrorX = corner & 1, mirrorY = corner & 2;
+      MC_IMAGE_INFO work{};
+      work.width = work.height = n, work.bitsPerPixel = 48;
+      auto* labels = reinterpret_cast<int*>(kNewPtr(n * n * sizeof(int)));
+      ASSERT_NE(labels, nullptr);
+      std::vector<int> want(n * n);
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          const int u = mirrorX ? n - 1 - x : x, v = mirrorY ? n - 1 - y : y;
+          labels[y * n + x] = c.inside(u, v) ? 1 : 0;
+          want[size_t(y) * n + x] = c.inside(u, v) || (c.cornerFilled && u <= 20 && v <= 20) ? 1 : 0;
+        }
+      int count = 2;
+      ASSERT_EQ(AfterLabelingProcess(&work, labels, count, 1), 0);
+      EXPECT_EQ(count, 2);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), labels));
+      kDisposePtr(reinterpret_cast<char*>(labels));
+    }
 }
 
 TEST(SearchStages, Measures) {
