@@ -53,7 +53,7 @@ constexpr UInt32 kCapAutoTone = 0x8010, kCapSixteenBit = 0x8025, kCapKeptResolut
 constexpr PaneIDT kColorMode = FOUR_CHAR("aCMd"), kPaperSize = FOUR_CHAR("aPSz"), kResolution = FOUR_CHAR("aRes"),
                   kCustomRes = FOUR_CHAR("aCRs"), kUnit = FOUR_CHAR("aUnt"), kScale = FOUR_CHAR("aSca"),
                   kScaleArrows = FOUR_CHAR("arSc"), kInWidth = FOUR_CHAR("aWid"), kInHeight = FOUR_CHAR("aHei"),
-                  kOutWidth = FOUR_CHAR("aWiS"), kOutHeight = FOUR_CHAR("aHeS"), kKeepProportions = FOUR_CHAR("KPro");
+                  kOutWidth = FOUR_CHAR("aWiS"), kOutHeight = FOUR_CHAR("aHeS");
 
 constexpr short kResolutionError = -20009, kSizeError = -20011, kScaleError = -20012, kPaperQuestion = -20016,
                 kMultiCropResolutionError = -20026;

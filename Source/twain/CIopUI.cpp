@@ -316,6 +316,8 @@ void CIop::Idle(LTimerTask*) {
       main->Select();
       if (!main->IsVisible()) main->Show();
       if (!main->IsEnabled()) main->Enable();
+      // In front again after the progress window: drawn active, with its controls as they are.
+      main->Activate();
       if (tpm::IsPermitted(kAskHostResFileFirst, nullptr)) {
         for (WindowRef w = GetNextWindow(main->GetMacWindow()); w; w = GetNextWindow(w)) {
           if (ClassOf(w) != kDocumentWindowClass) continue;

@@ -634,7 +634,7 @@ class FolderChoice : public Correction {
     if (mLayouts != -1) CloseResFile(mLayouts);
     Correction::TearDown();
   }
-  void Setup(const FSSpec& folder) {
+  void ShowFolder(const FSSpec& folder) {
     SPrefsData r = {};
     r.tempFolder = folder;
     mWindow->Setup(r);
@@ -651,7 +651,7 @@ TEST_F(FolderChoice, AWritableFolderIsTakenAndAnUnwritableOneRefused) {
   KoraVolumeInfo readOnly = {};
   readOnly.readOnly = true;
   KoraFilesAddVolume(locked.c_str(), &readOnly);
-  Setup(Folder(first));
+  ShowFolder(Folder(first));
   EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), first);
   ASSERT_TRUE(Play("nav-folder " + second + "\nclick 1400 TmpB\n"));
   EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), second);
@@ -672,7 +672,7 @@ TEST_F(FolderChoice, ALongPathIsShortenedInTheMiddle) {
   ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
   deep += "/and-one-more-level-below";
   ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
-  Setup(Folder(deep));
+  ShowFolder(Folder(deep));
   const std::string shown = Caption();
   EXPECT_LT(shown.size(), deep.size());
   EXPECT_EQ(shown.compare(0, 5, "Kora:"), 0) << shown;
@@ -681,7 +681,7 @@ TEST_F(FolderChoice, ALongPathIsShortenedInTheMiddle) {
   const std::string shortOne = mRoot.Path("S");
   ASSERT_EQ(mkdir(shortOne.c_str(), 0755), 0);
   FSSpec plain = Folder("/");
-  Setup(plain);
+  ShowFolder(plain);
   EXPECT_EQ(Caption(), "Kora");
 }
 
@@ -690,14 +690,14 @@ TEST_F(FolderChoice, AFolderThatWentAwayIsShownAsTheDefaultFolder) {
   ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
   const FSSpec folder = Folder(gone);
   rmdir(gone.c_str());
-  Setup(folder);
+  ShowFolder(folder);
   EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), mRoot.Path("User/Library/Preferences/Kora 60"));
   const std::string shown = Caption();
   EXPECT_EQ(shown.substr(shown.size() - 7), "Kora 60") << shown;
 }
 
 TEST_F(FolderChoice, AFolderWithoutANameOpensTheChooserWithoutADefaultLocation) {
-  Setup(FSSpec{});
+  ShowFolder(FSSpec{});
   ASSERT_TRUE(Play("nav-cancel\nclick 1400 TmpB\n"));
   KoraNavRecord shown;
   ASSERT_TRUE(KoraNavGet(KoraNavCount() - 1, &shown));

@@ -355,15 +355,23 @@ class ShownSession {
   ~ShownSession() {
     DSM_Entry(&mHost->app, &mHost->source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&mUI));
   }
-  // Whether every command did what it says; what the host printed is kept.
-  bool Play(const std::string& commands) {
+  // Whether every command did what it says; what the host printed is kept. A scan takes its
+  // image as a native picture when asked to.
+  bool Play(const std::string& commands, bool scans = false) {
     TW_IDENTITY* app = &mHost->app;
     TW_IDENTITY* source = &mHost->source;
     const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
       return DSM_Entry(app, source, group, data, message, param);
     };
+    const SUITransfer native = [app, source](int) {
+      TW_HANDLE picture = nullptr;
+      const TW_UINT16 rc =
+          DSM_Entry(app, source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&picture));
+      if (picture) DisposeHandle(reinterpret_cast<Handle>(picture));
+      return rc;
+    };
     testing::internal::CaptureStdout();
-    const bool ok = mShown && PlayUIScript(entry, commands, SUITransfer(), mRoot.Path());
+    const bool ok = mShown && PlayUIScript(entry, commands, scans ? native : SUITransfer(), mRoot.Path());
     printed = testing::internal::GetCapturedStdout();
     return ok;
   }
@@ -467,6 +475,19 @@ TEST(UISession, TheWindowReopensInItsModeWithItsRulers) {
                                  "pane 128 tRlr value 1"),
             std::string::npos)
       << session.printed;
+}
+
+// After a scan from the window the controller gives the window back as it was before: active,
+// enabled, and drawn so, pixel for pixel.
+TEST(UISession, AfterAScanTheWindowIsBackActiveAndEnabled) {
+  ShownSession session(1);
+  ASSERT_TRUE(session.Play("shot before\nscan\npane 128 SScn\nshot after\nclose\n", true)) << session.printed;
+  EXPECT_NE(session.printed.find("pane 128 SScn value 0 text \"Scan\" enabled 1 visible 1"), std::string::npos)
+      << session.printed;
+  KoraPngPixels before, after;
+  ASSERT_TRUE(KoraReadPng(session.Shot("before"), 3, &before));
+  ASSERT_TRUE(KoraReadPng(session.Shot("after"), 3, &after));
+  EXPECT_TRUE(before.width == after.width && before.height == after.height && before.samples == after.samples);
 }
 
 }  // namespace
