@@ -203,11 +203,31 @@ TEST_F(FirstStage, TheCharacterSizeFollowsTheLargerMeanUnlessTheRatioIsAboveOneP
   }
 }
 
+// Automatic: the stage runs as both directions and ends with the page test's direction; a
+// page the test cannot decide (here an empty one) ends horizontal.
 TEST_F(FirstStage, AnAutomaticDocumentTypeEndsDecided) {
-  Image({"###", "###"});
-  DOCUMENT_T = 3;
-  Stage();
-  EXPECT_LE(DOCUMENT_T, 2);
+  struct Case {
+    const char* what;
+    int w, h, marks, documentType;
+  } cases[] = {
+      {"nothing to decide on", 0, 0, 0, 0},
+      {"tall strokes only", 10, 44, 120, 1},  // C_SIZE 10: 10 <= w < 20 and h > 4 w
+      {"wide strokes only", 44, 10, 120, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    int across = 12, pitchX = c.w + 6, pitchY = c.h + 6;
+    uint8_t** image = Blank(across * pitchX + 60, (c.marks / across + 1) * pitchY + 40);
+    for (int i = 0; i < c.marks; ++i)
+      for (int y = 0; y < c.h; ++y)
+        for (int x = 0; x < c.w; ++x) image[2 + (i / across) * pitchY + y][2 + (i % across) * pitchX + x] = 1;
+    DOCUMENT_T = 3;
+    rectblock* root = Stage();
+    EXPECT_EQ(root->textCount, c.marks);
+    EXPECT_EQ(DOCUMENT_T, c.documentType);
+    TearDown();
+  }
 }
 
 TEST_F(FirstStage, TooManyComponentsEndTheAnalysisUnlessTheLargestAreKept) {
