@@ -5,6 +5,7 @@
 
 #include "Appearance.h"
 #include "LStream.h"
+#include "LTabGroup.h"
 #include "MacMemory.h"
 #include "UDrawingState.h"
 #include "UGAColorRamp.h"
@@ -131,6 +132,7 @@ Boolean LEditText::HandleKeyPress(const EventRecord& event) {
 void LEditText::TabToNextField(bool backwards) {
   LCommander* super = GetSuperCommander();
   if (!super) return;
+  if (auto* group = dynamic_cast<LTabGroup*>(super)) return group->RotateTarget(backwards);
   std::vector<LEditText*> fields;
   for (LCommander* c : super->GetSubCommanders())
     if (auto* f = dynamic_cast<LEditText*>(c); f && (f == this || (f->IsEnabled() && f->IsVisible()))) fields.push_back(f);
