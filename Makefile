@@ -35,7 +35,7 @@ test: deps
 # Benchmarks, in a plain optimised build.
 bench: deps
 	@tools/setup-deps.sh --bench $(if $(SUFFIX),--clang)
-	cmake -S . -B build/bench$(SUFFIX) -G Ninja $(CONFIGURE) -DCMAKE_BUILD_TYPE=Release -DKORA_TESTS=OFF -DKORA_BENCH=ON
+	cmake -S . -B build/bench$(SUFFIX) -G Ninja $(CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORA_TESTS=OFF -DKORA_BENCH=ON
 	cmake --build build/bench$(SUFFIX) -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh build/bench$(SUFFIX); fi
 

@@ -30,11 +30,11 @@ class KoraSummaryReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%s\n", mTitle.c_str());
-    std::printf("%-28s %10s   %s\n", "case", "kora", "peers (kora's ratio to each)");
+    std::printf("%-40s %10s   %s\n", "case", "kora", "peers (kora's ratio to each)");
     for (const auto& [key, rates] : mRates) {
       auto ours = rates.find("kora");
       if (ours == rates.end()) continue;
-      std::printf("%-28s %10.2f  ", key.c_str(), ours->second);
+      std::printf("%-40s %10.2f  ", key.c_str(), ours->second);
       for (const auto& [peer, rate] : rates) {
         if (peer == "kora") continue;
         std::printf(" %s %.2f (x%.3f)", peer.c_str(), rate, ours->second / rate);
@@ -42,6 +42,9 @@ class KoraSummaryReporter : public benchmark::ConsoleReporter {
       std::printf("\n");
     }
   }
+
+ protected:
+  const std::map<std::string, std::map<std::string, double>>& Rates() const { return mRates; }
 
  private:
   std::string mTitle;
@@ -70,4 +73,35 @@ class KoraTimeReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> mTimes;
   std::set<std::string> mMedian;
+};
+
+// For benchmarks named "case/input/peer": a line a case and input with our figure (peer
+// "kora") and our ratio to each peer, then a line a case with our worst ratio to each peer over
+// its inputs, and the input it came from: the figure a case is judged by.
+class KoraWorstReporter : public KoraSummaryReporter {
+ public:
+  explicit KoraWorstReporter(std::string title) : KoraSummaryReporter(std::move(title)) {}
+
+  void Finalize() override {
+    KoraSummaryReporter::Finalize();
+    std::map<std::string, std::map<std::string, std::pair<double, std::string>>> worst;
+    for (const auto& [key, rates] : Rates()) {
+      const size_t slash = key.find('/');
+      if (slash == std::string::npos) continue;
+      auto ours = rates.find("kora");
+      if (ours == rates.end()) continue;
+      for (const auto& [peer, rate] : rates) {
+        if (peer == "kora" || peer.rfind("kora", 0) == 0) continue;
+        auto& w = worst[key.substr(0, slash)][peer];
+        const double ratio = ours->second / rate;
+        if (w.second.empty() || ratio < w.first) w = {ratio, key.substr(slash + 1)};
+      }
+    }
+    std::printf("\nworst over the inputs (kora's ratio to the peer, and its input)\n");
+    for (const auto& [name, peers] : worst) {
+      std::printf("%-28s", name.c_str());
+      for (const auto& [peer, w] : peers) std::printf("  %s x%.3f (%s)", peer.c_str(), w.first, w.second.c_str());
+      std::printf("\n");
+    }
+  }
 };

@@ -1,10 +1,12 @@
 // Dust removal (photo variant, radius 2.5 and 8) and the grain filter (weighted mean of radius
-// 8, median of radius 16) on a strip of a 600 dpi A4 page, 4960 x 1024 pixels at 48 bits per
-// pixel, sent as the scan thread sends it: dust removal in bands of 128 lines, the grain filter
-// line by line. Beside them, on the same pixels, OpenCV's medianBlur (16-bit only up to a 5 x 5
-// window, so the larger windows run on the 8-bit high bytes) and its box and Gaussian blurs of
-// the same radius. Everything runs on one thread; figures are megapixels a second, and the
-// summary gives our ratio to each peer.
+// 8, median of radius 16) on strips of a 600 dpi page, 4960 x 1024 pixels at 48 bits per pixel
+// (the inputs of BenchPages.h: smooth shading, scanned photographs, the same with grain and
+// dust at two strengths), sent as the scan thread sends them: dust removal in bands of 128
+// lines, the grain filter line by line. Beside them, on the same pixels, OpenCV's medianBlur
+// (16-bit only up to a 5 x 5 window, so the larger windows run on the 8-bit high bytes).
+// Everything runs on one thread but the team cases; figures are megapixels a second, and the
+// summary gives our ratio to each peer and the worst over the inputs. Before anything is
+// timed, every fast output (and the team's) is compared with the plain kernels' on every input.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPages.h"
 #include "BenchSummary.h"
 #include "FilterTeam.h"
 #include "ParamFileWriter.h"
@@ -23,37 +26,18 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 4960;
-constexpr uint32_t kLines = 1024;
+using BenchPages::kLines;
+using BenchPages::kWidth;
 constexpr uint32_t kBand = 128;
 constexpr uint32_t kDpi = 600;
 constexpr size_t kRowBytes = size_t(kWidth) * 6;
 const char kModel[] = "RT-51300K       ";
 
-// A scanned photo: smooth shading, fine grain, and a dust speck every few hundred pixels.
-const std::vector<uint16_t>& Page() {
-  static std::vector<uint16_t> page;
-  if (!page.empty()) return page;
-  page.resize(size_t(kWidth) * kLines * 3);
-  uint32_t noise = 2024;
-  for (uint32_t y = 0; y < kLines; ++y) {
-    for (uint32_t x = 0; x < kWidth; ++x) {
-      const bool speck = (x * 7 + y * 13) % 389 == 0;
-      for (int c = 0; c < 3; ++c) {
-        noise = noise * 1664525u + 1013904223u;
-        uint32_t v = 12000 + x * 30000 / kWidth + y * 15000 / kLines + c * 4000 + (noise >> 21);
-        if (speck) v = 2000;
-        page[(size_t(y) * kWidth + x) * 3 + c] = uint16_t(v);
-      }
-    }
-  }
-  return page;
-}
-
-const cv::Mat& Page8() {
-  static cv::Mat page8;
+const cv::Mat& Page8(const std::string& input) {
+  static std::map<std::string, cv::Mat> pages;
+  cv::Mat& page8 = pages[input];
   if (page8.empty()) {
-    cv::Mat page16(int(kLines), int(kWidth), CV_16UC3, const_cast<uint16_t*>(Page().data()));
+    cv::Mat page16(int(kLines), int(kWidth), CV_16UC3, const_cast<uint16_t*>(BenchPages::Page48(input).data()));
     page16.convertTo(page8, CV_8UC3, 1.0 / 256.0);
   }
   return page8;
@@ -123,91 +107,123 @@ std::vector<uint8_t>& ParamFile() {
   return file;
 }
 
+size_t OutputBytes() { return size_t(kLines + 64) * kRowBytes; }
+
 std::vector<uint8_t>& Output() {
-  static std::vector<uint8_t> out(size_t(kLines + 64) * kRowBytes, 1);
+  static std::vector<uint8_t> out(OutputBytes(), 1);
   return out;
 }
 
 void Finish(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kLines); }
 
-// threads: 1, or 0 for a team of the machine's, lent for each band as the band object lends it.
-void Dust(benchmark::State& state, uint16_t level, bool plain = false, unsigned threads = 1) {
-  Prim2UsePlainKernels(plain);
+// The whole strip through dust removal into out; threads: 1, or 0 for a team of the machine's,
+// lent for each band as the band object lends it. False when the filter refuses.
+bool DustPass(const uint8_t* page, uint16_t level, unsigned threads, uint8_t* out) {
   std::vector<uint8_t>& param = ParamFile();
-  const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
   uint32_t extra = 0;
-  if (Prim2BandHeight(&extra, kDpi, kDpi, level, 0x3000, kModel, param.data(), uint32_t(param.size()))) {
-    state.SkipWithError("Prim2BandHeight failed");
-    return;
+  if (Prim2BandHeight(&extra, kDpi, kDpi, level, 0x3000, kModel, param.data(), uint32_t(param.size()))) return false;
+  static std::vector<uint8_t> band;
+  band.resize(size_t(kBand + extra) * kRowBytes);
+  size_t written = 0;
+  for (uint32_t y = 0; y < kLines; y += kBand) {
+    const uint16_t flags = uint16_t((y == 0 ? 1 : 0) | (y + kBand >= kLines ? 2 : 0));
+    tagPRIM2_IMAGE_INFO src = {kWidth, uint32_t(kRowBytes), kBand, 0, 0xFFFFFFFF, kDpi, kDpi, 48, flags}, dst = {};
+    StFilterTeam team(threads);
+    if (Prim2Execute(&dst, band.data(), &src, const_cast<uint8_t*>(page + y * kRowBytes), level, 0x3000, kModel,
+                     param.data(), uint32_t(param.size())))
+      return false;
+    std::memcpy(out + written, band.data(), dst.lines * kRowBytes);
+    written += dst.lines * kRowBytes;
   }
-  std::vector<uint8_t> band(size_t(kBand + extra) * kRowBytes);
-  uint8_t* out = Output().data();
-  for (auto _ : state) {
-    size_t written = 0;
-    for (uint32_t y = 0; y < kLines; y += kBand) {
-      const uint16_t flags = uint16_t((y == 0 ? 1 : 0) | (y + kBand >= kLines ? 2 : 0));
-      tagPRIM2_IMAGE_INFO src = {kWidth, uint32_t(kRowBytes), kBand, 0, 0xFFFFFFFF, kDpi, kDpi, 48, flags}, dst = {};
-      StFilterTeam team(threads);
-      if (Prim2Execute(&dst, band.data(), &src, const_cast<uint8_t*>(page + y * kRowBytes), level, 0x3000, kModel,
-                       param.data(), uint32_t(param.size()))) {
-        state.SkipWithError("Prim2Execute failed");
-        return;
-      }
-      std::memcpy(out + written, band.data(), dst.lines * kRowBytes);
-      written += dst.lines * kRowBytes;
+  return true;
+}
+
+// The whole strip through the grain filter into out, line by line, a team lent for each band
+// of 128 lines.
+bool GrainPass(const uint8_t* page, unsigned threads, uint8_t* out) {
+  std::vector<uint8_t>& param = ParamFile();
+  const uint16_t selector[3] = {0, 0, 0x3000};
+  const tagVEXAG_IMAGE_INFO image = {kWidth, kLines, kDpi, kDpi, 3, 16};
+  tagVEXAG_LINE_INFO line = {};
+  if (VexaGInit(param.data(), uint32_t(param.size()), kModel, selector, &image, 0, &line)) return false;
+  uint32_t sent = 0, received = 0;
+  std::unique_ptr<StFilterTeam> team;
+  bool ok = true;
+  for (uint32_t calls = 0; received < kLines && ok; ++calls) {
+    if (calls % kBand == 0) {
+      team.reset();
+      team = std::make_unique<StFilterTeam>(threads);
     }
-    benchmark::DoNotOptimize(out[0]);
+    if (line.inputLine) std::memcpy(line.inputLine, page + size_t(sent++) * kRowBytes, kRowBytes);
+    line.outputLine = out + size_t(received) * kRowBytes;
+    ok = VexaGLine(&line) == 0;
+    received += line.outputReady;
   }
-  Prim2UsePlainKernels(false);
+  team.reset();
+  VexaGEnd();
+  return ok;
+}
+
+void Dust(benchmark::State& state, const std::string& input, uint16_t level, unsigned threads) {
+  const uint8_t* page = BenchPages::Bytes48(input);
+  for (auto _ : state) {
+    if (!DustPass(page, level, threads, Output().data())) {
+      state.SkipWithError("dust removal refused the strip");
+      return;
+    }
+    benchmark::DoNotOptimize(Output()[0]);
+  }
   Finish(state);
 }
 
-// plain: the kernels that define the output; threads: 1, or 0 for a team of the machine's,
-// lent for each band of lines as the band object lends it.
-void Grain(benchmark::State& state, bool plain, unsigned threads) {
-  VexaGUsePlainKernels(plain);
-  std::vector<uint8_t>& param = ParamFile();
-  const uint8_t* page = reinterpret_cast<const uint8_t*>(Page().data());
-  uint8_t* out = Output().data();
-  const uint16_t selector[3] = {0, 0, 0x3000};
-  const tagVEXAG_IMAGE_INFO image = {kWidth, kLines, kDpi, kDpi, 3, 16};
+void Grain(benchmark::State& state, const std::string& input, unsigned threads) {
+  const uint8_t* page = BenchPages::Bytes48(input);
   for (auto _ : state) {
-    tagVEXAG_LINE_INFO line = {};
-    if (VexaGInit(param.data(), uint32_t(param.size()), kModel, selector, &image, 0, &line)) {
-      state.SkipWithError("VexaGInit failed");
+    if (!GrainPass(page, threads, Output().data())) {
+      state.SkipWithError("the grain filter refused the strip");
       return;
     }
-    uint32_t sent = 0, received = 0;
-    std::unique_ptr<StFilterTeam> team;
-    for (uint32_t calls = 0; received < kLines; ++calls) {
-      if (calls % kBand == 0) {
-        team.reset();
-        team = std::make_unique<StFilterTeam>(threads);
-      }
-      if (line.inputLine) std::memcpy(line.inputLine, page + size_t(sent++) * kRowBytes, kRowBytes);
-      line.outputLine = out + size_t(received) * kRowBytes;
-      if (VexaGLine(&line)) {
-        state.SkipWithError("VexaGLine failed");
-        break;
-      }
-      received += line.outputReady;
-    }
-    team.reset();
-    VexaGEnd();
-    benchmark::DoNotOptimize(out[0]);
+    benchmark::DoNotOptimize(Output()[0]);
   }
-  VexaGUsePlainKernels(false);
   Finish(state);
+}
+
+// The fast kernels, alone and with a team, against the plain ones on every input.
+void CheckFastIsPlain() {
+  std::vector<uint8_t> plain(OutputBytes()), fast(OutputBytes());
+  for (const std::string& input : BenchPages::Names(false)) {
+    const uint8_t* page = BenchPages::Bytes48(input);
+    for (uint16_t level : {0, 1}) {
+      const std::string what = "dust removal level " + std::to_string(level) + " on " + input;
+      Prim2UsePlainKernels(true);
+      const bool refused = !DustPass(page, level, 1, plain.data());
+      Prim2UsePlainKernels(false);
+      if (refused) BenchPages::Fail(what + ": refused");
+      for (unsigned threads : {1u, 0u}) {
+        if (!DustPass(page, level, threads, fast.data())) BenchPages::Fail(what + ": refused");
+        BenchPages::CheckSame(what + (threads ? "" : ", a team"), fast, plain);
+      }
+    }
+    const std::string what = "grain filter on " + input;
+    VexaGUsePlainKernels(true);
+    const bool refused = !GrainPass(page, 1, plain.data());
+    VexaGUsePlainKernels(false);
+    if (refused) BenchPages::Fail(what + ": refused");
+    for (unsigned threads : {1u, 0u}) {
+      if (!GrainPass(page, threads, fast.data())) BenchPages::Fail(what + ": refused");
+      BenchPages::CheckSame(what + (threads ? "" : ", a team"), fast, plain);
+    }
+  }
 }
 
 enum Peer { kMedian, kBox, kGauss };
 
-void OpenCV(benchmark::State& state, Peer peer, int radius) {
-  cv::Mat page16(int(kLines), int(kWidth), CV_16UC3, const_cast<uint16_t*>(Page().data()));
+void OpenCV(benchmark::State& state, const std::string& input, Peer peer, int radius) {
+  cv::Mat page16(int(kLines), int(kWidth), CV_16UC3, const_cast<uint16_t*>(BenchPages::Page48(input).data()));
   const int size = 2 * radius + 1;
   // medianBlur takes 16-bit samples only for windows up to 5 x 5.
   const bool narrow = peer == kMedian && size > 5;
-  const cv::Mat& src = narrow ? Page8() : page16;
+  const cv::Mat& src = narrow ? Page8(input) : page16;
   cv::Mat dst(src.size(), src.type(), Output().data());
   for (auto _ : state) {
     if (peer == kMedian)
@@ -225,36 +241,33 @@ void Register() {
   auto add = [](const std::string& name, auto fn) {
     benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
   };
-  add("dust_photo_r2.5/kora", [](benchmark::State& s) { Dust(s, 0); });
-  add("dust_photo_r2.5/kora_plain", [](benchmark::State& s) { Dust(s, 0, true); });
-  add("dust_photo_r2.5/opencv_median5", [](benchmark::State& s) { OpenCV(s, kMedian, 2); });
-  add("dust_photo_r2.5/opencv_box5", [](benchmark::State& s) { OpenCV(s, kBox, 2); });
-  add("dust_photo_r2.5/opencv_gauss5", [](benchmark::State& s) { OpenCV(s, kGauss, 2); });
-  add("dust_photo_r8/kora", [](benchmark::State& s) { Dust(s, 1); });
-  add("dust_photo_r8/kora_plain", [](benchmark::State& s) { Dust(s, 1, true); });
-  add("dust_photo_r8/opencv_median17_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 8); });
-  add("dust_photo_r8/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
-  add("dust_photo_r8/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
-  add("grain_mean8_median16/kora", [](benchmark::State& s) { Grain(s, false, 1); });
-  add("grain_mean8_median16/kora_plain", [](benchmark::State& s) { Grain(s, true, 1); });
-  add("grain_mean8_median16/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
-  add("grain_mean8_median16/opencv_box17", [](benchmark::State& s) { OpenCV(s, kBox, 8); });
-  add("grain_mean8_median16/opencv_gauss17", [](benchmark::State& s) { OpenCV(s, kGauss, 8); });
+  for (const std::string& in : BenchPages::Names(false)) {
+    add("dust_photo_r2.5/" + in + "/kora", [in](benchmark::State& s) { Dust(s, in, 0, 1); });
+    add("dust_photo_r2.5/" + in + "/opencv_median5", [in](benchmark::State& s) { OpenCV(s, in, kMedian, 2); });
+    add("dust_photo_r8/" + in + "/kora", [in](benchmark::State& s) { Dust(s, in, 1, 1); });
+    add("dust_photo_r8/" + in + "/opencv_median17_8bit", [in](benchmark::State& s) { OpenCV(s, in, kMedian, 8); });
+    add("grain_mean8_median16/" + in + "/kora", [in](benchmark::State& s) { Grain(s, in, 1); });
+    add("grain_mean8_median16/" + in + "/opencv_median33_8bit", [in](benchmark::State& s) { OpenCV(s, in, kMedian, 16); });
+  }
   // Measured apart: a team of the machine's threads, the lines of a band (dust removal) or the
-  // pixels of a line (the grain filter) cut among them.
-  add("dust_photo_r2.5_threads/kora", [](benchmark::State& s) { Dust(s, 0, false, 0); });
-  add("dust_photo_r2.5_threads/opencv_median5", [](benchmark::State& s) { OpenCV(s, kMedian, 2); });
-  add("grain_mean8_median16_threads/kora", [](benchmark::State& s) { Grain(s, false, 0); });
-  add("grain_mean8_median16_threads/opencv_median33_8bit", [](benchmark::State& s) { OpenCV(s, kMedian, 16); });
+  // pixels of a line (the grain filter) cut among them, against the same one-thread peers.
+  for (const std::string in : {"photo", "grain_heavy"}) {
+    add("dust_photo_r2.5_team/" + in + "/kora", [in](benchmark::State& s) { Dust(s, in, 0, 0); });
+    add("dust_photo_r2.5_team/" + in + "/opencv_median5", [in](benchmark::State& s) { OpenCV(s, in, kMedian, 2); });
+    add("grain_mean8_median16_team/" + in + "/kora", [in](benchmark::State& s) { Grain(s, in, 0); });
+    add("grain_mean8_median16_team/" + in + "/opencv_median33_8bit",
+        [in](benchmark::State& s) { OpenCV(s, in, kMedian, 16); });
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   cv::setNumThreads(1);
-  Register();
   benchmark::Initialize(&argc, argv);
-  KoraSummaryReporter reporter("megapixels a second, 4960 x 1024 at 48 bits, one thread");
+  CheckFastIsPlain();
+  Register();
+  KoraWorstReporter reporter("megapixels a second, 4960 x 1024 at 48 bits, one thread but the team cases");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -20,7 +20,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-#include "BenchRoot.h"
+#include "BenchFramework.h"
 #include "CIop.h"
 #include "CImage.h"
 #include "CoreFoundation/CoreFoundation.h"
@@ -104,30 +104,20 @@ void Measure(const char* name, short width, short height) {
 
 // A mirrored root serves the shipped files; the image files go to a folder of their own in it.
 int main() {
-  const std::string root = KoraBenchMirrorRoot(KORA_BENCH_BUILD_ROOT, "kora-image-bench");
-  if (root.empty()) return 1;
-  setenv("KORA_ROOT", root.c_str(), 1);
-  CFBundleRef bundle = KoraBenchFrameworkBundle(root, KORA_BENCH_FRAMEWORK);
-  int result = 1;
-  {
-    StBundleRes resources(CFSTR("com.orvin.telvane"));
-    CIop controller(nullptr);
+  return KoraBenchWithController(KORA_BENCH_BUILD_ROOT, "kora-image-bench", KORA_BENCH_FRAMEWORK,
+                                 [](const std::string& root, CIop& controller) {
     controller.BuildScannerParam();
     const std::string folder = root + "/cache";
     short vRefNum = 0;
     SInt32 dirID = 0;
-    if (::mkdir(folder.c_str(), 0755) == 0 && KoraDirIDOfPath(folder.c_str(), &vRefNum, &dirID) == noErr) {
-      CImage::InitializeImageCache(vRefNum, dirID);
-      cv::setNumThreads(1);
-      std::printf("image_bench: a preview image processed and shown in a pane %d rows high (best of %d)\n",
-                  kPaneHeight, kRuns);
-      Measure("glass at 75 dpi (638 x 877)", 638, 877);
-      Measure("glass at 150 dpi (1276 x 1754)", 1276, 1754);
-      CImage::ReleaseImageCache();
-      result = 0;
-    }
-  }
-  if (bundle) CFRelease(bundle);
-  std::filesystem::remove_all(root);
-  return result;
+    if (::mkdir(folder.c_str(), 0755) != 0 || KoraDirIDOfPath(folder.c_str(), &vRefNum, &dirID) != noErr) return 1;
+    CImage::InitializeImageCache(vRefNum, dirID);
+    cv::setNumThreads(1);
+    std::printf("image_bench: a preview image processed and shown in a pane %d rows high (best of %d)\n", kPaneHeight,
+                kRuns);
+    Measure("glass at 75 dpi (638 x 877)", 638, 877);
+    Measure("glass at 150 dpi (1276 x 1754)", 1276, 1754);
+    CImage::ReleaseImageCache();
+    return 0;
+  });
 }

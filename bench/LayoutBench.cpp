@@ -3,12 +3,17 @@
 // a run, beside Leptonica's page segmentation (`pixGetRegionsBinary`: halftone, text-line and
 // text-block masks) of the same bits in the same run; one thread, the best of several runs.
 // Then the arena's peak use at each end of the framework's 8 MB on each page, and the least
-// work memory each page needs (halving on the caller-memory entry in units of 64 KB).
+// work memory each page needs (halving on the caller-memory entry in units of 64 KB). Last, the
+// real typeset pages of the layout tests (tests/layout/real), one-bit at 300 dpi, read through
+// Leptonica outside the timing: both analyses on each page, the best of five, and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -170,6 +175,113 @@ int LeastUnits(const TestPage& page) {
   return lo;
 }
 
+
+// The real pages, as the library reads them: Leptonica's 1-bit PIX already holds a set bit
+// for black, the leftmost pixel in each word's top bit.
+struct RealPage {
+  std::string name;
+  int width = 0, height = 0, rowBytes = 0, dpi = 0;
+  std::vector<uint8_t> bits;
+  PIX* pix = nullptr;
+};
+
+std::vector<RealPage>& RealPages() {
+  static std::vector<RealPage> pages = [] {
+    std::vector<RealPage> v;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(KORA_REAL_PAGES_DIR)) {
+      while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0) names.push_back(n.substr(0, n.size() - 4));
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    setMsgSeverity(L_SEVERITY_NONE);
+    for (const std::string& n : names) {
+      PIX* pix = pixRead((std::string(KORA_REAL_PAGES_DIR) + "/" + n + ".png").c_str());
+      if (!pix || pixGetDepth(pix) != 1) {
+        pixDestroy(&pix);
+        continue;
+      }
+      RealPage p;
+      p.name = n;
+      p.pix = pix;
+      p.width = pixGetWidth(pix);
+      p.height = pixGetHeight(pix);
+      p.rowBytes = (p.width + 7) / 8;
+      p.dpi = pixGetXRes(pix) ? pixGetXRes(pix) : 300;
+      p.bits.assign(size_t(p.rowBytes) * p.height, 0);
+      const l_uint32* data = pixGetData(pix);
+      const int wpl = pixGetWpl(pix);
+      for (int y = 0; y < p.height; ++y)
+        for (int i = 0; i < p.rowBytes; ++i)
+          p.bits[size_t(y) * p.rowBytes + i] = uint8_t(data[size_t(y) * wpl + i / 4] >> (24 - 8 * (i % 4)));
+      v.push_back(std::move(p));
+    }
+    return v;
+  }();
+  return pages;
+}
+
+bool AnalyseReal(const RealPage& p, std::vector<uint8_t>* out) {
+  BSImage image{p.bits.data(), p.rowBytes, p.width, p.height, p.dpi, 1};
+  QBX4b_setParameter(kBSParamReset, 1);
+  QBX4b_setParameter(kBSParamWorkUnits, kFrameworkUnits);
+  return QBX4b_doBlockSelection(&image, nullptr, out->data(), int32_t(out->size()), 0) == kBSOk;
+}
+
+bool SegmentReal(const RealPage& p) {
+  PIX *halftone = nullptr, *lines = nullptr, *blocks = nullptr;
+  bool ok = pixGetRegionsBinary(p.pix, &halftone, &lines, &blocks, nullptr) == 0;
+  pixDestroy(&halftone);
+  pixDestroy(&lines);
+  pixDestroy(&blocks);
+  return ok;
+}
+
+void KoraReal(benchmark::State& state) {
+  std::vector<uint8_t> out(1 << 20);
+  for (auto _ : state)
+    for (const RealPage& p : RealPages())
+      if (!AnalyseReal(p, &out)) state.SkipWithError("analysis failed");
+}
+
+void LeptonicaReal(benchmark::State& state) {
+  for (auto _ : state)
+    for (const RealPage& p : RealPages())
+      if (!SegmentReal(p)) state.SkipWithError("segmentation failed");
+}
+
+// The best of five single runs of f, in milliseconds.
+template <typename F>
+double BestOfFive(F f) {
+  double best = 1e30;
+  for (int i = 0; i < 5; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+void PrintRealPages() {
+  std::vector<uint8_t> out(1 << 20);
+  double ours = 0, peer = 0, worst = 0;
+  std::string worstName;
+  std::printf("\nreal pages, best of 5, one thread   kora     leptonica   kora / leptonica\n");
+  for (const RealPage& p : RealPages()) {
+    double k = BestOfFive([&] { AnalyseReal(p, &out); }), l = BestOfFive([&] { SegmentReal(p); });
+    std::printf("%-24s %8.2f ms %8.2f ms   %.2f\n", p.name.c_str(), k, l, l > 0 ? k / l : 0.0);
+    ours += k;
+    peer += l;
+    if (l > 0 && k / l > worst) worst = k / l, worstName = p.name;
+  }
+  if (RealPages().empty()) return;
+  std::printf("%-24s %8.2f ms %8.2f ms   %.2f (worst page %s: %.2f)\n", "all real pages", ours, peer,
+              peer > 0 ? ours / peer : 0.0, worstName.c_str(), worst);
+}
+
 void Register() {
   for (Sheet sheet : {Sheet::Combined, Sheet::Dense, Sheet::Glass}) {
     std::string name = sheet == Sheet::Dense ? "dense" : sheet == Sheet::Glass ? "glass" : "combined";
@@ -185,6 +297,17 @@ void Register() {
         ->ComputeStatistics("best", Best)
         ->ReportAggregatesOnly(true);
   }
+  if (RealPages().empty()) return;
+  benchmark::RegisterBenchmark("kora/real pages", KoraReal)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ComputeStatistics("best", Best)
+      ->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("leptonica/real pages", LeptonicaReal)
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ComputeStatistics("best", Best)
+      ->ReportAggregatesOnly(true);
 }
 
 }  // namespace
@@ -201,6 +324,8 @@ int main(int argc, char** argv) {
     std::printf("%-24s %8.2f ms %8.2f ms   %.2f\n", name, ours, peer, peer > 0 ? ours / peer : 0.0);
   }
   std::printf("%-24s %8.2f ms   (no peer)\n", "glass 75 dpi", reporter.Time("kora/glass"));
+  double ours = reporter.Time("kora/real pages"), peer = reporter.Time("leptonica/real pages");
+  if (ours > 0) std::printf("%-24s %8.2f ms %8.2f ms   %.2f\n", "all real pages", ours, peer, peer > 0 ? ours / peer : 0.0);
   for (Sheet sheet : {Sheet::Combined, Sheet::Dense})
     std::printf("%s page: our records by type%s; leptonica's masks: %s\n", Name(sheet),
                 RecordsByType(Page(sheet)).c_str(), LeptonicaMasks(Page(sheet)).c_str());
@@ -211,5 +336,7 @@ int main(int argc, char** argv) {
     std::printf("work memory, %s page: peak %zu KB low end, %zu KB high end of %d KB; least %s%d KB\n", Name(sheet),
                 low / 1024, high / 1024, kFrameworkUnits * 64, units == 16 ? "at most " : "", 64 * units);
   }
+  PrintRealPages();
+  for (RealPage& p : RealPages()) pixDestroy(&p.pix);
   return 0;
 }

@@ -54,6 +54,7 @@ struct Case {
   bool unsharp = false;
   bool glass = false;  // the whole glass, not an A4 frame
   bool multi = false;  // through the multiple-document mode
+  bool oneThread = false;  // the driver pinned to one thread (KORA_THREADS=1)
 };
 
 // The half page shows the peak memory does not grow with the page. Descreen and dust removal
@@ -64,6 +65,9 @@ const Case kCases[] = {
     {"half A4 24-bit 300 dpi", 300, 8, 148.5},
     {"descreen+unsharp 300dpi", 300, 8, 297, kCapDescreen, TWTY_BOOL, 1, true},
     {"dust+unsharp 300 dpi", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true},
+    // The same two on one thread, beside the team of the machine's threads above.
+    {"A4 300 dpi, 1 thread", 300, 8, 297, 0, 0, 0, false, false, false, true},
+    {"dust+unsharp 300, 1 thr", 300, 8, 297, kCapRemoveDustOnPaper, TWTY_UINT16, 2, true, false, false, true},
     // The multiple-document road for a host without the user interface (the glass scanned into
     // a file, copied on the multi-crop thread into another, handed over from that) beside an
     // ordinary scan of the same glass.
@@ -75,7 +79,8 @@ constexpr UInt16 kCapMultiScan = 0x8414;
 constexpr double kGlassWidth = 8.5, kGlassHeight = 11.69;
 
 struct Figures {
-  double driver = -1, process = 0, sim = 0, waits = 0, after = 0, wall = 0, bytes = 0, travel = 0, peakMB = 0;
+  double driver = -1, process = 0, sim = 0, waits = 0, after = 0, afterWall = 0, wall = 0, bytes = 0, travel = 0,
+         peakMB = 0;
   double transfers = 0;
   uint32_t width = 0, height = 0;
 };
@@ -129,7 +134,7 @@ bool Measure(const Case& c, KoraBenchBusTotalsProc totals, Figures* best) {
     host.Enable(&rc);
     e2e::Image image;
     ok = ok && rc == e2e::S && host.Transfer(image);
-    const double wall = WallSeconds() - wallStart;
+    const double wallEnd = WallSeconds(), wall = wallEnd - wallStart;
     const double process = KoraBenchProcessSeconds() - start;
     const double end = start + process;
     totals(&bus1);
@@ -143,6 +148,7 @@ bool Measure(const Case& c, KoraBenchBusTotalsProc totals, Figures* best) {
     f.driver = process - f.sim - f.waits;
     // What the driver did once it was done with the device.
     f.after = (end - bus1.lastCallProcess) - double(bus1.simNanos - bus1.lastCallSimNanos) / 1e9;
+    f.afterWall = wallEnd - bus1.lastCallWall;
     f.wall = wall;
     f.bytes = double(bus1.bytes - bus0.bytes);
     f.travel = TravelSeconds();
@@ -169,10 +175,11 @@ int main(int argc, char** argv) {
   }
 
   std::printf("A4 colour scans, without filters unless named, best of %d runs a case; processor times in seconds\n", kRuns);
-  std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %6s\n", "case", "pixels", "MB", "xfers",
-              "bus", "travel", "wall", "driver", "waits", "after", "sim", "drv/bus", "+waits", "aft/bus", "wall/", "peak");
-  std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %6s\n", "", "", "", "k", "s", "s", "s",
-              "s", "s", "s", "s", "<=0.1", "/bus", "<=0.05", "<=1.2", "MB");
+  std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %7s %6s\n", "case", "pixels", "MB",
+              "xfers", "bus", "travel", "wall", "driver", "waits", "after", "aftwal", "sim", "drv/bus", "+waits", "aft/bus",
+              "aftw/bs", "wall/", "peak");
+  std::printf("%-23s %9s %6s %6s %6s %6s %6s %6s %6s %6s %6s %6s %7s %7s %7s %7s %7s %6s\n", "", "", "", "k", "s", "s",
+              "s", "s", "s", "s", "s", "s", "<=0.1", "/bus", "", "<=0.05", "<=1.2", "MB");
   double glassDriver = -1, multiDriver = -1;
   for (const Case& c : kCases) {
     if (argc > 1 && argv[1][0] != '-' && !std::strstr(c.name, argv[1])) continue;
@@ -183,6 +190,7 @@ int main(int argc, char** argv) {
     const pid_t child = fork();
     if (child == 0) {
       close(pipeEnds[0]);
+      if (c.oneThread) setenv("KORA_THREADS", "1", 1);
       const bool ok = Measure(c, totals, &f);
       _exit(ok && write(pipeEnds[1], &f, sizeof f) == ssize_t(sizeof f) ? 0 : 1);
     }
@@ -199,10 +207,11 @@ int main(int argc, char** argv) {
     const double usb = f.bytes / kUSBBytesPerSecond;
     char pixels[32];
     std::snprintf(pixels, sizeof pixels, "%ux%u", f.width, f.height);
-    std::printf("%-23s %9s %6.1f %6.1f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.2f %6.1f\n",
-                c.name, pixels, f.bytes / 1e6, f.transfers / 1e3, usb, f.travel, f.wall, f.driver, f.waits, f.after,
-                f.sim, f.driver / usb, (f.driver + f.waits) / usb, f.after / usb, f.wall / std::max(usb, f.travel),
-                f.peakMB);
+    std::printf(
+        "%-23s %9s %6.1f %6.1f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f %7.3f %7.3f %7.3f %7.3f %7.2f %6.1f\n",
+        c.name, pixels, f.bytes / 1e6, f.transfers / 1e3, usb, f.travel, f.wall, f.driver, f.waits, f.after,
+        f.afterWall, f.sim, f.driver / usb, (f.driver + f.waits) / usb, f.after / usb, f.afterWall / usb,
+        f.wall / std::max(usb, f.travel), f.peakMB);
     std::fflush(stdout);
     if (c.glass) (c.multi ? multiDriver : glassDriver) = f.driver;
   }
@@ -213,7 +222,9 @@ int main(int argc, char** argv) {
   std::printf(
       "bus: USB 2.0 time of the bytes at 40 MB/s; travel: the sensor's time for the page's lines; xfers: transfers\n"
       "driver: the process less the simulator and less the waits on the bus (the kernel's time putting the thread\n"
-      "to sleep for each transfer and waking it); after: the driver after its last call to the device; wall/: wall\n"
+      "to sleep for each transfer and waking it); after: the driver's processor time after its last call to the\n"
+      "device (every thread); aftwal: the wall time from that call to the end of the transfer (the goal with the\n"
+      "team of threads: aftw/bs); wall/: wall\n"
       "time over the larger of bus and travel; peak: the process's peak resident memory over the scan above its\n"
       "resident set at the start, less the host's image\n");
   return 0;

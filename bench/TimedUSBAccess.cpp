@@ -5,6 +5,7 @@
 // tell the driver's own time from the simulator's.
 #include <sys/resource.h>
 
+#include <chrono>
 #include <ctime>
 
 #include "BenchRoot.h"
@@ -22,6 +23,7 @@ UInt64 sSimEnd = 0;  // the thread's processor time when the simulator last answ
 // When the last call ended: the process's processor time, and sNanos then.
 double sLastCallProcess = 0;
 UInt64 sLastCallNanos = 0;
+double sLastCallWall = 0;
 
 UInt64 ThreadNanos() {
   timespec t{};
@@ -38,6 +40,7 @@ class StTimed {
     sNanos += sSimEnd - mStart;
     sLastCallProcess = KoraBenchProcessSeconds();
     sLastCallNanos = sNanos;
+    sLastCallWall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
   }
 
  private:
@@ -106,6 +109,7 @@ KORA_EXPORT void KoraBenchBusTotals(KoraBenchBus* totals) {
   totals->bytes = sBytes;
   totals->lastCallProcess = sLastCallProcess;
   totals->lastCallSimNanos = sLastCallNanos;
+  totals->lastCallWall = sLastCallWall;
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@ struct KoraBenchBus {
   UInt64 bytes = 0;
   double lastCallProcess = 0;  // the process's processor time when the last call ended
   UInt64 lastCallSimNanos = 0;  // simNanos then
+  double lastCallWall = 0;  // the steady clock's seconds then
 };
 
 extern "C" typedef void (*KoraBenchBusTotalsProc)(KoraBenchBus* totals);

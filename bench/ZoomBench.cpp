@@ -1,9 +1,11 @@
-// The resampler on a 600 dpi A4 colour page (4960 x 7016), reduced to 300 dpi and enlarged to
-// 1200 dpi at 24 and 48 bits per pixel, beside OpenCV's cv::resize (INTER_AREA to reduce,
+// The resampler on a 600 dpi A4 colour page (4960 x 7016: smooth shading with fine noise, and
+// the photographs scanned through the simulator of BenchPages.h laid down the page), reduced to
+// 300 dpi and enlarged to 1200 dpi at 24 and 48 bits per pixel, beside OpenCV's cv::resize (INTER_AREA to reduce,
 // INTER_LINEAR to enlarge) and libvips (shrink and reduce to reduce, resize with the linear
 // kernel to enlarge) on the same rows. Everything runs on one thread and writes a whole
 // destination image. Figures are source megapixels a second; the summary at the end gives
-// our ratio to each peer.
+// our ratio to each peer and the worst over the two pages. Before anything is timed, the fast
+// kernels' output is held to the plain kernels' on both pages, by a hash of every row.
 #include <benchmark/benchmark.h>
 #include <vips/vips.h>
 
@@ -16,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchPages.h"
 #include "BenchSummary.h"
 #include "kImg_Zoom.h"
+#include "kImg_ZoomFast.h"
 
 namespace {
 
@@ -30,11 +34,28 @@ uint32_t DstWidth(Op op) { return op == kReduce ? kPageWidth / 2 : kPageWidth * 
 uint32_t DstHeight(Op op) { return op == kReduce ? kPageHeight / 2 : kPageHeight * 2; }
 size_t SampleBytes(int bpp) { return bpp == 48 ? 2 : 1; }
 
-// A page with smooth shading and fine detail, so no path can profit from flat areas.
-const std::vector<unsigned char>& Page(int bpp) {
-  static std::map<int, std::vector<unsigned char>> pages;
-  auto& page = pages[bpp];
+// The scanned photographs' strip laid down the page again and again.
+std::vector<unsigned char> PhotoPage(int bpp) {
+  const std::vector<uint16_t>& strip = BenchPages::Page48("photo");
+  std::vector<unsigned char> page(size_t(kPageWidth) * kPageHeight * 3 * SampleBytes(bpp));
+  const size_t stripSamples = strip.size();
+  for (size_t i = 0, n = size_t(kPageWidth) * kPageHeight * 3; i < n; ++i) {
+    const uint16_t v = strip[i % stripSamples];
+    if (bpp == 48)
+      reinterpret_cast<uint16_t*>(page.data())[i] = v;
+    else
+      page[i] = uint8_t(v >> 8);
+  }
+  return page;
+}
+
+// A page with smooth shading and fine detail, so no path can profit from flat areas; or the
+// photographs.
+const std::vector<unsigned char>& Page(const std::string& input, int bpp) {
+  static std::map<std::string, std::vector<unsigned char>> pages;
+  auto& page = pages[input + std::to_string(bpp)];
   if (!page.empty()) return page;
+  if (input == "photo") return page = PhotoPage(bpp);
   const size_t samples = size_t(kPageWidth) * kPageHeight * 3;
   page.resize(samples * SampleBytes(bpp));
   uint32_t noise = 12345;
@@ -67,8 +88,49 @@ void Finish(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kPageWidth * kPageHeight);
 }
 
-void Kora(benchmark::State& state, Op op, int bpp) {
-  const unsigned char* src = Page(bpp).data();
+// The page through the resampler once, each row hashed as it comes: what the check compares.
+uint64_t KoraHash(const std::string& input, Op op, int bpp) {
+  const unsigned char* src = Page(input, bpp).data();
+  const size_t srcRow = size_t(kPageWidth) * 3 * SampleBytes(bpp);
+  const size_t dstRow = size_t(DstWidth(op)) * 3 * SampleBytes(bpp);
+  std::vector<unsigned char> row(dstRow);
+  uint64_t hash = 14695981039346656037ull;
+  uint32_t rows = 0;
+  kZoomInfo* z = nullptr;
+  if (kImg_ZoomOpen(&z, DstWidth(op), DstHeight(op), kPageWidth, kPageHeight, bpp)) BenchPages::Fail("open refused");
+  for (uint32_t y = 0; y < kPageHeight; ++y) {
+    long ready = 0;
+    kImg_ZoomSend(z, const_cast<unsigned char*>(src + y * srcRow), &ready);
+    while (ready > 0) {
+      kImg_ZoomRead(z, row.data(), &ready);
+      ++rows;
+      for (unsigned char b : row) hash = (hash ^ b) * 1099511628211ull;
+    }
+  }
+  kImg_ZoomClose(&z);
+  return rows == DstHeight(op) ? hash : 0;
+}
+
+void CheckFastIsPlain() {
+  for (const std::string input : {"noise", "photo"})
+    for (int bpp : {24, 48})
+      for (Op op : {kReduce, kEnlarge}) {
+        const std::string what = std::string(op == kReduce ? "reduction" : "enlargement") + " at " +
+                                 std::to_string(bpp) + " bits of the " + input + " page";
+        kImg_ZoomUseKernels(kZoomPlainKernels);
+        const uint64_t plain = KoraHash(input, op, bpp);
+        kImg_ZoomUseKernels(kZoomBestKernels);
+        const uint64_t fast = KoraHash(input, op, bpp);
+        if (plain == 0 || fast != plain) {
+          std::fprintf(stderr, "FAST AND PLAIN DIFFER: %s\n", what.c_str());
+          std::exit(3);
+        }
+        std::printf("same output: %s\n", what.c_str());
+      }
+}
+
+void Kora(benchmark::State& state, const std::string& input, Op op, int bpp) {
+  const unsigned char* src = Page(input, bpp).data();
   unsigned char* dst = Destination(op, bpp);
   const size_t srcRow = size_t(kPageWidth) * 3 * SampleBytes(bpp);
   const size_t dstRow = size_t(DstWidth(op)) * 3 * SampleBytes(bpp);
@@ -90,9 +152,9 @@ void Kora(benchmark::State& state, Op op, int bpp) {
   Finish(state);
 }
 
-void OpenCV(benchmark::State& state, Op op, int bpp) {
+void OpenCV(benchmark::State& state, const std::string& input, Op op, int bpp) {
   const int type = bpp == 48 ? CV_16UC3 : CV_8UC3;
-  cv::Mat src(int(kPageHeight), int(kPageWidth), type, const_cast<unsigned char*>(Page(bpp).data()));
+  cv::Mat src(int(kPageHeight), int(kPageWidth), type, const_cast<unsigned char*>(Page(input, bpp).data()));
   cv::Mat dst(int(DstHeight(op)), int(DstWidth(op)), type, Destination(op, bpp));
   const int interpolation = op == kReduce ? cv::INTER_AREA : cv::INTER_LINEAR;
   for (auto _ : state) {
@@ -104,10 +166,10 @@ void OpenCV(benchmark::State& state, Op op, int bpp) {
 
 enum VipsOp { kVipsShrink, kVipsReduce, kVipsResize };
 
-void Vips(benchmark::State& state, VipsOp vop, int bpp) {
+void Vips(benchmark::State& state, const std::string& input, VipsOp vop, int bpp) {
   const Op op = vop == kVipsResize ? kEnlarge : kReduce;
   const VipsBandFormat format = bpp == 48 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
-  const auto& page = Page(bpp);
+  const auto& page = Page(input, bpp);
   unsigned char* dstData = Destination(op, bpp);
   const size_t dstBytes = size_t(DstWidth(op)) * DstHeight(op) * 3 * SampleBytes(bpp);
   for (auto _ : state) {
@@ -138,19 +200,22 @@ void Vips(benchmark::State& state, VipsOp vop, int bpp) {
 }
 
 void Register() {
-  for (int bpp : {24, 48}) {
-    const std::string depth = std::to_string(bpp) + "bit";
-    auto add = [&](const std::string& name, auto fn) {
-      benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
-    };
-    add("reduce_300dpi/" + depth + "/kora", [bpp](benchmark::State& s) { Kora(s, kReduce, bpp); });
-    add("reduce_300dpi/" + depth + "/opencv_area", [bpp](benchmark::State& s) { OpenCV(s, kReduce, bpp); });
-    add("reduce_300dpi/" + depth + "/vips_shrink", [bpp](benchmark::State& s) { Vips(s, kVipsShrink, bpp); });
-    add("reduce_300dpi/" + depth + "/vips_reduce", [bpp](benchmark::State& s) { Vips(s, kVipsReduce, bpp); });
-    add("enlarge_1200dpi/" + depth + "/kora", [bpp](benchmark::State& s) { Kora(s, kEnlarge, bpp); });
-    add("enlarge_1200dpi/" + depth + "/opencv_linear", [bpp](benchmark::State& s) { OpenCV(s, kEnlarge, bpp); });
-    add("enlarge_1200dpi/" + depth + "/vips_resize", [bpp](benchmark::State& s) { Vips(s, kVipsResize, bpp); });
-  }
+  auto add = [&](const std::string& name, auto fn) {
+    benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+  };
+  for (const std::string in : {"noise", "photo"})
+    for (int bpp : {24, 48}) {
+      const std::string depth = "_" + std::to_string(bpp) + "bit/" + in;
+      add("reduce_300dpi" + depth + "/kora", [in, bpp](benchmark::State& s) { Kora(s, in, kReduce, bpp); });
+      add("reduce_300dpi" + depth + "/opencv_area", [in, bpp](benchmark::State& s) { OpenCV(s, in, kReduce, bpp); });
+      add("reduce_300dpi" + depth + "/vips_shrink", [in, bpp](benchmark::State& s) { Vips(s, in, kVipsShrink, bpp); });
+      add("reduce_300dpi" + depth + "/vips_reduce", [in, bpp](benchmark::State& s) { Vips(s, in, kVipsReduce, bpp); });
+      add("enlarge_1200dpi" + depth + "/kora", [in, bpp](benchmark::State& s) { Kora(s, in, kEnlarge, bpp); });
+      add("enlarge_1200dpi" + depth + "/opencv_linear",
+          [in, bpp](benchmark::State& s) { OpenCV(s, in, kEnlarge, bpp); });
+      add("enlarge_1200dpi" + depth + "/vips_resize",
+          [in, bpp](benchmark::State& s) { Vips(s, in, kVipsResize, bpp); });
+    }
 }
 
 }  // namespace
@@ -160,9 +225,10 @@ int main(int argc, char** argv) {
   vips_concurrency_set(1);
   vips_cache_set_max(0);
   cv::setNumThreads(1);
-  Register();
   benchmark::Initialize(&argc, argv);
-  KoraSummaryReporter reporter("source megapixels a second, one thread");
+  CheckFastIsPlain();
+  Register();
+  KoraWorstReporter reporter("source megapixels a second, one thread");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   vips_shutdown();

@@ -1,25 +1,31 @@
-// A team of worker threads for the filters' line kernels.
+// A team of worker threads for the filters' line kernels and the band operations.
 //
 // Entry points:
 //   StFilterTeam          start the workers; the destructor stops and joins them
-//   StFilterTeam::Size    threads the current team offers
+//   StFilterTeam::Size    threads the current team offers the calling thread
+//   StFilterTeam::Wanted  the threads a team asks for by default
 //   StFilterTeam::Run     run the parts of one job on the team and the calling thread
 //
 // Starting a thread costs far more than one line's share of work, and so can waking a sleeping
-// one, so the team is started once for a band and its workers spin a while for the next line
-// before they sleep. A job is a numbered set of parts; every thread takes the next part until
+// one, so the team is started once for a scan (or a band); its workers spin a few microseconds
+// for the next job before they sleep, and a job wakes only as many of them as it has parts
+// for, so the processor time a scan spends waiting stays small. A job is a numbered set of parts; every thread takes the next part until
 // none is left, and Run returns once all parts are finished. A worker that comes late to a job
 // finds no part left, or takes a part of the next one with that job's own description: the
 // next part's number is closed off while a job is described.
 #include "FilterTeam.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace {
-StFilterTeam* sCurrent = nullptr;
+// Read by any thread that asks for a team; only its maker is lent it.
+std::atomic<StFilterTeam*> sCurrent{nullptr};
 constexpr unsigned kClosed = 1u << 30;
-constexpr int kSpins = 20000;  // about a line's serial work before an idle worker sleeps
+constexpr int kIdleSpins = 300;    // some microseconds before an idle worker sleeps
+constexpr int kWaitSpins = 20000;  // the caller's wait for the last parts, before it yields
+constexpr unsigned kMostThreads = 64;
 
 inline void Pause() {
 #if defined(__x86_64__)
@@ -28,9 +34,17 @@ inline void Pause() {
 }
 }  // namespace
 
-StFilterTeam::StFilterTeam(unsigned threads) {
+unsigned StFilterTeam::Wanted() {
+  if (const char* pinned = std::getenv("KORA_THREADS")) {
+    const long n = std::strtol(pinned, nullptr, 10);
+    if (n >= 1) return unsigned(std::min<long>(n, kMostThreads));
+  }
+  return std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
+}
+
+StFilterTeam::StFilterTeam(unsigned threads) : mOwner(std::this_thread::get_id()) {
   if (sCurrent) return;
-  if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads == 0) threads = Wanted();
   mNext = kClosed;
   for (unsigned i = 1; i < threads; ++i) {
     try {
@@ -43,7 +57,8 @@ StFilterTeam::StFilterTeam(unsigned threads) {
 }
 
 StFilterTeam::~StFilterTeam() {
-  if (sCurrent == this) sCurrent = nullptr;
+  StFilterTeam* self = this;
+  sCurrent.compare_exchange_strong(self, nullptr);
   {
     std::lock_guard<std::mutex> hold(mLock);
     mStop = true;
@@ -52,14 +67,18 @@ StFilterTeam::~StFilterTeam() {
   for (std::thread& t : mWorkers) t.join();
 }
 
-unsigned StFilterTeam::Size() { return sCurrent ? unsigned(sCurrent->mWorkers.size()) + 1 : 1; }
+unsigned StFilterTeam::Size() {
+  const StFilterTeam* team = sCurrent.load(std::memory_order_acquire);
+  if (!team || team->mOwner != std::this_thread::get_id()) return 1;
+  return unsigned(team->mWorkers.size()) + 1;
+}
 
 void StFilterTeam::Run(unsigned parts, const std::function<void(unsigned)>& part) {
-  if (!sCurrent || parts < 2) {
+  if (Size() == 1 || parts < 2) {
     for (unsigned i = 0; i < parts; ++i) part(i);
     return;
   }
-  sCurrent->RunParts(parts, part);
+  sCurrent.load(std::memory_order_acquire)->RunParts(parts, part);
 }
 
 void StFilterTeam::TakeParts() {
@@ -81,10 +100,13 @@ void StFilterTeam::RunParts(unsigned parts, const std::function<void(unsigned)>&
     std::lock_guard<std::mutex> hold(mLock);
     mGeneration.fetch_add(1, std::memory_order_acq_rel);
   }
-  mWake.notify_all();
+  // Only as many sleepers are woken as there are parts for them; a worker still spinning
+  // takes its part unasked.
+  const unsigned helpers = std::min<unsigned>(parts - 1, unsigned(mWorkers.size()));
+  for (unsigned i = 0; i < helpers; ++i) mWake.notify_one();
   TakeParts();
   for (int spins = 0; mFinished.load(std::memory_order_acquire) < parts; ++spins) {
-    if (spins < kSpins)
+    if (spins < kWaitSpins)
       Pause();
     else
       std::this_thread::yield();
@@ -96,7 +118,7 @@ void StFilterTeam::Work() {
   for (;;) {
     uint64_t now = mGeneration.load(std::memory_order_acquire);
     for (int spins = 0; now == seen && !mStop.load(std::memory_order_acquire); ++spins) {
-      if (spins < kSpins) {
+      if (spins < kIdleSpins) {
         Pause();
       } else {
         std::unique_lock<std::mutex> hold(mLock);

@@ -1,8 +1,11 @@
-// Worker threads a caller lends the filters for one call of its own (a band through the line
-// stages): while the scope object lives, a filter may cut a line's pixels among them. They are
-// plain threads, started by the constructor and joined by the destructor, so nothing of them
-// outlives the call, and the driver's cooperative threads never see them. Without a team the
-// filters work on the calling thread alone.
+// Worker threads a caller lends the filters and the band operations for a stretch of its own
+// work (a scan's bands, one band through the line stages): while the scope object lives, an
+// operation may cut its rows or a line's pixels among them, and it returns only once every
+// part is done. They are plain threads, started by the constructor and joined by the
+// destructor, so nothing of them outlives the scope, and the driver's cooperative threads never
+// see them: only the thread that made the team is lent it. Without a team the work runs on the
+// calling thread alone. The environment variable KORA_THREADS, when set to a count, takes the
+// place of the machine's cores (1: no workers).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -14,15 +17,17 @@
 
 class StFilterTeam {
  public:
-  // threads counts the calling thread; 0 takes the machine's cores, at most 8. A team made
-  // while another lives, or of one thread, lends nothing.
+  // threads counts the calling thread; 0 takes KORA_THREADS, else the machine's cores. A team
+  // made while another lives, or of one thread, lends nothing.
   explicit StFilterTeam(unsigned threads = 0);
   ~StFilterTeam();
   StFilterTeam(const StFilterTeam&) = delete;
   StFilterTeam& operator=(const StFilterTeam&) = delete;
 
-  // Threads the current team offers: 1 without one.
+  // Threads the current team offers the calling thread: 1 without one.
   static unsigned Size();
+  // The threads a team of 0 asks for.
+  static unsigned Wanted();
   // part(0) .. part(parts - 1), on the team and the calling thread; returns when all are done.
   static void Run(unsigned parts, const std::function<void(unsigned)>& part);
 
@@ -31,6 +36,7 @@ class StFilterTeam {
   void RunParts(unsigned parts, const std::function<void(unsigned)>& part);
   void TakeParts();
 
+  std::thread::id mOwner;
   std::vector<std::thread> mWorkers;
   std::mutex mLock;  // guards the sleep of idle workers only
   std::condition_variable mWake;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "COrvinParam.h"
 #include "ColorMatching.h"
@@ -57,6 +58,33 @@ unsigned char* NewBlock(uint64_t size) {
 void FreeBlock(unsigned char*& block) {
   kDisposePtr(reinterpret_cast<char*>(block));
   block = nullptr;
+}
+
+// Runs rows(first, end) over parts of a band's rows, on the team of threads the scan lends
+// (FilterTeam.h) when there is one, and returns once all are done. Every row is worked on its
+// own, so the band comes out the same whoever does which part.
+template <typename Rows>
+void ForRowParts(uint32_t width, uint32_t height, const Rows& rows) {
+  // A part below some ten thousand pixels costs more to hand over than to do.
+  constexpr uint64_t kPartPixels = 12288;
+  const unsigned threads = StFilterTeam::Size();
+  const uint64_t byWork = std::max<uint64_t>(1, uint64_t(width) * height / kPartPixels);
+  const unsigned parts = threads == 1 ? 1u : unsigned(std::min<uint64_t>({height, 2ull * threads, byWork}));
+  if (parts <= 1) {
+    rows(0u, height);
+    return;
+  }
+  StFilterTeam::Run(parts, [&](unsigned i) {
+    rows(uint32_t(uint64_t(height) * i / parts), uint32_t(uint64_t(height) * (i + 1) / parts));
+  });
+}
+
+// Rows first..end - 1 of a band, as a band of their own.
+SImageParam RowsOf(const SImageParam& band, uint32_t first, uint32_t end) {
+  SImageParam rows = band;
+  rows.height = end - first;
+  rows.data = band.data ? band.data + size_t(first) * band.rowBytes : nullptr;
+  return rows;
 }
 
 void SamplesOf(uint32_t bitsPerPixel, uint16_t* samples, uint16_t* bits) {
@@ -168,18 +196,27 @@ void FImage::ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t
 // ---- whole-band operations -----------------------------------------------------------------------
 
 void FImage::DoNegaPosi() {
-  SImageParam p = MakeImageParam();
-  UImage::DoNegaPosi(&p);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam p = RowsOf(band, a, b);
+    UImage::DoNegaPosi(&p);
+  });
 }
 
 void FImage::DoMirror() {
-  SImageParam p = MakeImageParam();
-  UImage::DoInversion(&p);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam p = RowsOf(band, a, b);
+    UImage::DoInversion(&p);
+  });
 }
 
 void FImage::DoMaskingImage(SMasking* masking) {
-  SImageParam p = MakeImageParam();
-  UImage::DoMaskingImage(&p, masking);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam p = RowsOf(band, a, b);
+    UImage::DoMaskingImage(&p, masking);
+  });
 }
 
 // The band takes a converted block of the new depth, or keeps its pixels after the alert.
@@ -192,34 +229,62 @@ int16_t FImage::TakeConverted(unsigned char* block, uint32_t bitsPerPixel) {
   return 0;
 }
 
+// A block for the band at another depth, made as the image utilities make theirs (with room
+// for four more rows), and its rows filled by convert(rows, into) part by part.
+template <typename Convert>
+unsigned char* FImage::ConvertedRows(uint32_t bitsPerPixel, const Convert& convert) const {
+  const size_t rowBytes = size_t(mWidth) * BytesPerPixelOf(bitsPerPixel);
+  unsigned char* block = NewBlock((uint64_t(mHeight) + 4) * rowBytes);
+  if (!block) return nullptr;
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    SImageParam rows = RowsOf(band, a, b);
+    convert(&rows, block + a * rowBytes);
+  });
+  return block;
+}
+
 int16_t FImage::DoApplyGammaAnd8bitTo16bit(const unsigned short* r, const unsigned short* g,
                                            const unsigned short* b) {
   if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels || !r || !g || !b) return 0;
-  SImageParam p = MakeImageParam();
-  return TakeConverted(UImage::DoApplyGammaAnd8bitTo16bit(&p, r, g, b, nullptr), mBitsPerPixel * 2);
+  return TakeConverted(ConvertedRows(mBitsPerPixel * 2,
+                                     [&](SImageParam* rows, unsigned char* into) {
+                                       UImage::DoApplyGammaAnd8bitTo16bit(rows, r, g, b, into);
+                                     }),
+                       mBitsPerPixel * 2);
 }
 
 int16_t FImage::Do8bitTo16bit() {
   if ((mBitsPerPixel != 8 && mBitsPerPixel != 24) || !mPixels) return 0;
-  SImageParam p = MakeImageParam();
-  return TakeConverted(UImage::Do8bitTo16bit(&p, nullptr), mBitsPerPixel * 2);
+  return TakeConverted(
+      ConvertedRows(mBitsPerPixel * 2, [](SImageParam* rows, unsigned char* into) { UImage::Do8bitTo16bit(rows, into); }),
+      mBitsPerPixel * 2);
 }
 
 int16_t FImage::Do16bitTo8bit() {
   if ((mBitsPerPixel != 16 && mBitsPerPixel != 48) || !mPixels) return 0;
-  SImageParam p = MakeImageParam();
-  return TakeConverted(UImage::Do16bitTo8bit(&p, true), mBitsPerPixel / 2);
+  return TakeConverted(ConvertedRows(mBitsPerPixel / 2,
+                                     [](SImageParam* rows, unsigned char* into) {
+                                       UImage::Do16bitTo8bitInto(rows, into);
+                                     }),
+                       mBitsPerPixel / 2);
 }
 
 void FImage::DoApply16bitUserGamma(const unsigned short* r, const unsigned short* g, const unsigned short* b) {
-  SImageParam p = MakeImageParam();
-  UImage::DoApply16bitUserGamma(&p, r, g, b);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mWidth, mHeight, [&](uint32_t first, uint32_t end) {
+    SImageParam p = RowsOf(band, first, end);
+    UImage::DoApply16bitUserGamma(&p, r, g, b);
+  });
 }
 
 void FImage::DoApply16bitUserGamma(const unsigned short* r1, const unsigned short* g1, const unsigned short* b1,
                                    const unsigned short* r2, const unsigned short* g2, const unsigned short* b2) {
-  SImageParam p = MakeImageParam();
-  UImage::DoApply16bitUserGamma(&p, r1, g1, b1, r2, g2, b2);
+  const SImageParam band = MakeImageParam();
+  ForRowParts(mWidth, mHeight, [&](uint32_t first, uint32_t end) {
+    SImageParam p = RowsOf(band, first, end);
+    UImage::DoApply16bitUserGamma(&p, r1, g1, b1, r2, g2, b2);
+  });
 }
 
 int16_t FImage::DoColorToGray(bool greenOnly) {
@@ -230,8 +295,105 @@ int16_t FImage::DoColorToGray(bool greenOnly) {
   if (!block) return kOutOfMemory;
   const SImageParam source = MakeImageParam();
   const SImageParam destination{bits, mWidth, mHeight, rowBytes, block};
-  UImage::DoColorToGray(source, destination, greenOnly);
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    UImage::DoColorToGray(RowsOf(source, a, b), RowsOf(destination, a, b), greenOnly);
+  });
   ReplacePixels(block, bits, rowBytes);
+  return 0;
+}
+
+namespace {
+
+bool Wide(uint32_t bitsPerPixel) { return bitsPerPixel == 16 || bitsPerPixel == 48; }
+bool Colour(uint32_t bitsPerPixel) { return bitsPerPixel == 24 || bitsPerPixel == 48; }
+
+// The depth the steps leave a band of the given depth at, as the single operations do, and
+// whether any of them makes a new block on the way.
+uint32_t DepthAfter(const SRowSteps& steps, uint32_t bits, bool* reshaped) {
+  const bool degamma = steps.degamma[0] && (bits == 8 || bits == 24);
+  if (degamma) bits *= 2;
+  const bool grey = steps.colorToGray && Colour(bits);
+  if (grey) bits = bits == 48 ? 16 : 8;
+  const bool widen = steps.tone && (bits == 8 || bits == 24);
+  if (widen) bits *= 2;
+  const bool narrow = steps.narrow && Wide(bits);
+  if (narrow) bits /= 2;
+  *reshaped = degamma || grey || widen || narrow;
+  return bits;
+}
+
+// The steps on rows of a band into `into` (rows of the final depth, packed), through scratch
+// rows of the part's own.
+void RowStepsOn(const SRowSteps& steps, SImageParam rows, unsigned char* into, std::vector<unsigned char>* scratch) {
+  const uint32_t width = rows.width, height = rows.height;
+  auto next = [&](uint32_t bits, int k) {
+    const uint32_t rowBytes = width * BytesPerPixelOf(bits);
+    scratch[k].resize(size_t(rowBytes) * height + 1);
+    return SImageParam{bits, width, height, rowBytes, scratch[k].data()};
+  };
+  if (steps.degamma[0] && (rows.bitsPerPixel == 8 || rows.bitsPerPixel == 24)) {
+    const SImageParam wide = next(rows.bitsPerPixel * 2, 0);
+    UImage::DoApplyGammaAnd8bitTo16bit(&rows, steps.degamma[0], steps.degamma[1], steps.degamma[2], wide.data);
+    rows = wide;
+  }
+  if (steps.masking && Colour(rows.bitsPerPixel)) UImage::DoMaskingImage(&rows, steps.masking);
+  if (steps.colorToGray && Colour(rows.bitsPerPixel)) {
+    const SImageParam grey = next(rows.bitsPerPixel == 48 ? 16 : 8, 1);
+    UImage::DoColorToGray(rows, grey, steps.colorToGray == 2);
+    rows = grey;
+  }
+  if (steps.tone) {
+    if (rows.bitsPerPixel == 8 || rows.bitsPerPixel == 24) {
+      const SImageParam wide = next(rows.bitsPerPixel * 2, 2);
+      UImage::Do8bitTo16bit(&rows, wide.data);
+      rows = wide;
+    }
+    if (steps.first[0])
+      UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2], steps.first[0],
+                                    steps.first[1], steps.first[2]);
+    else
+      UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2]);
+  }
+  if (steps.narrow && Wide(rows.bitsPerPixel)) {
+    UImage::Do16bitTo8bitInto(&rows, into);
+    return;
+  }
+  const size_t rowBytes = size_t(width) * BytesPerPixelOf(rows.bitsPerPixel);
+  for (uint32_t y = 0; y < height; ++y) std::memcpy(into + y * rowBytes, rows.data + size_t(y) * rows.rowBytes, rowBytes);
+}
+
+}  // namespace
+
+int16_t FImage::DoRowSteps(const SRowSteps& steps) {
+  if (!mPixels) return 0;
+  bool reshaped = false;
+  const uint32_t bits = DepthAfter(steps, mBitsPerPixel, &reshaped);
+  const SImageParam band = MakeImageParam();
+  if (!reshaped) {
+    // No step changes the depth: the masking and the curves work in place.
+    ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+      SImageParam rows = RowsOf(band, a, b);
+      if (steps.masking && Colour(rows.bitsPerPixel)) UImage::DoMaskingImage(&rows, steps.masking);
+      if (!steps.tone) return;
+      if (steps.first[0])
+        UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2], steps.first[0],
+                                      steps.first[1], steps.first[2]);
+      else
+        UImage::DoApply16bitUserGamma(&rows, steps.curves[0], steps.curves[1], steps.curves[2]);
+    });
+    return 0;
+  }
+  const size_t rowBytes = size_t(mWidth) * BytesPerPixelOf(bits);
+  unsigned char* block = NewBlock((uint64_t(mHeight) + 4) * rowBytes);
+  if (!block) {
+    ShowMessage(kOutOfMemory, nullptr, false);
+    return kOutOfMemory;
+  }
+  ForRowParts(mWidth, mHeight, [&](uint32_t a, uint32_t b) {
+    std::vector<unsigned char> scratch[3];
+    RowStepsOn(steps, RowsOf(band, a, b), block + a * rowBytes, scratch);
+  });
+  ReplacePixels(block, bits, uint32_t(rowBytes));
   return 0;
 }
 

@@ -23,6 +23,19 @@ constexpr uint32_t kVexaCBlockSize = kVEXACBlockSize;
 
 class StCurFunc;
 
+// The whole-band steps of a scan's final processing that work row by row, in the scan thread's
+// order; a null table or a false flag leaves its step out. Run as one pass over parts of the
+// band's rows, each part taken through every step while it is in the cache.
+struct SRowSteps {
+  const unsigned short* degamma[3] = {};  // 8 to 16 bits through 256-entry tables
+  const SMasking* masking = nullptr;      // colour bands only
+  uint8_t colorToGray = 0;                // 1 luminance, 2 the green sample
+  bool tone = false;                      // widened to 16 bits first when narrower
+  const unsigned short* curves[3] = {};   // the tone curves, applied last
+  const unsigned short* first[3] = {};    // when set, applied before them
+  bool narrow = false;                    // 16 to 8 bits at the end
+};
+
 // One stage of the chain: its member function (none for the collector) and the address of
 // its input-line pointer (for the collector, of the band's write position).
 struct SLPRec {
@@ -97,6 +110,9 @@ class FImage {
   int16_t DoColorToGray(bool greenOnly);
   void DoGray2BW(uint32_t threshold, ESFConvertBW mode);
   int16_t DoColorSync(CMWorldRef world);
+  // The steps' result is what the single operations give one after another; -108 (after the
+  // alert) when the band's new block cannot be had, the band then as it was.
+  int16_t DoRowSteps(const SRowSteps& steps);
   void DoApplyGamma(const unsigned short* curve);
   void DoApplyGammaRGB48(const unsigned short* r, const unsigned short* g, const unsigned short* b);
   void DoApply8bitUserGamma(const unsigned char* r, const unsigned char* g, const unsigned char* b);
@@ -135,6 +151,8 @@ class FImage {
   SImageParam MakeImageParam() const;
   void ReplacePixels(unsigned char* block, uint32_t bitsPerPixel, uint32_t rowBytes);
   int16_t TakeConverted(unsigned char* block, uint32_t bitsPerPixel);
+  template <typename Convert>
+  unsigned char* ConvertedRows(uint32_t bitsPerPixel, const Convert& convert) const;
   void ClearLineStages();
   int16_t StageRowsRefused(uint32_t code) const;
 

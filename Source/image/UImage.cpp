@@ -499,7 +499,14 @@ unsigned char* UImage::Do16bitTo8bit(SImageParam* band, bool newBuffer) {
   const size_t outRowBytes = size_t(band->width) * samples;
   unsigned char* out = newBuffer ? reinterpret_cast<unsigned char*>(kNewPtr(long((band->height + 4) * outRowBytes)))
                                  : band->data;
-  if (!out) return nullptr;
+  return Do16bitTo8bitInto(band, out);
+}
+
+unsigned char* UImage::Do16bitTo8bitInto(const SImageParam* band, unsigned char* out) {
+  if (!band || !band->data || !out) return nullptr;
+  const int samples = band->bitsPerPixel == 16 ? 1 : band->bitsPerPixel == 48 ? 3 : 0;
+  if (!samples) return nullptr;
+  const size_t outRowBytes = size_t(band->width) * samples;
   for (uint32_t y = 0; y < band->height; ++y) {
     const unsigned char* s = band->data + size_t(y) * band->rowBytes;
     unsigned char* d = out + y * outRowBytes;

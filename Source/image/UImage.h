@@ -85,6 +85,8 @@ class UImage {
   static void DoApplyGammaRGB48(SImageParam* band, const unsigned short* red, const unsigned short* green,
                                 const unsigned short* blue);
   static unsigned char* Do16bitTo8bit(SImageParam* band, bool newBuffer);
+  // The same into the caller's rows of width x samples bytes each; null for another depth.
+  static unsigned char* Do16bitTo8bitInto(const SImageParam* band, unsigned char* output);
   static unsigned char* Do8bitTo16bit(SImageParam* band, unsigned char* output);
   static void DoApply8bitUserGamma(SImageParam* band, const unsigned char* red, const unsigned char* green,
                                    const unsigned char* blue, unsigned char* output);

@@ -10,6 +10,7 @@
 #include "ColorMatching.h"
 #include "Events.h"
 #include "FImage.h"
+#include "FilterTeam.h"
 #include "GammaTable.h"
 #include "LAttachment.h"
 #include "LFileStream.h"
@@ -217,6 +218,9 @@ short CScanThread::Job() {
   if ((err = MakeScaleInfo())) return err;
   mBand = new FImage;
 
+  // Worker threads for the bands' stages, for this scan: each stage cuts its rows (or a line's
+  // pixels) among them and has them all done before it returns.
+  StFilterTeam team;
   uint32_t linesDone = 0, remaining = band.height;
   for (uint32_t index = 0; remaining > 0; ++index) {
     {
@@ -471,6 +475,55 @@ short CScanThread::DoFinalImageProcessing(uint32_t bandCount, uint32_t bandIndex
   return err;
 }
 
+// Degamma, masking, grey, tone curves and the narrowing to 8 bits, which work row by row: one
+// pass over parts of the band's rows, on the scan's team of threads.
+short CScanThread::RowSteps(const SScanFlow& flow, uint32_t matching) {
+  const bool colour = mBand->GetImageype() == 24 || mBand->GetImageype() == 48;
+  SRowSteps steps;
+  if (flow.degamma && mDegamma) steps.degamma[0] = steps.degamma[1] = steps.degamma[2] = mDegamma;
+  if (flow.softMasking && colour) steps.masking = mMasking;
+  steps.colorToGray = uint8_t(flow.colorToGray);
+  if (flow.toneCurves) {
+    steps.tone = true;
+    unsigned short *r = nullptr, *g = nullptr, *b = nullptr;
+    mScanner->GetUserGamma(&r, &g, &b);
+    unsigned short *ar = nullptr, *ag = nullptr, *ab = nullptr;
+    if (matching == 0) mScanner->GetSTADGamma(&ar, &ag, &ab);
+    const bool automatic = ar && ag && ab;
+    const bool both = automatic && r && g && b;
+    steps.curves[0] = automatic && !both ? ar : r;
+    steps.curves[1] = automatic && !both ? ag : g;
+    steps.curves[2] = automatic && !both ? ab : b;
+    if (both) steps.first[0] = ar, steps.first[1] = ag, steps.first[2] = ab;
+  }
+  steps.narrow = mScanner->GetOutputBits() != 16 && mScanner->GetOutputBits() != 48;
+  return mBand->DoRowSteps(steps);
+}
+
+// The same steps with colour matching between the curves and the narrowing, one after another.
+short CScanThread::MatchedSteps(const SScanFlow& flow) {
+  short err = 0;
+  const bool colour = mBand->GetImageype() == 24 || mBand->GetImageype() == 48;
+  if (flow.degamma && mDegamma && (err = mBand->DoApplyGammaAnd8bitTo16bit(mDegamma, mDegamma, mDegamma))) return err;
+  if (flow.softMasking && colour) mBand->DoMaskingImage(mMasking);
+  if (flow.colorToGray && (err = mBand->DoColorToGray(flow.colorToGray == 2))) return err;
+  if (flow.toneCurves) {
+    if (!mBand->Is16bitMode() && (err = mBand->Do8bitTo16bit())) return err;
+    if (flow.toneCurves == 3) {
+      unsigned short* curve = UImage::GetSoftGamma18Curve();
+      mBand->DoApply16bitUserGamma(curve, curve, curve);
+    }
+  }
+  if (mBand->GetImageype() == 24 || mBand->GetImageype() == 48) {
+    if (!mBand->Is16bitMode() && (err = mBand->Do8bitTo16bit())) return err;
+    mBand->DoColorSync(mColorWorld);  // an unmatched band goes on
+  }
+  if (mBand->Is16bitMode() && mScanner->GetOutputBits() != 16 && mScanner->GetOutputBits() != 48 &&
+      (err = mBand->Do16bitTo8bit()))
+    return err;
+  return 0;
+}
+
 short CScanThread::FinalSteps(uint32_t bandCount, uint32_t bandIndex) {
   const CScanFlow* holder = CScanFlow::GetScanFlow();
   const SScanFlow* flow = holder ? holder->GetCurrent() : nullptr;
@@ -485,45 +538,9 @@ short CScanThread::FinalSteps(uint32_t bandCount, uint32_t bandIndex) {
     if (cmm_Open(mScanner->GetCMProf(kProfileInput, 0), mScanner->GetCMProf(kProfileOutput, 0), &mColorWorld))
       mColorWorld = nullptr;
   }
-  if (flow->degamma) {
-    if (first && (err = CreateMonitorGamma(flow->degamma))) return err;
-    if (mDegamma && (err = mBand->DoApplyGammaAnd8bitTo16bit(mDegamma, mDegamma, mDegamma))) return err;
-  }
-  if (flow->softMasking && colour) {
-    if (first) mMasking = mScanner->GetSoftMasking();
-    mBand->DoMaskingImage(mMasking);
-  }
-  if (flow->colorToGray && (err = mBand->DoColorToGray(flow->colorToGray == 2))) return err;
-  if (flow->toneCurves) {
-    if (!mBand->Is16bitMode() && (err = mBand->Do8bitTo16bit())) return err;
-    unsigned short *r = nullptr, *g = nullptr, *b = nullptr;
-    mScanner->GetUserGamma(&r, &g, &b);
-    if (matching == 0) {
-      unsigned short *ar = nullptr, *ag = nullptr, *ab = nullptr;
-      mScanner->GetSTADGamma(&ar, &ag, &ab);
-      if (ar && ag && ab && r && g && b)
-        mBand->DoApply16bitUserGamma(r, g, b, ar, ag, ab);
-      else if (ar && ag && ab)
-        mBand->DoApply16bitUserGamma(ar, ag, ab);
-      else
-        mBand->DoApply16bitUserGamma(r, g, b);
-    } else if (matching == 1) {
-      if (flow->toneCurves == 3) {
-        unsigned short* curve = UImage::GetSoftGamma18Curve();
-        mBand->DoApply16bitUserGamma(curve, curve, curve);
-      }
-    } else {
-      mBand->DoApply16bitUserGamma(r, g, b);
-    }
-  }
-  const bool colourNow = mBand->GetImageype() == 24 || mBand->GetImageype() == 48;
-  if (colourNow && matching == 1) {
-    if (!mBand->Is16bitMode() && (err = mBand->Do8bitTo16bit())) return err;
-    mBand->DoColorSync(mColorWorld);  // an unmatched band goes on
-  }
-  if (mBand->Is16bitMode() && mScanner->GetOutputBits() != 16 && mScanner->GetOutputBits() != 48 &&
-      (err = mBand->Do16bitTo8bit()))
-    return err;
+  if (flow->degamma && first && (err = CreateMonitorGamma(flow->degamma))) return err;
+  if (flow->softMasking && colour && first) mMasking = mScanner->GetSoftMasking();
+  if ((err = matching == 1 ? MatchedSteps(*flow) : RowSteps(*flow, matching))) return err;
 
   unsigned char name[300] = {};
   mScanner->GetDeviceName(name);

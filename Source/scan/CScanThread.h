@@ -17,6 +17,7 @@ class FImage;
 class LFileStream;
 struct kZoomInfo;
 struct SMasking;
+struct SScanFlow;
 
 // Geometry of the scanned data, of an intermediate image or of the output.
 struct SImageInfo {
@@ -94,6 +95,8 @@ class CScanThread : public CThread, public LAttachable {
   short Scale(const SImageInfo& source, const SImageInfo& destination, kZoomInfo* zoom);
   short DoFinalImageProcessing(uint32_t bandCount, uint32_t bandIndex);
   short FinalSteps(uint32_t bandCount, uint32_t bandIndex);
+  short RowSteps(const SScanFlow& flow, uint32_t matching);
+  short MatchedSteps(const SScanFlow& flow);
   short MultiDescreenAndScale(uint32_t bandCount, uint32_t bandIndex, uint32_t flags);
   short DoDescreen(const char* name, uint32_t bandCount, uint32_t bandIndex);
   short SetImage();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,7 @@ using e2e::S;
 using e2e::Value;
 constexpr UInt16 kCapUnsharpMask = 0x8418;
 constexpr UInt16 kCapColorMode = 0x8001;
+constexpr UInt16 kCapRemoveDustOnPaper = 0x8416;
 
 // The centre of the dark line nearest to `expected` along x (or y), from the mean brightness
 // of each column (row) in a window around it, as far as it lies below the paper; -1 when the
@@ -294,6 +296,53 @@ TEST_F(EndToEnd, AHostWithoutUserInterfaceIsToldReadyThenAskedToCloseAndStillGet
   EXPECT_EQ(im.info.PixelType, TWPT_RGB) << "the default of a host that sets nothing";
   EXPECT_EQ(im.Width(), 75u);
   EXPECT_EQ(im.Height(), 75u);
+}
+
+// The scan's stages cut their rows among a team of threads (KORA_THREADS, else the machine's
+// cores); the host gets the same bytes as from the scan thread alone, with and without filters.
+TEST_F(EndToEnd, AScanOnATeamOfThreadsIsTheOneThreadScan) {
+  struct Case {
+    const char* name;
+    TW_UINT16 bitDepth;
+    bool filters;  // dust removal and the unsharp mask
+  };
+  const Case cases[] = {{"24-bit", 8, false}, {"24-bit, dust and unsharp mask", 8, true},
+                        {"48-bit, dust and unsharp mask", 16, true}};
+  const char* was = std::getenv("KORA_THREADS");
+  const std::string kept = was ? was : "";
+  {
+    Host host;  // the calibration, which only the first scan of a root makes
+    Image warm;
+    ASSERT_EQ(host.SetFrame(1, 1, 1.2, 1.2), S);
+    TW_UINT16 rc = 0;
+    host.Enable(&rc);
+    ASSERT_TRUE(host.Transfer(warm));
+  }
+  for (const Case& c : cases) {
+    Image images[2];
+    for (int i = 0; i < 2; ++i) {
+      setenv("KORA_THREADS", i == 0 ? "1" : "4", 1);
+      Host host;
+      ASSERT_TRUE(host.IsOpen());
+      ASSERT_EQ(host.Set(ICAP_BITDEPTH, TWTY_UINT16, c.bitDepth), S);
+      ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, 300), S);
+      ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, 300), S);
+      ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, c.filters ? 1 : 0), S);
+      if (c.filters) ASSERT_EQ(host.Set(kCapRemoveDustOnPaper, TWTY_UINT16, 2), S);
+      ASSERT_EQ(host.SetFrame(0.5, 0.5, 2.5, 1.2), S);
+      TW_UINT16 rc = 0;
+      host.Enable(&rc);
+      ASSERT_EQ(rc, S);
+      ASSERT_TRUE(host.Transfer(images[i])) << c.name;
+    }
+    EXPECT_EQ(images[1].Width(), images[0].Width()) << c.name;
+    EXPECT_EQ(images[1].Height(), images[0].Height()) << c.name;
+    EXPECT_TRUE(images[1].pixels == images[0].pixels) << c.name;
+  }
+  if (was)
+    setenv("KORA_THREADS", kept.c_str(), 1);
+  else
+    unsetenv("KORA_THREADS");
 }
 
 TEST_F(EndToEnd, TheCapabilitiesAHostSeesFollowEachSet) {

@@ -10,11 +10,13 @@
 #include "ColorMatching.h"
 #include "CoreTestSupport.h"
 #include "FImage.h"
+#include "FilterTeam.h"
 #include "Gestalt.h"
 #include "MacMemory.h"
 #include "Moire.h"
 #include "UException.h"
 #include "VEXAC.h"
+#include "kNewPtr.h"
 
 namespace {
 
@@ -274,6 +276,140 @@ TEST_F(FImageTest, ConversionsChangeTheGeometryWithTheSamples) {
   FImage colour;
   ASSERT_EQ(colour.SetFImage(width, height, width * 3, 24, wide.data(), 300, 300), 0);
   EXPECT_EQ(colour.DoColorSync(nullptr), 2306);
+}
+
+// With a team of threads lent, every band operation cuts its rows into parts; the rows must
+// come out as the image utilities make them over the whole band at once, padded rows and a
+// row count no part size divides included.
+TEST_F(FImageTest, BandOperationsOnATeamGiveTheImageUtilitiesRows) {
+  const uint32_t width = 4001, height = 23, padded = width * 3 + 5;  // seven parts of three or four rows
+  const Bytes source = Noise(padded, height, 1, 77);
+  std::vector<unsigned short> narrow[3], wide[6];
+  for (int t = 0; t < 3; ++t)
+    for (uint32_t i = 0; i < 256; ++i) narrow[t].push_back(uint16_t((i * 257) ^ (t * 4099 + i * 13)));
+  for (int t = 0; t < 6; ++t)
+    for (uint32_t i = 0; i < 65536; ++i) wide[t].push_back(uint16_t(65535 - ((i * (t + 3)) % 65536)));
+  SMasking masking{9, {{9000, -600, -400, 300, -200, 100, 50, -50, 25},
+                       {-500, 8800, -300, 100, 200, -100, -25, 75, 0},
+                       {-200, -700, 9100, 0, 150, -300, 60, 0, -40}}};
+
+  StFilterTeam team(4);
+  ASSERT_EQ(StFilterTeam::Size(), 4u);
+  FImage band;
+  ASSERT_EQ(band.SetFImage(width, height, padded, 24, source.data(), 300, 300), 0);
+  Bytes expected(source);
+  SImageParam whole{24, width, height, padded, expected.data()};
+  auto adopt = [&](unsigned char* block, uint32_t bits) {
+    ASSERT_NE(block, nullptr);
+    const uint32_t rowBytes = width * (bits / 8);
+    expected.assign(block, block + size_t(rowBytes) * height);
+    kDisposePtr(reinterpret_cast<char*>(block));
+    whole = {bits, width, height, rowBytes, expected.data()};
+  };
+  auto same = [&](const char* step) {
+    ASSERT_EQ(band.GetImageype(), whole.bitsPerPixel) << step;
+    ASSERT_EQ(band.GetRowBytes(), whole.rowBytes) << step;
+    EXPECT_EQ(Bytes(band.GetImage(), band.GetImage() + size_t(whole.rowBytes) * height), expected) << step;
+  };
+
+  ASSERT_EQ(band.DoApplyGammaAnd8bitTo16bit(narrow[0].data(), narrow[1].data(), narrow[2].data()), 0);
+  adopt(UImage::DoApplyGammaAnd8bitTo16bit(&whole, narrow[0].data(), narrow[1].data(), narrow[2].data(), nullptr), 48);
+  same("degamma");
+  band.DoMaskingImage(&masking);
+  UImage::DoMaskingImage(&whole, &masking);
+  same("masking");
+  band.DoApply16bitUserGamma(wide[0].data(), wide[1].data(), wide[2].data(), wide[3].data(), wide[4].data(),
+                             wide[5].data());
+  UImage::DoApply16bitUserGamma(&whole, wide[0].data(), wide[1].data(), wide[2].data(), wide[3].data(),
+                                wide[4].data(), wide[5].data());
+  same("tone curves");
+  ASSERT_EQ(band.Do16bitTo8bit(), 0);
+  adopt(UImage::Do16bitTo8bit(&whole, true), 24);
+  same("to 8 bits");
+  band.DoNegaPosi();
+  UImage::DoNegaPosi(&whole);
+  band.DoMirror();
+  UImage::DoInversion(&whole);
+  same("negative and mirror");
+  ASSERT_EQ(band.Do8bitTo16bit(), 0);
+  adopt(UImage::Do8bitTo16bit(&whole, nullptr), 48);
+  same("to 16 bits");
+  ASSERT_EQ(band.DoColorToGray(false), 0);
+  Bytes grey(size_t(width) * 2 * height);
+  UImage::DoColorToGray(whole, SImageParam{16, width, height, width * 2, grey.data()}, false);
+  expected = grey;
+  whole = {16, width, height, width * 2, expected.data()};
+  same("grey");
+}
+
+// The scan thread's one pass of row-wise steps over a band gives what its single operations
+// give one after another, for every mix of steps and depths it asks for, on a team of threads
+// or on one.
+TEST_F(FImageTest, RowStepsInOnePassGiveTheSingleOperationsBand) {
+  const uint32_t width = 4001, height = 23;
+  std::vector<unsigned short> narrow(256), wide[2];
+  for (uint32_t i = 0; i < 256; ++i) narrow[i] = uint16_t((i * 257) ^ (i * 37));
+  for (int t = 0; t < 2; ++t)
+    for (uint32_t i = 0; i < 65536; ++i) wide[t].push_back(uint16_t((i * (t + 2) + 999) % 65536));
+  const SMasking masking{9, {{9000, -600, -400, 300, -200, 100, 50, -50, 25},
+                             {-500, 8800, -300, 100, 200, -100, -25, 75, 0},
+                             {-200, -700, 9100, 0, 150, -300, 60, 0, -40}}};
+  struct Case {
+    const char* name;
+    uint32_t bits;
+    bool degamma, mask;
+    uint8_t grey;
+    int curves;  // 0 none, 1 one set, 2 two sets
+    bool narrow;
+  };
+  const Case cases[] = {
+      {"colour scan", 24, true, true, 0, 2, true},       {"grey from colour", 24, true, false, 1, 1, true},
+      {"green of 48-bit", 48, false, true, 2, 1, false}, {"masking in place", 24, false, true, 0, 0, false},
+      {"grey curves", 8, false, false, 0, 1, true},      {"16-bit kept", 24, true, true, 0, 2, false},
+      {"nothing asked", 48, false, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      const uint32_t rowBytes = width * c.bits / 8 + 3;
+      const Bytes source = Noise(rowBytes, height, 1, c.bits + threads);
+      FImage single, fused;
+      ASSERT_EQ(single.SetFImage(width, height, rowBytes, c.bits, source.data(), 300, 300), 0);
+      ASSERT_EQ(fused.SetFImage(width, height, rowBytes, c.bits, source.data(), 300, 300), 0);
+      if (c.degamma) { ASSERT_EQ(single.DoApplyGammaAnd8bitTo16bit(narrow.data(), narrow.data(), narrow.data()), 0); }
+      if (c.mask) single.DoMaskingImage(const_cast<SMasking*>(&masking));
+      if (c.grey) { ASSERT_EQ(single.DoColorToGray(c.grey == 2), 0); }
+      if (c.curves) {
+        if (!single.Is16bitMode()) { ASSERT_EQ(single.Do8bitTo16bit(), 0); }
+        if (c.curves == 2)
+          single.DoApply16bitUserGamma(wide[0].data(), wide[0].data(), wide[0].data(), wide[1].data(), wide[1].data(),
+                                       wide[1].data());
+        else
+          single.DoApply16bitUserGamma(wide[0].data(), wide[0].data(), wide[0].data());
+      }
+      if (c.narrow && single.Is16bitMode()) { ASSERT_EQ(single.Do16bitTo8bit(), 0); }
+
+      SRowSteps steps;
+      for (int k = 0; k < 3; ++k) {
+        if (c.degamma) steps.degamma[k] = narrow.data();
+        if (c.curves) steps.curves[k] = wide[0].data();
+        if (c.curves == 2) steps.first[k] = wide[1].data();
+      }
+      if (c.mask) steps.masking = &masking;
+      steps.colorToGray = c.grey;
+      steps.tone = c.curves != 0;
+      steps.narrow = c.narrow;
+      {
+        StFilterTeam team(threads);
+        ASSERT_EQ(fused.DoRowSteps(steps), 0);
+      }
+      const std::string what = std::string(c.name) + (threads > 1 ? " on a team" : "");
+      ASSERT_EQ(fused.GetImageype(), single.GetImageype()) << what;
+      ASSERT_EQ(fused.GetRowBytes(), single.GetRowBytes()) << what;
+      EXPECT_EQ(Bytes(fused.GetImage(), fused.GetImage() + size_t(height) * fused.GetRowBytes()),
+                Bytes(single.GetImage(), single.GetImage() + size_t(height) * single.GetRowBytes()))
+          << what;
+    }
+  }
 }
 
 TEST_F(FImageTest, ColourMatchingTakesEitherPathToTheSameColours) {

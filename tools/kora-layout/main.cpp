@@ -1,13 +1,17 @@
-// kora-layout: runs the layout analysis library of the system root on a page image.
-//   kora-layout PAGE.png [--dpi N] [--rect x0,y0,x1,y1] [--param ID=VALUE]... [--ext-units N]
-//               [--overlay OUT.png]
-// The page is made one-bit (below half grey is black). The parameters are the framework's
-// (defaults, then 513 = 128) unless --param changes them; --ext-units analyses in a work
-// buffer of that many 64 KB units of our own. Prints the result code and every record; the
-// overlay draws the records' frames and reading orders over the page.
+// kora-layout: runs the layout analysis library of the system root on a page image, and lists,
+// draws or writes as JSON the records it returns. `kora-layout -h` lists the options.
+//
+// The page is read as it is stored: a one-bit grey PNG goes straight into the library's rows,
+// any other is made one-bit (below half grey is black). The resolution is the file's (pHYs)
+// unless --dpi says otherwise. The parameters are the framework's (defaults, then 513 = 128),
+// then the named options, then every --param in its order. The exit status is 0 when the
+// analysis succeeded, 1 when it or the reading failed, 2 for a wrong command line.
 #include <dlfcn.h>
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +27,17 @@ namespace {
 
 const char kLibraryRel[] = "/Library/Image Capture/TWAIN Data Sources/Vistrana Kora 60.ds/Contents/Frameworks/QBX4mb774160";
 
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// ---- the page ----
+
 struct Page {
-  int width = 0, height = 0, dpi = 0, rowBytes = 0;
-  std::vector<uint8_t> bits;
-  std::vector<uint8_t> grey;  // for the overlay
+  int width = 0, height = 0, fileDpi = 0, rowBytes = 0;
+  std::vector<uint8_t> bits;  // set bit black, as the library reads it
+  bool Black(int x, int y) const { return bits[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8)); }
 };
 
 bool ReadPage(const char* path, Page* page) {
@@ -34,42 +45,203 @@ bool ReadPage(const char* path, Page* page) {
   if (!f) return false;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> grey;
   bool ok = png && info;
   if (ok && setjmp(png_jmpbuf(png))) ok = false;
   if (ok) {
     png_init_io(png, f);
     png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_rgb_to_gray_fixed(png, 1, -1, -1);
-    png_read_update_info(png, info);
     page->width = int(png_get_image_width(png, info));
     page->height = int(png_get_image_height(png, info));
+    page->rowBytes = (page->width + 7) / 8;
     png_uint_32 xres = 0, yres = 0;
     int unit = 0;
     if (png_get_pHYs(png, info, &xres, &yres, &unit) && unit == PNG_RESOLUTION_METER)
-      page->dpi = int(xres * 0.0254 + 0.5);
-    page->grey.resize(size_t(page->width) * page->height);
-    std::vector<png_bytep> rows(size_t(page->height));
-    for (int y = 0; y < page->height; ++y) rows[size_t(y)] = &page->grey[size_t(y) * page->width];
-    png_read_image(png, rows.data());
+      page->fileDpi = int(xres * 0.0254 + 0.5);
+    page->bits.assign(size_t(page->rowBytes) * page->height, 0);
+    const bool oneBit = png_get_bit_depth(png, info) == 1 && png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY;
+    if (oneBit) {
+      // The file's rows are the library's rows with white set: read them in place and invert.
+      png_set_invert_mono(png);
+      std::vector<png_bytep> rows(size_t(page->height));
+      for (int y = 0; y < page->height; ++y) rows[size_t(y)] = &page->bits[size_t(y) * page->rowBytes];
+      png_read_image(png, rows.data());
+      if (int spare = page->rowBytes * 8 - page->width)
+        for (int y = 0; y < page->height; ++y) page->bits[size_t(y) * page->rowBytes + page->rowBytes - 1] &= uint8_t(0xFF << spare);
+    } else {
+      png_set_expand(png);
+      png_set_strip_16(png);
+      png_set_strip_alpha(png);
+      png_set_rgb_to_gray_fixed(png, 1, -1, -1);
+      png_read_update_info(png, info);
+      grey.resize(size_t(page->width) * page->height);
+      std::vector<png_bytep> rows(size_t(page->height));
+      for (int y = 0; y < page->height; ++y) rows[size_t(y)] = &grey[size_t(y) * page->width];
+      png_read_image(png, rows.data());
+    }
   }
   if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   std::fclose(f);
   if (!ok) return false;
-  page->rowBytes = (page->width + 7) / 8;
-  page->bits.assign(size_t(page->rowBytes) * page->height, 0);
-  for (int y = 0; y < page->height; ++y)
+  for (int y = 0; !grey.empty() && y < page->height; ++y) {
+    const uint8_t* g = &grey[size_t(y) * page->width];
+    uint8_t* out = &page->bits[size_t(y) * page->rowBytes];
     for (int x = 0; x < page->width; ++x)
-      if (page->grey[size_t(y) * page->width + x] < 128) page->bits[size_t(y) * page->rowBytes + x / 8] |= uint8_t(0x80 >> (x % 8));
+      if (g[x] < 128) out[x / 8] |= uint8_t(0x80 >> (x % 8));
+  }
   return true;
 }
+
+// ---- the records ----
+
+const char* TypeName(unsigned type) {
+  switch (type) {
+    case kBSTypeText: return "text";
+    case kBSTypeTitle: return "title";
+    case kBSTypeCaption: return "caption";
+    case kBSTypeHalftone: return "halftone";
+    case kBSTypePicture: return "picture";
+    case kBSTypeHLine: return "horizontal rule";
+    case kBSTypeVLine: return "vertical rule";
+    case kBSTypeSlantedLine: return "slanted rule";
+    case kBSTypeTable: return "table";
+    case kBSTypeRegion: return "region";
+    case kBSTypeGroup: return "group";
+    default: return "other";
+  }
+}
+
+struct Record {
+  const uint8_t* at;
+  unsigned id, type, x, y, width, height, order, group;
+  int parent = 0;  // the id of the record it belongs to: a cell's table, a caption's object
+  unsigned Part16(size_t off) const { return UByteOrder::GetU16LE(at + kBSEntryPart + off); }
+  unsigned Part8(size_t off) const { return at[kBSEntryPart + off]; }
+  // The number of records written after this one that belong to it, as the type part says.
+  unsigned Children() const {
+    switch (type) {
+      case kBSTypeRegion: return Part16(0);
+      case kBSTypeTable:
+      case kBSTypeGroup: return Part16(4);
+      case kBSTypeHalftone:
+      case kBSTypePicture: return Part16(6);
+      default: return 0;
+    }
+  }
+};
+
+// The records with their parents: the buffer lists each record's contents right after it (a
+// region's, table's, group's or picture's child count in its type part); a caption's parent is
+// the table or picture of its caption group.
+std::vector<Record> ReadRecords(const uint8_t* out) {
+  using UByteOrder::GetU16LE;
+  std::vector<Record> records;
+  for (unsigned i = 0, n = GetU16LE(out + kBSHeaderCount); i < n; ++i) {
+    const uint8_t* r = out + kBSHeaderBytes + size_t(i) * kBSEntryBytes;
+    records.push_back(Record{r, GetU16LE(r + kBSEntryId), GetU16LE(r + kBSEntryType), GetU16LE(r + kBSEntryX),
+                             GetU16LE(r + kBSEntryY), GetU16LE(r + kBSEntryWidth), GetU16LE(r + kBSEntryHeight),
+                             GetU16LE(r + kBSEntryOrder), GetU16LE(r + kBSEntryGroup)});
+  }
+  struct Open {
+    size_t index;
+    unsigned left;
+  };
+  std::vector<Open> open;
+  for (size_t i = 0; i < records.size(); ++i) {
+    while (!open.empty() && open.back().left == 0) open.pop_back();
+    if (!open.empty()) {
+      records[i].parent = int(records[open.back().index].id);
+      --open.back().left;
+    }
+    if (unsigned n = records[i].Children()) open.push_back(Open{i, n});
+  }
+  for (Record& c : records) {
+    if (c.type != kBSTypeCaption || !c.group) continue;
+    for (const Record& o : records)
+      if (o.group == c.group && (o.type == kBSTypeTable || o.type == kBSTypePicture || o.type == kBSTypeHalftone)) {
+        c.parent = int(o.id);
+        break;
+      }
+  }
+  return records;
+}
+
+void PrintListing(const std::vector<Record>& records, uint32_t bytes) {
+  std::printf("%zu records, %u bytes\n", records.size(), bytes);
+  for (const Record& r : records) {
+    std::printf("%3u type %2u at %u,%u size %u x %u order %u group %u part", r.id, r.type, r.x, r.y, r.width, r.height,
+                r.order, r.group);
+    for (size_t k = 0; k < 16; ++k) std::printf(" %02x", r.at[kBSEntryPart + k]);
+    std::printf("\n");
+  }
+}
+
+void WriteJson(std::FILE* f, const Page& page, int dpi, const std::vector<Record>& records, const uint8_t* out,
+               double analysisMs) {
+  std::fprintf(f, "{\"page\": {\"width\": %d, \"height\": %d, \"dpi\": %d}, \"analysis_ms\": %.3f, \"records\": [",
+               page.width, page.height, dpi, analysisMs);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    std::fprintf(f, "%s\n  {\"id\": %u, \"type\": \"%s\", \"code\": %u, \"x\": %u, \"y\": %u, \"width\": %u, \"height\": %u, "
+                 "\"order\": %u, \"group\": %u, \"parent\": %d",
+                 i ? "," : "", r.id, TypeName(r.type), r.type, r.x, r.y, r.width, r.height, r.order, r.group, r.parent);
+    switch (r.type) {
+      case kBSTypeText:
+      case kBSTypeTitle:
+      case kBSTypeCaption:
+        std::fprintf(f, ", \"direction\": \"%s\"", r.Part8(5) == 2 ? "vertical" : "horizontal");
+        break;
+      case kBSTypeHalftone:
+      case kBSTypePicture:
+        std::fprintf(f, ", \"flag\": %u, \"children\": %u", r.Part16(4), r.Part16(6));
+        break;
+      case kBSTypeHLine:
+      case kBSTypeVLine:
+      case kBSTypeSlantedLine:
+        std::fprintf(f, ", \"from\": [%u, %u], \"to\": [%u, %u], \"dotted\": %s, \"thickness\": %u", r.Part16(0),
+                     r.Part16(2), r.Part16(4), r.Part16(6), r.Part8(8) == 2 ? "true" : "false", r.Part8(9));
+        break;
+      case kBSTypeTable: {
+        unsigned columns = r.Part8(10), rows = r.Part8(11);
+        std::fprintf(f, ", \"children\": %u, \"ruled\": %s, \"columns\": %u, \"rows\": %u", r.Part16(4),
+                     r.Part8(8) == 1 ? "true" : "false", columns, rows);
+        const uint8_t* data = out + UByteOrder::GetU32LE(r.at + kBSEntryTableData) + 16 + 4;
+        std::fprintf(f, ", \"column_borders\": [");
+        for (unsigned k = 0; k <= columns; ++k) std::fprintf(f, "%s%u", k ? ", " : "", UByteOrder::GetU16LE(data + 2 * k));
+        std::fprintf(f, "], \"row_borders\": [");
+        for (unsigned k = 0; k <= rows; ++k)
+          std::fprintf(f, "%s%u", k ? ", " : "", UByteOrder::GetU16LE(data + 2 * (columns + 1) + 2 * k));
+        std::fprintf(f, "]");
+        break;
+      }
+      case kBSTypeRegion:
+        std::fprintf(f, ", \"children\": %u", r.Part16(0));
+        if (r.Part8(4))
+          std::fprintf(f, ", \"cell\": {\"first_column\": %u, \"first_row\": %u, \"last_column\": %u, \"last_row\": %u, \"edges\": %u}",
+                       r.Part8(4), r.Part8(5), r.Part8(6), r.Part8(7), r.Part16(2));
+        break;
+      case kBSTypeGroup:
+        std::fprintf(f, ", \"children\": %u", r.Part16(4));
+        break;
+      default:
+        break;
+    }
+    std::fprintf(f, "}");
+  }
+  std::fprintf(f, "\n]}\n");
+}
+
+// ---- the overlay ----
 
 class Overlay {
  public:
   explicit Overlay(const Page& p) : mW(p.width), mH(p.height), mRgb(size_t(p.width) * p.height * 3) {
-    for (size_t i = 0; i < p.grey.size(); ++i) mRgb[3 * i] = mRgb[3 * i + 1] = mRgb[3 * i + 2] = p.grey[i] < 128 ? 96 : 255;
+    for (int y = 0; y < mH; ++y)
+      for (int x = 0; x < mW; ++x) {
+        uint8_t v = p.Black(x, y) ? 96 : 255;
+        uint8_t* q = &mRgb[(size_t(y) * mW + x) * 3];
+        q[0] = q[1] = q[2] = v;
+      }
   }
   void Put(int x, int y) {
     if (x < 0 || y < 0 || x >= mW || y >= mH) return;
@@ -82,7 +254,7 @@ class Overlay {
     for (int i = 0; i < w; ++i) Put(x + i, y), Put(x + i, y + h - 1);
     for (int j = 0; j < h; ++j) Put(x, y + j), Put(x + w - 1, y + j);
   }
-  void Number(int x, int y, int n, int dot) {
+  void Number(int x, int y, unsigned n, int dot) {
     std::string s = std::to_string(n);
     for (size_t i = 0; i < s.size(); ++i) {
       const UInt8* rows = TestChartGlyph(s[i]);
@@ -102,54 +274,190 @@ class Overlay {
   std::vector<uint8_t> mRgb;
 };
 
-int Usage(const char* self) {
-  std::fprintf(stderr,
-               "usage: %s PAGE.png [--dpi N] [--rect x0,y0,x1,y1] [--param ID=VALUE]... [--ext-units N] "
-               "[--overlay OUT.png]\n",
-               self);
+// ---- the command line ----
+
+// The spec-mode bits by what they do (parameter 1025); each named option adds its bit.
+struct SpecBit {
+  const char* name;
+  uint32_t bit;
+  const char* help;
+};
+const SpecBit kSpecBits[] = {
+    {"--frame-tables", 0x10, "frame tables with enough large cells become tables"},
+    {"--tables-of-two", 0x20, "tables of two white areas; fewer white areas make a table"},
+    {"--tables-of-one", 0x40, "tables of one white area, big frames, pictures from large whites"},
+    {"--white-tables", 0x100, "tables cut out of white areas"},
+    {"--divide-whites", 0x200, "large white areas divided"},
+    {"--no-cell-columns", 0x400, "no column pass when text in cells is split"},
+    {"--circles", 0x1000, "cell densities and circular patterns; no ruled-table analysis"},
+    {"--trim-components", 0x8000, "of more than 5000 components the 1000 largest kept"},
+    {"--components-only", 0x10000, "stop after the component stage"},
+    {"--refine-lines", 0x20000, "text lines refined"},
+    {"--sections-only", 0x40000, "stop after section forming (reduced coordinates)"},
+    {"--no-ruled-tables", 0x400000, "no ruled-table analysis, no white rearrangement"},
+    {"--dotted-variant", 0x800000, "the other dotted-line rules of ruled tables"},
+    {"--keep-line-groups", 0x1000000, "line groups beside text not split; titles not chained"},
+    {"--split-cell-text", 0x2000000, "text in ruled-table cells split at its gaps"},
+};
+
+struct Options {
+  const char* input = nullptr;
+  int dpi = 0, extUnits = 0;
+  bool hasRect = false, time = false, quiet = false;
+  BSRect rect{};
+  const char* overlay = nullptr;
+  const char* json = nullptr;
+  std::vector<std::pair<int, int>> params;  // the named ones
+  std::vector<std::pair<int, int>> later;   // --param, in order, after the named ones
+  uint32_t spec = 0;
+  bool hasSpec = false;
+};
+
+void Help(const char* self) {
+  std::printf(
+      "usage: %s [OPTION]... PAGE.png\n"
+      "Runs the layout analysis library of the system root ($KORA_ROOT) on a page image and lists\n"
+      "the records it returns. Options may stand before or after the page.\n\n"
+      "  -h, --help             this text\n"
+      "  --dpi N                the page's resolution (75..600); without it the PNG's pHYs, else 300\n"
+      "  --rect X0,Y0,X1,Y1     analyse this rectangle only (inclusive pixels)\n"
+      "  --direction D          writing direction (parameter 257): horizontal, vertical, both (the\n"
+      "                         default) or auto (decided from the page)\n"
+      "  --flow F               column style (258): columns (the default: columns and articles) or\n"
+      "                         single (the page read as one flow)\n"
+      "  --mode N               analysis mode (259): 1 (the default) or 2 (the variant set 0x820730)\n"
+      "  --option N             option 515: 1 (the default), 2 or 3; recorded in the result only\n"
+      "  --spec WORD            the spec-mode word (1025), decimal or 0x hex; it replaces the mode's\n"
+      "                         variants; the options below add their bits to it\n",
+      self);
+  for (const SpecBit& b : kSpecBits) std::printf("  %-22s %s (0x%X)\n", b.name, b.help, b.bit);
+  std::printf(
+      "  --param ID=VALUE       any parameter by its id, after the named ones\n"
+      "  --ext-units N          analyse in a work buffer of N units of 64 KB of our own (16..1024)\n"
+      "  --json FILE            write the records as JSON (FILE - for the standard output)\n"
+      "  --overlay OUT.png      draw the records' frames and reading orders over the page\n"
+      "  --time                 print the analysis time and that of the whole program\n"
+      "  -q, --quiet            no listing of the records\n\n"
+      "Exit status: 0 when the analysis succeeded, 1 when it or reading the page failed (the\n"
+      "library's result is named), 2 for a wrong command line.\n");
+}
+
+int Usage(const char* self, const std::string& why) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", self, why.c_str(), self);
   return 2;
+}
+
+bool ParseInt(const char* s, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(s, &end, 0);
+  if (!*s || *end) return false;
+  *out = int(v);
+  return true;
+}
+
+// Returns -1 when the command line is good, else the exit status.
+int Parse(int argc, char** argv, Options* o) {
+  const char* self = argv[0];
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      Help(self);
+      return 0;
+    }
+    if (a.empty() || a[0] != '-' || a == "-") {
+      if (o->input) return Usage(self, "more than one page: " + a);
+      o->input = argv[i];
+      continue;
+    }
+    bool named = false;
+    for (const SpecBit& b : kSpecBits)
+      if (a == b.name) o->spec |= b.bit, o->hasSpec = named = true;
+    if (named) continue;
+    if (a == "--time") {
+      o->time = true;
+      continue;
+    }
+    if (a == "-q" || a == "--quiet") {
+      o->quiet = true;
+      continue;
+    }
+    static const char* const kWithValue[] = {"--dpi", "--ext-units", "--overlay", "--json", "--rect", "--direction",
+                                             "--flow", "--mode", "--option", "--spec", "--param"};
+    if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* k) { return a == k; }) ==
+        std::end(kWithValue))
+      return Usage(self, "unknown option " + a);
+    const char* v = i + 1 < argc ? argv[++i] : nullptr;
+    if (!v) return Usage(self, a + " wants a value");
+    int n = 0;
+    if (a == "--dpi" && ParseInt(v, &n) && n > 0) o->dpi = n;
+    else if (a == "--ext-units" && ParseInt(v, &n)) o->extUnits = n;
+    else if (a == "--overlay") o->overlay = v;
+    else if (a == "--json") o->json = v;
+    else if (a == "--rect" && std::sscanf(v, "%d,%d,%d,%d", &o->rect.x0, &o->rect.y0, &o->rect.x1, &o->rect.y1) == 4)
+      o->hasRect = true;
+    else if (a == "--direction") {
+      std::string d = v;
+      int t = d == "horizontal" ? 1 : d == "vertical" ? 2 : d == "both" ? 3 : d == "auto" ? 4 : 0;
+      if (!t) return Usage(self, "--direction is horizontal, vertical, both or auto");
+      o->params.emplace_back(kBSParamDocumentType, t);
+    } else if (a == "--flow") {
+      std::string d = v;
+      int t = d == "single" ? 1 : d == "columns" ? 2 : 0;
+      if (!t) return Usage(self, "--flow is single or columns");
+      o->params.emplace_back(kBSParamColumnStyle, t);
+    } else if (a == "--mode" && ParseInt(v, &n)) o->params.emplace_back(kBSParamMode, n);
+    else if (a == "--option" && ParseInt(v, &n)) o->params.emplace_back(kBSParamOption, n);
+    else if (a == "--spec" && ParseInt(v, &n)) o->spec |= uint32_t(n), o->hasSpec = true;
+    else if (a == "--param") {
+      std::string p = v;
+      size_t eq = p.find('=');
+      int id = 0, val = 0;
+      if (eq == std::string::npos || !ParseInt(p.substr(0, eq).c_str(), &id) || !ParseInt(p.c_str() + eq + 1, &val))
+        return Usage(self, "--param wants ID=VALUE");
+      o->later.emplace_back(id, val);
+    } else return Usage(self, "bad option or value: " + a + " " + v);
+  }
+  if (!o->input) return Usage(self, "no page given");
+  return -1;
+}
+
+const char* ResultName(int32_t r) {
+  switch (r) {
+    case kBSOk: return "success";
+    case kBSBadImage: return "image or rectangle refused";
+    case kBSBufferTooSmall: return "result buffer too small";
+    case kBSBadParameters: return "parameter set invalid";
+    case kBSNoWorkMemory: return "no work memory";
+    case kBSAnalysisFailed: return "the analysis failed";
+    default: return "unknown result";
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage(argv[0]);
-  const char* input = argv[1];
-  int dpi = 0, extUnits = 0;
-  bool hasRect = false;
-  BSRect rect{};
-  const char* overlay = nullptr;
-  std::vector<std::pair<int, int>> params;
-  for (int i = 2; i < argc; ++i) {
-    std::string a = argv[i];
-    bool more = i + 1 < argc;
-    if (a == "--dpi" && more) dpi = std::atoi(argv[++i]);
-    else if (a == "--ext-units" && more) extUnits = std::atoi(argv[++i]);
-    else if (a == "--overlay" && more) overlay = argv[++i];
-    else if (a == "--rect" && more && std::sscanf(argv[++i], "%d,%d,%d,%d", &rect.x0, &rect.y0, &rect.x1, &rect.y1) == 4)
-      hasRect = true;
-    else if (a == "--param" && more) {
-      int id = 0, value = 0;
-      if (std::sscanf(argv[++i], "%d=%d", &id, &value) != 2) return Usage(argv[0]);
-      params.emplace_back(id, value);
-    } else {
-      return Usage(argv[0]);
-    }
-  }
+  const Clock::time_point start = Clock::now();
+  Options o;
+  if (int status = Parse(argc, argv, &o); status >= 0) return status;
+
   Page page;
-  if (!ReadPage(input, &page)) {
-    std::fprintf(stderr, "cannot read %s\n", input);
+  if (!ReadPage(o.input, &page)) {
+    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], o.input);
     return 1;
   }
-  if (dpi) page.dpi = dpi;
-  if (!page.dpi) page.dpi = 300;
+  int dpi = o.dpi ? o.dpi : page.fileDpi ? page.fileDpi : 300;
+  if (o.dpi && page.fileDpi && o.dpi != page.fileDpi)
+    std::fprintf(stderr, "%s: --dpi %d differs from the %d dpi of %s; analysing at %d dpi\n", argv[0], o.dpi,
+                 page.fileDpi, o.input, o.dpi);
+  if (!o.dpi && !page.fileDpi) std::fprintf(stderr, "%s: %s states no resolution; taken as 300 dpi\n", argv[0], o.input);
+  const Clock::time_point read = Clock::now();
 
   char root[1024];
   KoraSystemRoot(root, sizeof root);
   std::string library = std::string(root) + kLibraryRel;
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
-    std::fprintf(stderr, "cannot load %s: %s\n", library.c_str(), dlerror());
+    std::fprintf(stderr, "%s: cannot load %s: %s\n", argv[0], library.c_str(), dlerror());
     return 1;
   }
   auto set = reinterpret_cast<void (*)(int32_t, int32_t)>(dlsym(handle, "QBX4b_setParameter"));
@@ -158,40 +466,58 @@ int main(int argc, char** argv) {
   auto runExt = reinterpret_cast<int32_t (*)(const BSImage*, const BSRect*, void*, int32_t, int32_t, void*, int32_t)>(
       dlsym(handle, "QBX4b_doBlockSelection_ExtMem"));
   if (!set || !run || !runExt) {
-    std::fprintf(stderr, "%s lacks its entries\n", library.c_str());
+    std::fprintf(stderr, "%s: %s lacks its entries\n", argv[0], library.c_str());
     return 1;
   }
   set(kBSParamReset, 1);
   set(kBSParamWorkUnits, 128);
-  for (const auto& p : params) set(p.first, p.second);
+  for (const auto& p : o.params) set(p.first, p.second);
+  if (o.hasSpec) set(kBSParamVariants, int32_t(o.spec));
+  for (const auto& p : o.later) set(p.first, p.second);
 
-  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, page.dpi, 1};
+  BSImage image{page.bits.data(), page.rowBytes, page.width, page.height, dpi, 1};
   std::vector<uint8_t> out(1 << 20);
-  std::vector<uint64_t> work(extUnits > 0 ? size_t(extUnits) * 65536 / 8 : 0);
-  int32_t result = extUnits ? runExt(&image, hasRect ? &rect : nullptr, out.data(), int32_t(out.size()), 0,
-                                     work.empty() ? nullptr : work.data(), extUnits)
-                            : run(&image, hasRect ? &rect : nullptr, out.data(), int32_t(out.size()), 0);
-  std::printf("page %d x %d at %d dpi: result %d\n", page.width, page.height, page.dpi, result);
-  if (result != kBSOk) return 0;
-
-  using UByteOrder::GetU16LE;
-  int records = GetU16LE(&out[kBSHeaderCount]);
-  std::printf("%d records, %u bytes\n", records, UByteOrder::GetU32LE(&out[kBSHeaderTotalBytes]));
-  Overlay picture(page);
-  for (int i = 0; i < records; ++i) {
-    const uint8_t* r = &out[kBSHeaderBytes + size_t(i) * kBSEntryBytes];
-    int x = GetU16LE(r + kBSEntryX), y = GetU16LE(r + kBSEntryY), w = GetU16LE(r + kBSEntryWidth),
-        h = GetU16LE(r + kBSEntryHeight), order = GetU16LE(r + kBSEntryOrder);
-    std::printf("%3u type %2u at %d,%d size %d x %d order %d group %u part", GetU16LE(r + kBSEntryId),
-                GetU16LE(r + kBSEntryType), x, y, w, h, order, GetU16LE(r + kBSEntryGroup));
-    for (size_t k = 0; k < 16; ++k) std::printf(" %02x", r[kBSEntryPart + k]);
-    std::printf("\n");
-    picture.Frame(x, y, w, h);
-    if (order) picture.Number(x + 2, y + 2, order, std::max(1, page.dpi / 75));
-  }
-  if (overlay && !picture.Write(overlay, page.dpi)) {
-    std::fprintf(stderr, "cannot write %s\n", overlay);
+  std::vector<uint64_t> work(o.extUnits > 0 ? size_t(o.extUnits) * 65536 / 8 : 0);
+  const Clock::time_point before = Clock::now();
+  int32_t result = o.extUnits ? runExt(&image, o.hasRect ? &o.rect : nullptr, out.data(), int32_t(out.size()), 0,
+                                       work.empty() ? nullptr : work.data(), o.extUnits)
+                              : run(&image, o.hasRect ? &o.rect : nullptr, out.data(), int32_t(out.size()), 0);
+  const Clock::time_point after = Clock::now();
+  std::printf("page %d x %d at %d dpi: result %d\n", page.width, page.height, dpi, result);
+  if (result != kBSOk) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: analysis of %s failed: result %d (%s)\n", argv[0], o.input, result, ResultName(result));
     return 1;
+  }
+
+  std::vector<Record> records = ReadRecords(out.data());
+  if (!o.quiet) PrintListing(records, UByteOrder::GetU32LE(&out[kBSHeaderTotalBytes]));
+  const double analysisMs = Ms(before, after);
+  if (o.json) {
+    bool toStdout = std::strcmp(o.json, "-") == 0;
+    std::FILE* f = toStdout ? stdout : std::fopen(o.json, "w");
+    if (!f) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], o.json);
+      return 1;
+    }
+    WriteJson(f, page, dpi, records, out.data(), analysisMs);
+    if (!toStdout) std::fclose(f);
+  }
+  if (o.overlay) {
+    Overlay picture(page);
+    for (const Record& r : records) {
+      picture.Frame(int(r.x), int(r.y), int(r.width), int(r.height));
+      if (r.order) picture.Number(int(r.x) + 2, int(r.y) + 2, r.order, std::max(1, dpi / 75));
+    }
+    if (!picture.Write(o.overlay, dpi)) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], o.overlay);
+      return 1;
+    }
+  }
+  if (o.time) {
+    const double whole = Ms(start, Clock::now());
+    std::printf("time: analysis %.2f ms; reading the page %.2f ms; the whole program %.2f ms\n", analysisMs,
+                Ms(start, read), whole);
   }
   return 0;
 }
