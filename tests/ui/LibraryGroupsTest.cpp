@@ -32,28 +32,21 @@ class ProbePane : public LPane {
 };
 GrafPtr ProbePane::sDrawnInto = nullptr;
 
-class LibraryGroups : public UIFixture {
+class LibraryGroups : public WidgetFixture {
  protected:
   void SetUp() override {
-    UIFixture::SetUp();
+    WidgetFixture::SetUp();
     URegistrar::RegisterClass(LRadioGroup::class_ID, &CreateAttachmentFromStream<LRadioGroup>);
     URegistrar::RegisterClass(LTabGroup::class_ID, &CreatePaneFromStream<LTabGroup>);
     URegistrar::RegisterClass(LOffscreenView::class_ID, &CreatePaneFromStream<LOffscreenView>);
     URegistrar::RegisterClass(LTextEditView::class_ID, &CreatePaneFromStream<LTextEditView>);
     URegistrar::RegisterClass(LColorEraseAttachment::class_ID, &CreateAttachmentFromStream<LColorEraseAttachment>);
     URegistrar::RegisterClass(FOUR_CHAR("prob"), &CreatePaneFromStream<ProbePane>);
-    mWindow = LWindow::CreateWindow(1022, &mTop);
-    ASSERT_NE(mWindow, nullptr);
-    mWindow->Show();
-    mWindow->Select();
-  }
-  void TearDown() override {
-    delete mWindow;
-    UIFixture::TearDown();
+    Open(1022);
   }
   SInt32 ValueOf(const char (&id)[5]) { return mWindow->FindPaneByID(FOUR_CHAR(id))->GetValue(); }
   LPane* Pane(const char (&id)[5]) { return mWindow->FindPaneByID(FOUR_CHAR(id)); }
-  LCommander* Commander(PaneIDT id) { return dynamic_cast<LCommander*>(mWindow->FindPaneByID(id)); }
+  LCommander* Commander(PaneIDT id) { return Find<LCommander>(id); }
   LRadioGroup* Group() {
     for (LAttachment* a : mWindow->GetAttachments())
       if (auto* g = dynamic_cast<LRadioGroup*>(a)) return g;
@@ -67,9 +60,6 @@ class LibraryGroups : public UIFixture {
     ASSERT_NE(LCommander::GetTarget(), nullptr);
     LCommander::GetTarget()->ProcessKeyPress(e);
   }
-
-  TopCommander mTop;
-  LWindow* mWindow = nullptr;
 };
 
 TEST_F(LibraryGroups, ARadioGroupOfAWindowKeepsOneOfItsButtonsOn) {

@@ -42,13 +42,13 @@ void LTextEditView::ClickSelf(const SMouseDownEvent&) {
 }
 
 void LTextEditView::DrawSelf() {
-  Rect frame;
-  CalcPortFrameRect(frame);
   StColorPenState pen;
   StTextState text;
-  RGBColor white = UGAColorRamp::GetColor(0);
-  RGBForeColor(&white);
-  PaintRect(&frame);
+  const RGBColor white = UGAColorRamp::GetColor(0);
+  RGBBackColor(&white);
+  Rect frame;
+  CalcPortFrameRect(frame);
+  EraseRect(&frame);
   UTextTraits::SetPortTextTraits(mTxtrID);
   FontInfo info;
   GetFontInfo(&info);
