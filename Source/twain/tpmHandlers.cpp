@@ -306,6 +306,25 @@ TW_UINT16 CapabilityReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
   return CapabilityCall(data, [](CCapability* c, TW_CAPABILITY* cap) { c->GetDefaultItem(cap); });
 }
 
+// Not in the triplet table: the dispatcher refuses MSG_QUERYSUPPORT before it gets here.
+TW_UINT16 CapabilityQuery(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  // Get, get current, get default, set and reset.
+  constexpr TW_INT32 kEveryOperation = 31;
+  CCapMgr* mgr = CCapMgr::GetCapMgr();
+  if (!mgr) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  auto* cap = reinterpret_cast<TW_CAPABILITY*>(data);
+  Handle h = NewHandleClear(Size(sizeof(TW_ONEVALUE)));
+  if (!h) return Refuse(TWRC_FAILURE, TWCC_LOWMEMORY);
+  const TW_UINT16 type = TWTY_INT32;
+  const TW_INT32 item = mgr->GetCapability(cap->Cap, false) ? kEveryOperation : 0;
+  std::memcpy(*h + offsetof(TW_ONEVALUE, ItemType), &type, sizeof type);
+  std::memcpy(*h + offsetof(TW_ONEVALUE, Item), &item, sizeof item);
+  cap->ConType = TWON_ONEVALUE;
+  cap->hContainer = reinterpret_cast<TW_HANDLE>(h);
+  return TWRC_SUCCESS;
+}
+
 TW_UINT16 ImageLayoutGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   if (!InState(kTwainStateSourceOpen, kTwainStateTransferReady)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   return AnswerLayout(data);

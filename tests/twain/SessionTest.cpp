@@ -36,6 +36,20 @@
 #include "SessionRoot.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
+#include "Gestalt.h"
+#include "LColorEraseAttachment.h"
+#include "LControl.h"
+#include "LDialogBox.h"
+#include "LOffscreenView.h"
+#include "LRadioGroup.h"
+#include "LScrollerView.h"
+#include "LStaticText.h"
+#include "LTabGroup.h"
+#include "LTableView.h"
+#include "LTextEditView.h"
+#include "LWindowThemeAttachment.h"
+#include "Quickdraw.h"
+#include "UEnvironment.h"
 #include "URegistrar.h"
 #include "TWAIN/DSM.h"
 #include "UTwHelper.h"
@@ -610,6 +624,33 @@ TEST_F(Session, ARefusedSecondOpenLeavesTheSessionAsItWas) {
 TEST_F(Session, EnablingRegistersThePreviewProgressDialog) {
   Bring(kTwainStateEnabled);
   EXPECT_EQ(URegistrar::Find(CpreProgDiolog::class_ID), &CpreProgDiolog::Create);
+}
+
+// The controller sets the class library up: the system asked at construction, the arrow and
+// what alerts need at open, the library's classes the layouts may name at enable.
+TEST_F(Session, TheClassLibraryIsSetUpAtOpenAndAtEnable) {
+  SInt32 system = 0;
+  const bool known = Gestalt(gestaltSystemVersion, &system) == noErr;
+  KoraGestaltSet(gestaltSystemVersion, 0x1049);
+  Cursor other{};
+  other.data[0] = 0x0F0F;
+  SetCursor(&other);
+  ASSERT_FALSE(KoraCursorIsArrow());
+  Start();
+  ASSERT_EQ(Open(), S);
+  EXPECT_EQ(UEnvironment::GetSystemVersion(), 0x1049);
+  KoraGestaltSet(gestaltSystemVersion, known ? system : 0);
+  EXPECT_TRUE(KoraCursorIsArrow());
+  EXPECT_NE(URegistrar::FindControlImp(LAMControlImp::class_ID), nullptr);
+  EXPECT_NE(URegistrar::FindAttachment(LWindowThemeAttachment::class_ID), nullptr);
+  EXPECT_EQ(URegistrar::Find(LDialogBox::class_ID), &LDialogBox::Create);
+
+  ASSERT_EQ(Enable(true), S);
+  for (ClassIDT attachment : {LColorEraseAttachment::class_ID, LRadioGroup::class_ID})
+    EXPECT_NE(URegistrar::FindAttachment(attachment), nullptr) << std::hex << attachment;
+  for (ClassIDT pane : {LOffscreenView::class_ID, LTabGroup::class_ID, LTextEditView::class_ID, LCaption::class_ID,
+                        LScrollerView::class_ID, LTableView::class_ID, ClassIDT(FOUR_CHAR("view")), ClassIDT(FOUR_CHAR("pane"))})
+    EXPECT_NE(URegistrar::FindPane(pane), nullptr) << std::hex << pane;
 }
 
 }  // namespace
