@@ -75,6 +75,33 @@ bool Tops(const SLevelWindow* table, int16_t* top, int* least, int* most) {
   return true;
 }
 
+// The photo kernel's run over four pixels, entered with left pixels of a run to go: a run
+// starts at a jump where none goes on, each pixel that may not be replaced ends it there.
+void RunSteps(int length, uint32_t (*step)[16]) {
+  for (int jumps = 0; jumps < 16; ++jumps) {
+    for (int ok = 0; ok < 16; ++ok) {
+      uint32_t all = 0;
+      for (int entry = 0; entry < 4; ++entry) {
+        int left = std::min(entry, length - 1), replaced = 0;
+        for (int i = 0; i < 4; ++i) {
+          if (left == 0) {
+            if (!(jumps >> i & 1)) continue;
+            left = length;
+          }
+          if (!(ok >> i & 1)) {
+            left = 0;
+            continue;
+          }
+          replaced |= 1 << i;
+          --left;
+        }
+        all |= uint32_t(replaced | left << 4) << (6 * entry);
+      }
+      step[jumps][ok] = all;
+    }
+  }
+}
+
 }  // namespace
 
 bool SortServes(int reach) {
@@ -95,6 +122,7 @@ void SortSetup(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, i
   m.points = ImageFilter().count[kAllPoints];
   m.need = m.points * param.dominancePercent / 100;
   m.runLength = int(param.radius) + 1;
+  RunSteps(m.runLength, m.runStep);
   m.nearDistance = param.nearDistance;
   m.farDistance = param.farDistance;
   m.jumpThreshold = param.jumpThreshold;

@@ -15,7 +15,6 @@ struct SSortImage {
   int columns;      // the square's side (3, 5 or 7), 0 for the cross
   uint32_t points;  // the neighbourhood's point count
   uint32_t need;    // points a dominant level window holds at the least
-  int runLength;
   uint32_t nearDistance, farDistance;
   uint32_t jumpThreshold;
   uint32_t differenceThreshold;
@@ -24,6 +23,11 @@ struct SSortImage {
   // out of the least; a least below 0 proves nothing).
   int16_t top[3][256];
   int rise[3][2];
+  int runLength;
+  // The run through four pixels, by their jumps and whether each may be replaced: for each
+  // count of the run's pixels left on entry (0 to 3), six bits at 6 x that count, the pixels
+  // replaced and above them the pixels left after.
+  uint32_t runStep[16][16];
 };
 
 // One line for the kernels: channel c's levels of the line at plane[c], those of the line dy
