@@ -1,8 +1,10 @@
 // Comparator networks for the dust filter's sorted neighbourhoods, built by the compiler:
-// Batcher's odd-even merge of two sorted lists of any lengths, and the shortest known sorting
-// networks of the columns (3, 5 and 7 samples) and of the five-point cross. A network is a
-// list of pairs (lo, hi): each puts the smaller of its two wires on lo and the larger on hi;
-// rank[r] names the wire that holds the r-th smallest at the end.
+// Batcher's odd-even merge of two sorted lists of any lengths, the merge of a square's sorted
+// columns through a tree of such merges, and the shortest known sorting networks of a column
+// (3, 5 and 7 samples) and of the five-point cross. A network is a list of pairs (lo, hi):
+// each puts the smaller of its two wires on lo and the larger on hi; Rank(r) names the wire
+// that holds the r-th smallest at the end. Each network type offers kWires, kPairs, Pair(i)
+// and Rank(r).
 #pragma once
 #include <cstdint>
 
@@ -63,39 +65,109 @@ constexpr void MergeInto(SNetwork<kPairs, kWires>& net, int& used, const uint8_t
 
 // The merge of wires 0..A-1 (sorted) with wires A..A+B-1 (sorted).
 template <int A, int B>
-constexpr SNetwork<MergePairs(A, B), A + B> BuildMerge() {
-  SNetwork<MergePairs(A, B), A + B> net = {};
-  uint8_t a[kMaxWires] = {}, b[kMaxWires] = {}, out[kMaxWires] = {};
-  for (int i = 0; i < A; ++i) a[i] = uint8_t(i);
-  for (int i = 0; i < B; ++i) b[i] = uint8_t(A + i);
-  int used = 0;
-  MergeInto(net, used, a, A, b, B, out);
-  for (int i = 0; i < A + B; ++i) net.rank[i] = out[i];
-  return net;
-}
-
-template <int A, int B>
 struct Merge {
   static_assert(A + B <= kMaxWires, "a merge of at most 64 wires");
+  static constexpr int kWires = A + B;
   static constexpr int kPairs = MergePairs(A, B);
-  static constexpr SNetwork<kPairs, A + B> kNet = BuildMerge<A, B>();
+  typedef SNetwork<kPairs, kWires> Net;
+  static constexpr Net Build() {
+    Net net = {};
+    uint8_t a[kMaxWires] = {}, b[kMaxWires] = {}, out[kMaxWires] = {};
+    for (int i = 0; i < A; ++i) a[i] = uint8_t(i);
+    for (int i = 0; i < B; ++i) b[i] = uint8_t(A + i);
+    int used = 0;
+    MergeInto(net, used, a, A, b, B, out);
+    for (int i = 0; i < kWires; ++i) net.rank[i] = out[i];
+    return net;
+  }
+  static constexpr Net kNet = Build();
+  static constexpr SPair Pair(int i) { return kNet.pair[i]; }
+  static constexpr int Rank(int r) { return kNet.rank[r]; }
+};
+
+// The merge of a square's K sorted columns, wire c x K + r holding rank r of column c. The
+// columns are merged in the tree that takes the fewest comparators: each step merges two
+// lists (columns 0..K-1, then the steps' results K, K + 1, ...).
+template <int K>
+struct SquareTree;
+template <>
+struct SquareTree<3> {
+  static constexpr int kSteps = 2;
+  static constexpr uint8_t kStep[kSteps][2] = {{1, 2}, {0, 3}};
+};
+template <>
+struct SquareTree<5> {
+  static constexpr int kSteps = 4;
+  static constexpr uint8_t kStep[kSteps][2] = {{0, 1}, {3, 4}, {2, 6}, {5, 7}};
+};
+template <>
+struct SquareTree<7> {
+  static constexpr int kSteps = 6;
+  static constexpr uint8_t kStep[kSteps][2] = {{1, 2}, {0, 7}, {3, 4}, {5, 6}, {9, 10}, {8, 11}};
+};
+
+template <int K>
+constexpr int SquarePairs() {
+  int size[2 * K] = {}, pairs = 0;
+  for (int c = 0; c < K; ++c) size[c] = K;
+  for (int i = 0; i < SquareTree<K>::kSteps; ++i) {
+    const int a = SquareTree<K>::kStep[i][0], b = SquareTree<K>::kStep[i][1];
+    pairs += MergePairs(size[a], size[b]);
+    size[K + i] = size[a] + size[b];
+  }
+  return pairs;
+}
+
+template <int K>
+struct Square {
+  static constexpr int kWires = K * K;
+  static constexpr int kPairs = SquarePairs<K>();
+  typedef SNetwork<kPairs, kWires> Net;
+  static constexpr Net Build() {
+    Net net = {};
+    uint8_t list[2 * K][kMaxWires] = {};
+    int size[2 * K] = {};
+    for (int c = 0; c < K; ++c) {
+      size[c] = K;
+      for (int r = 0; r < K; ++r) list[c][r] = uint8_t(c * K + r);
+    }
+    int used = 0;
+    for (int i = 0; i < SquareTree<K>::kSteps; ++i) {
+      const int a = SquareTree<K>::kStep[i][0], b = SquareTree<K>::kStep[i][1];
+      MergeInto(net, used, list[a], size[a], list[b], size[b], list[K + i]);
+      size[K + i] = size[a] + size[b];
+    }
+    for (int r = 0; r < kWires; ++r) net.rank[r] = list[K + SquareTree<K>::kSteps - 1][r];
+    return net;
+  }
+  static constexpr Net kNet = Build();
+  static constexpr SPair Pair(int i) { return kNet.pair[i]; }
+  static constexpr int Rank(int r) { return kNet.rank[r]; }
 };
 
 // Sorting networks of a column (and of the cross), in place: rank r is wire r.
 template <int K>
-struct Sort;
+struct SortTable;
 template <>
-struct Sort<3> {
+struct SortTable<3> {
   static constexpr SPair kPair[] = {{0, 1}, {1, 2}, {0, 1}};
 };
 template <>
-struct Sort<5> {
+struct SortTable<5> {
   static constexpr SPair kPair[] = {{0, 3}, {1, 4}, {0, 2}, {1, 3}, {0, 1}, {2, 4}, {1, 2}, {3, 4}, {2, 3}};
 };
 template <>
-struct Sort<7> {
+struct SortTable<7> {
   static constexpr SPair kPair[] = {{0, 6}, {2, 3}, {4, 5}, {0, 2}, {1, 4}, {3, 6}, {0, 1}, {2, 5},
                                     {3, 4}, {1, 2}, {4, 6}, {2, 3}, {4, 5}, {1, 2}, {3, 4}, {5, 6}};
+};
+
+template <int K>
+struct Sort {
+  static constexpr int kWires = K;
+  static constexpr int kPairs = int(sizeof SortTable<K>::kPair / sizeof(SPair));
+  static constexpr SPair Pair(int i) { return SortTable<K>::kPair[i]; }
+  static constexpr int Rank(int r) { return r; }
 };
 
 }  // namespace prim2net
