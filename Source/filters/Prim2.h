@@ -67,4 +67,3 @@ uint32_t Prim2Param(tagPRIM2_PARAM* param, uint32_t resolution, uint16_t level, 
 // histograms).
 enum EPrim2Kernels { kPrim2PlainKernels, kPrim2HistogramKernels, kPrim2BaselineKernels, kPrim2BestKernels };
 void Prim2UseKernels(EPrim2Kernels kernels);
-void Prim2UsePlainKernels(bool plain);

@@ -168,4 +168,3 @@ uint32_t PhotoLineFast48(const SPrim2Band& b, const tagLINE_INFO& l) { return Ph
 }  // namespace prim2
 
 void Prim2UseKernels(EPrim2Kernels kernels) { prim2::UseKernels(kernels); }
-void Prim2UsePlainKernels(bool plain) { prim2::UseKernels(plain ? kPrim2PlainKernels : kPrim2BestKernels); }
