@@ -386,7 +386,7 @@ void SetupPhoto(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, 
   MakeWindows(s_GammaCurveG, param.greenWindow, param.windowExponent);
   MakeWindows(s_GammaCurveB, param.blueWindow, param.windowExponent);
   setup->prepare = nullptr;
-  if ((s_Kernels == kPrim2BaselineKernels || s_Kernels == kPrim2BestKernels) && SortServes(reach)) {
+  if ((s_Kernels == kPrim2BaselineKernels || s_Kernels == kPrim2BestKernels) && SortServes()) {
     SortSetup(param, source, reach, s_Kernels == kPrim2BaselineKernels);
     setup->kernel = PhotoLineSort;
     setup->prepare = SortBand;

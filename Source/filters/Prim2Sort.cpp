@@ -104,8 +104,8 @@ void RunSteps(int length, uint32_t (*step)[16]) {
 
 }  // namespace
 
-bool SortServes(int reach) {
-  if (!SortKernelsBase() || reach > 3) return false;
+bool SortServes() {
+  if (!SortKernelsBase()) return false;
   for (int c = 0; c < 3; ++c) {
     int16_t top[256];
     int least = 0, most = 0;
@@ -131,6 +131,12 @@ void SortSetup(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, i
     // Grey images judge by the green windows.
     const SLevelWindow* table = LevelWindows(m.channels == 1 ? 1 : c);
     Tops(table, m.top[c], &m.rise[c][0], &m.rise[c][1]);
+    for (int b = 0; b < 16; ++b) {
+      const int first = 16 * b, reach = std::max<int>(m.top[c][16 * b + 15], first);
+      m.lastBin[c][b] = uint8_t(std::min(reach / 16, 15));
+      const int whole = (m.top[c][first] - first + 1) / 16;
+      m.wholeBins[c][b] = uint8_t(std::clamp(whole, 0, 16 - b));
+    }
   }
   const SSortKernels* avx2 = SortKernelsAvx2();
   s_Kernels = avx2 && !baseline ? avx2 : SortKernelsBase();

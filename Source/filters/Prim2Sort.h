@@ -12,7 +12,7 @@ namespace prim2 {
 struct SSortImage {
   int channels;     // 1 grey, 3 colour
   int sampleBytes;  // 1 or 2
-  int columns;      // the square's side (3, 5 or 7), 0 for the cross
+  int columns;      // the square's side, 0 for the cross
   uint32_t points;  // the neighbourhood's point count
   uint32_t need;    // points a dominant level window holds at the least
   uint32_t nearDistance, farDistance;
@@ -23,6 +23,10 @@ struct SSortImage {
   // out of the least; a least below 0 proves nothing).
   int16_t top[3][256];
   int rise[3][2];
+  // For the larger squares, by bins of sixteen levels: the last bin a window whose bottom lies
+  // in a bin can reach, and the bins a window from the bin's first level covers whole.
+  uint8_t lastBin[3][16];
+  uint8_t wholeBins[3][16];
   int runLength;
   // The run through four pixels, by their jumps and whether each may be replaced: for each
   // count of the run's pixels left on entry (0 to 3), six bits at 6 x that count, the pixels
@@ -53,9 +57,10 @@ struct SSortKernels {
 const SSortKernels* SortKernelsBase();
 const SSortKernels* SortKernelsAvx2();
 
-// Whether the sorting kernels serve the image: a neighbourhood of the cross or a square of side
-// 7 at most, level windows whose bottoms and tops both rise, and a processor they are built for.
-bool SortServes(int reach);
+// Whether the plane kernels serve the image: level windows whose bottoms and tops both rise,
+// and a processor they are built for (the cross and the squares up to 7 x 7 by sorting, the
+// larger squares by histograms).
+bool SortServes();
 // Fixes the image's set for the sorting kernels (SetupPhoto, on the first band); baseline
 // keeps to the build every x86-64 processor runs.
 void SortSetup(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, int reach, bool baseline);
