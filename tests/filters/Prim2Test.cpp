@@ -608,13 +608,14 @@ Image Patches(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed) {
   return img;
 }
 
-// The sorting kernels against the plain ones on the sets at their edges: every neighbourhood
-// they serve and the first they leave to the histograms; windows of other exponents (whose
-// tops rise unevenly, so that lanes are settled level by level), of one level, of different
-// widths per colour and wide enough to reach 255; no share and all the points; every pixel a
-// jump; no distance from the median; the widest far distance; lines across the chunks the
-// kernels sort and across the widths of their vectors.
-TEST_F(Prim2, TheSortingKernelsGiveThePlainKernelsBytesOnEverySetTheyServe) {
+// The kernels on the level planes against the plain ones on the sets at their edges: every
+// neighbourhood they sort and the first squares they count in histograms; windows of other
+// exponents (whose tops rise unevenly, so that lanes and bins are settled level by level), of
+// one level (some of whose windows hold no level), of different widths per colour and wide
+// enough to reach 255; no share and all the points; every pixel a jump; no distance from the
+// median; the widest far distance; lines across the chunks the kernels sort and across the
+// widths of their vectors.
+TEST_F(Prim2, ThePlaneKernelsGiveThePlainKernelsBytesOnEverySetTheyServe) {
   struct Case {
     const char* what;
     SDustPhotoSet set;
@@ -626,7 +627,10 @@ TEST_F(Prim2, TheSortingKernelsGiveThePlainKernelsBytesOnEverySetTheyServe) {
       {"the 3 x 3 square", {600, 0, 1, 2, 90, 24, 60, 24, 24, 10, 24}, 10, 70},
       {"the 5 x 5 square", {600, 0, 1, 3, 96, 32, 55, 32, 32, 25, 20}, 10, 70},
       {"the 7 x 7 square", {600, 0, 2, 4, 72, 40, 50, 40, 40, 35, 16}, 10, 70},
-      {"the 9 x 9 square, left to the histograms", {600, 0, 1, 3, 72, 40, 50, 40, 40, 40, 16}, 10, 70},
+      {"the 9 x 9 square, the first by histograms", {600, 0, 1, 3, 72, 40, 50, 40, 40, 40, 16}, 10, 70},
+      {"the 17 x 17 square, exponent 2.3", {600, 0, 1, 9, 96, 32, 55, 32, 32, 80, 20}, 23, 70},
+      {"the 17 x 17 square, windows of one level, exponent 0.5", {600, 0, 1, 9, 96, 1, 5, 1, 1, 80, 20}, 5, 70},
+      {"the 25 x 25 square, no share needed", {600, 0, 4, 13, 72, 40, 0, 40, 40, 120, 16}, 10, 70},
       {"exponent 0.5", {600, 0, 1, 3, 90, 40, 50, 40, 40, 25, 16}, 5, 70},
       {"exponent 2.3", {600, 0, 1, 3, 90, 30, 45, 30, 30, 15, 16}, 23, 70},
       {"exponent 4, the 7 x 7 square", {600, 0, 1, 3, 90, 60, 40, 60, 60, 35, 10}, 40, 70},
@@ -645,11 +649,11 @@ TEST_F(Prim2, TheSortingKernelsGiveThePlainKernelsBytesOnEverySetTheyServe) {
     FilterParamFile f = DustFile(b);
     for (uint16_t bits : {8, 16, 24, 48}) {
       for (int picture = 0; picture < 2; ++picture) {
-        Image img = picture ? Patches(c.width, 24, bits, bits) : Noise(c.width, 24, bits, c.width + bits);
-        const BandResult plain = RunKernels(kPrim2PlainKernels, img, Split(24, 9), 0, f);
+        Image img = picture ? Patches(c.width, 40, bits, bits) : Noise(c.width, 40, bits, c.width + bits);
+        const BandResult plain = RunKernels(kPrim2PlainKernels, img, Split(40, 9), 0, f);
         ASSERT_EQ(plain.error, 0u) << c.what;
         for (EPrim2Kernels kernels : {kPrim2BaselineKernels, kPrim2BestKernels})
-          EXPECT_EQ(RunKernels(kernels, img, Split(24, 9), 0, f).output, plain.output)
+          EXPECT_EQ(RunKernels(kernels, img, Split(40, 9), 0, f).output, plain.output)
               << KernelName(kernels) << ", " << c.what << ", " << bits << " bits" << (picture ? ", patches" : ", noise");
       }
     }
