@@ -63,6 +63,20 @@ constexpr void MergeInto(SNetwork<kPairs, kWires>& net, int& used, const uint8_t
   }
 }
 
+// Merges lists of sorted wires step by step: step i merges two of the lists (the first ones
+// given, then the steps' results) into list lists + i; the last holds the ranks.
+template <int kPairs, int kWires>
+constexpr void MergeSteps(SNetwork<kPairs, kWires>& net, uint8_t (*list)[kMaxWires], int* size, int lists,
+                          const uint8_t (*step)[2], int steps) {
+  int used = 0;
+  for (int i = 0; i < steps; ++i) {
+    const int a = step[i][0], b = step[i][1];
+    MergeInto(net, used, list[a], size[a], list[b], size[b], list[lists + i]);
+    size[lists + i] = size[a] + size[b];
+  }
+  for (int r = 0; r < kWires; ++r) net.rank[r] = list[lists + steps - 1][r];
+}
+
 // The merge of wires 0..A-1 (sorted) with wires A..A+B-1 (sorted).
 template <int A, int B>
 struct Merge {
@@ -72,12 +86,11 @@ struct Merge {
   typedef SNetwork<kPairs, kWires> Net;
   static constexpr Net Build() {
     Net net = {};
-    uint8_t a[kMaxWires] = {}, b[kMaxWires] = {}, out[kMaxWires] = {};
-    for (int i = 0; i < A; ++i) a[i] = uint8_t(i);
-    for (int i = 0; i < B; ++i) b[i] = uint8_t(A + i);
-    int used = 0;
-    MergeInto(net, used, a, A, b, B, out);
-    for (int i = 0; i < kWires; ++i) net.rank[i] = out[i];
+    uint8_t list[3][kMaxWires] = {};
+    int size[3] = {A, B, 0};
+    for (int i = 0; i < kWires; ++i) list[i < A ? 0 : 1][i < A ? i : i - A] = uint8_t(i);
+    const uint8_t step[1][2] = {{0, 1}};
+    MergeSteps(net, list, size, 2, step, 1);
     return net;
   }
   static constexpr Net kNet = Build();
@@ -131,13 +144,7 @@ struct Square {
       size[c] = K;
       for (int r = 0; r < K; ++r) list[c][r] = uint8_t(c * K + r);
     }
-    int used = 0;
-    for (int i = 0; i < SquareTree<K>::kSteps; ++i) {
-      const int a = SquareTree<K>::kStep[i][0], b = SquareTree<K>::kStep[i][1];
-      MergeInto(net, used, list[a], size[a], list[b], size[b], list[K + i]);
-      size[K + i] = size[a] + size[b];
-    }
-    for (int r = 0; r < kWires; ++r) net.rank[r] = list[K + SquareTree<K>::kSteps - 1][r];
+    MergeSteps(net, list, size, K, SquareTree<K>::kStep, SquareTree<K>::kSteps);
     return net;
   }
   static constexpr Net kNet = Build();
