@@ -11,8 +11,9 @@
 // for the next job before they sleep, and a job wakes only as many of them as it has parts
 // for, so the processor time a scan spends waiting stays small. A job is a numbered set of parts; every thread takes the next part until
 // none is left, and Run returns once all parts are finished. A worker that comes late to a job
-// finds no part left, or takes a part of the next one with that job's own description: the
-// next part's number is closed off while a job is described.
+// finds no part left, or takes a part of the next one with that job's own description: a part
+// is taken by one exchange of the word that holds the job's number with its next part, and the
+// word is closed off while a job is described.
 #include "FilterTeam.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 namespace {
 // Read by any thread that asks for a team; only its maker is lent it.
 std::atomic<StFilterTeam*> sCurrent{nullptr};
-constexpr unsigned kClosed = 1u << 30;
+constexpr uint32_t kClosed = 1u << 31;  // the next part while a job is described
 constexpr int kIdleSpins = 300;    // some microseconds before an idle worker sleeps
 constexpr int kWaitSpins = 20000;  // the caller's wait for the last parts, before it yields
 constexpr unsigned kMostThreads = 64;
@@ -45,7 +46,7 @@ unsigned StFilterTeam::Wanted() {
 StFilterTeam::StFilterTeam(unsigned threads) : mOwner(std::this_thread::get_id()) {
   if (sCurrent) return;
   if (threads == 0) threads = Wanted();
-  mNext = kClosed;
+  mTicket = kClosed;
   for (unsigned i = 1; i < threads; ++i) {
     try {
       mWorkers.emplace_back(&StFilterTeam::Work, this);
@@ -81,21 +82,32 @@ void StFilterTeam::Run(unsigned parts, const std::function<void(unsigned)>& part
   sCurrent.load(std::memory_order_acquire)->RunParts(parts, part);
 }
 
+// The job's description is read after the word and taken for that job only if the word is
+// still the same at the exchange: the next job closes the word before it describes itself.
 void StFilterTeam::TakeParts() {
+  uint64_t ticket = mTicket.load(std::memory_order_acquire);
   for (;;) {
-    const unsigned i = mNext.fetch_add(1, std::memory_order_acq_rel);
-    if (i >= mParts.load(std::memory_order_acquire)) return;
-    (*mPart)(i);
+    const uint32_t i = uint32_t(ticket);
+    if (i >= kClosed) return;
+    const unsigned parts = mParts.load(std::memory_order_acquire);
+    const std::function<void(unsigned)>* part = mPart.load(std::memory_order_acquire);
+    if (i >= parts) return;
+    if (!mTicket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                       std::memory_order_acquire))
+      continue;
+    (*part)(i);
     mFinished.fetch_add(1, std::memory_order_release);
+    ticket = mTicket.load(std::memory_order_acquire);
   }
 }
 
 void StFilterTeam::RunParts(unsigned parts, const std::function<void(unsigned)>& part) {
-  mNext.store(kClosed, std::memory_order_release);
-  mPart = &part;
+  const uint64_t job = (mTicket.load(std::memory_order_relaxed) >> 32) + 1;
+  mTicket.store(job << 32 | kClosed, std::memory_order_seq_cst);
+  mPart.store(&part, std::memory_order_release);
   mParts.store(parts, std::memory_order_release);
   mFinished.store(0, std::memory_order_release);
-  mNext.store(0, std::memory_order_release);
+  mTicket.store(job << 32, std::memory_order_release);
   {
     std::lock_guard<std::mutex> hold(mLock);
     mGeneration.fetch_add(1, std::memory_order_acq_rel);

@@ -40,9 +40,11 @@ class StFilterTeam {
   std::vector<std::thread> mWorkers;
   std::mutex mLock;  // guards the sleep of idle workers only
   std::condition_variable mWake;
-  const std::function<void(unsigned)>* mPart = nullptr;
+  // The job's number (high half) and its next part (low half) in one word, so that a part is
+  // taken only under the job it belongs to.
+  std::atomic<uint64_t> mTicket{0};
+  std::atomic<const std::function<void(unsigned)>*> mPart{nullptr};
   std::atomic<unsigned> mParts{0};
-  std::atomic<unsigned> mNext{0};
   std::atomic<unsigned> mFinished{0};
   std::atomic<uint64_t> mGeneration{0};
   std::atomic<bool> mStop{false};

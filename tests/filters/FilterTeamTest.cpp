@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -64,6 +65,21 @@ TEST(FilterTeam, EveryPartRunsOnceAndOnlyTheMakerIsLentTheTeam) {
   EXPECT_EQ(elsewhere, 1u);
   StFilterTeam inner(2);
   EXPECT_EQ(StFilterTeam::Size(), 4u);
+}
+
+// Jobs that follow each other without a pause, a small one before a larger one: a worker late
+// from one job must not take a part of the next under the old job's count, or a part runs
+// twice and the caller returns while a part of its job still runs.
+TEST(FilterTeam, JobsInQuickSuccessionRunEachPartOnce) {
+  StFilterTeam team(4);
+  const unsigned sizes[] = {2, 9, 3, 16, 2, 5};
+  for (int job = 0; job < 30000; ++job) {
+    const unsigned parts = sizes[job % 6];
+    std::vector<std::atomic<int>> runs(parts);
+    StFilterTeam::Run(parts, [&](unsigned i) { runs[i].fetch_add(1, std::memory_order_relaxed); });
+    for (unsigned i = 0; i < parts; ++i)
+      ASSERT_EQ(runs[i].load(), 1) << "job " << job << " part " << i << " of " << parts;
+  }
 }
 
 }  // namespace
