@@ -73,10 +73,13 @@ inline P Sample(const MC_IMAGE_INFO& info, const P* pixels, int x, int y) {
   const uint8_t* top = reinterpret_cast<const uint8_t*>(pixels) + size_t(iy) * info.rowBytes + size_t(ix) * sizeof(P);
   const uint8_t* bottom = top + info.rowBytes;
   const int fxy = (fx * fy) >> 12;
+  auto channel = [&](size_t c) {
+    return Sample8(Bilinear(top[c], top[c + sizeof(P)], bottom[c], bottom[c + sizeof(P)], fx, fy, fxy));
+  };
   P out;
   uint8_t* o = reinterpret_cast<uint8_t*>(&out);
-  for (size_t c = 0; c < sizeof(P); ++c)
-    o[c] = Sample8(Bilinear(top[c], top[c + sizeof(P)], bottom[c], bottom[c + sizeof(P)], fx, fy, fxy));
+  o[0] = channel(0);
+  if constexpr (sizeof(P) == 3) o[1] = channel(1), o[2] = channel(2);
   return out;
 }
 
