@@ -4,8 +4,8 @@
 
 #include "MC_Image.h"
 
-// Inline: the search's passes take them for every pixel.
-// The measures of loose samples, as the block selection takes them.
+// Inline, since the search's passes take them for every pixel. First the measures of loose
+// samples, as the block selection takes them.
 inline int calcLuminance(int r, int g, int b) { return (3 * r + 6 * g + b) / 10; }
 inline int calcSaturation(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}); }
 // (3R + 6G + B) / 10, integer division; a grey pixel's sample.

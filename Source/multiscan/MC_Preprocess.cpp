@@ -4,12 +4,13 @@
 //
 // Each work pixel is the mean of a block of rx x ry prescan pixels (rx, ry the prescan's
 // resolutions over BasisResolution), summed in 32 bits, and put through a table that undoes the
-// scan's 1.8 gamma onto 0..65535 (the division folded into the table). Then the dark band a glass edge leaves is painted over with
-// the lid beside it. Row-wise, a row whose first `edge` pixels hold a dark one is walked from
-// x = len towards 0 while the luminance steps are small; where a large step ends the walk, the
-// pixels from there to the edge take the value just inside it. Column-wise the walk goes on
-// while the steps are large, so a column that is smooth at y = len has rows 0 .. len replaced
-// by row len + 1 at once: a photo's top rows near the glass edge become its row len + 1.
+// scan's 1.8 gamma onto 0..65535 (for small blocks the division is folded into the table).
+// Then the dark band a glass edge leaves is painted over with the lid beside it. Row-wise, a
+// row whose first `edge` pixels hold a dark one is walked from x = len towards 0 while the
+// luminance steps are small; where a large step ends the walk, the pixels from there to the
+// edge take the value just inside it. Column-wise the walk goes on while the steps are large,
+// so a column that is smooth at y = len has rows 0 .. len replaced by row len + 1 at once: a
+// photo's top rows near the glass edge become its row len + 1.
 #include "MC_Preprocess.h"
 
 #include <algorithm>
