@@ -45,7 +45,9 @@ uint32_t Total(const uint32_t* heap, uint32_t bins) {
 }
 
 template <int Channels, SampleForm Form>
-void CountArea(const tagSTAD_IMAGE_INFO* info, const void* pixels, const SHeapSet& h) {
+void CountArea(const tagSTAD_IMAGE_INFO* info, const void* pixels, const SHeapSet& heaps) {
+  // A copy of its own, which the line buffer's byte stores cannot be taken to change.
+  const SHeapSet h = heaps;
   constexpr int kBytes = Form == k8bit ? 1 : 2;
   for (int c = 0; c < Channels; ++c) {
     std::memset(h.density8[c], 0, kHeapBins8 * sizeof(uint32_t));
@@ -68,7 +70,7 @@ void CountArea(const tagSTAD_IMAGE_INFO* info, const void* pixels, const SHeapSe
         } else if (Form == kHighByteFirst) {
           ++h.density16[c][p[0] << 8 | p[1]];
         }
-        ++h.density8[c][v8];
+        if (Form == k8bit) ++h.density8[c][v8];
         if (x > 0) ++h.edgeX[c][std::abs(int(v8) - int(previous[c]))];
         if (y > 0) ++h.edgeY[c][std::abs(int(gLineBuffer[c][x]) - int(v8))];
         gLineBuffer[c][x] = v8;
@@ -76,6 +78,10 @@ void CountArea(const tagSTAD_IMAGE_INFO* info, const void* pixels, const SHeapSe
       }
     }
   }
+  // A 16-bit layout's 8-bit heap is its 16-bit heap by high byte.
+  if (kBytes == 2)
+    for (int c = 0; c < Channels; ++c)
+      for (uint32_t v = 0; v < kHeapBins8; ++v) h.density8[c][v] = Total(h.density16[c] + v * kHeapBins8, kHeapBins8);
   *h.densityCount = Total(h.density8[0], kHeapBins8);
   for (int c = 0; c < Channels; ++c) {
     *h.edgeXCount[c] = Total(h.edgeX[c], kHeapBins8) + h.edgeX[c][0];

@@ -90,8 +90,7 @@ short CMultiMode::GetStadImage(EColorMode& mode, UInt32& rowBytes) {
                         : nullptr;
     kDisposePtr(reinterpret_cast<char*>(mPixelBuffer));
     mPixelBuffer = reinterpret_cast<unsigned char*>(kNewPtr(long(uint64_t(height) * rowBytes)));
-    if (!mPixelBuffer) Throw_(MemoryCode());
-    std::memset(mPixelBuffer, 0, size_t(height) * rowBytes);
+    if (!mPixelBuffer) Throw_(MemoryCode());  // cleared: the padding of each row stays 0
     const uint32_t fileRowBytes = uint32_t(RowBytesOf(scanMode, width));
     StPtr source, wide, grey;
     source.p = reinterpret_cast<unsigned char*>(kNewPtr(long(fileRowBytes)));

@@ -38,17 +38,9 @@ P* At(MC_IMAGE_INFO* info, P* pixels, int x, int y) {
 
 uint8_t Sample8(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
-int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
-  return p00 + (((p00 - p10 - p01 + p11) * ((fx * fy) >> 12) - (p00 - p10) * fx - (p00 - p01) * fy) >> 12);
-}
-
-Pixel8 Blend(const Pixel8& a, const Pixel8& b, const Pixel8& c, const Pixel8& d, int fx, int fy) {
-  return {Sample8(Bilinear(a.v, b.v, c.v, d.v, fx, fy))};
-}
-
-Pixel24 Blend(const Pixel24& a, const Pixel24& b, const Pixel24& c, const Pixel24& d, int fx, int fy) {
-  return {Sample8(Bilinear(a.r, b.r, c.r, d.r, fx, fy)), Sample8(Bilinear(a.g, b.g, c.g, d.g, fx, fy)),
-          Sample8(Bilinear(a.b, b.b, c.b, d.b, fx, fy))};
+// fxy is (fx * fy) >> 12.
+int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy, int fxy) {
+  return p00 + (((p00 - p10 - p01 + p11) * fxy - (p00 - p10) * fx - (p00 - p01) * fy) >> 12);
 }
 
 Pixel8 Grey(int v) { return {uint8_t(v)}; }
@@ -69,6 +61,27 @@ Pixel24 Mean4(const Pixel24& a, const Pixel24& b, const Pixel24& c, const Pixel2
 
 // A fixed-point x far outside the image samples as outside; keep it in 32 bits.
 int ToFixed(double v) { return int(std::clamp(v, double(INT_MIN), double(INT_MAX))); }
+
+// The bilinear sample at a 12-bit fixed-point point, the outside colour unless all four
+// neighbours lie inside; inlined into the walk, which calls it for every pixel.
+template <class P>
+inline P Sample(const MC_IMAGE_INFO& info, const P* pixels, int x, int y) {
+  const int ix = x >> 12, iy = y >> 12, fx = x & 4095, fy = y & 4095;
+  if (ix < 0 || ix + 1 >= info.width || iy < 0 || iy + 1 >= info.height) return OutsideColour<P>();
+  // P is its channels' bytes, each blended alike.
+  static_assert(sizeof(P) == 1 || sizeof(P) == 3, "8-bit channels");
+  const uint8_t* top = reinterpret_cast<const uint8_t*>(pixels) + size_t(iy) * info.rowBytes + size_t(ix) * sizeof(P);
+  const uint8_t* bottom = top + info.rowBytes;
+  const int fxy = (fx * fy) >> 12;
+  auto channel = [&](size_t c) {
+    return Sample8(Bilinear(top[c], top[c + sizeof(P)], bottom[c], bottom[c + sizeof(P)], fx, fy, fxy));
+  };
+  P out;
+  uint8_t* o = reinterpret_cast<uint8_t*>(&out);
+  o[0] = channel(0);
+  if constexpr (sizeof(P) == 3) o[1] = channel(1), o[2] = channel(2);
+  return out;
+}
 
 // A packed block for width x height pixels of P that the 16-bit record can describe.
 template <class P>
@@ -128,10 +141,7 @@ int Adjust(MC_IMAGE_INFO* src, void* srcPixels, MC_PICTURE_INFO* photo, MC_IMAGE
 
 template <class P>
 P GetPixelColor(MC_IMAGE_INFO* info, P* pixels, int, int, int x, int y) {
-  const int ix = x >> 12, iy = y >> 12, fx = x & 4095, fy = y & 4095;
-  if (ix < 0 || ix + 1 >= info->width || iy < 0 || iy + 1 >= info->height) return OutsideColour<P>();
-  return Blend(*At(info, pixels, ix, iy), *At(info, pixels, ix + 1, iy), *At(info, pixels, ix, iy + 1),
-               *At(info, pixels, ix + 1, iy + 1), fx, fy);
+  return Sample(*info, pixels, x, y);
 }
 
 template <class P>
@@ -171,10 +181,12 @@ int Rotate(MC_IMAGE_INFO* src, P* srcPixels, MC_IMAGE_INFO* dst, P** dstPixels, 
   // the width counts it, and margin.y rows outwards across it.
   int sX = 4096 * c[0].x - stepX * margin.x + uy * margin.y, sY = 4096 * c[0].y - stepY * margin.x - ux * margin.y;
   P* row = out;
+  // Equal resolutions (the usual case) need no scaling of x, and qx * 1.0 is qx.
+  const bool square = ratio == 1.0;
   for (long y = 0; y < height; ++y, row += width) {
     int qx = sX, qy = sY;
     for (long x = 0; x < width; ++x) {
-      row[x] = GetPixelColor<P>(src, srcPixels, 0, 0, ToFixed(qx * ratio), qy);
+      row[x] = Sample(*src, srcPixels, square ? qx : ToFixed(qx * ratio), qy);
       qx += stepX;
       qy += stepY;
     }

@@ -63,16 +63,19 @@ Line Column(const Image& im, int x) { return {&im.At(x, 0), im.w, im.h}; }
 // join table and the renumbering in one pass. table, present and number hold count entries.
 void JoinTouching(const Image& im, int& count, int dx, int dy, int* table, int* present, int* number) {
   for (int k = 0; k < count; ++k) table[k] = k, present[k] = 0, number[k] = 0;
-  for (int y = 0; y < im.h - 1; ++y)
+  for (int y = 0; y < im.h - 1; ++y) {
+    const int* row = &im.At(0, y);
+    const int* next = &im.At(dx, y + dy);
     for (int x = 0; x < im.w - 1; ++x) {
-      const int a = im.At(x, y);
+      const int a = row[x];
       if (!a) continue;
       present[a] = 1;
-      const int b = im.At(x + dx, y + dy);
+      const int b = next[x];
       if (!b || a == b) continue;
       const int g = std::max(a, b), s = std::min(a, b);
       if (table[g] == g) table[g] = s;
     }
+  }
   for (int x = 0; x < im.w; ++x) present[im.At(x, im.h - 1)] = 1;
   for (int y = 0; y < im.h; ++y) present[im.At(im.w - 1, y)] = 1;
   for (int k = count - 1; k >= 1; --k) {
@@ -85,9 +88,15 @@ void JoinTouching(const Image& im, int& count, int dx, int dy, int* table, int* 
   int next = 0;
   for (int k = 1; k < count; ++k)
     if (number[k]) number[k] = ++next;
-  for (int k = 1; k < count; ++k) table[k] = number[table[k]];
-  for (size_t i = 0; i < size_t(im.w) * im.h; ++i)
-    if (im.px[i]) im.px[i] = table[im.px[i]];
+  bool same = true;
+  for (int k = 1; k < count; ++k) {
+    table[k] = number[table[k]];
+    same = same && table[k] == k;
+  }
+  // Once the components are joined, a round mostly leaves every label as it is.
+  if (!same)
+    for (size_t i = 0; i < size_t(im.w) * im.h; ++i)
+      if (im.px[i]) im.px[i] = table[im.px[i]];
   count = next + 1;
 }
 

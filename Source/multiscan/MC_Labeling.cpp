@@ -95,10 +95,16 @@ int NomalizeLabel(MC_IMAGE_INFO* work, int* labels, int& count) {
       continue;
     }
     int next = 0;
+    bool same = true;
     for (size_t k = 1; k < size; ++k)
-      if (renumber[k]) renumber[k] = ++next;
-    for (i = 0; i < n; ++i)
-      if (labels[i]) labels[i] = renumber[labels[i]];
+      if (renumber[k]) {
+        renumber[k] = ++next;
+        same = same && size_t(next) == k;
+      }
+    // Labels already numbered 1, 2, ... (as the clean-up leaves them) stay as they are.
+    if (!same)
+      for (i = 0; i < n; ++i)
+        if (labels[i]) labels[i] = renumber[labels[i]];
     kDisposePtr(reinterpret_cast<char*>(renumber));
     count = next + 1;
     return 0;

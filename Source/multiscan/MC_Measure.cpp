@@ -1,6 +1,6 @@
 // Measures of the photo search.
 //
-//   CalcLuminance and calcLuminance, calcSaturation, CalcLength, CalcAngle
+//   CalcLength, CalcAngle (CalcLuminance, calcLuminance and calcSaturation inline in the header)
 //
 // Luminance weighs the channels 3 : 6 : 1 in integers, so it is the same on every platform.
 // Squared lengths and dot products are taken in 64 bits: work images are at most 65535 pixels
@@ -10,15 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-int calcLuminance(int r, int g, int b) { return (3 * r + 6 * g + b) / 10; }
-int calcSaturation(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}); }
-
-int CalcLuminance(const Pixel48& p) { return calcLuminance(p.r, p.g, p.b); }
-int CalcLuminance(const Pixel24& p) { return calcLuminance(p.r, p.g, p.b); }
-int CalcLuminance(const Pixel8& p) { return p.v; }
-
-int calcSaturation(const Pixel48& p) { return calcSaturation(p.r, p.g, p.b); }
 
 double CalcLength(int x1, int y1, int x2, int y2) {
   const int64_t dx = int64_t(x1) - x2, dy = int64_t(y1) - y2;

@@ -4,17 +4,19 @@
 //
 // Each work pixel is the mean of a block of rx x ry prescan pixels (rx, ry the prescan's
 // resolutions over BasisResolution), summed in 32 bits, and put through a table that undoes the
-// scan's 1.8 gamma onto 0..65535. Then the dark band a glass edge leaves is painted over with
-// the lid beside it. Row-wise, a row whose first `edge` pixels hold a dark one is walked from
-// x = len towards 0 while the luminance steps are small; where a large step ends the walk, the
-// pixels from there to the edge take the value just inside it. Column-wise the walk goes on
-// while the steps are large, so a column that is smooth at y = len has rows 0 .. len replaced
-// by row len + 1 at once: a photo's top rows near the glass edge become its row len + 1.
+// scan's 1.8 gamma onto 0..65535 (for small blocks the division is folded into the table).
+// Then the dark band a glass edge leaves is painted over with the lid beside it. Row-wise, a
+// row whose first `edge` pixels hold a dark one is walked from x = len towards 0 while the
+// luminance steps are small; where a large step ends the walk, the pixels from there to the
+// edge take the value just inside it. Column-wise the walk goes on while the steps are large,
+// so a column that is smooth at y = len has rows 0 .. len replaced by row len + 1 at once: a
+// photo's top rows near the glass edge become its row len + 1.
 #include "MC_Preprocess.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "MC_Measure.h"
 #include "kNewPtr.h"
@@ -28,22 +30,40 @@ void MakeLinearTable(uint16_t table[256]) {
   }
 }
 
+// Blocks up to this many pixels (prescans up to 8 times BasisResolution) read their mean
+// through one table; larger ones divide.
+constexpr uint32_t kTabledBlock = 64;
+
+// The table through the block mean: entry s is table[s / n], for every sum s of n samples.
+std::vector<uint16_t> MeanTable(const uint16_t table[256], uint32_t n) {
+  std::vector<uint16_t> mean(n <= kTabledBlock ? size_t(255) * n + 1 : 0);
+  for (size_t sum = 0; sum < mean.size(); ++sum) mean[sum] = table[sum / n];
+  return mean;
+}
+
+// A work row's block sums gathered row by row of the prescan, then read through the table.
+template <int Bytes>
 void Reduce(const MC_IMAGE_INFO& in, const uint8_t* pixels, int rx, int ry, const uint16_t table[256],
             const MC_IMAGE_INFO& work, Pixel48* out) {
-  const int bytes = in.bitsPerPixel / 8;
   const uint32_t n = uint32_t(rx) * uint32_t(ry);
+  const std::vector<uint16_t> mean = MeanTable(table, n);
+  const int w = work.width;
+  std::vector<uint32_t> sums(size_t(w) * 3);
   for (int wy = 0; wy < work.height; ++wy) {
-    for (int wx = 0; wx < work.width; ++wx) {
-      uint32_t sum[3] = {0, 0, 0};
-      for (int j = 0; j < ry; ++j) {
-        const uint8_t* s = pixels + size_t(wy * ry + j) * in.rowBytes + size_t(wx) * rx * bytes;
-        for (int i = 0; i < rx; ++i, s += bytes)
-          for (int c = 0; c < 3; ++c) sum[c] += s[bytes == 3 ? c : 0];
-      }
-      Pixel48& o = out[size_t(wy) * work.width + wx];
-      o.r = table[sum[0] / n];
-      o.g = table[sum[1] / n];
-      o.b = table[sum[2] / n];
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int j = 0; j < ry; ++j) {
+      const uint8_t* s = pixels + size_t(wy * ry + j) * in.rowBytes;
+      uint32_t* sum = sums.data();
+      for (int wx = 0; wx < w; ++wx, sum += 3)
+        for (int i = 0; i < rx; ++i, s += Bytes)
+          for (int c = 0; c < 3; ++c) sum[c] += s[Bytes == 3 ? c : 0];
+    }
+    Pixel48* o = out + size_t(wy) * w;
+    const uint32_t* sum = sums.data();
+    if (mean.empty()) {
+      for (int wx = 0; wx < w; ++wx, sum += 3) o[wx] = {table[sum[0] / n], table[sum[1] / n], table[sum[2] / n]};
+    } else {
+      for (int wx = 0; wx < w; ++wx, sum += 3) o[wx] = {mean[sum[0]], mean[sum[1]], mean[sum[2]]};
     }
   }
 }
@@ -99,7 +119,11 @@ Pixel48* ImagePreprocessing(MC_IMAGE_INFO* image, void* pixels, MC_IMAGE_INFO* w
   if (!out) return nullptr;
   uint16_t table[256];
   MakeLinearTable(table);
-  Reduce(*image, static_cast<const uint8_t*>(pixels), rx, ry, table, *work, out);
+  const auto* in = static_cast<const uint8_t*>(pixels);
+  if (image->bitsPerPixel == 24)
+    Reduce<3>(*image, in, rx, ry, table, *work, out);
+  else
+    Reduce<1>(*image, in, rx, ry, table, *work, out);
   RepairRows(*work, out, *p);
   RepairColumns(*work, out, *p);
   return out;

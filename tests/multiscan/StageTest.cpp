@@ -104,6 +104,27 @@ TEST(SearchStages, BlockSumsOfMoreThan257PixelsDoNotWrap) {
   kDisposePtr(reinterpret_cast<char*>(out));
 }
 
+TEST(SearchStages, AColourBlockIsTheTruncatedMeanOfItsPixelsThroughTheLinearTable) {
+  // Two 2 x 2 blocks of a 150 dpi colour image; the expected values are 65535 (m / 255)^1.8
+  // truncated, m the block's truncated mean, worked out apart.
+  MC_PARAM p = EdgeRepair(0, 0);
+  MC_IMAGE_INFO in = Grey(4, 2, 150), work{};
+  in.bitsPerPixel = 24, in.rowBytes = 12;
+  const std::vector<uint8_t> rgb = {10, 200, 255, 11, 201, 254, 0, 1, 2, 3, 4, 5,
+                                    12, 202, 253, 14, 203, 250, 6, 7, 8, 9, 10, 12};
+  Pixel48* out = ImagePreprocessing(&in, const_cast<uint8_t*>(rgb.data()), &work, &p);
+  ASSERT_NE(out, nullptr);
+  ASSERT_EQ(work.width, 2);
+  ASSERT_EQ(work.height, 1);
+  EXPECT_EQ(out[0].r, 228);  // means 11, 201, 253
+  EXPECT_EQ(out[0].g, 42702);
+  EXPECT_EQ(out[0].b, 64612);
+  EXPECT_EQ(out[1].r, 37);  // means 4, 5, 6
+  EXPECT_EQ(out[1].g, 55);
+  EXPECT_EQ(out[1].b, 76);
+  kDisposePtr(reinterpret_cast<char*>(out));
+}
+
 TEST(SearchStages, TheMaskIsSmoothedInPlaceWithTheNewValuesOfTheLeftAndUpperNeighbours) {
   // One inner row of lid between object borders. Copying the votes from the mask before
   // smoothing would keep its middle (each inner pixel has three lid votes of five); smoothing in
