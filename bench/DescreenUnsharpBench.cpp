@@ -6,8 +6,9 @@
 //   descreen 1x1, 2x2, 4x4 at 24 and 48 bits: MoireExecute over bands of 128 lines, as the
 //     band object calls it, against cv::resize with INTER_AREA (not at 1x1) and cv::blur
 //     (5 x 5 at 1x1, 3 x 3 on the reduced image);
-//   unsharp mask at 48 bits, smoothing and sharpening both on with radius 16: one line a call
-//     as both callers drive it, against cv::GaussianBlur (33 x 33) and cv::addWeighted.
+//   unsharp mask at 48 bits, smoothing and sharpening both on with radius 16: bands of 24 lines
+//     a call as the band object gives them at 600 dpi (the preview's one line a call is held
+//     to the same output), against cv::GaussianBlur (33 x 33) and cv::addWeighted.
 // Figures are source megapixels a second; the summary gives our ratio to OpenCV and the worst
 // over the inputs. Before anything is timed, every fast output is compared with the plain
 // kernels' on every input.
@@ -35,6 +36,8 @@ namespace {
 using BenchPages::kWidth;
 constexpr uint32_t kHeight = BenchPages::kLines;
 constexpr uint32_t kBand = 128;
+// The band object's bands of a 600 dpi 48-bit scan: 512 KB of rows, in sixteens, at least 24.
+constexpr uint32_t kUnsharpBand = 24;
 const char kModel[] = "RT-51300K       ";
 
 size_t SampleBytes(int bpp) { return bpp == 48 ? 2 : 1; }
@@ -171,12 +174,15 @@ void CheckFastIsPlain() {
           BenchPages::Fail(what + ": refused");
         BenchPages::CheckSame(what, fast, plain);
       }
-    std::vector<unsigned char> plain(RowBytes(48) * kHeight), fast(plain.size());
+    std::vector<unsigned char> plain(RowBytes(48) * kHeight), fast(plain.size()), lines(plain.size());
     Ausm::AusmUsePlainKernels(true);
     const bool refused = !UnsharpPass(Page(input, 48), 1, plain.data());
     Ausm::AusmUsePlainKernels(false);
-    if (refused || !UnsharpPass(Page(input, 48), 1, fast.data())) BenchPages::Fail("unsharp mask: refused");
-    BenchPages::CheckSame("unsharp mask on " + input, fast, plain);
+    if (refused || !UnsharpPass(Page(input, 48), kUnsharpBand, fast.data()) ||
+        !UnsharpPass(Page(input, 48), 1, lines.data()))
+      BenchPages::Fail("unsharp mask: refused");
+    BenchPages::CheckSame("unsharp mask in bands on " + input, fast, plain);
+    BenchPages::CheckSame("unsharp mask line by line on " + input, lines, plain);
   }
 }
 
@@ -203,7 +209,7 @@ void Register() {
         add(key + "/kora", [in, bpp, f](benchmark::State& s) { KoraDescreen(s, in, bpp, f); });
         add(key + "/opencv", [in, bpp, f](benchmark::State& s) { OpenCVDescreen(s, in, bpp, f); });
       }
-    add("unsharp_r16_48bit/" + in + "/kora", [in](benchmark::State& s) { KoraUnsharp(s, in, 1); });
+    add("unsharp_r16_48bit/" + in + "/kora", [in](benchmark::State& s) { KoraUnsharp(s, in, kUnsharpBand); });
     add("unsharp_r16_48bit/" + in + "/opencv", [in](benchmark::State& s) { OpenCVUnsharp(s, in); });
   }
 }
