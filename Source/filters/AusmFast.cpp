@@ -214,7 +214,7 @@ __attribute__((target("avx2"))) inline __m256i Hundredth(__m256i p) {
 
 // table[index] in each lane, by eight scalar loads: on the processors measured a gather costs
 // about twice as much.
-__attribute__((target("avx2"))) inline __m256i Lookup8(const uint8_t* table, __m256i index) {
+__attribute__((target("avx2"))) inline __m128i Lookup8Bytes(const uint8_t* table, __m256i index) {
   const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
   const uint64_t a = uint64_t(_mm_cvtsi128_si64(lo)), b = uint64_t(_mm_extract_epi64(lo, 1));
   const uint64_t c = uint64_t(_mm_cvtsi128_si64(hi)), d = uint64_t(_mm_extract_epi64(hi, 1));
@@ -226,7 +226,11 @@ __attribute__((target("avx2"))) inline __m256i Lookup8(const uint8_t* table, __m
   v = _mm_insert_epi8(v, table[c >> 32], 5);
   v = _mm_insert_epi8(v, table[uint32_t(d)], 6);
   v = _mm_insert_epi8(v, table[d >> 32], 7);
-  return _mm256_cvtepu8_epi32(v);
+  return v;
+}
+
+__attribute__((target("avx2"))) inline __m256i Lookup8(const uint8_t* table, __m256i index) {
+  return _mm256_cvtepu8_epi32(Lookup8Bytes(table, index));
 }
 
 // The same for a table of signed 16-bit values.
@@ -245,24 +249,27 @@ __attribute__((target("avx2"))) inline __m256i Lookup8(const int16_t* table, __m
   return _mm256_cvtepi16_epi32(v);
 }
 
-// One neighbour into the smoothed pixels: its weight by the summed differences of its levels
-// from the pixels' (x 3 for grey), none in the lanes of present 0, added to the total and, times
-// its samples, to the sums.
+// The summed differences of two pixels' levels (x 3 for grey): the index of their weight.
 template <int C, int kShift>
-__attribute__((target("avx2"))) inline void AddNeighbour(const __m256i* v, const __m256i* level, const uint8_t* weight,
-                                                         __m256i present, __m256i* sum, __m256i* total) {
+__attribute__((target("avx2"))) inline __m256i WeightIndex(const __m256i* v, const __m256i* level) {
   __m256i index = _mm256_setzero_si256();
   for (int c = 0; c < C; ++c)
     index = _mm256_add_epi32(index, _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(v[c], kShift), level[c])));
   if (C == 1) index = _mm256_add_epi32(index, _mm256_add_epi32(index, index));
-  const __m256i w = _mm256_and_si256(Lookup8(weight, index), present);
-  for (int c = 0; c < C; ++c) sum[c] = _mm256_add_epi32(sum[c], _mm256_mullo_epi32(w, v[c]));
-  *total = _mm256_add_epi32(*total, w);
+  return index;
+}
+
+template <int C>
+__attribute__((target("avx2"))) inline void Load(const int32_t* const* at, size_t i, __m256i* v) {
+  for (int c = 0; c < C; ++c) v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[c] + i));
 }
 
 // Every zone of a part: a neighbour outside the window is left out, as the border kernel leaves
 // it out, by its lines for whole lines and by lane masks where the part meets the window's
-// left or right edge.
+// left or right edge. The weight of a pair of pixels is the same seen from either: each line
+// looks up the weights of its pixels' four neighbours ahead (below, or to the right on the
+// line) and keeps them; the four behind are those the lines before kept, looked up afresh only
+// when this part did not make those lines.
 template <typename T, int C>
 __attribute__((target("avx2"))) void SeepRowsAvx2(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part,
                                                   SAusmScratch* scratch) {
@@ -280,52 +287,102 @@ __attribute__((target("avx2"))) void SeepRowsAvx2(tagSEEP_INFO* info, const tagA
   const int64_t x0 = part->xOrigin, wx0 = w.xOrigin, wx1 = int64_t(w.xOrigin) + w.info.width;
   const int64_t wy0 = w.yOrigin, wy1 = int64_t(w.yOrigin) + w.info.lines;
   SLinePlanes& planes = scratch->seep;
-  Prepare<C>(planes, x0 - reach, x0 + width + reach, wx0, wx1);
+  SPairWeights& pairs = scratch->pairs;
+  if (Prepare<C>(planes, x0 - reach, x0 + width + reach, wx0, wx1) || pairs.weights.empty()) {
+    pairs.span = planes.span;
+    pairs.weights.assign(size_t(4) * kPairSlots * pairs.span, 0);
+    for (auto& lines : pairs.line)
+      for (int64_t& line : lines) line = kNoLine;
+  }
   const size_t span = planes.span;
   const bool edges = x0 - reach < wx0 || x0 + width + reach > wx1;
-  const __m256i all = _mm256_set1_epi32(-1);
   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+
+  // The four taps ahead and, for each, the tap behind that pairs with it.
+  int32_t ahead[4], behind[4], n = 0;
+  for (int t = 0; t < 8; ++t) {
+    const tagFILTER_ENTRY& e = ring.entry[t];
+    if (!(e.dy > 0 || (e.dy == 0 && e.dx > 0)) || n == 4) continue;
+    for (int u = 0; u < 8; ++u)
+      if (ring.entry[u].dx == -e.dx && ring.entry[u].dy == -e.dy) ahead[n] = t, behind[n++] = u;
+  }
+  if (n != 4) return;
+  auto row = [&](int k, int64_t line) {
+    return pairs.weights.data() + (size_t(k) * kPairSlots + size_t(((line % kPairSlots) + kPairSlots) % kPairSlots)) * pairs.span;
+  };
+  auto kept = [&](int k, int64_t line) {
+    return pairs.line[k][((line % kPairSlots) + kPairSlots) % kPairSlots] == line;
+  };
 
   for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
     const int32_t* tap[8][C];
-    int32_t dx[8], taps = 0;
+    bool present[8];
     for (int t = 0; t < 8; ++t) {
       const int64_t line = int64_t(y) + ring.entry[t].dy;
-      if (line < wy0 || line >= wy1) continue;
+      present[t] = line >= wy0 && line < wy1;
+      if (!present[t]) continue;
       const int32_t* base = Plane<T, C>(planes, line, InputLine(s, uint32_t(line))) + reach + ring.entry[t].dx;
-      for (int c = 0; c < C; ++c) tap[taps][c] = base + size_t(c) * span;
-      dx[taps++] = ring.entry[t].dx;
+      for (int c = 0; c < C; ++c) tap[t][c] = base + size_t(c) * span;
     }
     const int32_t* centre[C];
-    const int32_t* own = Plane<T, C>(planes, y, InputLine(s, y)) + reach;
+    const int32_t* own = Plane<T, C>(planes, y, InputLine(s, y));
     for (int c = 0; c < C; ++c) centre[c] = own + size_t(c) * span;
-    uint8_t* out = OutputLine(s, y) + size_t(x0) * kPixel;
 
+    // The weights ahead, for the pixels whose pairs this part's pixels take: those of the part
+    // and, for a tap behind to the right or left, as many before or after it.
+    for (int k = 0; k < 4; ++k) {
+      const int t = ahead[k];
+      if (!present[t]) continue;
+      const int32_t dx = ring.entry[t].dx;
+      uint8_t* to = row(k, y);
+      const int32_t* other[C];
+      for (int c = 0; c < C; ++c) other[c] = tap[t][c] - reach;
+      for (size_t j = size_t(reach - std::max(dx, 0)); j < size_t(reach + width + std::max(-dx, 0)); j += kLanes) {
+        __m256i v[C], level[C];
+        Load<C>(other, j, v);
+        Load<C>(centre, j, level);
+        for (int c = 0; c < C; ++c) level[c] = _mm256_srli_epi32(level[c], kShift);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + j), Lookup8Bytes(weight, WeightIndex<C, kShift>(v, level)));
+      }
+      pairs.line[k][((int64_t(y) % kPairSlots) + kPairSlots) % kPairSlots] = y;
+    }
+    // Where a pair's weight comes from for each tap: kept, or looked up here.
+    const uint8_t* from[8] = {};
+    for (int k = 0; k < 4; ++k) {
+      const int32_t dx = ring.entry[ahead[k]].dx, dy = ring.entry[ahead[k]].dy;
+      if (present[ahead[k]]) from[ahead[k]] = row(k, y) + reach;
+      if (present[behind[k]] && kept(k, int64_t(y) - dy)) from[behind[k]] = row(k, int64_t(y) - dy) + reach - dx;
+    }
+
+    uint8_t* out = OutputLine(s, y) + size_t(x0) * kPixel;
     for (int32_t i = 0; i < width; i += kLanes) {
       __m256i level[C], sum[C];
       for (int c = 0; c < C; ++c) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre[c] + i));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre[c] + reach + i));
         level[c] = _mm256_srli_epi32(v, kShift);
         sum[c] = _mm256_mullo_epi32(v, _mm256_set1_epi32(100));
       }
       __m256i total = _mm256_set1_epi32(100);
       const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(int32_t(x0 + i)), lanes);
-      for (int t = 0; t < taps; ++t) {
+      for (int t = 0; t < 8; ++t) {
+        if (!present[t]) continue;
         __m256i v[C];
-        for (int c = 0; c < C; ++c) v[c] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tap[t][c] + i));
-        __m256i present = all;
+        Load<C>(tap[t], size_t(i), v);
+        __m256i wt = from[t] ? _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from[t] + i)))
+                             : Lookup8(weight, WeightIndex<C, kShift>(v, level));
         if (edges) {
-          const __m256i at = _mm256_add_epi32(x, _mm256_set1_epi32(dx[t]));
-          present = _mm256_and_si256(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(int32_t(wx0 - 1))),
-                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(wx1)), at));
+          const __m256i at = _mm256_add_epi32(x, _mm256_set1_epi32(ring.entry[t].dx));
+          wt = _mm256_and_si256(wt, _mm256_and_si256(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(int32_t(wx0 - 1))),
+                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(wx1)), at)));
         }
-        AddNeighbour<C, kShift>(v, level, weight, present, sum, &total);
+        for (int c = 0; c < C; ++c) sum[c] = _mm256_add_epi32(sum[c], _mm256_mullo_epi32(wt, v[c]));
+        total = _mm256_add_epi32(total, wt);
       }
       const SReciprocal by = Reciprocal(total);
       alignas(32) int32_t mean[C][kLanes];
       for (int c = 0; c < C; ++c) _mm256_store_si256(reinterpret_cast<__m256i*>(mean[c]), Quotient(sum[c], by));
-      const int32_t n = std::min(kLanes, width - i);
-      for (int32_t j = 0; j < n; ++j)
+      const int32_t m = std::min(kLanes, width - i);
+      for (int32_t j = 0; j < m; ++j)
         for (int c = 0; c < C; ++c) Put<T>(out + size_t(i + j) * kPixel + c * sizeof(T), uint32_t(mean[c][j]));
     }
   }
@@ -436,26 +493,30 @@ __attribute__((target("avx2"))) void Ausm6RowsAvx2(tagAUSM_INFO* info, const tag
   };
 
   for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
-    // The sums move on from the line before when the lines that leave the disc are at hand: in
-    // this call, or at its first line when the part made that line last call.
-    const int32_t *enter[kGrid], *leave[kGrid];
+    // The planes of lines y - R - 1 .. y + R, from index 0: the sums move on from the line
+    // before when the lines that leave the disc are at hand (in this call, or at its first
+    // line when the part made that line last call), else they are made afresh.
+    const int32_t* at[kGrid + 1];
     bool down = scratch->discLine == int64_t(y) - 1;
-    for (int32_t d = 0; d < columns && down; ++d) {
-      enter[d] = imageLine(int64_t(y) + hs[d]);
-      leave[d] = imageLine(int64_t(y) - 1 - hs[d]);
-      down = enter[d] && leave[d];
+    for (int k = -R - 1; k <= R; ++k) {
+      const int64_t l = int64_t(y) + k;
+      at[k + R + 1] = k < -R && !down ? nullptr : imageLine(l);
+      down = down && at[k + R + 1];
     }
     if (down) {
+      const int32_t *enter[kGrid], *leave[kGrid];
+      for (int32_t d = 0; d < columns; ++d) {
+        enter[d] = at[R + 1 + hs[d]];
+        leave[d] = at[R - hs[d]];
+      }
       DiscSumsDown<C>(scratch, enter, leave, R, ks, columns, width, stride);
     } else {
-      const int32_t* lines[kGrid];
-      for (int k = -R; k <= R; ++k) lines[k + R] = line(int64_t(y) + k);
-      DiscSumsAfresh<C>(scratch, lines, R, ks, hs, columns, width, stride);
+      DiscSumsAfresh<C>(scratch, at + 1, R, ks, hs, columns, width, stride);
     }
     scratch->discLine = y;
-    const int32_t* centre = line(y) + R;
+    const int32_t* centre = at[R + 1] + R;
     const int32_t* tap[8];
-    for (int t = 0; t < 8; ++t) tap[t] = line(int64_t(y) + ringDy[t]) + R + ringDx[t];
+    for (int t = 0; t < 8; ++t) tap[t] = at[R + 1 + ringDy[t]] + R + ringDx[t];
     uint8_t* out = OutputLine(s, y) + size_t(x0) * kPixel;
     for (size_t i = 0; i < width; i += kLanes) {
       __m256i c[C], level[C], index = _mm256_setzero_si256();

@@ -102,10 +102,21 @@ struct SLinePlanes {
   std::vector<int32_t> store;
 };
 
+// The smoothing's weights of pixel pairs, kept a while for the pixels at the other end: for each
+// of the ring's four taps ahead, a row of bytes a line (indexed as the planes), line L in slot
+// L mod kPairSlots.
+constexpr int kPairSlots = kReach + 2;
+struct SPairWeights {
+  size_t span = 0;
+  int64_t line[4][kPairSlots];
+  std::vector<uint8_t> weights;
+};
+
 // The working memory of one part of a band (a strip of its columns) for the fast kernels: each
 // part has its own, so the parts of a band may run at once on the threads of a team.
 struct SAusmScratch {
   SLinePlanes seep, sharp;
+  SPairWeights pairs;
   uint32_t columns[kReach + 1][kDiscSpan];  // the plain row kernel's
   uint32_t sums[kDiscChunk * 3];
   std::vector<uint32_t> discSums, discColumns;  // the AVX2 row kernel's
