@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FilterTeam.h"
 #include "FilterTestImage.h"
 #include "MacMemory.h"
 #include "Moire.h"
@@ -288,6 +289,31 @@ TEST(MoireFilter, EveryTableRowGivesTheWeightedMeanInAnyBands) {
       }
     }
   }
+}
+
+// A band's output lines shared among a team of threads, each part with sums of its own: images
+// large enough for several parts, at every row of the model with the 4 x 2 row and every depth,
+// the same bytes as on one thread (which the test above holds to the weighted mean).
+TEST(MoireFilter, OnATeamOfThreadsTheBandsAreTheOneThreadBands) {
+  const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
+  const char model[] = "RT-51300K       ";
+  const Moire::tagMOIRE_DEVICE* device = s_DevName;
+  while (std::strcmp(device->code, model)) ++device;
+  uint32_t seed = 29;
+  for (const Moire::tagMOIRE_TABLE* r = device->rows; r->scanX; ++r)
+    for (const auto& depth : depths) {
+      const Image src = Noise(2001, 161, depth[0], depth[1], ++seed);
+      const BandRun one = Descreen(src, {96, 40}, r->scanX, r->scanY, r->reduceX, r->reduceY, model);
+      ASSERT_EQ(one.err, 0);
+      StFilterTeam team(4);
+      ASSERT_GT(StFilterTeam::Size(), 1u);
+      const BandRun many = Descreen(src, {96, 40}, r->scanX, r->scanY, r->reduceX, r->reduceY, model);
+      ASSERT_EQ(many.err, 0);
+      EXPECT_EQ(many.bandLines, one.bandLines);
+      ExpectSame(many.out, one.out,
+                 "reduce " + std::to_string(r->reduceX) + "x" + std::to_string(r->reduceY) + " at " +
+                     std::to_string(r->scanX) + " dpi, " + std::to_string(depth[0] * depth[1]) + " bits");
+    }
 }
 
 TEST(MoireFilter, FlatImagesStayFlatAndOutputTrailsTheBandsByTheDownReach) {
