@@ -13,7 +13,7 @@ RELEASE := build/release$(SUFFIX)
 ASAN := build/asan$(SUFFIX)
 ROOT := $(CURDIR)/$(RELEASE)/root
 
-.PHONY: scan test bench deps clean
+.PHONY: scan test bench fuzz deps clean
 
 deps:
 	@tools/setup-deps.sh $(if $(SUFFIX),--clang)
@@ -38,6 +38,16 @@ bench: deps
 	cmake -S . -B build/bench$(SUFFIX) -G Ninja $(CONFIGURE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORA_TESTS=OFF -DKORA_BENCH=ON
 	cmake --build build/bench$(SUFFIX) -j $(JOBS)
 	@if [ -x bench/run.sh ]; then bench/run.sh build/bench$(SUFFIX); fi
+
+# Every fuzz target under libFuzzer for FUZZ_SECONDS each, two at a time, from its seeds and
+# saved crash inputs (Clang, AddressSanitizer and UndefinedBehaviorSanitizer).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@tools/setup-deps.sh --fuzz
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORA_SANITIZE=ON -DKORA_FUZZ=ON
+	cmake --build build/fuzz -j $(JOBS) --target kora_fuzzers
+	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -23,6 +23,10 @@ namespace {
 
 bool SameTitle(ConstStr255Param a, ConstStr255Param b) { return std::memcmp(a, b, size_t(a[0]) + 1) == 0; }
 
+// A tab's margins, its ends and its icon fit a 16-bit width; a layout's larger margin is
+// held to that.
+constexpr UInt32 kMostTitleMargin = (0x7FFF - 24 - 20) / 2;
+
 bool HasIcon(ResIDT iconID) { return iconID != 0 && iconID != CLFTabsControlImp::kNoIconID; }
 
 SInt16 PartHeight(ETabsParts part) { return ULFDrawingUtils::sPartsPlace[part].height; }
@@ -71,7 +75,7 @@ void CLFTabsControlImp::InitializeTab(UInt32 flags, const RGBColor& selected, co
   mSelectedColor = selected;
   mUnselectedColor = unselected;
   mPanelColor = panel;
-  mTitleMargin = margin;
+  mTitleMargin = std::min(margin, kMostTitleMargin);
   if (IsEastTabs() && mTabButtonView && GetControlView()) {
     const Rect& f = GetControlView()->GetFrame();
     const Rect& v = mTabButtonView->GetFrame();
@@ -161,7 +165,8 @@ SInt16 CLFTabsControlImp::CalcTabButtonWidth(ConstStr255Param title, bool hasIco
     width = StringWidth(title);
   }
   if (text) CFRelease(text);
-  return SInt16(width + 2 * SInt32(mTitleMargin) + 24 + (hasIcon ? 20 : 0));
+  const SInt32 wide = SInt32(width) + 2 * SInt32(mTitleMargin) + 24 + (hasIcon ? 20 : 0);
+  return SInt16(std::min<SInt32>(wide, 0x7FFF));
 }
 
 void CLFTabsControlImp::CalcLocalTabPanelRect(Rect& outRect) const {

@@ -90,6 +90,16 @@ void WriteImageRecord(SInt16 file, CImage* image, CImageView* view) {
   WriteBytes(file, block.get(), size_t(size));
 }
 
+// The window lays the preview out in 16-bit coordinates: an area beyond them (or no number)
+// comes from a damaged file.
+bool AreaFits(const UInt8* h) {
+  const double left = GetHost<double>(h, kLeftAt), top = GetHost<double>(h, kTopAt);
+  const double width = GetHost<double>(h, kWidthAt), height = GetHost<double>(h, kHeightAt);
+  auto coordinate = [](double v) { return v >= -32768.0 && v <= 32767.0; };  // false for a NaN
+  return coordinate(left) && coordinate(top) && width >= 0 && height >= 0 && coordinate(left + width) &&
+         coordinate(top + height);
+}
+
 TW_UINT16 PixelTypeOfMode(EColorMode mode) {
   if (mode == kColorModeBW) return TWPT_BW;
   return IsGrayMode(mode) ? TWPT_GRAY : TWPT_RGB;
@@ -211,6 +221,7 @@ void CLumiformUI::SetPreviewData(bool undo, const FSSpec& file) {
   SPrevDataSwapBigToHost(&header);
   const UInt8* h = header.bytes;
   if (GetHost<UInt32>(h, kVersionAt) != kPrevDataVersion) Throw_(err_NilPointer);
+  if (!AreaFits(h)) Throw_(err_NilPointer);
   const UInt32 recordSize = UByteOrder::GetU32BE(bytes + kFirstRecordAt);
   if (recordSize > size_t(size) - kImageAt) Throw_(eofErr);
   CImage* image = CImage::UnflattenImage(bytes + kImageAt, recordSize);

@@ -15,6 +15,7 @@
 #include "Menus.h"
 #include "PrivateCaps.h"
 #include "Resources.h"
+#include "SSimUiInfo.h"
 #include "StStopBroadcaster.h"
 #include "UByteOrder.h"
 #include "UException.h"
@@ -255,10 +256,11 @@ void CLumiformUI::LoadSettingFile(unsigned long size) {
     SetDefaultUiInfo(record);
     SetUIInfo(record);
   }
+  // The page's record is taken at any size, as long as all its fields are there.
   if (mPageSimple) {
     if (!ok) {
       mPageSimple->SetUIInfo(nullptr);
-    } else if (LoadUiInfo(handle, kSimplePageRecord, 0)) {
+    } else if (LoadUiInfo(handle, kSimplePageRecord, 0) && GetHandleSize(handle) >= Size(SSimUiInfo::kSize)) {
       mPageSimple->SetUIInfoSwapBigToHost(*handle);
       mPageSimple->SetUIInfo(*handle);
     }

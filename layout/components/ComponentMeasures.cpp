@@ -145,8 +145,16 @@ int16_t max_vertical(rectblock* c) {
   uint16_t* t = static_cast<uint16_t*>(bm_mem_man((2 + 2 * size_t(w)) * sizeof(uint16_t)));
   t[0] = t[1] = uint16_t(w);
   std::fill(t + 2, t + 2 + 2 * w, uint16_t(0xFFFF));
-  ColumnPass(c, t, 0, 1, 0);
-  ColumnPass(c, t, c->height - 1, -1, 1);
+  if (c->rows) {
+    ColumnPass(c, t, 0, 1, 0);
+    ColumnPass(c, t, c->height - 1, -1, 1);
+  } else {
+    // A head block gave its outline to its copy: it covers its rectangle.
+    for (int i = 0; i < w; ++i) {
+      t[2 * (i + 1)] = uint16_t(c->y0);
+      t[2 * (i + 1) + 1] = uint16_t(c->y1);
+    }
+  }
   int best = 0;
   for (int i = 0; i < w; ++i)
     if (t[2 * (i + 1)] != 0xFFFF) best = std::max(best, t[2 * (i + 1) + 1] - t[2 * (i + 1)] + 1);

@@ -40,7 +40,14 @@ Histogram Gaps(rectblock** a, int n, int16_t* h, bool across) {
   auto hi = [&](const rectblock* c) { return across ? c->x1 : c->y1; };
   auto olo = [&](const rectblock* c) { return across ? c->y0 : c->x0; };
   auto ohi = [&](const rectblock* c) { return across ? c->y1 : c->x1; };
-  r.span = lo(a[m - 1]) - lo(a[0]) + 1;
+  // From the first entry to the last in a list in order; taken over all of them, so that a
+  // list out of order cannot make the span negative.
+  int least = lo(a[0]), most = lo(a[0]);
+  for (int i = 1; i < m; ++i) {
+    least = std::min<int>(least, lo(a[i]));
+    most = std::max<int>(most, lo(a[i]));
+  }
+  r.span = most - least + 1;
   std::fill(h, h + r.span + 1, int16_t(0));
   for (int i = 0; i < m; ++i) {
     const rectblock* c = a[i];

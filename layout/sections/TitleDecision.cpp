@@ -228,8 +228,14 @@ int16_t if_title(sectionblock* s, rectblock* parent, sectionblock* parentSection
   const sectionline* l = t->lineHead;
   const bool own = (lines == 1 && (horizontal ? 2 * l->height >= u->height : 2 * l->width >= u->width)) ||
                    (horizontal ? t->width < C_SIZE2 : t->height < C_SIZE2) || lines == 0 || (lines < 4 && lines == moved);
+  // The members themselves, line by line: the arrays hold a merged member, not its pieces.
   sectionblock* scratch = bm_sectionblock(1);
-  block_of_line_to_sec(t, scratch);
+  for (sectionline* l = t->lineHead; l; l = l->next)
+    for (rectblock* m = l->first; m;) {
+      rectblock* next = m == l->last ? nullptr : m->next;
+      block_into_section(m, scratch);
+      m = next;
+    }
   for (rectblock* m = t->compHead; m;) {  // any left outside the lines
     rectblock* next = m->next;
     block_into_section(m, scratch);

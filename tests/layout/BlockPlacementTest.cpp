@@ -2,6 +2,7 @@
 // children of a parent component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -78,6 +79,23 @@ TEST_F(Placement, ADrawnParagraphGivesItsLineAndLetterGaps) {
     bm_free_tmpmem(mXs, size_t(mN) * sizeof(rectblock*));
     mXs = nullptr;
   }
+}
+
+// The gap histograms span the children's coordinates however the arrays stand: a list out of
+// y0 order (the last child first) once gave a negative span, and clearing it ran past the
+// histograms. The lists after them stay as they were.
+TEST_F(Placement, ChildrenOutOfOrderKeepTheHistogramsInTheirLists) {
+  rectblock* parent = Root();
+  Paragraph(parent, 20, 30, 6, 14, 8, 10, 3, 6);
+  Arrays(parent);
+  std::rotate(mYs.begin(), mYs.end() - 1, mYs.end());
+  std::reverse(mXs, mXs + mN);
+  std::fill(pub_list3, pub_list3 + 2 * LIST_SIZE, int16_t(0x5a5a));
+  int16_t line = 0, character = 0;
+  gap_finding(mYs.data(), mXs, mN, 0, 0, &line, &character);
+  EXPECT_TRUE(std::all_of(pub_list3, pub_list3 + 2 * LIST_SIZE, [](int16_t v) { return v == 0x5a5a; }));
+  EXPECT_GE(line, 0);
+  EXPECT_GE(character, 0);
 }
 
 TEST_F(Placement, SpecksJoinWithinHalfACharacter) {

@@ -144,6 +144,22 @@ TEST_F(ComponentTree, ADotInsideABracketNestsUnderAHeadBlockWhoseCopyKeepsTheOut
   EXPECT_EQ(dot->flags & kCompRoleMask, kCompNested);
 }
 
+// A head block's outline went to its copy; its columns are then its rectangle's. (A picture
+// that was such a head block once had its missing rows read by the picture split.)
+TEST_F(ComponentTree, AHeadBlockWithoutOutlineRowsSpansItsRectangleInEveryColumn) {
+  Image({"######", "#.....", "#..##.", "#..##.", "#.....", "######"});
+  rectblock* head = Stage()->textHead;
+  ASSERT_TRUE(is_headblock(head));
+  ASSERT_EQ(head->rows, nullptr);
+  EXPECT_EQ(max_vertical(head), 6);
+  ASSERT_NE(head->columnRuns, nullptr);
+  EXPECT_EQ(head->columnRuns[0], 6);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(head->columnRuns[2 * (x + 1)], head->y0) << x;
+    EXPECT_EQ(head->columnRuns[2 * (x + 1) + 1], head->y1) << x;
+  }
+}
+
 using FirstStage = ComponentImage;
 
 TEST_F(FirstStage, AnAllWhitePage) {

@@ -151,6 +151,49 @@ TEST_F(Titles, ManySmallTextMembersMakeItStackedAndGoBack) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(mYs[size_t(i)], members[size_t(i + 1)]);
 }
 
+// Three lines of text to the right of an unknown component, level with it, are real text:
+// they go back to the parent and into both arrays at their own places. One of them is a
+// merged component, standing for two pieces that were never in the arrays: the merged one
+// goes back, not its pieces (which once overwrote other entries and left the arrays out of
+// order).
+TEST_F(Titles, RealTextGoesBackWholeWithAMergedMemberInItsOwnPlace) {
+  rectblock* c = SolidBox(100, 100, 159, 139, kKindUnclassified);
+  std::vector<rectblock*> text;
+  for (int line = 0; line < 3; ++line)
+    for (int k = 0; k < 5; ++k) {
+      const int x = 165 + 11 * k, y = 100 + 15 * line;
+      if (line == 2 && k < 2) continue;  // the merged one stands for these two
+      text.push_back(Text(mRoot, x, y, x + 7, y + 9));
+    }
+  rectblock* merged = Text(mRoot, 165, 130, 183, 139);
+  merged->flags |= kCompMerged;
+  rectblock* pieces[] = {Box(165, 130, 172, 139), Box(176, 130, 183, 139)};
+  for (rectblock* p : pieces) add_rectblock(1, p, merged);
+  text.push_back(merged);
+  Text(mRoot, 400, 400, 407, 409);  // stays with the parent throughout
+  Arrays();
+  for (rectblock* m : text) {
+    mYs[size_t(m->sortMark1)] = mXs[size_t(m->sortMark2)] = nullptr;
+    remove_textblock(m, mRoot);
+  }
+  std::vector<rectblock*> members = {c};
+  members.insert(members.end(), text.begin(), text.end());
+  sectionblock* s = Candidate(members, kDirHorizontal);
+  if_title(s, mRoot, mSection, mYs.data(), mXs.data());
+  EXPECT_EQ(Chain(s), std::vector<rectblock*>{c});
+  const std::vector<rectblock*> back = Children(mRoot, true);
+  for (rectblock* m : text) {
+    EXPECT_EQ(mYs[size_t(m->sortMark1)], m);
+    EXPECT_EQ(mXs[size_t(m->sortMark2)], m);
+    EXPECT_NE(std::find(back.begin(), back.end(), m), back.end());
+  }
+  for (rectblock* p : pieces) {
+    EXPECT_EQ(std::find(mYs.begin(), mYs.end(), p), mYs.end());
+    EXPECT_EQ(std::find(back.begin(), back.end(), p), back.end());
+  }
+  for (size_t i = 0; i + 1 < mYs.size(); ++i) EXPECT_LE(mYs[i]->y0, mYs[i + 1]->y0) << "in y0 order at " << i;
+}
+
 TEST_F(Titles, ThickRunShare) {
   rectblock* c = SolidBox(100, 100, 109, 103, kKindUnclassified);  // runs of 10: thick
   EXPECT_EQ(ratio_of_thick_seg(c), 100);

@@ -1,5 +1,6 @@
 // The main window's preview files without a scanner: what a kept preview file holds, what a
 // restore gives back, and the files a restore refuses.
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,12 @@ UInt32 U32(const std::vector<UInt8>& b, size_t at) {
 }
 void PutU32(std::vector<UInt8>& b, size_t at, UInt32 v) {
   for (int i = 0; i < 4; ++i) b[at + i] = UInt8(v >> (24 - 8 * i));
+}
+void PutF64(std::vector<UInt8>& b, size_t at, double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  PutU32(b, at, UInt32(bits >> 32));
+  PutU32(b, at + 4, UInt32(bits));
 }
 double F64(const std::vector<UInt8>& b, size_t at) {
   const uint64_t bits = uint64_t(U32(b, at)) << 32 | U32(b, at + 4);
@@ -202,6 +209,13 @@ TEST_F(KeptPreview, DamagedFilesAreRefusedAndChangeNothing) {
   with("N beyond the file", [&](std::vector<UInt8>& b) { PutU32(b, 308, record + 1); });
   with("N shorter than its record", [&](std::vector<UInt8>& b) { PutU32(b, 308, record - 1); });
   with("tone record of 413 bytes", [](std::vector<UInt8>& b) { PutU32(b, 312 + 0x58, 413); });
+  // An area the window cannot lay out in its 16-bit coordinates.
+  with("left 1e300", [](std::vector<UInt8>& b) { PutF64(b, 4, 1e300); });
+  with("top not a number", [](std::vector<UInt8>& b) { PutF64(b, 12, std::nan("")); });
+  with("width infinite", [](std::vector<UInt8>& b) { PutF64(b, 20, HUGE_VAL); });
+  with("height not a number", [](std::vector<UInt8>& b) { PutF64(b, 28, -std::nan("")); });
+  with("width negative", [](std::vector<UInt8>& b) { PutF64(b, 20, -1); });
+  with("right past 32767", [](std::vector<UInt8>& b) { PutF64(b, 4, 32760); });
 
   mWindow->SetPreview(nullptr);
   for (const Case& c : cases) {

@@ -146,6 +146,24 @@ TEST_F(WindowSettingsRecord, OnlyAWholeRecordOfItsVersionIsTaken) {
   }
 }
 
+// The simple page's record is taken at any size but not shorter than its 76 bytes: a short
+// one (found by fuzzing) was converted past its end; now it counts as no record.
+TEST_F(WindowSettingsRecord, ASimplePageRecordShorterThanItsFieldsIsNotTaken) {
+  const Rect place = At(60, 30);
+  auto sourceWith = [&](size_t size) {
+    std::vector<UInt8> page = SimplePageRecord();
+    page.resize(size, 0);
+    WriteRecords(WindowRecord(8, 1, 0, place), page);
+    Reopen();
+    EXPECT_TRUE(mWindow->IsAdvancedMode()) << size;
+    return SimpleSource();
+  };
+  const UInt32 none = sourceWith(0);  // no record of the page's in the file
+  EXPECT_NE(none, kSimpleSavedSource);
+  for (size_t size : {1, 20, 75}) EXPECT_EQ(sourceWith(size), none) << size;
+  for (size_t size : {76, 80}) EXPECT_EQ(sourceWith(size), kSimpleSavedSource) << size;
+}
+
 TEST_F(WindowSettingsRecord, BoundsOffTheMainScreenAreMovedOntoIt) {
   ASSERT_LT(Width(), 1024 - 100);
   ASSERT_LT(Height(), 768 - 100);

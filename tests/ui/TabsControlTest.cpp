@@ -271,6 +271,55 @@ TEST_F(TabsControls, AControlWithoutATabListHasNoTabs) {
   EXPECT_EQ(mImp->GetTabButtonCount(), 2);
 }
 
+// A title margin widens a tab by twice itself; one too large for a 16-bit width (2^30 and up)
+// is held to what fits.
+TEST_F(TabsControls, ATitleMarginTooLargeForATabIsHeldToWhatFits) {
+  Open(1100);
+  Str255 title;
+  ASSERT_TRUE(mImp->FindTabTitleByIndex(title, 1));
+  const RGBColor grey = {0x8000, 0x8000, 0x8000};
+  mImp->InitializeTab(0, grey, grey, grey, 0);
+  const SInt32 plain = mImp->CalcTabButtonWidth(title, false);
+  ASSERT_GT(plain, 24);
+  const SInt32 most = 0x7FFF;
+  struct Case {
+    UInt32 margin;
+    SInt32 width;
+  } cases[] = {{10, plain + 20}, {1000, plain + 2000}, {16361, std::min(most, plain + 32722)},
+               {1u << 30, std::min(most, plain + 32722)}, {1u << 31, std::min(most, plain + 32722)},
+               {0xFFFFFFFF, std::min(most, plain + 32722)}};
+  for (const Case& c : cases) {
+    mImp->InitializeTab(0, grey, grey, grey, c.margin);
+    EXPECT_EQ(mImp->CalcTabButtonWidth(title, false), c.width) << c.margin;
+    EXPECT_EQ(mImp->CalcTabButtonWidth(title, true), std::min(most, c.width + 20)) << c.margin;
+  }
+}
+
+// A damaged resource file whose preferences layout gives its tab control a margin of 2^31:
+// the window opens, each tab at most as wide as 16 bits hold.
+TEST_F(TabsControls, ALayoutWithAHugeTitleMarginOpens) {
+  FSRef ref;
+  ResFileRefNum damaged = -1;
+  ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(KORA_UI_FIXTURES "/layouts-tab-margin-overflow.rsrc"), &ref,
+                          nullptr),
+            noErr);
+  ASSERT_EQ(FSOpenResourceFile(&ref, 0, nullptr, fsRdPerm, &damaged), noErr);
+  URegistrar::RegisterClass(FOUR_CHAR("preW"), CLFWindow::Create);  // the layout's window as a plain one
+  WidgetFixture::Open(133);
+  auto* tabs = dynamic_cast<CLFTabsControl*>(mWindow->FindPaneByID(4000));
+  ASSERT_NE(tabs, nullptr);
+  auto* imp = dynamic_cast<CLFTabsControlImp*>(tabs->GetControlSubPane()->GetControlImp());
+  ASSERT_NE(imp, nullptr);
+  ASSERT_GT(imp->GetTabButtonCount(), 0);
+  for (SInt16 i = 1; i <= imp->GetTabButtonCount(); ++i) {
+    Str255 title;
+    ASSERT_TRUE(imp->FindTabTitleByIndex(title, i));
+    EXPECT_GT(imp->CalcTabButtonWidth(title, false), 16361 * 2) << i;
+  }
+  mWindow->UpdatePort();
+  CloseResFile(damaged);
+}
+
 // What the host program finds of the tabs through the published panes, and its click on one.
 TEST_F(TabsControls, TheHostFindsATabByItsPlaceAndPicksIt) {
   Open(1100);

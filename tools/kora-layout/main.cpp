@@ -7,10 +7,11 @@
 // then the named options, then every --param in its order. The exit status is 0 when the
 // analysis succeeded, 1 when it or the reading failed, 2 for a wrong command line.
 #include <dlfcn.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
+#include <climits>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Folders.h"
+#include "PageImage.h"
 #include "QBX4b.h"
 #include "TestChart.h"
 #include "UByteOrder.h"
@@ -30,66 +32,6 @@ const char kLibraryRel[] = "/Library/Image Capture/TWAIN Data Sources/Vistrana K
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// ---- the page ----
-
-struct Page {
-  int width = 0, height = 0, fileDpi = 0, rowBytes = 0;
-  std::vector<uint8_t> bits;  // set bit black, as the library reads it
-  bool Black(int x, int y) const { return bits[size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8)); }
-};
-
-bool ReadPage(const char* path, Page* page) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<uint8_t> grey;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png))) ok = false;
-  if (ok) {
-    png_init_io(png, f);
-    png_read_info(png, info);
-    page->width = int(png_get_image_width(png, info));
-    page->height = int(png_get_image_height(png, info));
-    page->rowBytes = (page->width + 7) / 8;
-    png_uint_32 xres = 0, yres = 0;
-    int unit = 0;
-    if (png_get_pHYs(png, info, &xres, &yres, &unit) && unit == PNG_RESOLUTION_METER)
-      page->fileDpi = int(xres * 0.0254 + 0.5);
-    page->bits.assign(size_t(page->rowBytes) * page->height, 0);
-    const bool oneBit = png_get_bit_depth(png, info) == 1 && png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY;
-    if (oneBit) {
-      // The file's rows are the library's rows with white set: read them in place and invert.
-      png_set_invert_mono(png);
-      std::vector<png_bytep> rows(size_t(page->height));
-      for (int y = 0; y < page->height; ++y) rows[size_t(y)] = &page->bits[size_t(y) * page->rowBytes];
-      png_read_image(png, rows.data());
-      if (int spare = page->rowBytes * 8 - page->width)
-        for (int y = 0; y < page->height; ++y) page->bits[size_t(y) * page->rowBytes + page->rowBytes - 1] &= uint8_t(0xFF << spare);
-    } else {
-      png_set_expand(png);
-      png_set_strip_16(png);
-      png_set_strip_alpha(png);
-      png_set_rgb_to_gray_fixed(png, 1, -1, -1);
-      png_read_update_info(png, info);
-      grey.resize(size_t(page->width) * page->height);
-      std::vector<png_bytep> rows(size_t(page->height));
-      for (int y = 0; y < page->height; ++y) rows[size_t(y)] = &grey[size_t(y) * page->width];
-      png_read_image(png, rows.data());
-    }
-  }
-  if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  std::fclose(f);
-  if (!ok) return false;
-  for (int y = 0; !grey.empty() && y < page->height; ++y) {
-    const uint8_t* g = &grey[size_t(y) * page->width];
-    uint8_t* out = &page->bits[size_t(y) * page->rowBytes];
-    for (int x = 0; x < page->width; ++x)
-      if (g[x] < 128) out[x / 8] |= uint8_t(0x80 >> (x % 8));
-  }
-  return true;
 }
 
 // ---- the records ----
@@ -176,7 +118,7 @@ void PrintListing(const std::vector<Record>& records, uint32_t bytes) {
   }
 }
 
-void WriteJson(std::FILE* f, const Page& page, int dpi, const std::vector<Record>& records, const uint8_t* out,
+void WriteJson(std::FILE* f, const PageImage& page, int dpi, const std::vector<Record>& records, const uint8_t* out,
                double analysisMs) {
   std::fprintf(f, "{\"page\": {\"width\": %d, \"height\": %d, \"dpi\": %d}, \"analysis_ms\": %.3f, \"records\": [",
                page.width, page.height, dpi, analysisMs);
@@ -235,7 +177,7 @@ void WriteJson(std::FILE* f, const Page& page, int dpi, const std::vector<Record
 
 class Overlay {
  public:
-  explicit Overlay(const Page& p) : mW(p.width), mH(p.height), mRgb(size_t(p.width) * p.height * 3) {
+  explicit Overlay(const PageImage& p) : mW(p.width), mH(p.height), mRgb(size_t(p.width) * p.height * 3) {
     for (int y = 0; y < mH; ++y)
       for (int x = 0; x < mW; ++x) {
         uint8_t v = p.Black(x, y) ? 96 : 255;
@@ -265,8 +207,8 @@ class Overlay {
               for (int dx = 0; dx < dot; ++dx) Put(x + int(i) * 6 * dot + k * dot + dx, y + r * dot + dy);
     }
   }
-  bool Write(const char* path, int dpi) const {
-    return WritePngRows(path, UInt32(mW), UInt32(mH), UInt32(dpi), true, mRgb.data(), size_t(mW) * 3);
+  bool Write(const char* path, int dpi, std::string* error) const {
+    return WritePageOverlay(path, mW, mH, dpi, mRgb, error);
   }
 
  private:
@@ -349,8 +291,9 @@ int Usage(const char* self, const std::string& why) {
 
 bool ParseInt(const char* s, int* out) {
   char* end = nullptr;
+  errno = 0;
   long v = std::strtol(s, &end, 0);
-  if (!*s || *end) return false;
+  if (!*s || *end || errno || v < INT_MIN || v > INT_MAX) return false;
   *out = int(v);
   return true;
 }
@@ -390,7 +333,7 @@ int Parse(int argc, char** argv, Options* o) {
     if (!v) return Usage(self, a + " wants a value");
     int n = 0;
     if (a == "--dpi" && ParseInt(v, &n) && n > 0) o->dpi = n;
-    else if (a == "--ext-units" && ParseInt(v, &n)) o->extUnits = n;
+    else if (a == "--ext-units" && ParseInt(v, &n) && n >= 16 && n <= 1024) o->extUnits = n;
     else if (a == "--overlay") o->overlay = v;
     else if (a == "--json") o->json = v;
     else if (a == "--rect" && std::sscanf(v, "%d,%d,%d,%d", &o->rect.x0, &o->rect.y0, &o->rect.x1, &o->rect.y1) == 4)
@@ -440,16 +383,17 @@ int main(int argc, char** argv) {
   Options o;
   if (int status = Parse(argc, argv, &o); status >= 0) return status;
 
-  Page page;
-  if (!ReadPage(o.input, &page)) {
-    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], o.input);
+  PageImage page;
+  std::string error;
+  if (!ReadPageImage(o.input, &page, &error)) {
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", argv[0], o.input, error.c_str());
     return 1;
   }
-  int dpi = o.dpi ? o.dpi : page.fileDpi ? page.fileDpi : 300;
-  if (o.dpi && page.fileDpi && o.dpi != page.fileDpi)
+  int dpi = o.dpi ? o.dpi : page.dpi ? page.dpi : 300;
+  if (o.dpi && page.dpi && o.dpi != page.dpi)
     std::fprintf(stderr, "%s: --dpi %d differs from the %d dpi of %s; analysing at %d dpi\n", argv[0], o.dpi,
-                 page.fileDpi, o.input, o.dpi);
-  if (!o.dpi && !page.fileDpi) std::fprintf(stderr, "%s: %s states no resolution; taken as 300 dpi\n", argv[0], o.input);
+                 page.dpi, o.input, o.dpi);
+  if (!o.dpi && !page.dpi) std::fprintf(stderr, "%s: %s states no resolution; taken as 300 dpi\n", argv[0], o.input);
   const Clock::time_point read = Clock::now();
 
   char root[1024];
@@ -509,8 +453,8 @@ int main(int argc, char** argv) {
       picture.Frame(int(r.x), int(r.y), int(r.width), int(r.height));
       if (r.order) picture.Number(int(r.x) + 2, int(r.y) + 2, r.order, std::max(1, dpi / 75));
     }
-    if (!picture.Write(o.overlay, dpi)) {
-      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], o.overlay);
+    if (!picture.Write(o.overlay, dpi, &error)) {
+      std::fprintf(stderr, "%s: cannot write %s: %s\n", argv[0], o.overlay, error.c_str());
       return 1;
     }
   }

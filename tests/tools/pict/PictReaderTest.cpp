@@ -11,39 +11,15 @@
 #include "Carbon.h"
 #include "FixMath.h"
 #include "PictReader.h"
+#include "RecordedPicture.h"
 
 namespace {
 
 enum Kind { kGrey, kRgb, kLineArt };
 
-// A real picture, recorded by QuickDraw as the driver's picture writer records one: 16 x 8
-// pixels of grey (packed indexed rows), RGB (direct) or line art (unpacked one-bit rows).
 std::vector<uint8_t> Picture(Kind kind) {
-  const SInt16 depth = kind == kRgb ? 32 : kind == kGrey ? 8 : 1;
-  const Rect frame = {0, 0, 8, 16};
-  GWorldPtr world = nullptr;
-  EXPECT_EQ(NewGWorld(&world, depth, &frame, nullptr, nullptr, 0), noErr);
-  PixMapHandle pm = GetGWorldPixMap(world);
-  for (long y = 0; y < 8; ++y) {
-    UInt8* row = reinterpret_cast<UInt8*>(GetPixBaseAddr(pm)) + y * GetPixRowBytes(pm);
-    for (long i = 0; i < 16 * depth / 8; ++i) row[i] = UInt8((y * 16 + i) * 37);
-  }
-  CGrafPtr port = CreateNewPort();
-  GrafPtr saved;
-  GetPort(&saved);
-  SetPort(port);
-  OpenCPicParams params = {frame, FixRatio(300, 1), FixRatio(300, 1), -2, 0, 0};
-  PicHandle pic = OpenCPicture(&params);
-  ClipRect(&frame);
-  CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &frame, &frame, srcCopy, nullptr);
-  ClosePicture();
-  SetPort(saved);
-  DisposePort(port);
-  DisposeGWorld(world);
-  const Handle h = reinterpret_cast<Handle>(pic);
-  std::vector<uint8_t> file(512, 0);
-  file.insert(file.end(), *h, *h + GetHandleSize(h));
-  KillPicture(pic);
+  std::vector<uint8_t> file = RecordedPicture(kind == kRgb ? 32 : kind == kGrey ? 8 : 1);
+  EXPECT_FALSE(file.empty());
   return file;
 }
 
