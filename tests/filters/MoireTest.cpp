@@ -2,6 +2,7 @@
 // and its codes and state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -291,29 +292,44 @@ TEST(MoireFilter, EveryTableRowGivesTheWeightedMeanInAnyBands) {
   }
 }
 
-// A band's output lines shared among a team of threads, each part with sums of its own: images
-// large enough for several parts, at every row of the model with the 4 x 2 row and every depth,
-// the same bytes as on one thread (which the test above holds to the weighted mean).
-TEST(MoireFilter, OnATeamOfThreadsTheBandsAreTheOneThreadBands) {
+// A band's output lines shared among a team of threads, each part with sums of its own, on
+// images wide and tall enough for several parts and many chunks of the row kernels: every
+// pattern and reduction of the four row sets at every depth, the row kernels on one thread the
+// plain kernels' bytes and the row kernels on a team the one thread's, band by band.
+TEST(MoireFilter, OnATeamOfThreadsTheBandsAreTheOneThreadAndThePlainBands) {
+  const char* models[] = {"RT-50100K       ", "RT-51300K       ", "RT-51400K       ", "RT-52400K       "};
   const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
-  const char model[] = "RT-51300K       ";
-  const Moire::tagMOIRE_DEVICE* device = s_DevName;
-  while (std::strcmp(device->code, model)) ++device;
+  std::vector<uint32_t> seen;  // pattern and reduction: the kernels depend on nothing else
   uint32_t seed = 29;
-  for (const Moire::tagMOIRE_TABLE* r = device->rows; r->scanX; ++r)
-    for (const auto& depth : depths) {
-      const Image src = Noise(2001, 161, depth[0], depth[1], ++seed);
-      const BandRun one = Descreen(src, {96, 40}, r->scanX, r->scanY, r->reduceX, r->reduceY, model);
-      ASSERT_EQ(one.err, 0);
-      StFilterTeam team(4);
-      ASSERT_GT(StFilterTeam::Size(), 1u);
-      const BandRun many = Descreen(src, {96, 40}, r->scanX, r->scanY, r->reduceX, r->reduceY, model);
-      ASSERT_EQ(many.err, 0);
-      EXPECT_EQ(many.bandLines, one.bandLines);
-      ExpectSame(many.out, one.out,
-                 "reduce " + std::to_string(r->reduceX) + "x" + std::to_string(r->reduceY) + " at " +
-                     std::to_string(r->scanX) + " dpi, " + std::to_string(depth[0] * depth[1]) + " bits");
+  for (const char* model : models) {
+    const Moire::tagMOIRE_DEVICE* device = s_DevName;
+    while (std::strcmp(device->code, model)) ++device;
+    for (const Moire::tagMOIRE_TABLE* r = device->rows; r->scanX; ++r) {
+      const uint32_t key = r->pattern * 256u + r->reduceX * 16u + r->reduceY;
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      for (const auto& depth : depths) {
+        const std::string what = std::string(model) + std::to_string(r->scanX) + "x" + std::to_string(r->scanY) +
+                                 " reduce " + std::to_string(r->reduceX) + "x" + std::to_string(r->reduceY) + ", " +
+                                 std::to_string(depth[0] * depth[1]) + " bits";
+        const Image src = Noise(2001, 161, depth[0], depth[1], ++seed);
+        auto run = [&](bool plain, unsigned threads) {
+          PlainKernels k(plain);
+          StFilterTeam team(threads);
+          EXPECT_EQ(StFilterTeam::Size(), threads);
+          return Descreen(src, {96, 40}, r->scanX, r->scanY, r->reduceX, r->reduceY, model);
+        };
+        const BandRun plain = run(true, 1), one = run(false, 1), many = run(false, 4);
+        ASSERT_EQ(plain.err, 0) << what;
+        ASSERT_EQ(one.err, 0) << what;
+        ASSERT_EQ(many.err, 0) << what;
+        ExpectSame(one.out, plain.out, what + ", one thread against the plain kernels");
+        EXPECT_EQ(many.bandLines, one.bandLines) << what;
+        ExpectSame(many.out, one.out, what + ", a team of four against one thread");
+      }
     }
+  }
+  EXPECT_EQ(seen.size(), 13u);
 }
 
 TEST(MoireFilter, FlatImagesStayFlatAndOutputTrailsTheBandsByTheDownReach) {
