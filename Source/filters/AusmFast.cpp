@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "AusmPrivate.h"
@@ -212,21 +213,35 @@ __attribute__((target("avx2"))) inline __m256i Hundredth(__m256i p) {
   return _mm256_sign_epi32(_mm256_blend_epi32(even, odd, 0xAA), p);
 }
 
-// table[index] in each lane, by eight scalar loads: on the processors measured a gather costs
-// about twice as much.
-__attribute__((target("avx2"))) inline __m128i Lookup8Bytes(const uint8_t* table, __m256i index) {
+template <typename T, int I>
+__attribute__((target("avx2"))) inline __m128i InsertLane(__m128i v, T x) {
+  if constexpr (sizeof(T) == 1)
+    return _mm_insert_epi8(v, x, I);
+  else
+    return _mm_insert_epi16(v, x, I);
+}
+
+// table[index] in each lane, side by side in the low bytes, by eight scalar loads: on the
+// processors measured a gather costs about twice as much.
+template <typename T>
+__attribute__((target("avx2"))) inline __m128i LookupLanes(const T* table, __m256i index) {
+  using U = std::make_unsigned_t<T>;
   const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
   const uint64_t a = uint64_t(_mm_cvtsi128_si64(lo)), b = uint64_t(_mm_extract_epi64(lo, 1));
   const uint64_t c = uint64_t(_mm_cvtsi128_si64(hi)), d = uint64_t(_mm_extract_epi64(hi, 1));
-  __m128i v = _mm_cvtsi32_si128(table[uint32_t(a)]);
-  v = _mm_insert_epi8(v, table[a >> 32], 1);
-  v = _mm_insert_epi8(v, table[uint32_t(b)], 2);
-  v = _mm_insert_epi8(v, table[b >> 32], 3);
-  v = _mm_insert_epi8(v, table[uint32_t(c)], 4);
-  v = _mm_insert_epi8(v, table[c >> 32], 5);
-  v = _mm_insert_epi8(v, table[uint32_t(d)], 6);
-  v = _mm_insert_epi8(v, table[d >> 32], 7);
+  __m128i v = _mm_cvtsi32_si128(U(table[uint32_t(a)]));
+  v = InsertLane<T, 1>(v, table[a >> 32]);
+  v = InsertLane<T, 2>(v, table[uint32_t(b)]);
+  v = InsertLane<T, 3>(v, table[b >> 32]);
+  v = InsertLane<T, 4>(v, table[uint32_t(c)]);
+  v = InsertLane<T, 5>(v, table[c >> 32]);
+  v = InsertLane<T, 6>(v, table[uint32_t(d)]);
+  v = InsertLane<T, 7>(v, table[d >> 32]);
   return v;
+}
+
+__attribute__((target("avx2"))) inline __m128i Lookup8Bytes(const uint8_t* table, __m256i index) {
+  return LookupLanes(table, index);
 }
 
 __attribute__((target("avx2"))) inline __m256i Lookup8(const uint8_t* table, __m256i index) {
@@ -235,18 +250,7 @@ __attribute__((target("avx2"))) inline __m256i Lookup8(const uint8_t* table, __m
 
 // The same for a table of signed 16-bit values.
 __attribute__((target("avx2"))) inline __m256i Lookup8(const int16_t* table, __m256i index) {
-  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
-  const uint64_t a = uint64_t(_mm_cvtsi128_si64(lo)), b = uint64_t(_mm_extract_epi64(lo, 1));
-  const uint64_t c = uint64_t(_mm_cvtsi128_si64(hi)), d = uint64_t(_mm_extract_epi64(hi, 1));
-  __m128i v = _mm_cvtsi32_si128(uint16_t(table[uint32_t(a)]));
-  v = _mm_insert_epi16(v, table[a >> 32], 1);
-  v = _mm_insert_epi16(v, table[uint32_t(b)], 2);
-  v = _mm_insert_epi16(v, table[b >> 32], 3);
-  v = _mm_insert_epi16(v, table[uint32_t(c)], 4);
-  v = _mm_insert_epi16(v, table[c >> 32], 5);
-  v = _mm_insert_epi16(v, table[uint32_t(d)], 6);
-  v = _mm_insert_epi16(v, table[d >> 32], 7);
-  return _mm256_cvtepi16_epi32(v);
+  return _mm256_cvtepi16_epi32(LookupLanes(table, index));
 }
 
 // The summed differences of two pixels' levels (x 3 for grey): the index of their weight.

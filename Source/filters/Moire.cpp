@@ -294,22 +294,32 @@ uint8_t* DstPixel(const tagIMAGE_INFO_BUFF* b, const tagEXECUTE_INFO* e) {
          size_t(e->firstX / int32_t(e->reduceX)) * BytesPerPixel(d.info);
 }
 
-// Every tap looked up where it lies, the missing ones dropped with their weights.
-template <typename T, int C>
-void DescreenBorder(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
+// The weighted mean of each output pixel of the run over the taps tapAt(i, x) finds (null: the
+// tap is missing and dropped with its weight).
+template <typename T, int C, typename TapAt>
+void DescreenTaps(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e, TapAt tapAt) {
   uint8_t* out = DstPixel(b, e);
   for (int32_t x = e->firstX; x < e->endX; x += int32_t(e->reduceX), out += C * sizeof(T)) {
     uint32_t sum[C] = {};
     uint32_t present = 0;
     for (uint32_t i = 0; i < f->all.count; ++i) {
-      const tagFILTER_TAP& t = f->all.entry[i];
-      const uint8_t* p = CalcAdrsAt2(x + t.dx, e->y + t.dy, b);
+      const uint8_t* p = tapAt(i, x);
       if (!p) continue;
-      for (int c = 0; c < C; ++c) sum[c] += Get<T>(p + c * sizeof(T)) * t.weight;
-      present += t.weight;
+      const uint32_t weight = f->all.entry[i].weight;
+      for (int c = 0; c < C; ++c) sum[c] += Get<T>(p + c * sizeof(T)) * weight;
+      present += weight;
     }
     for (int c = 0; c < C; ++c) Put<T>(out + c * sizeof(T), present ? sum[c] / present : 0);
   }
+}
+
+// Every tap looked up where it lies.
+template <typename T, int C>
+void DescreenBorder(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
+  DescreenTaps<T, C>(b, f, e, [&](uint32_t i, int32_t x) {
+    const tagFILTER_TAP& t = f->all.entry[i];
+    return CalcAdrsAt2(x + t.dx, e->y + t.dy, b);
+  });
 }
 
 // The border kernel's work with each tap's line looked up once for the run: a tap is missing
@@ -319,20 +329,11 @@ void DescreenBorderRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, co
   const uint8_t* line[kListSize];
   for (uint32_t i = 0; i < f->all.count; ++i) line[i] = CalcAdrsAt2(0, e->y + f->all.entry[i].dy, b);
   const int32_t width = int32_t(b->band->info.width);
-  uint8_t* out = DstPixel(b, e);
-  for (int32_t x = e->firstX; x < e->endX; x += int32_t(e->reduceX), out += C * sizeof(T)) {
-    uint32_t sum[C] = {};
-    uint32_t present = 0;
-    for (uint32_t i = 0; i < f->all.count; ++i) {
-      const tagFILTER_TAP& t = f->all.entry[i];
-      const int32_t at = x + t.dx;
-      if (!line[i] || at < 0 || at >= width) continue;
-      const uint8_t* p = line[i] + size_t(at) * C * sizeof(T);
-      for (int c = 0; c < C; ++c) sum[c] += Get<T>(p + c * sizeof(T)) * t.weight;
-      present += t.weight;
-    }
-    for (int c = 0; c < C; ++c) Put<T>(out + c * sizeof(T), present ? sum[c] / present : 0);
-  }
+  DescreenTaps<T, C>(b, f, e, [&](uint32_t i, int32_t x) -> const uint8_t* {
+    const int32_t at = x + f->all.entry[i].dx;
+    if (!line[i] || at < 0 || at >= width) return nullptr;
+    return line[i] + size_t(at) * C * sizeof(T);
+  });
 }
 
 // The weighted sum over the tap list at the line's byte offsets.
