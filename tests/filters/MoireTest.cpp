@@ -293,9 +293,9 @@ TEST(MoireFilter, EveryTableRowGivesTheWeightedMeanInAnyBands) {
 }
 
 // A band's output lines shared among a team of threads, each part with sums of its own, on
-// images wide and tall enough for several parts and many chunks of the row kernels: every
-// pattern and reduction of the four row sets at every depth, the row kernels on one thread the
-// plain kernels' bytes and the row kernels on a team the one thread's, band by band.
+// images wide and tall enough for several parts and many chunks of the row kernels: each of the
+// twelve patterns and reductions of the four row sets at every depth, the row kernels on one
+// thread the plain kernels' bytes and the row kernels on a team the one thread's, band by band.
 TEST(MoireFilter, OnATeamOfThreadsTheBandsAreTheOneThreadAndThePlainBands) {
   const char* models[] = {"RT-50100K       ", "RT-51300K       ", "RT-51400K       ", "RT-52400K       "};
   const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
@@ -329,7 +329,7 @@ TEST(MoireFilter, OnATeamOfThreadsTheBandsAreTheOneThreadAndThePlainBands) {
       }
     }
   }
-  EXPECT_EQ(seen.size(), 13u);
+  EXPECT_EQ(seen.size(), 12u);
 }
 
 TEST(MoireFilter, FlatImagesStayFlatAndOutputTrailsTheBandsByTheDownReach) {
