@@ -319,15 +319,27 @@ uint16_t SetUpSeep() {
   tagSEEP_INFO& seep = s_SeepInfo;
   FilterSet8(&seep.ring, seep.data.radius);
   FilterCalcBasicOffset(&seep.ring, s_AllImage.src);
-  const tagSEEP_KERNELS* k = SeepKernelsFor(BytesPerPixel(s_AllImage.src.info) * 8);
+  const uint32_t bits = BytesPerPixel(s_AllImage.src.info) * 8;
+  const tagSEEP_KERNELS* k = SeepKernelsFor(bits);
   seep.pfnBorder = k->border;
-  seep.pfnCenter = AusmPlainKernels() ? k->center : SeepRowKernelFor(BytesPerPixel(s_AllImage.src.info) * 8);
+  seep.pfnCenter = k->center;
+  if (!AusmPlainKernels()) {
+    // One vector kernel for every zone where the processor has it.
+    const SeepKernel fast = SeepRowsFastFor(bits);
+    seep.pfnBorder = fast ? fast : SeepBorderRowsFor(bits);
+    seep.pfnCenter = fast ? fast : SeepRowKernelFor(bits);
+  }
   return SetUpStage(&seep.stage, seep.ring.scope);
 }
 
 uint16_t SetUpAusm() {
   tagAUSM_INFO& ausm = s_AusmInfo;
   const double radius = ausm.data.radius;
+  const tagDOSAGE_DATA* d = ausm.data.dosage;
+  ausm.oneDosage = std::memcmp(d[0].dosage, d[1].dosage, sizeof d[0].dosage) == 0 &&
+                   std::memcmp(d[1].dosage, d[2].dosage, sizeof d[0].dosage) == 0;
+  for (int ch = 0; ch < 3; ++ch)  // amounts lie within -100..400
+    for (int i = 0; i < 6121; ++i) ausm.dosage16[ch][i] = int16_t(d[ch].dosage[i]);
   const uint32_t bits = BytesPerPixel(s_AllImage.src.info) * 8;
   if (ausm.data.mode != 0) {
     FilterSet4a(&ausm.cross, radius);
@@ -338,6 +350,10 @@ uint16_t SetUpAusm() {
     const tagAUSM_KERNELS* k = Ausm5KernelsFor(bits);
     ausm.pfnBorder = k->border;
     ausm.pfnCenter = bits == 24 && (cpu_flag & 1) ? Ausm5BlockCenter24MMX : k->center;
+    if (!AusmPlainKernels()) {
+      ausm.pfnBorder = Ausm5RowKernelsFor(bits)->border;
+      ausm.pfnCenter = Ausm5RowKernelsFor(bits)->center;
+    }
   } else {
     FilterSetCircle(&ausm.disc, radius);
     FilterSet8(&ausm.ring, radius);
@@ -443,6 +459,7 @@ uint16_t AusmInit(void* paramBuffer, uint32_t paramSize, const char* productId, 
   if (src.samplesPerPixel != dst.samplesPerPixel) return kAusmBadSamples;
   if (src.bitsPerSample != dst.bitsPerSample) return kAusmBadBits;
 
+  FastRelease();  // nothing of an earlier image's parts serves this one
   s_AllImage = tagALL_IMAGE{};
   s_AllImage.src = {src, 0, 0};
   s_AllImage.dst = {dst, 0, 0};

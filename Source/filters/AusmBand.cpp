@@ -16,12 +16,17 @@
 // place at the image's row bytes, and per line it is moved by the jump between the carried
 // lines and the band for the taps on the other side of that seam. The image is cut into a
 // centre zone, where every tap exists and the centre kernel runs without bounds tests, and
-// four border zones for the border kernel.
+// four border zones for the border kernel. The fast kernels take the band's output in strips
+// of columns, each strip through every zone it meets from its top line to its bottom one, so
+// that the few lines a strip reads stay in the cache from one output line to the next; the
+// strips are the parts a team of threads (FilterTeam.h) shares out. Every pixel is made from
+// the input alone, so the output is the same whatever the strips and whoever makes them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "AusmPrivate.h"
+#include "FilterTeam.h"
 
 namespace Ausm {
 
@@ -177,20 +182,24 @@ void FilterCalcBasicOffset(tagFILTER_INFO* f, const tagAUSM_IMAGE_INFO_EX& image
 }
 
 void FilterCalcRealOffset(tagFILTER_LIST* list, const tagSTAGE_INFO& s, uint32_t y) {
+  FilterRealOffsets(*list, s, y, list->realOffset);
+}
+
+void FilterRealOffsets(const tagFILTER_LIST& list, const tagSTAGE_INFO& s, uint32_t y, intptr_t* real) {
   const uint32_t bandStart = s.srcInfo->yOrigin;
   // The jump from where the band would begin if it followed the carried lines to where it is.
   const intptr_t delta = intptr_t(reinterpret_cast<uintptr_t>(s.srcBuffer) -
                                   reinterpret_cast<uintptr_t>(s.keepFirst + size_t(s.keep.info.lines) *
                                                                                  s.keepGeometry.rowBytes));
   const int64_t line = y;
-  for (int32_t i = 0; i < list->count; ++i) {
-    const bool inBand = line + list->entry[i].dy >= bandStart;
-    intptr_t off = list->basicOffset[i];
+  for (int32_t i = 0; i < list.count; ++i) {
+    const bool inBand = line + list.entry[i].dy >= bandStart;
+    intptr_t off = list.basicOffset[i];
     if (y < bandStart && inBand) off += delta;
     if (y >= bandStart && !inBand) off -= delta;
-    list->realOffset[i] = off;
+    real[i] = off;
   }
-  list->realOffset[list->count] = kEndOffset;
+  real[list.count] = kEndOffset;
 }
 
 void DivideImage(const tagAUSM_IMAGE_INFO_EX& image, const tagFILTER_SCOPE& scope, tagZONE_INFO* z) {
@@ -259,6 +268,35 @@ const tagFILTER_SCOPE& Scope(const tagAUSM_INFO* info) {
   return info->active.scope;
 }
 
+// Strips of a band's columns: about kStripPixels wide so that the lines a strip's kernels read
+// stay in the second-level cache, at least two for each thread of a team, none narrower than
+// kNarrowestStrip; their edges on whole vectors of eight pixels.
+constexpr uint32_t kStripPixels = 384;
+constexpr uint32_t kNarrowestStrip = 128;
+
+uint32_t StripCount(uint32_t width) {
+  const uint32_t byCache = (width + kStripPixels - 1) / kStripPixels;
+  const uint32_t byTeam = StFilterTeam::Size() > 1 ? 2 * StFilterTeam::Size() : 1;
+  return std::max(1u, std::min(std::max(byCache, byTeam), width / kNarrowestStrip));
+}
+
+uint32_t StripEdge(uint32_t width, uint32_t strips, uint32_t i) {
+  return i >= strips ? width : uint32_t(uint64_t(width) * i / strips) & ~7u;
+}
+
+// A stage whose one kernel serves every zone takes the whole part at once.
+template <typename Info>
+void RunZones(Info* info, const tagAUSM_IMAGE_INFO_EX& whole, const tagAUSM_IMAGE_INFO_EX (&zones)[5],
+              SAusmScratch* scratch) {
+  if (scratch && info->pfnCenter == info->pfnBorder) {
+    if (whole.info.lines && whole.info.width) info->pfnCenter(info, &whole, scratch);
+    return;
+  }
+  if (zones[0].info.lines && zones[0].info.width) info->pfnCenter(info, &zones[0], scratch);
+  for (int z = 1; z < 5; ++z)
+    if (zones[z].info.lines && zones[z].info.width) info->pfnBorder(info, &zones[z], scratch);
+}
+
 template <typename Info>
 void StageBandExec(Info* info) {
   tagSTAGE_INFO& s = info->stage;
@@ -278,15 +316,30 @@ void StageBandExec(Info* info) {
   *s.dstInfo = out;
 
   if (lines) {
-    tagAUSM_IMAGE_INFO_EX centre = out, top = out, left = out, right = out, bottom = out;
-    ResizeZone(&centre, s.zones.centre);
-    ResizeZone(&top, s.zones.top);
-    ResizeZone(&left, s.zones.left);
-    ResizeZone(&right, s.zones.right);
-    ResizeZone(&bottom, s.zones.bottom);
-    if (centre.info.lines && centre.info.width) info->pfnCenter(info, &centre);
-    for (const tagAUSM_IMAGE_INFO_EX* part : {&top, &left, &right, &bottom})
-      if (part->info.lines && part->info.width) info->pfnBorder(info, part);
+    // Centre first, then top, left, right and bottom.
+    tagAUSM_IMAGE_INFO_EX zones[5] = {out, out, out, out, out};
+    ResizeZone(&zones[0], s.zones.centre);
+    ResizeZone(&zones[1], s.zones.top);
+    ResizeZone(&zones[2], s.zones.left);
+    ResizeZone(&zones[3], s.zones.right);
+    ResizeZone(&zones[4], s.zones.bottom);
+    if (AusmPlainKernels()) {
+      RunZones(info, out, zones, nullptr);
+    } else {
+      const uint32_t width = out.info.width, strips = StripCount(width);
+      for (uint32_t i = 0; i < strips; ++i) PartScratch(i);  // made here, not on the team
+      StFilterTeam::Run(strips, [&](unsigned i) {
+        tagAUSM_IMAGE_INFO_EX strip = out;
+        strip.xOrigin = StripEdge(width, strips, i);
+        strip.info.width = StripEdge(width, strips, i + 1) - strip.xOrigin;
+        tagAUSM_IMAGE_INFO_EX parts[5];
+        for (int z = 0; z < 5; ++z) {
+          parts[z] = zones[z];
+          ResizeZone(&parts[z], strip);
+        }
+        RunZones(info, strip, parts, PartScratch(i));
+      });
+    }
   }
   s.produced.info.lines += lines;
   if (s.produced.info.lines < H) Carry(s, windowEnd);

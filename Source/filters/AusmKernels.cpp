@@ -88,21 +88,28 @@ struct SeepPixel {
   }
 };
 
-template <typename T, int C, bool kBorder>
-void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+// kShared: the line's offsets go into the filter's own list, as the stage record has them;
+// otherwise into the kernel's, so that parts of a band may run at once.
+template <typename T, int C, bool kBorder, bool kShared = true>
+void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*) {
   tagSTAGE_INFO& s = info->stage;
   tagFILTER_LIST& ring = info->ring.a;
   const uint8_t* weight = info->data.weight;
   constexpr size_t kPixel = C * sizeof(T);
+  intptr_t local[kGrid];  // the ring has eight taps
+  const intptr_t* offset = kShared ? ring.realOffset : local;
   for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
-    FilterCalcRealOffset(&ring, s, y);
+    if (kShared)
+      FilterCalcRealOffset(&ring, s, y);
+    else
+      FilterRealOffsets(ring, s, y, local);
     const uint8_t* in = InputLine(s, y) + size_t(part->xOrigin) * kPixel;
     uint8_t* out = OutputLine(s, y) + size_t(part->xOrigin) * kPixel;
     for (uint32_t x = part->xOrigin; x < part->xOrigin + part->info.width; ++x, in += kPixel, out += kPixel) {
       SeepPixel<T, C> px(in, weight);
       for (int32_t t = 0; t < ring.count; ++t)
         if (!kBorder || Present(s.window, int64_t(x) + ring.entry[t].dx, int64_t(y) + ring.entry[t].dy))
-          px.Add(At(in, ring.realOffset[t]));
+          px.Add(At(in, offset[t]));
       px.Write(out);
     }
   }
@@ -110,7 +117,7 @@ void SeepBlock(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
 
 // The smoothing's centre zone: the ring's eight taps from per-line row pointers.
 template <typename T, int C>
-void SeepBlockRows(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+void SeepBlockRows(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*) {
   tagSTAGE_INFO& s = info->stage;
   const tagFILTER_LIST& ring = info->ring.a;
   const uint8_t* weight = info->data.weight;
@@ -131,13 +138,13 @@ void SeepBlockRows(tagSEEP_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
 
 // Sums of a four-point filter's taps: full samples, high bytes, and how many were present.
 template <typename T, int C, bool kBorder>
-inline uint32_t FourPoint(const tagSTAGE_INFO& s, const tagFILTER_LIST& f, const uint8_t* in, uint32_t x, uint32_t y,
-                          uint32_t sum[C], uint32_t high[C]) {
+inline uint32_t FourPoint(const tagSTAGE_INFO& s, const tagFILTER_LIST& f, const intptr_t* offset, const uint8_t* in,
+                          uint32_t x, uint32_t y, uint32_t sum[C], uint32_t high[C]) {
   uint32_t n = 0;
   for (int ch = 0; ch < C; ++ch) sum[ch] = high[ch] = 0;
   for (int32_t t = 0; t < f.count; ++t) {
     if (kBorder && !Present(s.window, int64_t(x) + f.entry[t].dx, int64_t(y) + f.entry[t].dy)) continue;
-    const uint8_t* p = At(in, f.realOffset[t]);
+    const uint8_t* p = At(in, offset[t]);
     for (int ch = 0; ch < C; ++ch) {
       const uint32_t v = Get<T>(p + ch * sizeof(T));
       sum[ch] += v;
@@ -148,24 +155,33 @@ inline uint32_t FourPoint(const tagSTAGE_INFO& s, const tagFILTER_LIST& f, const
   return n;
 }
 
-template <typename T, int C, bool kBorder>
-void Ausm5Block(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+// kShared as for the smoothing.
+template <typename T, int C, bool kBorder, bool kShared = true>
+void Ausm5Block(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*) {
   tagSTAGE_INFO& s = info->stage;
   tagFILTER_LIST& cross = info->cross.a;
   tagFILTER_LIST& diagonal = info->diagonal.a;
   const int32_t* table[3];
   Tables<C>(info->data, table);
   constexpr size_t kPixel = C * sizeof(T);
+  intptr_t localCross[kGrid], localDiagonal[kGrid];  // four taps each
+  const intptr_t* crossOffset = kShared ? cross.realOffset : localCross;
+  const intptr_t* diagonalOffset = kShared ? diagonal.realOffset : localDiagonal;
   for (uint32_t y = part->yOrigin; y < part->yOrigin + part->info.lines; ++y) {
-    FilterCalcRealOffset(&cross, s, y);
-    FilterCalcRealOffset(&diagonal, s, y);
+    if (kShared) {
+      FilterCalcRealOffset(&cross, s, y);
+      FilterCalcRealOffset(&diagonal, s, y);
+    } else {
+      FilterRealOffsets(cross, s, y, localCross);
+      FilterRealOffsets(diagonal, s, y, localDiagonal);
+    }
     const uint8_t* in = InputLine(s, y) + size_t(part->xOrigin) * kPixel;
     uint8_t* out = OutputLine(s, y) + size_t(part->xOrigin) * kPixel;
     for (uint32_t x = part->xOrigin; x < part->xOrigin + part->info.width; ++x, in += kPixel, out += kPixel) {
       uint32_t c[C], sumA[C], highA[C], sumB[C], highB[C];
       for (int ch = 0; ch < C; ++ch) c[ch] = Get<T>(in + ch * sizeof(T));
-      const uint32_t nA = FourPoint<T, C, kBorder>(s, cross, in, x, y, sumA, highA);
-      const uint32_t nB = FourPoint<T, C, kBorder>(s, diagonal, in, x, y, sumB, highB);
+      const uint32_t nA = FourPoint<T, C, kBorder>(s, cross, crossOffset, in, x, y, sumA, highA);
+      const uint32_t nB = FourPoint<T, C, kBorder>(s, diagonal, diagonalOffset, in, x, y, sumB, highB);
       int64_t mean[C];
       uint32_t index = 0;
       for (int ch = 0; ch < C; ++ch) {
@@ -211,7 +227,7 @@ inline void AddList(const tagFILTER_LIST& list, const uint8_t* in, uint32_t s[C]
 
 // The disc's sum runs along the line: its right-edge taps come in, its left-edge taps go out.
 template <typename T, int C>
-void Ausm6BlockCenter(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+void Ausm6BlockCenter(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*) {
   tagSTAGE_INFO& s = info->stage;
   tagFILTER_INFO& disc = info->disc;
   tagFILTER_LIST& ring = info->ring.a;
@@ -240,7 +256,7 @@ void Ausm6BlockCenter(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
 
 // Every tap read at the nearest pixel of the window, so the edge lines and columns repeat.
 template <typename T, int C>
-void Ausm6BlockBorder(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+void Ausm6BlockBorder(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*) {
   tagSTAGE_INFO& s = info->stage;
   const tagFILTER_LIST& disc = info->disc.a;
   const tagFILTER_LIST& ring = info->ring.a;
@@ -268,12 +284,6 @@ void Ausm6BlockBorder(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   }
 }
 
-// The disc's row kernel works in chunks of pixels whose column sums stay in the first-level
-// cache.
-constexpr int kDiscChunk = 128;
-constexpr int kDiscSpan = (kDiscChunk + 2 * kReach) * 3;
-uint32_t s_DiscColumns[kReach + 1][kDiscSpan];
-uint32_t s_DiscSums[kDiscChunk * 3];
 bool s_UsePlainKernels;
 
 // Column sums of growing height: col[k] sums the lines y - k to y + k (rows[R + d] is line
@@ -322,7 +332,7 @@ KORA_VECTOR_CLONES void AddDiscColumns(uint32_t* __restrict sum, const uint32_t*
 // height, summed once per line for every height. Lines and columns beyond the window read its
 // edge, as the border kernel does, so one kernel serves every zone with the same results.
 template <typename T, int C>
-void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
+void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch* scratch) {
   tagSTAGE_INFO& s = info->stage;
   const tagAUSM_IMAGE_INFO_EX& w = s.window;
   const int R = info->disc.scope.up;
@@ -334,10 +344,6 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   const uint64_t m = info->discMultiplier;
   const uint32_t shift = info->discShift;
   constexpr size_t kPixel = C * sizeof(T);
-  const SAusm6Fast* fast = m >> 32 ? nullptr : Ausm6FastFor(uint32_t(kPixel * 8));
-  int32_t ringDx[8];
-  for (int32_t t = 0; t < 8; ++t) ringDx[t] = ring.entry[t].dx;
-  if (fast) fast->beginPart(wx0, wx1);
   int32_t dxs[kGrid], heights[kGrid], columns = 0;
   for (int dx = -R; dx <= R; ++dx)
     if (info->discHeight[dx + kReach] >= 0) dxs[columns] = dx, heights[columns++] = info->discHeight[dx + kReach];
@@ -353,27 +359,22 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
     const uint8_t* in = InputLine(s, y);
     uint8_t* out = OutputLine(s, y);
     const int64_t end = int64_t(part->xOrigin) + part->info.width;
-    if (fast) fast->beginLine(y, in, ringLines, ringRows, ringDx);
     for (int64_t xa = part->xOrigin; xa < end; xa += kDiscChunk) {
       const int32_t n = int32_t(std::min<int64_t>(kDiscChunk, end - xa));
       const int64_t lo = xa - R, hi = xa + n + R;
       const int64_t ia = std::max(lo, wx0), ib = std::min(hi, wx1);
-      (sizeof(T) == 1 ? GrowColumns8 : GrowColumns16)(s_DiscColumns, rows, R, size_t(ia) * C, int32_t((ib - ia) * C),
-                                                      int32_t((ia - lo) * C));
+      (sizeof(T) == 1 ? GrowColumns8 : GrowColumns16)(scratch->columns, rows, R, size_t(ia) * C,
+                                                      int32_t((ib - ia) * C), int32_t((ia - lo) * C));
       for (int k = 0; k <= R; ++k) {  // pixels beyond the window repeat its edge
-        uint32_t* col = s_DiscColumns[k];
+        uint32_t* col = scratch->columns[k];
         for (int64_t px = lo; px < ia; ++px) std::memcpy(col + (px - lo) * C, col + (ia - lo) * C, C * 4);
         for (int64_t px = ib; px < hi; ++px) std::memcpy(col + (px - lo) * C, col + (ib - 1 - lo) * C, C * 4);
       }
       const uint32_t* shifted[kGrid];
-      for (int32_t d = 0; d < columns; ++d) shifted[d] = s_DiscColumns[heights[d]] + (dxs[d] + R) * C;
-      AddDiscColumns(s_DiscSums, shifted, columns, n * C);
+      for (int32_t d = 0; d < columns; ++d) shifted[d] = scratch->columns[heights[d]] + (dxs[d] + R) * C;
+      AddDiscColumns(scratch->sums, shifted, columns, n * C);
       // Inside the window the ring's taps need no limiting.
       const bool inside = xa - R >= wx0 && xa + n + R <= wx1;
-      if (inside && fast) {
-        fast->pixels({out, xa, n, s_DiscSums, m, shift, table});
-        continue;
-      }
       for (int32_t i = 0; i < n; ++i) {
         const int64_t x = xa + i;
         uint32_t c[C], index = 0;
@@ -385,7 +386,7 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
         }
         if (C == 1) index *= 3;
         for (int ch = 0; ch < C; ++ch) {
-          const int64_t mean = int64_t((uint64_t(s_DiscSums[i * C + ch]) * m) >> shift);
+          const int64_t mean = int64_t((uint64_t(scratch->sums[i * C + ch]) * m) >> shift);
           Put<T>(out + size_t(x) * kPixel + ch * sizeof(T), Sharpen(c[ch], mean, table[ch][index]));
         }
       }
@@ -393,32 +394,32 @@ void Ausm6BlockRows(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) {
   }
 }
 
-void SeepBlockBorder8(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint8_t, 1, true>(i, p); }
-void SeepBlockBorder16(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint16_t, 1, true>(i, p); }
-void SeepBlockBorder24(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint8_t, 3, true>(i, p); }
-void SeepBlockBorder48(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint16_t, 3, true>(i, p); }
-void SeepBlockCenter8(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint8_t, 1, false>(i, p); }
-void SeepBlockCenter16(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint16_t, 1, false>(i, p); }
-void SeepBlockCenter24(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint8_t, 3, false>(i, p); }
-void SeepBlockCenter48(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { SeepBlock<uint16_t, 3, false>(i, p); }
+void SeepBlockBorder8(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint8_t, 1, true>(i, p, w); }
+void SeepBlockBorder16(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint16_t, 1, true>(i, p, w); }
+void SeepBlockBorder24(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint8_t, 3, true>(i, p, w); }
+void SeepBlockBorder48(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint16_t, 3, true>(i, p, w); }
+void SeepBlockCenter8(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint8_t, 1, false>(i, p, w); }
+void SeepBlockCenter16(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint16_t, 1, false>(i, p, w); }
+void SeepBlockCenter24(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint8_t, 3, false>(i, p, w); }
+void SeepBlockCenter48(tagSEEP_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { SeepBlock<uint16_t, 3, false>(i, p, w); }
 
-void Ausm5BlockBorder8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint8_t, 1, true>(i, p); }
-void Ausm5BlockBorder16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint16_t, 1, true>(i, p); }
-void Ausm5BlockBorder24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint8_t, 3, true>(i, p); }
-void Ausm5BlockBorder48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint16_t, 3, true>(i, p); }
-void Ausm5BlockCenter8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint8_t, 1, false>(i, p); }
-void Ausm5BlockCenter16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint16_t, 1, false>(i, p); }
-void Ausm5BlockCenter24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint8_t, 3, false>(i, p); }
-void Ausm5BlockCenter48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm5Block<uint16_t, 3, false>(i, p); }
+void Ausm5BlockBorder8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint8_t, 1, true>(i, p, w); }
+void Ausm5BlockBorder16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint16_t, 1, true>(i, p, w); }
+void Ausm5BlockBorder24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint8_t, 3, true>(i, p, w); }
+void Ausm5BlockBorder48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint16_t, 3, true>(i, p, w); }
+void Ausm5BlockCenter8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint8_t, 1, false>(i, p, w); }
+void Ausm5BlockCenter16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint16_t, 1, false>(i, p, w); }
+void Ausm5BlockCenter24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint8_t, 3, false>(i, p, w); }
+void Ausm5BlockCenter48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm5Block<uint16_t, 3, false>(i, p, w); }
 
-void Ausm6BlockBorder8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockBorder<uint8_t, 1>(i, p); }
-void Ausm6BlockBorder16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockBorder<uint16_t, 1>(i, p); }
-void Ausm6BlockBorder24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockBorder<uint8_t, 3>(i, p); }
-void Ausm6BlockBorder48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockBorder<uint16_t, 3>(i, p); }
-void Ausm6BlockCenter8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockCenter<uint8_t, 1>(i, p); }
-void Ausm6BlockCenter16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockCenter<uint16_t, 1>(i, p); }
-void Ausm6BlockCenter24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockCenter<uint8_t, 3>(i, p); }
-void Ausm6BlockCenter48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p) { Ausm6BlockCenter<uint16_t, 3>(i, p); }
+void Ausm6BlockBorder8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockBorder<uint8_t, 1>(i, p, w); }
+void Ausm6BlockBorder16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockBorder<uint16_t, 1>(i, p, w); }
+void Ausm6BlockBorder24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockBorder<uint8_t, 3>(i, p, w); }
+void Ausm6BlockBorder48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockBorder<uint16_t, 3>(i, p, w); }
+void Ausm6BlockCenter8(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockCenter<uint8_t, 1>(i, p, w); }
+void Ausm6BlockCenter16(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockCenter<uint16_t, 1>(i, p, w); }
+void Ausm6BlockCenter24(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockCenter<uint8_t, 3>(i, p, w); }
+void Ausm6BlockCenter48(tagAUSM_INFO* i, const tagAUSM_IMAGE_INFO_EX* p, SAusmScratch* w) { Ausm6BlockCenter<uint16_t, 3>(i, p, w); }
 
 const tagSEEP_KERNELS kSeep[4] = {{SeepBlockBorder8, SeepBlockCenter8},
                                   {SeepBlockBorder16, SeepBlockCenter16},
@@ -446,9 +447,15 @@ int DepthIndex(uint32_t bitsPerPixel) {
 }  // namespace
 
 // The vector-unit variants: never chosen, since no vector unit is reported.
-void Ausm5BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) { Ausm5BlockCenter24(info, part); }
-void Ausm6BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) { Ausm6BlockCenter24(info, part); }
-void Ausm6BlockCenter24EMMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part) { Ausm6BlockCenter24(info, part); }
+void Ausm5BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch* w) {
+  Ausm5BlockCenter24(info, part, w);
+}
+void Ausm6BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch* w) {
+  Ausm6BlockCenter24(info, part, w);
+}
+void Ausm6BlockCenter24EMMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch* w) {
+  Ausm6BlockCenter24(info, part, w);
+}
 
 const tagSEEP_KERNELS* SeepKernelsFor(uint32_t bitsPerPixel) {
   const int i = DepthIndex(bitsPerPixel);
@@ -459,7 +466,6 @@ const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel) {
   return i < 0 ? nullptr : &kAusm5[i];
 }
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel) {
-  if (SeepKernel fast = SeepRowsFastFor(bitsPerPixel)) return fast;
   switch (DepthIndex(bitsPerPixel)) {
     case 0: return SeepBlockRows<uint8_t, 1>;
     case 1: return SeepBlockRows<uint16_t, 1>;
@@ -469,7 +475,27 @@ SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel) {
   }
 }
 
+SeepKernel SeepBorderRowsFor(uint32_t bitsPerPixel) {
+  switch (DepthIndex(bitsPerPixel)) {
+    case 0: return SeepBlock<uint8_t, 1, true, false>;
+    case 1: return SeepBlock<uint16_t, 1, true, false>;
+    case 2: return SeepBlock<uint8_t, 3, true, false>;
+    case 3: return SeepBlock<uint16_t, 3, true, false>;
+    default: return nullptr;
+  }
+}
+
+const tagAUSM_KERNELS* Ausm5RowKernelsFor(uint32_t bitsPerPixel) {
+  static const tagAUSM_KERNELS kRows[4] = {{Ausm5Block<uint8_t, 1, true, false>, Ausm5Block<uint8_t, 1, false, false>},
+                                           {Ausm5Block<uint16_t, 1, true, false>, Ausm5Block<uint16_t, 1, false, false>},
+                                           {Ausm5Block<uint8_t, 3, true, false>, Ausm5Block<uint8_t, 3, false, false>},
+                                           {Ausm5Block<uint16_t, 3, true, false>, Ausm5Block<uint16_t, 3, false, false>}};
+  const int i = DepthIndex(bitsPerPixel);
+  return i < 0 ? nullptr : &kRows[i];
+}
+
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel) {
+  if (AusmKernel fast = Ausm6RowsFastFor(bitsPerPixel)) return fast;
   switch (DepthIndex(bitsPerPixel)) {
     case 0: return Ausm6BlockRows<uint8_t, 1>;
     case 1: return Ausm6BlockRows<uint16_t, 1>;

@@ -1,9 +1,10 @@
 // The unsharp mask's machinery, private to its files: Ausm.cpp (entry points and the
 // parameter set), AusmBand.cpp (tables, filter shapes, zones, band step), AusmKernels.cpp
-// (the pixel kernels) and AusmFast.cpp (the AVX2 smoothing kernel).
+// (the pixel kernels) and AusmFast.cpp (the AVX2 smoothing and sharpening kernels).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Ausm.h"
 
@@ -83,10 +84,51 @@ struct tagSTAGE_INFO {
   uint32_t keepRows;  // rows of the carried buffer
 };
 
+// The disc's row kernel works in chunks of pixels whose column sums stay in the first-level
+// cache.
+constexpr int kDiscChunk = 128;
+constexpr int kDiscSpan = (kDiscChunk + 2 * kReach) * 3;
+
+// Lines split into one plane of 32-bit samples a channel, pixels first..end - 1 (plane index
+// x - first; columns outside lo..hi - 1 repeat the nearest of them), a vector's spare lanes
+// after them; line L in slot L mod kPlaneSlots, more than the 34 lines one output line's disc
+// reaches from the line before it.
+constexpr int kPlaneSlots = kGrid + 3;
+constexpr int64_t kNoLine = INT64_MIN;
+struct SLinePlanes {
+  int64_t first = 0, end = 0, lo = 0, hi = 0;
+  size_t span = 0;
+  int64_t line[kPlaneSlots];
+  std::vector<int32_t> store;
+};
+
+// The smoothing's weights of pixel pairs, kept a while for the pixels at the other end: for each
+// of the ring's four taps ahead, a row of bytes a line (indexed as the planes), line L in slot
+// L mod kPairSlots.
+constexpr int kPairSlots = kReach + 2;
+struct SPairWeights {
+  size_t span = 0;
+  int64_t line[4][kPairSlots];
+  std::vector<uint8_t> weights;
+};
+
+// The working memory of one part of a band (a strip of its columns) for the fast kernels: each
+// part has its own, so the parts of a band may run at once on the threads of a team.
+struct SAusmScratch {
+  SLinePlanes seep, sharp;
+  SPairWeights pairs;
+  uint32_t columns[kReach + 1][kDiscSpan];  // the plain row kernel's
+  uint32_t sums[kDiscChunk * 3];
+  std::vector<uint32_t> discSums, discColumns;  // the AVX2 row kernel's
+  int64_t discLine = kNoLine;                    // the line discSums are for
+};
+
 struct tagSEEP_INFO;
 struct tagAUSM_INFO;
-typedef void (*SeepKernel)(tagSEEP_INFO*, const tagAUSM_IMAGE_INFO_EX*);
-typedef void (*AusmKernel)(tagAUSM_INFO*, const tagAUSM_IMAGE_INFO_EX*);
+// Kernels take the stage, the part of the output to make and the part's working memory (null
+// for the plain kernels, which keep to the stage's records).
+typedef void (*SeepKernel)(tagSEEP_INFO*, const tagAUSM_IMAGE_INFO_EX*, SAusmScratch*);
+typedef void (*AusmKernel)(tagAUSM_INFO*, const tagAUSM_IMAGE_INFO_EX*, SAusmScratch*);
 
 struct tagSEEP_INFO {
   tagSTAGE_INFO stage;
@@ -104,6 +146,8 @@ struct tagAUSM_INFO {
   uint64_t discMultiplier;  // division by the disc's taps as a multiply and shift
   uint32_t discShift;
   int32_t discHeight[kGrid];  // by dx + 16: the disc's reach up and down in that column, -1 none
+  bool oneDosage;             // the three channels' dosage tables are the same
+  int16_t dosage16[3][6121];  // the dosage tables in 16 bits, for the vector kernels
 };
 
 struct tagCOPY_INFO {
@@ -137,6 +181,8 @@ void FilterSetAttribute(tagFILTER_INFO* f);
 void FilterCheckEdge(tagFILTER_INFO* f);
 void FilterCalcBasicOffset(tagFILTER_INFO* f, const tagAUSM_IMAGE_INFO_EX& image);
 void FilterCalcRealOffset(tagFILTER_LIST* list, const tagSTAGE_INFO& stage, uint32_t y);
+// The same offsets into the caller's array of count + 1 entries.
+void FilterRealOffsets(const tagFILTER_LIST& list, const tagSTAGE_INFO& stage, uint32_t y, intptr_t* real);
 
 // Zones, band step and copies.
 void DivideImage(const tagAUSM_IMAGE_INFO_EX& image, const tagFILTER_SCOPE& scope, tagZONE_INFO* zones);
@@ -166,39 +212,28 @@ struct tagAUSM_KERNELS {
 const tagSEEP_KERNELS* SeepKernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm5KernelsFor(uint32_t bitsPerPixel);
 const tagAUSM_KERNELS* Ausm6KernelsFor(uint32_t bitsPerPixel);
-// The smoothing's centre zone from per-line tap pointers, or eight pixels at once over planes
-// of the ring's lines where the processor has AVX2 (AusmFast.cpp; null without it).
+// The smoothing's centre zone from per-line tap pointers; every zone eight pixels at once over
+// planes of the ring's lines where the processor has AVX2 (AusmFast.cpp; null without it).
 SeepKernel SeepRowKernelFor(uint32_t bitsPerPixel);
 SeepKernel SeepRowsFastFor(uint32_t bitsPerPixel);
-// The disc-and-ring row kernel's pixels where the ring lies inside, eight at once (AusmFast.cpp):
-// beginPart for each call with the window across, beginLine at each line with the pixel's line
-// and the ring's eight (clamped into the window) and offsets across, then pixels for each run,
-// whose disc sums (sample by sample) are made. Null without AVX2 or with the plain kernels.
-struct SAusm6Args {
-  uint8_t* out;
-  int64_t firstX;
-  int32_t n;
-  const uint32_t* discSums;
-  uint64_t multiplier;
-  uint32_t shift;
-  const int32_t* const* table;
-};
-struct SAusm6Fast {
-  void (*beginPart)(int64_t windowStart, int64_t windowEnd);
-  void (*beginLine)(int64_t y, const uint8_t* in, const int64_t* ringLines, const uint8_t* const* ringRows,
-                    const int32_t* dx);
-  void (*pixels)(const SAusm6Args& job);
-};
-const SAusm6Fast* Ausm6FastFor(uint32_t bitsPerPixel);
-// The fast kernels keep planes of lines from call to call of an image; its end frees them.
+// The smoothing's and the four-point sharpening's border zones with the offsets of each line
+// kept in the kernel, so that parts may run at once.
+SeepKernel SeepBorderRowsFor(uint32_t bitsPerPixel);
+const tagAUSM_KERNELS* Ausm5RowKernelsFor(uint32_t bitsPerPixel);
+// The disc-and-ring sharpening over a part with AVX2: planes of the lines with the window's
+// edge columns repeated, the disc's sums moved down the part a line at a time (AusmFast.cpp;
+// null without AVX2 or with the plain kernels).
+AusmKernel Ausm6RowsFastFor(uint32_t bitsPerPixel);
+// The parts' working memory lives from an image's first band to its end.
+SAusmScratch* PartScratch(size_t part);
 void FastRelease();
 // The disc and the ring as column sums over whole runs of a line, for every zone.
 AusmKernel Ausm6RowKernelFor(uint32_t bitsPerPixel);
 // Test hook: the plain kernels only, to hold the row kernels to them.
 void AusmUsePlainKernels(bool plain);
 bool AusmPlainKernels();
-void Ausm5BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part);
-void Ausm6BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part);
-void Ausm6BlockCenter24EMMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part);
+void Ausm5BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*);
+void Ausm6BlockCenter24MMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*);
+void Ausm6BlockCenter24EMMX(tagAUSM_INFO* info, const tagAUSM_IMAGE_INFO_EX* part, SAusmScratch*);
 
 }  // namespace Ausm

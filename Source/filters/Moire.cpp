@@ -22,8 +22,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "FilterSamples.h"
+#include "FilterTeam.h"
 #include "MoireTables.h"
 #include "kNewPtr.h"
 
@@ -63,7 +66,24 @@ struct tagFILTER_INFO {
   tagFILTER_LIST leftEdge;   // taps in the first column or with no tap to their left
 };
 
-// What a kernel reads and writes.
+// The row kernels work in chunks of output pixels small enough for their sums to stay in the
+// first-level cache.
+constexpr int kChunk = 64;
+constexpr int kChunkSamples = (kChunk * 4 + kPatternSide) * 3;
+
+// The row kernels' sums of a chunk; each part of a band has its own, so parts may run at once.
+// 8-bit samples whose whole sum stays below 2^16 (every built-in pattern but 11) are summed in
+// 16-bit lanes, twice as many to a vector.
+struct tagROW_SUMS {
+  uint32_t classes[kPatternSide][kChunkSamples];
+  uint32_t columns[kPatternSide][kChunkSamples];
+  uint32_t row[kChunkSamples];
+  uint16_t narrowClasses[kPatternSide][kChunkSamples];
+  uint16_t narrowColumns[kPatternSide][kChunkSamples];
+  uint16_t narrowRow[kChunkSamples];
+};
+
+// What a kernel reads and writes, and the row kernels' sums.
 struct tagIMAGE_INFO_BUFF {
   const tagMOIRE_IMAGE_INFO_EX* keep;
   const uint8_t* keepBuffer;
@@ -71,6 +91,7 @@ struct tagIMAGE_INFO_BUFF {
   const uint8_t* bandBuffer;
   const tagMOIRE_IMAGE_INFO_EX* dst;  // origins in destination coordinates
   uint8_t* dstBuffer;
+  tagROW_SUMS* sums;
 };
 
 // One run of output pixels of one source line: x from first x below end x, by reduce x.
@@ -82,15 +103,24 @@ struct tagEXECUTE_INFO {
   uint32_t reduceY;
 };
 
-// The row kernels' plan: the pattern's columns grouped by equal weights (the patterns are
-// symmetric, so about half of them), each summed down the lines once per run.
-struct tagCOLUMN_SUM {
-  uint32_t taps;
+// The row kernels' plan. The pattern's rows fall into classes of equal rows (the patterns are
+// symmetric, so mostly a line and its mirror), each class's lines summed once per run without
+// weights; the pattern's columns are grouped by equal weights (about half of them), each formed
+// from the class sums with its weights; the columns are then added along the line.
+struct tagROW_CLASS {
+  uint32_t lines;
   int32_t dy[kPatternSide];
+};
+
+struct tagCOLUMN_SUM {
+  uint32_t terms;
+  uint32_t cls[kPatternSide];  // classes with a weight in this column
   uint32_t weight[kPatternSide];
 };
 
 struct tagCOLUMN_PLAN {
+  uint32_t classes;
+  tagROW_CLASS cls[kPatternSide];
   uint32_t sums;
   tagCOLUMN_SUM sum[kPatternSide];
   uint32_t columns;
@@ -197,19 +227,28 @@ int SetFilterInfo(tagFILTER_INFO* f) {
 
 void SetColumnPlan(const tagFILTER_INFO& f, tagCOLUMN_PLAN* plan) {
   *plan = tagCOLUMN_PLAN{};
+  for (int r = 0; r < kPatternSide; ++r) {
+    if (std::all_of(f.weight[r], f.weight[r] + kPatternSide, [](uint32_t w) { return w == 0; })) continue;
+    uint32_t k = 0;
+    while (k < plan->classes && !std::equal(f.weight[r], f.weight[r] + kPatternSide, f.weight[plan->cls[k].dy[0] + 6]))
+      ++k;
+    if (k == plan->classes) ++plan->classes;
+    plan->cls[k].dy[plan->cls[k].lines++] = r - 6;
+  }
   for (int c = 0; c < kPatternSide; ++c) {
     tagCOLUMN_SUM column{};
-    for (int r = 0; r < kPatternSide; ++r) {
-      if (!f.weight[r][c]) continue;
-      column.dy[column.taps] = r - 6;
-      column.weight[column.taps++] = f.weight[r][c];
+    for (uint32_t k = 0; k < plan->classes; ++k) {
+      const uint32_t w = f.weight[plan->cls[k].dy[0] + 6][c];
+      if (!w) continue;
+      column.cls[column.terms] = k;
+      column.weight[column.terms++] = w;
     }
-    if (!column.taps) continue;
+    if (!column.terms) continue;
     uint32_t k = 0;
     while (k < plan->sums &&
-           !(plan->sum[k].taps == column.taps &&
-             std::equal(column.dy, column.dy + column.taps, plan->sum[k].dy) &&
-             std::equal(column.weight, column.weight + column.taps, plan->sum[k].weight)))
+           !(plan->sum[k].terms == column.terms &&
+             std::equal(column.cls, column.cls + column.terms, plan->sum[k].cls) &&
+             std::equal(column.weight, column.weight + column.terms, plan->sum[k].weight)))
       ++k;
     if (k == plan->sums) plan->sum[plan->sums++] = column;
     plan->dx[plan->columns] = c - 6;
@@ -255,22 +294,46 @@ uint8_t* DstPixel(const tagIMAGE_INFO_BUFF* b, const tagEXECUTE_INFO* e) {
          size_t(e->firstX / int32_t(e->reduceX)) * BytesPerPixel(d.info);
 }
 
-// Every tap looked up where it lies, the missing ones dropped with their weights.
-template <typename T, int C>
-void DescreenBorder(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
+// The weighted mean of each output pixel of the run over the taps tapAt(i, x) finds (null: the
+// tap is missing and dropped with its weight).
+template <typename T, int C, typename TapAt>
+void DescreenTaps(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e, TapAt tapAt) {
   uint8_t* out = DstPixel(b, e);
   for (int32_t x = e->firstX; x < e->endX; x += int32_t(e->reduceX), out += C * sizeof(T)) {
     uint32_t sum[C] = {};
     uint32_t present = 0;
     for (uint32_t i = 0; i < f->all.count; ++i) {
-      const tagFILTER_TAP& t = f->all.entry[i];
-      const uint8_t* p = CalcAdrsAt2(x + t.dx, e->y + t.dy, b);
+      const uint8_t* p = tapAt(i, x);
       if (!p) continue;
-      for (int c = 0; c < C; ++c) sum[c] += Get<T>(p + c * sizeof(T)) * t.weight;
-      present += t.weight;
+      const uint32_t weight = f->all.entry[i].weight;
+      for (int c = 0; c < C; ++c) sum[c] += Get<T>(p + c * sizeof(T)) * weight;
+      present += weight;
     }
     for (int c = 0; c < C; ++c) Put<T>(out + c * sizeof(T), present ? sum[c] / present : 0);
   }
+}
+
+// Every tap looked up where it lies.
+template <typename T, int C>
+void DescreenBorder(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
+  DescreenTaps<T, C>(b, f, e, [&](uint32_t i, int32_t x) {
+    const tagFILTER_TAP& t = f->all.entry[i];
+    return CalcAdrsAt2(x + t.dx, e->y + t.dy, b);
+  });
+}
+
+// The border kernel's work with each tap's line looked up once for the run: a tap is missing
+// when its line is, or its column lies outside the row. The same sums and divisions.
+template <typename T, int C>
+void DescreenBorderRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
+  const uint8_t* line[kListSize];
+  for (uint32_t i = 0; i < f->all.count; ++i) line[i] = CalcAdrsAt2(0, e->y + f->all.entry[i].dy, b);
+  const int32_t width = int32_t(b->band->info.width);
+  DescreenTaps<T, C>(b, f, e, [&](uint32_t i, int32_t x) -> const uint8_t* {
+    const int32_t at = x + f->all.entry[i].dx;
+    if (!line[i] || at < 0 || at >= width) return nullptr;
+    return line[i] + size_t(at) * C * sizeof(T);
+  });
 }
 
 // The weighted sum over the tap list at the line's byte offsets.
@@ -308,16 +371,6 @@ void DescreenDifference(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, co
   }
 }
 
-// The row kernels work in chunks of output pixels small enough for their column sums to stay
-// in the first-level cache.
-constexpr int kChunk = 64;
-constexpr int kChunkSamples = (kChunk * 4 + kPatternSide) * 3;
-uint32_t s_ColumnSums[kPatternSide][kChunkSamples];
-uint32_t s_RowSums[kChunkSamples];
-// 8-bit samples whose whole sum stays below 2^16 (every built-in pattern but 11) are summed in
-// 16-bit lanes, twice as many to a vector.
-uint16_t s_NarrowColumnSums[kPatternSide][kChunkSamples];
-uint16_t s_NarrowRowSums[kChunkSamples];
 
 // Samples are read and written through memcpy: 16-bit rows may start at odd addresses.
 template <typename T>
@@ -366,12 +419,12 @@ inline void SumAll(A* __restrict v, const T* const* r, const uint32_t* w, uint32
   }
 }
 
+// v = the sum of n lines' samples from sample start on.
 template <typename A, typename T>
-inline void SumColumnOf(A* __restrict v, const uint8_t* const* rows, const uint32_t* weights, uint32_t taps,
-                        size_t start, int32_t samples) {
+inline void SumLinesOf(A* __restrict v, const uint8_t* const* rows, uint32_t n, size_t start, int32_t samples) {
   const T* r[kPatternSide];
-  for (uint32_t t = 0; t < taps; ++t) r[t] = reinterpret_cast<const T*>(rows[t] + start * sizeof(T));
-  SumAll<A, T, true>(v, r, weights, taps, samples);
+  for (uint32_t t = 0; t < n; ++t) r[t] = reinterpret_cast<const T*>(rows[t] + start * sizeof(T));
+  SumAll<A, T, false>(v, r, nullptr, n, samples);
 }
 
 // Sums below 2^29 (2^16 narrow): the quotient in double (float) precision plus half a step of
@@ -384,17 +437,25 @@ inline void DivideOf(T* __restrict out, const A* __restrict acc, int32_t n, F in
   }
 }
 
-KORA_VECTOR_CLONES void SumColumn8(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
-                                   uint32_t taps, size_t start, int32_t samples) {
-  SumColumnOf<uint32_t, uint8_t>(v, rows, weights, taps, start, samples);
+KORA_VECTOR_CLONES void SumLines8(uint32_t* __restrict v, const uint8_t* const* rows, uint32_t n, size_t start,
+                                  int32_t samples) {
+  SumLinesOf<uint32_t, uint8_t>(v, rows, n, start, samples);
 }
-KORA_VECTOR_CLONES void SumColumn16(uint32_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
-                                    uint32_t taps, size_t start, int32_t samples) {
-  SumColumnOf<uint32_t, uint16_t>(v, rows, weights, taps, start, samples);
+KORA_VECTOR_CLONES void SumLines16(uint32_t* __restrict v, const uint8_t* const* rows, uint32_t n, size_t start,
+                                   int32_t samples) {
+  SumLinesOf<uint32_t, uint16_t>(v, rows, n, start, samples);
 }
-KORA_VECTOR_CLONES void SumColumn8Narrow(uint16_t* __restrict v, const uint8_t* const* rows, const uint32_t* weights,
-                                         uint32_t taps, size_t start, int32_t samples) {
-  SumColumnOf<uint16_t, uint8_t>(v, rows, weights, taps, start, samples);
+KORA_VECTOR_CLONES void SumLines8Narrow(uint16_t* __restrict v, const uint8_t* const* rows, uint32_t n, size_t start,
+                                        int32_t samples) {
+  SumLinesOf<uint16_t, uint8_t>(v, rows, n, start, samples);
+}
+KORA_VECTOR_CLONES void Weigh(uint32_t* __restrict v, const uint32_t* const* classes, const uint32_t* weights,
+                              uint32_t terms, int32_t samples) {
+  SumAll<uint32_t, uint32_t, true>(v, classes, weights, terms, samples);
+}
+KORA_VECTOR_CLONES void WeighNarrow(uint16_t* __restrict v, const uint16_t* const* classes, const uint32_t* weights,
+                                    uint32_t terms, int32_t samples) {
+  SumAll<uint16_t, uint16_t, true>(v, classes, weights, terms, samples);
 }
 KORA_VECTOR_CLONES void AddColumns(uint32_t* __restrict acc, const uint32_t* const* columns, uint32_t count,
                                    int32_t span) {
@@ -417,13 +478,14 @@ KORA_VECTOR_CLONES void Divide8Narrow(uint8_t* __restrict out, const uint16_t* _
   DivideOf(out, acc, n, inverse, half);
 }
 
-void SumColumn(uint32_t* v, const uint8_t* const* rows, const uint32_t* w, uint32_t taps, size_t start, int32_t n,
-               size_t sampleBytes) {
-  (sampleBytes == 1 ? SumColumn8 : SumColumn16)(v, rows, w, taps, start, n);
+void SumLines(uint32_t* v, const uint8_t* const* rows, uint32_t n, size_t start, int32_t samples, size_t sampleBytes) {
+  (sampleBytes == 1 ? SumLines8 : SumLines16)(v, rows, n, start, samples);
 }
-void SumColumn(uint16_t* v, const uint8_t* const* rows, const uint32_t* w, uint32_t taps, size_t start, int32_t n,
-               size_t) {
-  SumColumn8Narrow(v, rows, w, taps, start, n);
+void SumLines(uint16_t* v, const uint8_t* const* rows, uint32_t n, size_t start, int32_t samples, size_t) {
+  SumLines8Narrow(v, rows, n, start, samples);
+}
+void Weigh(uint16_t* v, const uint16_t* const* classes, const uint32_t* w, uint32_t terms, int32_t samples) {
+  WeighNarrow(v, classes, w, terms, samples);
 }
 void Add(uint32_t* acc, const uint32_t* const* columns, uint32_t count, int32_t span) {
   AddColumns(acc, columns, count, span);
@@ -441,25 +503,30 @@ void Divide(uint8_t* out, const uint16_t* acc, int32_t n, uint32_t total) {
   Divide8Narrow(out, acc, n, 1.0f / total, 0.5f / total);
 }
 
-// Each distinct column of the pattern is summed down its lines over the chunk's source
-// samples, then the columns' sums are added along the line at every sample, and every
-// reduce-x-th pixel is divided out: the same sum as the tap list, in loops over contiguous
-// samples.
+// Each class of equal rows is summed down its lines over the chunk's source samples, each
+// distinct column of the pattern formed from the class sums with its weights, then the columns'
+// sums are added along the line at every sample, and every reduce-x-th pixel is divided out:
+// the same sum as the tap list, in loops over contiguous samples.
 template <typename T, typename A, int C, int RX>
 void CenterRows(const uint8_t* const (*rows)[kPatternSide], const tagFILTER_INFO* f, const tagEXECUTE_INFO* e,
-                T* out, A (*columnSums)[kChunkSamples], A* acc) {
+                T* out, A (*classSums)[kChunkSamples], A (*columnSums)[kChunkSamples], A* acc) {
   const tagCOLUMN_PLAN& plan = s_ColumnPlan;
   const int32_t left = int32_t(f->left), right = int32_t(f->right);
   const A* columns[kPatternSide];
   for (uint32_t col = 0; col < plan.columns; ++col)
     columns[col] = columnSums[plan.sumOf[col]] + (plan.dx[col] + left) * C;
+  const A* byClass[kPatternSide][kPatternSide];
+  for (uint32_t k = 0; k < plan.sums; ++k)
+    for (uint32_t t = 0; t < plan.sum[k].terms; ++t) byClass[k][t] = classSums[plan.sum[k].cls[t]];
   const int32_t outputs = (e->endX - e->firstX + RX - 1) / RX;
   for (int32_t first = 0; first < outputs; first += kChunk) {
     const int32_t n = std::min(kChunk, outputs - first);
     const size_t start = size_t(e->firstX + first * RX - left) * C;
     const int32_t samples = ((n - 1) * RX + left + right + 1) * C;
+    for (uint32_t j = 0; j < plan.classes; ++j)
+      SumLines(classSums[j], rows[j], plan.cls[j].lines, start, samples, sizeof(T));
     for (uint32_t k = 0; k < plan.sums; ++k)
-      SumColumn(columnSums[k], rows[k], plan.sum[k].weight, plan.sum[k].taps, start, samples, sizeof(T));
+      Weigh(columnSums[k], byClass[k], plan.sum[k].weight, plan.sum[k].terms, samples);
     Add(acc, columns, plan.columns, ((n - 1) * RX + 1) * C);
     if (RX > 1) {  // the output pixels to the front
       for (int32_t i = 1; i < n; ++i)
@@ -474,21 +541,23 @@ template <typename T, int C, int RX>
 void DescreenCenterRows(const tagIMAGE_INFO_BUFF* b, const tagFILTER_INFO* f, const tagEXECUTE_INFO* e) {
   const tagCOLUMN_PLAN& plan = s_ColumnPlan;
   const uint8_t* rows[kPatternSide][kPatternSide];
-  for (uint32_t k = 0; k < plan.sums; ++k) {
-    for (uint32_t t = 0; t < plan.sum[k].taps; ++t) {
-      rows[k][t] = CalcAdrsAt2(0, e->y + plan.sum[k].dy[t], b);
-      if (!rows[k][t]) return DescreenBorder<T, C>(b, f, e);  // the zones rule it out
+  for (uint32_t j = 0; j < plan.classes; ++j) {
+    for (uint32_t t = 0; t < plan.cls[j].lines; ++t) {
+      rows[j][t] = CalcAdrsAt2(0, e->y + plan.cls[j].dy[t], b);
+      if (!rows[j][t]) return DescreenBorder<T, C>(b, f, e);  // the zones rule it out
     }
   }
   T* out = reinterpret_cast<T*>(DstPixel(b, e));
+  tagROW_SUMS& sums = *b->sums;
   if constexpr (sizeof(T) == 1) {
-    if (f->total * 255u <= 0xFFFF) return CenterRows<T, uint16_t, C, RX>(rows, f, e, out, s_NarrowColumnSums, s_NarrowRowSums);
+    if (f->total * 255u <= 0xFFFF)
+      return CenterRows<T, uint16_t, C, RX>(rows, f, e, out, sums.narrowClasses, sums.narrowColumns, sums.narrowRow);
   }
-  CenterRows<T, uint32_t, C, RX>(rows, f, e, out, s_ColumnSums, s_RowSums);
+  CenterRows<T, uint32_t, C, RX>(rows, f, e, out, sums.classes, sums.columns, sums.row);
 }
 
 struct tagKERNELS {
-  KernelProc border, center, difference;
+  KernelProc border, center, difference, borderRows;
   KernelProc rows[4];  // by reduce x
 };
 
@@ -497,6 +566,7 @@ constexpr tagKERNELS Kernels() {
   return {DescreenBorder<T, C>,
           DescreenCenter<T, C>,
           DescreenDifference<T, C>,
+          DescreenBorderRows<T, C>,
           {DescreenCenterRows<T, C, 1>, DescreenCenterRows<T, C, 2>, DescreenCenterRows<T, C, 3>,
            DescreenCenterRows<T, C, 4>}};
 }
@@ -539,7 +609,25 @@ bool SameImage(const tagMOIRE_IMAGE_INFO& s, uint16_t reduceX, uint16_t reduceY)
 
 uint64_t RoundUp(uint64_t v, uint64_t to) { return (v + to - 1) / to * to; }
 
+// The row kernels' sums of each part of a band, for the image.
+std::vector<std::unique_ptr<tagROW_SUMS>> s_RowSums;
+
+tagROW_SUMS* RowSums(size_t part) {
+  while (s_RowSums.size() <= part) s_RowSums.push_back(std::make_unique<tagROW_SUMS>());
+  return s_RowSums[part].get();
+}
+
+// Parts of a band's output lines for the team of threads the caller lends (FilterTeam.h): none
+// smaller than some thousands of output pixels, which cost more to hand over than to make.
+unsigned PartsFor(int64_t lines, uint32_t width) {
+  constexpr int64_t kPartPixels = 4096;
+  const unsigned threads = StFilterTeam::Size();
+  if (threads == 1 || lines < 2) return 1;
+  return unsigned(std::max<int64_t>(1, std::min<int64_t>({lines, 2 * int64_t(threads), lines * width / kPartPixels})));
+}
+
 void FreeCarried() {
+  std::vector<std::unique_ptr<tagROW_SUMS>>().swap(s_RowSums);
   kDisposePtr(reinterpret_cast<char*>(s_pvKeepImageBuffer));
   s_pvKeepImageBuffer = nullptr;
   s_KeepImageInfoEx.yOrigin = 0;
@@ -560,6 +648,7 @@ void SetFilter(int pattern, const tagKERNELS& k, uint16_t reduceX, uint16_t redu
     pfnDescreenCenter = running ? k.difference : k.center;
     s_CenterNeedsOffsets = true;
   } else {
+    pfnDescreenBorder = k.borderRows;
     pfnDescreenCenter = k.rows[reduceX - 1];
     s_CenterNeedsOffsets = false;
   }
@@ -661,33 +750,50 @@ uint16_t MoireExecute(tagMOIRE_IMAGE_INFO* dst, void* dstBuffer, const tagMOIRE_
     if (!s_pvKeepImageBuffer) return kMoireNoMemory;
   }
 
-  const tagIMAGE_INFO_BUFF buffers{&keep, firstBand ? nullptr : s_pvKeepImageBuffer, &band,
-                                   static_cast<const uint8_t*>(srcBuffer), &dstEx, static_cast<uint8_t*>(dstBuffer)};
+  const tagIMAGE_INFO_BUFF buffers{&keep,   firstBand ? nullptr : s_pvKeepImageBuffer,
+                                   &band,   static_cast<const uint8_t*>(srcBuffer),
+                                   &dstEx,  static_cast<uint8_t*>(dstBuffer),
+                                   nullptr};
   const int64_t W = band.info.width;
   const int64_t L = std::min(W, rx * ((f.left + rx - 1) / rx));
   const int64_t R = W - L > f.right ? L + rx * ((W - L - f.right + rx - 1) / rx) : L;
-  for (int64_t y = S; y < S + N; y += ry) {
-    const int32_t y32 = int32_t(y);
-    if (y < H || y >= T) {
-      const tagEXECUTE_INFO all{y32, 0, int32_t(W), uint32_t(rx), uint32_t(ry)};
-      pfnDescreenBorder(&buffers, &f, &all);
-      continue;
+  // Output lines first..end - 1 of this band, with the row kernels' sums of one part.
+  auto outputLines = [&](int64_t first, int64_t end, tagROW_SUMS* sums) {
+    tagIMAGE_INFO_BUFF b = buffers;
+    b.sums = sums;
+    for (int64_t y = S + first * ry; y < S + end * ry; y += ry) {
+      const int32_t y32 = int32_t(y);
+      if (y < H || y >= T) {
+        const tagEXECUTE_INFO all{y32, 0, int32_t(W), uint32_t(rx), uint32_t(ry)};
+        pfnDescreenBorder(&b, &f, &all);
+        continue;
+      }
+      if (L > 0) {
+        const tagEXECUTE_INFO head{y32, 0, int32_t(L), uint32_t(rx), uint32_t(ry)};
+        pfnDescreenBorder(&b, &f, &head);
+      }
+      if (L < R) {
+        const tagEXECUTE_INFO centre{y32, int32_t(L), int32_t(R), uint32_t(rx), uint32_t(ry)};
+        if (!s_CenterNeedsOffsets || CalcFilterOffset(&b, &FilterInfo, &centre))
+          pfnDescreenCenter(&b, &f, &centre);
+        else
+          pfnDescreenBorder(&b, &f, &centre);
+      }
+      if (R < W) {
+        const tagEXECUTE_INFO tail{y32, int32_t(R), int32_t(W), uint32_t(rx), uint32_t(ry)};
+        pfnDescreenBorder(&b, &f, &tail);
+      }
     }
-    if (L > 0) {
-      const tagEXECUTE_INFO head{y32, 0, int32_t(L), uint32_t(rx), uint32_t(ry)};
-      pfnDescreenBorder(&buffers, &f, &head);
-    }
-    if (L < R) {
-      const tagEXECUTE_INFO centre{y32, int32_t(L), int32_t(R), uint32_t(rx), uint32_t(ry)};
-      if (!s_CenterNeedsOffsets || CalcFilterOffset(&buffers, &FilterInfo, &centre))
-        pfnDescreenCenter(&buffers, &f, &centre);
-      else
-        pfnDescreenBorder(&buffers, &f, &centre);
-    }
-    if (R < W) {
-      const tagEXECUTE_INFO tail{y32, int32_t(R), int32_t(W), uint32_t(rx), uint32_t(ry)};
-      pfnDescreenBorder(&buffers, &f, &tail);
-    }
+  };
+  const int64_t lines = N / ry;
+  if (s_CenterNeedsOffsets) {
+    outputLines(0, lines, nullptr);  // the plain kernels keep their offsets in the filter
+  } else {
+    const unsigned parts = PartsFor(lines, out.width);
+    for (unsigned i = 0; i < parts; ++i) RowSums(i);  // made here, not on the team
+    StFilterTeam::Run(parts, [&](unsigned i) {
+      outputLines(lines * i / parts, lines * (i + 1) / parts, RowSums(i));
+    });
   }
 
   if (lastBand) {

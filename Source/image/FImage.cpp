@@ -147,7 +147,7 @@ FImage::~FImage() {
     MoireCancel();
   }
   FreeBlock(mVexaCLine);
-  FreeBlock(mAusmLine);
+  FreeBlock(mAusmRows);
   FreeBlock(mPixels);
   delete mParam;
 }
@@ -623,6 +623,7 @@ void FImage::ClearLineStages() {
   mVexaCLinesToGive = 0;
   mAusmInfo = {};
   mAusmLinesToTake = mAusmLinesToGive = 0;
+  mAusmGathered = 0;
   mLineFunc.RemoveAllItemsAfter(0);
   mLineFunc.mCurrent = 0;
   mWritePosition = nullptr;
@@ -691,12 +692,13 @@ int16_t FImage::InitAdvUSM(uint8_t option) {
   mAusmInfo = {mWidth, mRowBytes, mTotalLines, uint32_t(Reso_(mXResolution)), uint32_t(Reso_(mYResolution)),
                uint8_t(samples), uint8_t(bits)};
   mAusmLinesToTake = mAusmLinesToGive = mTotalLines;
-  FreeBlock(mAusmLine);
-  mAusmLine = NewBlock(mRowBytes);
-  if (!mAusmLine) return kOutOfMemory;
+  FreeBlock(mAusmRows);
+  mAusmRoom = 0;
+  if (const int16_t err = MakeAusmRoom(1)) return err;
   const uint16_t result = AusmInit(mParamData, mParamSize, mProductName, &param, &mAusmInfo, &mAusmInfo);
   if (result != 0) {
-    FreeBlock(mAusmLine);
+    FreeBlock(mAusmRows);
+    mAusmRoom = 0;
     return FilterCode(result);
   }
   sAdvUSMInitialized = true;
@@ -715,7 +717,9 @@ void FImage::EndImageProcessing() {
   }
   if (sAdvUSMInitialized) {
     AusmEnd();
-    FreeBlock(mAusmLine);
+    FreeBlock(mAusmRows);
+    mAusmRoom = 0;
+    mAusmLine = nullptr;
     sAdvUSMInitialized = false;
   }
 }
@@ -781,23 +785,52 @@ void FImage::ExecVEXACLine(StCurFunc*) {
   --mVexaCLinesToGive;
 }
 
+// The rows that reach the unsharp mask are gathered; ExecAdvUSMBand filters them.
 void FImage::ExecAdvUSMLine(StCurFunc*) {
-  StCurFunc cur(&mLineFunc);
-  if (mAusmLinesToGive == 0) {
-    NextCall_(&cur);
-    return;
+  if (mAusmLinesToTake == 0 || mAusmGathered >= mAusmRoom) return;
+  --mAusmLinesToTake;
+  ++mAusmGathered;
+  mAusmLine = mAusmRows + size_t(mAusmGathered) * mRowBytes;
+}
+
+// Room for rows gathered rows; the rows gathered so far stay.
+int16_t FImage::MakeAusmRoom(uint32_t rows) {
+  if (rows <= mAusmRoom) return 0;
+  unsigned char* block = NewBlock(uint64_t(rows) * mRowBytes);
+  if (!block) return kOutOfMemory;
+  if (mAusmRows) std::memcpy(block, mAusmRows, size_t(mAusmGathered) * mRowBytes);
+  FreeBlock(mAusmRows);
+  mAusmRows = block;
+  mAusmRoom = rows;
+  mAusmLine = mAusmRows + size_t(mAusmGathered) * mRowBytes;
+  return 0;
+}
+
+// The gathered rows through the unsharp mask as one band into the collector's next rows, of
+// which room are left in the band's block; on the last band 0-line bands then draw out the rows
+// it holds.
+int16_t FImage::ExecAdvUSMBand(bool lastBand, uint32_t room) {
+  tagAUSM_IMAGE_INFO band = mAusmInfo;
+  band.lines = mAusmGathered;
+  mAusmGathered = 0;
+  mAusmLine = mAusmRows;
+  if (band.lines == 0 && !lastBand) return 0;
+  while (mAusmLinesToGive > 0 && room >= std::max(band.lines, 1u)) {
+    tagAUSM_IMAGE_INFO out = mAusmInfo;
+    const uint32_t rows = std::max(band.lines, 1u);
+    if (const int16_t err =
+            FilterCode(AusmExec(mAusmRows, rows * mRowBytes, &band, mWritePosition, room * mRowBytes, &out)))
+      return err;
+    const uint32_t given = std::min({out.lines, mAusmLinesToGive, room});
+    mWritePosition += size_t(given) * mRowBytes;
+    mLinesFinished += given;
+    mAusmLinesToGive -= given;
+    room -= given;
+    const bool flushing = band.lines == 0;
+    band.lines = 0;
+    if (!lastBand || (flushing && given == 0)) break;
   }
-  const bool take = mAusmLinesToTake > 0;
-  mAusmInfo.lines = take ? 1 : 0;
-  if (const int16_t err =
-          FilterCode(AusmExec(mAusmLine, mAusmInfo.rowBytes, &mAusmInfo, cur.GetBuff(), mAusmInfo.rowBytes, &mAusmInfo))) {
-    mStageError = err;
-    return;
-  }
-  if (take) --mAusmLinesToTake;
-  if (mAusmInfo.lines == 0) return;
-  NextCall_(&cur);
-  --mAusmLinesToGive;
+  return 0;
 }
 
 int16_t FImage::ImageProcessing(uint32_t bandCount, uint32_t bandIndex) {
@@ -808,10 +841,19 @@ int16_t FImage::ImageProcessing(uint32_t bandCount, uint32_t bandIndex) {
   if (const int16_t err = StageRowsRefused(firstStage)) return err;
   if (bandIndex == 0 || mLineFunc.GetCount() == 0) BuildChain();
   mStageError = 0;
-  // Worker threads for the grain stage's lines, for this band only.
+  const bool lastBand = bandIndex + 1 == bandCount;
+  // The stages before the unsharp mask give it at most a row for each row in, and on the last
+  // band the rows they hold.
+  const uint32_t held = lastBand ? mTotalLines - mLinesFinished : 0;
+  if (sAdvUSMInitialized) {
+    mAusmGathered = 0;
+    if (const int16_t err = MakeAusmRoom(std::max(1u, mHeight + held))) return err;
+  }
+  // Worker threads for the grain stage's lines and the unsharp mask's band, for this band only.
   std::unique_ptr<StFilterTeam> team;
-  if (sVexaGInitialized) team = std::make_unique<StFilterTeam>();
+  if (sVexaGInitialized || sAdvUSMInitialized) team = std::make_unique<StFilterTeam>();
   const uint32_t before = mLinesFinished;
+  uint32_t blockRows = mHeight;  // of the block the finished rows go to
   mWritePosition = mPixels;
   SLPRec first{};
   mLineFunc.FetchItemAt(1, first);
@@ -821,18 +863,22 @@ int16_t FImage::ImageProcessing(uint32_t bandCount, uint32_t bandIndex) {
     CallFirst();
     if (mStageError) return mStageError;
   }
-  if (bandIndex + 1 == bandCount && mLinesFinished < mTotalLines) {
-    // Draw out the rows the stages still hold, right after this band's finished rows.
+  if (lastBand && mLinesFinished < mTotalLines) {
+    // Room for the rows the stages still hold, right after this band's finished rows.
     const uint32_t missing = mTotalLines - mLinesFinished;
     unsigned char* block = NewBlock((uint64_t(mHeight) + missing) * mRowBytes);
     if (!block) return MemoryCode();
     if (mPixels) std::memcpy(block, mPixels, size_t(mHeight) * mRowBytes);
     mWritePosition = block + size_t(mLinesFinished - before) * mRowBytes;
-    for (uint32_t i = 0; i < missing && !mStageError; ++i) CallFirst();
     FreeBlock(mPixels);
     mPixels = block;
+    blockRows = mHeight + missing;
+    // One row a call out of the stages before the unsharp mask, whose own rows follow below.
+    for (uint32_t i = 0; i < missing && !mStageError && (!sAdvUSMInitialized || GrainStillGives()); ++i) CallFirst();
     if (mStageError) return mStageError;
   }
+  if (sAdvUSMInitialized)
+    if (const int16_t err = ExecAdvUSMBand(lastBand, blockRows - (mLinesFinished - before))) return err;
   mHeight = mLinesFinished - before;
   return 0;
 }

@@ -2,7 +2,9 @@
 // and runs its conversions, the band filters (descreen, dust removal) and the chain of line
 // stages (grain filter, colour restoration, unsharp mask) in its fixed order. A line stage
 // takes one row in and gives zero or one row out, so a band may leave the chain shorter than
-// it came, and the last band is lengthened by the rows the stages still hold.
+// it came, and the last band is lengthened by the rows the stages still hold. The unsharp mask,
+// last in the chain, gathers the rows that reach it and filters them as one band, which gives
+// the rows it would give one at a time and lets its kernels share the band among threads.
 #pragma once
 #include <cstdint>
 
@@ -144,6 +146,9 @@ class FImage {
   void ExecVEXAGLine(StCurFunc* cur);
   void ExecVEXACLine(StCurFunc* cur);
   void ExecAdvUSMLine(StCurFunc* cur);
+  int16_t ExecAdvUSMBand(bool lastBand, uint32_t room);
+  int16_t MakeAusmRoom(uint32_t rows);
+  bool GrainStillGives() const { return sVexaGInitialized && mVexaGLinesToGive > 0; }
   void NextCall_(StCurFunc* cur);
   void CallFirst();
   void BuildChain();
@@ -184,9 +189,12 @@ class FImage {
   unsigned char* mVexaCLine = nullptr;
   unsigned char mVexaCBlock[kVexaCBlockSize] = {};
   uint32_t mVexaCLinesToGive = 0;
-  // unsharp-mask stage
+  // unsharp-mask stage: the rows that reached it in this band, from mAusmRows on
   tagAUSM_IMAGE_INFO mAusmInfo = {};
-  unsigned char* mAusmLine = nullptr;
+  unsigned char* mAusmRows = nullptr;
+  uint32_t mAusmRoom = 0;        // rows mAusmRows holds
+  unsigned char* mAusmLine = nullptr;  // where the stage before writes its next row
+  uint32_t mAusmGathered = 0;
   uint32_t mAusmLinesToTake = 0;
   uint32_t mAusmLinesToGive = 0;
   // chain

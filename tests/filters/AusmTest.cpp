@@ -11,6 +11,7 @@
 
 #include "AusmPrivate.h"
 #include "AusmTestSupport.h"
+#include "FilterTeam.h"
 #include "FilterTestImage.h"
 #include "MacMemory.h"
 #include "TestRoot.h"
@@ -314,6 +315,51 @@ TEST(AusmFilter, TheFastKernelsGiveThePlainKernelsBytes) {
         }
       }
     }
+  }
+}
+
+// The fast kernels cut a band into strips of columns that keep their lines, disc sums and pair
+// weights from call to call, on a team of threads or one after another: images wide enough for
+// several strips (the left and right ones holding the image's edges, one strip only 20 pixels
+// past its vector), every depth, both sharpening filters with and without smoothing, bands of
+// one line (the preview), a few lines and a whole scan band, against the plain kernels line by
+// line.
+TEST(AusmFilter, StripsOfColumnsOnATeamGiveThePlainKernelsBytes) {
+  struct Stages {
+    uint8_t seep, mode;
+    uint16_t radius;
+  };
+  const Stages stages[] = {{1, 0, 160}, {0, 0, 40}, {1, 2, 35}, {1, 0, 15}};
+  const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
+  const uint32_t widths[] = {1300, 916};
+  uint32_t seed = 41;
+  for (const Stages& st : stages) {
+    AusmFile file;
+    SetDesc& s = file.sets[0];
+    s.seepOn = st.seep, s.mode = st.mode, s.seepRadius = st.radius, s.ausmRadius = st.radius;
+    s.dosage = {Dosage{60, 0, 300, 5, 30, 120}, Dosage{20, 0, 150, 10, 40, 200}, Dosage{100, 0, 400, 0, 15, 60}};
+    const Bytes bytes = file.File();
+    for (const auto& depth : depths)
+      for (uint32_t width : widths) {
+        const Image im = Scene(width, 45, depth[0], depth[1], ++seed);
+        Filtered plain;
+        {
+          PlainKernels kernels(true);
+          plain = Filter(im, bytes);
+        }
+        ASSERT_EQ(plain.err, 0);
+        for (unsigned threads : {1u, 4u})
+          for (uint32_t band : {1u, 5u, 24u}) {
+            StFilterTeam team(threads);
+            const Filtered fast = Filter(im, bytes, band, band);
+            ASSERT_EQ(fast.err, 0);
+            ExpectSame(fast.out, plain.out,
+                       "mode " + std::to_string(st.mode) + (st.seep ? " after smoothing" : "") + ", radius " +
+                           std::to_string(st.radius) + ", " + std::to_string(depth[0] * depth[1]) + " bits, width " +
+                           std::to_string(width) + ", " + std::to_string(threads) + " threads, bands of " +
+                           std::to_string(band));
+          }
+      }
   }
 }
 

@@ -2,10 +2,12 @@
 // and its codes and state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "FilterTeam.h"
 #include "FilterTestImage.h"
 #include "MacMemory.h"
 #include "Moire.h"
@@ -288,6 +290,46 @@ TEST(MoireFilter, EveryTableRowGivesTheWeightedMeanInAnyBands) {
       }
     }
   }
+}
+
+// A band's output lines shared among a team of threads, each part with sums of its own, on
+// images wide and tall enough for several parts and many chunks of the row kernels: each of the
+// twelve patterns and reductions of the four row sets at every depth, the row kernels on one
+// thread the plain kernels' bytes and the row kernels on a team the one thread's, band by band.
+TEST(MoireFilter, OnATeamOfThreadsTheBandsAreTheOneThreadAndThePlainBands) {
+  const char* models[] = {"RT-50100K       ", "RT-51300K       ", "RT-51400K       ", "RT-52400K       "};
+  const uint32_t depths[][2] = {{1, 8}, {1, 16}, {3, 8}, {3, 16}};
+  std::vector<uint32_t> seen;  // pattern and reduction: the kernels depend on nothing else
+  uint32_t seed = 29;
+  for (const char* model : models) {
+    const Moire::tagMOIRE_DEVICE* device = s_DevName;
+    while (std::strcmp(device->code, model)) ++device;
+    for (const Moire::tagMOIRE_TABLE* r = device->rows; r->scanX; ++r) {
+      const uint32_t key = r->pattern * 256u + r->reduceX * 16u + r->reduceY;
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      for (const auto& depth : depths) {
+        const std::string what = std::string(model) + std::to_string(r->scanX) + "x" + std::to_string(r->scanY) +
+                                 " reduce " + std::to_string(r->reduceX) + "x" + std::to_string(r->reduceY) + ", " +
+                                 std::to_string(depth[0] * depth[1]) + " bits";
+        const Image src = Noise(2001, 161, depth[0], depth[1], ++seed);
+        auto run = [&](bool plain, unsigned threads) {
+          PlainKernels k(plain);
+          StFilterTeam team(threads);
+          EXPECT_EQ(StFilterTeam::Size(), threads);
+          return Descreen(src, {96, 40}, r->scanX, r->scanY, r->reduceX, r->reduceY, model);
+        };
+        const BandRun plain = run(true, 1), one = run(false, 1), many = run(false, 4);
+        ASSERT_EQ(plain.err, 0) << what;
+        ASSERT_EQ(one.err, 0) << what;
+        ASSERT_EQ(many.err, 0) << what;
+        ExpectSame(one.out, plain.out, what + ", one thread against the plain kernels");
+        EXPECT_EQ(many.bandLines, one.bandLines) << what;
+        ExpectSame(many.out, one.out, what + ", a team of four against one thread");
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), 12u);
 }
 
 TEST(MoireFilter, FlatImagesStayFlatAndOutputTrailsTheBandsByTheDownReach) {
