@@ -13,7 +13,7 @@ resource 'STR#' 16021 "driver messages" {
   "The settings could not be applied."
   "The file \"%s\" could not be used."
   "Scanning with these settings may take a long time."
-  "This setting cannot be combined with the current colour mode."
+  "This setting cannot be combined with the current color mode."
   "This function is not available for the selected image source."
   "The operation could not be completed."
   "A file the driver needs could not be found. Reinstall the driver."

@@ -40,7 +40,7 @@ resource 'STR#' 16102 "main window tips" {
 }
 
 resource 'STR#' 16103 "main window tips" {
-  "Colour mode of the scan."
+  "Color mode of the scan."
   "Resolution of the scan."
   "Width of the crop frame."
   "Height of the crop frame."
@@ -110,13 +110,13 @@ resource 'STR#' 16106 "main window tips" {
   "Exposure."
   "Saves the settings."
   "Exposure adjustment."
-  "Colour restoration: brings faded colours back."
+  "Color restoration: brings faded colors back."
   "Grain correction: smooths the grain of film."
 }
 
 # Item 10 is the main window's; the others are the preferences window's.
 resource 'STR#' 16107 "main window tips" {
-  "Detects colour documents."
+  "Detects color documents."
   ""
   "Takes a preview when the window opens."
   "Shows the preview of the last session when the window opens."
@@ -134,10 +134,10 @@ resource 'STR#' 16107 "main window tips" {
   "Chooses the sound played when a scan ends."
   "The profile of the scanner."
   "The profile of the output."
-  "Matches the colours to the monitor."
-  "No colour matching."
-  "The driver's recommended colour."
-  "Colour matching with ColorSync profiles."
+  "Matches the colors to the monitor."
+  "No color matching."
+  "The driver's recommended color."
+  "Color matching with ColorSync profiles."
   "Keeps the crop frame of the last session."
   "Starts without a crop frame."
   "Scans more quietly and more slowly."
@@ -145,15 +145,15 @@ resource 'STR#' 16107 "main window tips" {
 
 # The names of the template image types, one a row of their table.
 resource 'STR#' 17005 "template image types" {
-  "Web, colour"
-  "Screen, colour"
-  "Print, colour"
-  "Screen, grey"
-  "Print, grey"
+  "Web, color"
+  "Screen, color"
+  "Print, color"
+  "Screen, gray"
+  "Print, gray"
   "Photo print"
   "Text"
   "Fax"
   "Fine text"
   "Copy"
-  "Colour preview"
+  "Color preview"
 }

@@ -12,8 +12,8 @@ layout 141 "information" {
 resource 'STR#' 17060 "information labels" {
   "Driver version:" "Scanner firmware:" "Interface:" "Image source:" "Image type:" "Resolution:"
   "Document size:" "Input width:" "Input height:" "Data size:" "Output size" "Width:" "Height:"
-  "Scale:" "Descreening:" "Unsharp mask:" "Dust removal:" "Colour restoration:" "Grain reduction:"
-  "Colour matching:" "" "Quiet mode:"
+  "Scale:" "Descreening:" "Unsharp mask:" "Dust removal:" "Color restoration:" "Grain reduction:"
+  "Color matching:" "" "Quiet mode:"
 }
 resource 'STR#' 17061 "information labels of film" { "" "" "" "" "" "" "Film size:" }
 resource 'STR#' 17011 "colour matching settings" { "Recommended" "ColorSync" "None" }

@@ -5,7 +5,7 @@
 # correction tabs; 7 to 10 the tabs of the preferences window.
 resource 'STR#' 17002 "main window tabs" {
   "Tone" "Threshold" "" "Simple" "Settings" "Correction"
-  "Start-up" "Files" "Scanner" "Colour"
+  "Start-up" "Files" "Scanner" "Color"
 }
 resource 'STR#' 17008 "resolution unit" { "dpi" }
 resource 'STR#' 17019 "byte sizes" { "KB" "MB" "GB" }
@@ -15,7 +15,7 @@ resource 'STR#' 17085 "length units" { "in" "cm" "pixels" }
 # advanced and simple mode, 15 the multiple-crop text, 17 the colour-mode status in simple mode.
 resource 'STR#' 17001 "main window texts" {
   "" "Preview" "Brightness and contrast" "Gamma" "Levels" "Curve" "" "" "Zoom" "Full view" "Simple Mode"
-  "Advanced Mode" "" "" "Multiple crop" "" "Colour"
+  "Advanced Mode" "" "" "Multiple crop" "" "Color"
 }
 
 resource 'tab#' 128 "simple tabs" { u16 1 i16 1  i16 0 pstr "" u16 0 u16 0 u16 0 }
@@ -98,92 +98,109 @@ layout 128 "main window" {
              panel: u16 0xEEEE u16 0xEEEE u16 0xEEEE margin: u32 0 }
       pane 'mpvw' 2001 { frame 30 4 426 278 hidden data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 4 first: i16 1282 second: i16 1283 third: i16 1284 fourth: i16 1285 start: u16 1 } }
     }
-    # The information rows under the settings.
+    # The information rows under the settings: the purpose, the colour mode with its icon and
+    # the resolution with its own on the left; the output's width, height and size of data on
+    # the right, each with its icon.
     pane 'view' 'stPl' { frame 476 570 552 852 bind 0 1 1 0 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
       pane 'capt' 'stPt' { frame 2 22 18 140 data { text: pstr "Purpose" traits: i16 0 } }
-      pane 'capt' 'stCM' { frame 20 22 36 140 data { text: pstr "Colour" traits: i16 0 } }
+      pane 'LFic' 'stCI' { frame 18 2 34 18 data { message: type 'stCI' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'capt' 'stCM' { frame 20 22 36 140 data { text: pstr "Color" traits: i16 0 } }
+      pane 'LFic' 'stRe' { frame 36 2 52 18 data { message: type 'stRe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
       pane 'capt' 'stRs' { frame 38 22 54 140 data { text: pstr "Resolution" traits: i16 0 } }
-      pane 'capt' 'stCI' { frame 56 22 72 140 data { text: pstr "" traits: i16 0 } }
       pane 'capt' 'stHz' { frame 2 162 18 280 data { text: pstr "Width" traits: i16 0 } }
       pane 'capt' 'stVt' { frame 20 162 36 280 data { text: pstr "Height" traits: i16 0 } }
       pane 'capt' 'stIS' { frame 38 162 54 280 data { text: pstr "Size" traits: i16 0 } }
-      pane 'LFic' 'stRe' { frame 2 2 18 18 data { message: type 'stRe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
-      pane 'LFic' 'stHo' { frame 2 142 18 158 data { message: type 'stHo' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
-      pane 'LFic' 'stVe' { frame 20 142 36 158 data { message: type 'stVe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
-      pane 'LFic' 'stSz' { frame 38 142 54 158 data { message: type 'stSz' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'LFic' 'stHo' { frame 0 142 16 158 data { message: type 'stHo' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'LFic' 'stVe' { frame 18 142 34 158 data { message: type 'stVe' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+      pane 'LFic' 'stSz' { frame 36 142 52 158 data { message: type 'stSz' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
     }
     # Scan keeps to the window's bottom right corner, level with the preview's foot.
     pane 'push' 'Scan' { frame 560 760 584 840 hidden bind 0 0 1 1 data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
   }
 }
 
+# The simple page: the three choices, each with its caption, then the multiple photos and
+# the page's own Preview and Scan.
 layout 1281 "simple page" {
   pane 'PgSi' 'PgSi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'capt' 'sImL' { frame 8 8 30 100 data { text: pstr "Source" traits: i16 0 } }
-    pane 'popb' 'sIms' { frame 8 104 30 268 data { message: type 'sIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'sPps' { frame 34 104 56 268 data { message: type 'sPps' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'sOsz' { frame 60 104 82 240 data { message: type 'sOsz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'push' 'sAsp' { frame 60 244 82 268 data { message: type 'sAsp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "T" } }
-    pane 'sepl' 'Sepl' { frame 92 8 94 268 }
-    pane 'push' 'MuPh' { frame 100 8 124 180 data { message: type 'MuPh' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple photos" } }
-    pane 'push' 'Prev' { frame 230 8 254 130 data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
-    pane 'push' 'SScn' { frame 230 144 254 266 data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Scan" } }
+    pane 'capt' 'sImL' { frame 14 8 30 78 data { text: pstr "Source" traits: i16 0 } }
+    pane 'popb' 'sIms' { frame 8 82 30 270 data { message: type 'sIms' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'capt' 'sPpL' { frame 40 8 56 78 data { text: pstr "Purpose" traits: i16 0 } }
+    pane 'popb' 'sPps' { frame 34 82 56 270 data { message: type 'sPps' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'capt' 'sOsL' { frame 66 8 82 78 data { text: pstr "Size" traits: i16 0 } }
+    pane 'popb' 'sOsz' { frame 60 82 82 240 data { message: type 'sOsz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'fBut' 'sAsp' { frame 60 246 82 270 data { message: type 'sAsp' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20400 hover: i16 20400 size: i16 0 third: i16 0 } }
+    pane 'sepl' 'Sepl' { frame 92 8 96 270 }
+    pane 'push' 'MuPh' { frame 104 8 126 180 data { message: type 'MuPh' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple photos..." } }
+    pane 'push' 'Prev' { frame 230 8 252 130 data { message: type 'PrvB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
+    pane 'push' 'SScn' { frame 230 144 252 266 data { message: type 'Scan' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Scan" } }
   }
 }
 
+# The advanced page: each row's caption at the left; the sizes in a grid under their column
+# titles, the input (crop) row above the output row, each with the link between its width and
+# height; the film size, which the flatbed has no use for, stays hidden.
 layout 1282 "advanced page" {
   pane 'PgMi' 'PgMi' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'popb' 'aIms' { frame 8 104 30 268 data { message: type 'aIms' value: i32 1 min: i32 1 max: i32 1 menu: i16 16026 } }
-    pane 'popb' 'aCMd' { frame 34 104 56 268 data { message: type 'CrMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 16022 } }
-    pane 'popb' 'aRes' { frame 60 8 80 100 data { message: type 'Reso' value: i32 0 min: i32 0 max: i32 0 menu: i16 16030 } }
-    pane 'LFet' 'aCRs' { frame 60 104 80 170 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }
-    pane 'LFet' 'aWid' { frame 86 8 106 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWid' options: u32 1 } }
-    pane 'LFet' 'aHei' { frame 86 100 106 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHei' options: u32 1 } }
-    pane 'popb' 'aUnt' { frame 86 190 106 268 data { message: type 'Unit' value: i32 0 min: i32 0 max: i32 0 menu: i16 16042 } }
-    pane 'cbox' 'KPro' { frame 110 8 128 180 data { message: type 'Prop' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep proportions" } }
-    pane 'LFet' 'aWiS' { frame 132 8 152 90 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWiS' options: u32 1 } }
-    pane 'LFet' 'aHeS' { frame 132 100 152 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHeS' options: u32 1 } }
-    pane 'LFet' 'aSca' { frame 156 8 176 70 data { text: pstr "100" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aSca' options: u32 1 } }
-    pane 'larr' 'arSc' { frame 156 74 180 90 data { message: type 'ArrS' value: i32 100 min: i32 25 max: i32 400 } }
-    pane 'slid' 'vScl' { frame 158 100 178 268 data { message: type 'vScl' value: i32 100 min: i32 1 max: i32 3200 } }
-    pane 'popb' 'aFSz' { frame 182 8 202 130 data { message: type 'aFSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'popb' 'aPSz' { frame 182 140 202 268 data { message: type 'PSiz' value: i32 0 min: i32 0 max: i32 0 menu: i16 16040 } }
-    pane 'push' 'MuCp' { frame 206 8 228 130 data { message: type 'MuCp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple crop" } }
-    pane 'push' 'RsMc' { frame 206 140 228 268 data { message: type 'RsMc' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Single crop" } }
-    pane 'cbox' 'aMul' { frame 232 8 250 130 data { message: type 'aMul' value: i32 0 min: i32 0 max: i32 1 title: pstr "Multiple crop" } }
-    pane 'capt' 'inDx' { frame 232 140 250 268 data { text: pstr "" traits: i16 0 } }
-    pane 'LFic' 'Cha1' { frame 88 182 104 198 data { message: type 'Cha1' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
-    pane 'LFic' 'Cha2' { frame 134 182 150 198 data { message: type 'Cha2' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
-    pane 'capt' 'aTiW' { frame 254 8 270 40 data { text: pstr "W" traits: i16 0 } }
-    pane 'capt' 'aTiH' { frame 254 44 270 76 data { text: pstr "H" traits: i16 0 } }
-    pane 'capt' 'aTiP' { frame 254 80 270 112 data { text: pstr "%" traits: i16 0 } }
-    pane 'capt' 'aTiU' { frame 254 116 270 148 data { text: pstr "Unit" traits: i16 0 } }
-    pane 'capt' 'aTsL' { frame 254 152 270 184 data { text: pstr "Size" traits: i16 0 } }
-    pane 'capt' 'aPrW' { frame 254 188 270 206 data { text: pstr "" traits: i16 0 } }
-    pane 'capt' 'aPrT' { frame 254 208 270 226 data { text: pstr "" traits: i16 0 } }
-    pane 'capt' 'aPrS' { frame 254 228 270 246 data { text: pstr "" traits: i16 0 } }
-    pane 'capt' 'aPer' { frame 254 248 270 266 data { text: pstr "" traits: i16 0 } }
+    pane 'capt' 'aIsT' { frame 14 8 30 70 data { text: pstr "Source" traits: i16 0 } }
+    pane 'popb' 'aIms' { frame 8 74 30 270 data { message: type 'aIms' value: i32 1 min: i32 1 max: i32 1 menu: i16 16026 } }
+    pane 'capt' 'aCMT' { frame 40 8 56 70 data { text: pstr "Mode" traits: i16 0 } }
+    pane 'popb' 'aCMd' { frame 34 74 56 270 data { message: type 'CrMd' value: i32 0 min: i32 0 max: i32 0 menu: i16 16022 } }
+    pane 'capt' 'aRsT' { frame 66 8 82 70 data { text: pstr "Resolution" traits: i16 0 } }
+    pane 'popb' 'aRes' { frame 60 74 82 156 data { message: type 'Reso' value: i32 0 min: i32 0 max: i32 0 menu: i16 16030 } }
+    pane 'LFet' 'aCRs' { frame 61 160 81 214 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aCRs' options: u32 1 } }
+    pane 'capt' 'aDpT' { frame 66 218 82 268 data { text: pstr "dpi" traits: i16 0 } }
+    pane 'capt' 'aTsL' { frame 92 8 108 70 data { text: pstr "Size" traits: i16 0 } }
+    pane 'popb' 'aPSz' { frame 86 74 108 270 data { message: type 'PSiz' value: i32 0 min: i32 0 max: i32 0 menu: i16 16040 } }
+    pane 'popb' 'aFSz' { frame 86 74 108 270 hidden data { message: type 'aFSz' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
+    pane 'capt' 'aTiW' { frame 114 76 130 124 data { text: pstr "Width" traits: i16 0 } }
+    pane 'capt' 'aTiH' { frame 114 130 130 178 data { text: pstr "Height" traits: i16 0 } }
+    pane 'capt' 'aTiU' { frame 114 202 130 270 data { text: pstr "Unit" traits: i16 0 } }
+    pane 'capt' 'aPrW' { frame 135 8 151 70 data { text: pstr "Input" traits: i16 0 } }
+    pane 'LFet' 'aWid' { frame 130 74 150 126 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWid' options: u32 1 } }
+    pane 'LFet' 'aHei' { frame 130 128 150 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHei' options: u32 1 } }
+    pane 'LFic' 'Cha1' { frame 132 181 148 197 data { message: type 'Cha1' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'popb' 'aUnt' { frame 129 200 151 270 data { message: type 'Unit' value: i32 0 min: i32 0 max: i32 0 menu: i16 16042 } }
+    pane 'capt' 'aPrT' { frame 161 8 177 70 data { text: pstr "Output" traits: i16 0 } }
+    pane 'LFet' 'aWiS' { frame 156 74 176 126 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aWiS' options: u32 1 } }
+    pane 'LFet' 'aHeS' { frame 156 128 176 180 data { text: pstr "0" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aHeS' options: u32 1 } }
+    pane 'LFic' 'Cha2' { frame 158 181 174 197 data { message: type 'Cha2' value: i32 0 min: i32 0 max: i32 0 icon: i16 0 } }
+    pane 'cbox' 'KPro' { frame 180 74 198 270 data { message: type 'Prop' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep proportions" } }
+    pane 'capt' 'aTiP' { frame 209 8 225 70 data { text: pstr "Scale" traits: i16 0 } }
+    pane 'LFet' 'aSca' { frame 204 74 224 120 data { text: pstr "100" traits: i16 0 most: i16 8 filter: u8 0 message: type 'aSca' options: u32 1 } }
+    pane 'larr' 'arSc' { frame 202 120 226 136 data { message: type 'ArrS' value: i32 100 min: i32 25 max: i32 400 } }
+    pane 'capt' 'aPer' { frame 209 138 225 152 data { text: pstr "%" traits: i16 0 } }
+    pane 'slid' 'vScl' { frame 204 154 224 270 data { message: type 'vScl' value: i32 100 min: i32 1 max: i32 3200 } }
+    pane 'capt' 'aPrS' { frame 0 0 0 0 data { text: pstr "" traits: i16 0 } }
+    pane 'sepl' 'aSep' { frame 232 8 236 270 }
+    pane 'push' 'MuCp' { frame 242 8 264 134 data { message: type 'MuCp' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Multiple crop" } }
+    pane 'push' 'RsMc' { frame 242 142 264 268 data { message: type 'RsMc' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Single crop" } }
+    pane 'cbox' 'aMul' { frame 270 8 288 136 data { message: type 'aMul' value: i32 0 min: i32 0 max: i32 1 title: pstr "Multiple crop" } }
+    pane 'capt' 'inDx' { frame 274 142 290 268 data { text: pstr "" traits: i16 0 } }
   }
 }
 
+# The correction page: the eight controls of the corrections, each row's caption at the left.
+# The film adapter's controls stay hidden on the flatbed.
 layout 1283 "correction page" {
   pane 'PgDv' 'PgDv' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'capt' 'LFad' { frame 8 8 24 100 data { text: pstr "Fading" traits: i16 0 } }
-    pane 'popb' 'aFaC' { frame 8 104 30 268 data { message: type 'FadC' value: i32 0 min: i32 0 max: i32 0 menu: i16 16044 } }
-    pane 'capt' 'LGra' { frame 34 8 50 100 data { text: pstr "Grain" traits: i16 0 } }
-    pane 'popb' 'aGrC' { frame 34 104 56 268 data { message: type 'GraC' value: i32 0 min: i32 0 max: i32 0 menu: i16 16045 } }
-    pane 'capt' 'aRDT' { frame 60 8 76 100 data { text: pstr "Dust" traits: i16 0 } }
-    pane 'popb' 'aReD' { frame 60 104 82 268 data { message: type 'ReDS' value: i32 0 min: i32 0 max: i32 0 menu: i16 16043 } }
-    pane 'capt' 'aFil' { frame 86 8 102 100 data { text: pstr "Filters" traits: i16 0 } }
-    pane 'cbox' 'aFDe' { frame 86 104 104 268 data { message: type 'FDes' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
-    pane 'cbox' 'aFUn' { frame 108 104 126 268 data { message: type 'FUns' value: i32 0 min: i32 0 max: i32 1 title: pstr "Unsharp mask" } }
-    pane 'cbox' 'CaES' { frame 158 8 176 200 data { message: type 'CaES' value: i32 0 min: i32 0 max: i32 1 title: pstr "Calibrate every scan" } }
-    pane 'push' 'Calb' { frame 180 8 204 130 data { message: type 'Calb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Calibrate" } }
-    pane 'push' 'Pref' { frame 180 140 204 266 data { message: type 'Pref' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preferences" } }
-    pane 'cbox' 'adEx' { frame 208 8 226 200 data { message: type 'adEx' value: i32 0 min: i32 0 max: i32 1 title: pstr "Extra" } }
-    pane 'cbox' 'AExp' { frame 230 8 248 200 data { message: type 'AExp' value: i32 0 min: i32 0 max: i32 1 title: pstr "Exposure" } }
-    pane 'push' 'svAG' { frame 250 8 272 130 data { message: type 'svAG' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Save" } }
-    pane 'push' 'ExAd' { frame 250 140 272 266 data { message: type 'ExAd' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Apply" } }
+    pane 'capt' 'LFad' { frame 14 8 30 112 data { text: pstr "Color restoration" traits: i16 0 } }
+    pane 'popb' 'aFaC' { frame 8 116 30 270 data { message: type 'FadC' value: i32 0 min: i32 0 max: i32 0 menu: i16 16044 } }
+    pane 'capt' 'LGra' { frame 40 8 56 112 data { text: pstr "Grain reduction" traits: i16 0 } }
+    pane 'popb' 'aGrC' { frame 34 116 56 270 data { message: type 'GraC' value: i32 0 min: i32 0 max: i32 0 menu: i16 16045 } }
+    pane 'capt' 'aRDT' { frame 66 8 82 112 data { text: pstr "Dust removal" traits: i16 0 } }
+    pane 'popb' 'aReD' { frame 60 116 82 270 data { message: type 'ReDS' value: i32 0 min: i32 0 max: i32 0 menu: i16 16043 } }
+    pane 'capt' 'aFil' { frame 93 8 109 112 data { text: pstr "Filters" traits: i16 0 } }
+    pane 'cbox' 'aFDe' { frame 88 116 106 270 data { message: type 'FDes' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
+    pane 'cbox' 'aFUn' { frame 110 116 128 270 data { message: type 'FUns' value: i32 0 min: i32 0 max: i32 1 title: pstr "Unsharp mask" } }
+    pane 'sepl' 'dSep' { frame 138 8 142 270 }
+    pane 'cbox' 'CaES' { frame 150 8 168 270 data { message: type 'CaES' value: i32 0 min: i32 0 max: i32 1 title: pstr "Calibrate before every scan" } }
+    pane 'push' 'Calb' { frame 174 8 196 134 data { message: type 'Calb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Calibrate" } }
+    pane 'push' 'Pref' { frame 174 142 196 268 data { message: type 'Pref' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preferences..." } }
+    pane 'cbox' 'adEx' { frame 208 8 226 200 hidden data { message: type 'adEx' value: i32 0 min: i32 0 max: i32 1 title: pstr "Extra" } }
+    pane 'cbox' 'AExp' { frame 230 8 248 200 hidden data { message: type 'AExp' value: i32 0 min: i32 0 max: i32 1 title: pstr "Exposure" } }
+    pane 'push' 'svAG' { frame 250 8 272 130 hidden data { message: type 'svAG' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Save" } }
+    pane 'push' 'ExAd' { frame 250 140 272 266 hidden data { message: type 'ExAd' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Apply" } }
   }
 }
 
@@ -199,10 +216,10 @@ layout 1284 "tone page" {
     }
     pane 'capt' 'Ttle' { frame 28 8 60 266 data { text: pstr "" traits: i16 0 } }
     pane 'fBut' 'TCha' { frame 62 8 82 28 data { message: type 'TCha' value: i32 0 min: i32 0 max: i32 0 behaviour: i16 0 content: i16 132 resource: i16 0 traits: i16 0 menu: i16 0 title: pstr "" options: u16 0 normal: i16 20114 hover: i16 20114 size: i16 0 third: i16 0 } }
-    pane 'capt' 'ChNa' { frame 64 32 80 100 data { text: pstr "Channel" traits: i16 0 } }
+    pane 'capt' 'ChNa' { frame 67 32 83 100 data { text: pstr "Channel" traits: i16 0 } }
     pane 'popb' 'TnCn' { frame 62 104 82 266 data { message: type 'TnCn' value: i32 1 min: i32 0 max: i32 0 menu: i16 17020 } }
     pane 'mpvw' 'TnPn' { frame 86 4 296 270 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 count: u16 4 first: i16 134 second: i16 135 third: i16 136 fourth: i16 137 start: u16 1 } }
-    pane 'capt' 'Autn' { frame 302 8 318 98 data { text: pstr "Auto tone" traits: i16 0 } }
+    pane 'capt' 'Autn' { frame 305 8 321 98 data { text: pstr "Auto tone" traits: i16 0 } }
     pane 'push' 'TnAu' { frame 300 100 320 154 data { message: type 'TnAu' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Auto" } }
     pane 'push' 'TnAb' { frame 300 158 320 212 data { message: type 'TnAb' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Again" } }
     pane 'push' 'TnAr' { frame 300 216 320 266 data { message: type 'TnAr' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Off" } }
@@ -217,11 +234,11 @@ layout 1284 "tone page" {
 # level less 128.
 layout 134 "tone panel, brightness and contrast" {
   pane 'GamV' 'TnV1' { frame 4 70 120 196 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 0 } }
-  pane 'capt' 'TnLB' { frame 126 4 142 90 data { text: pstr "Brightness" traits: i16 0 } }
+  pane 'capt' 'TnLB' { frame 128 4 144 90 data { text: pstr "Brightness" traits: i16 0 } }
   pane 'LFet' 'TnBe' { frame 124 150 142 200 data { text: pstr "0" traits: i16 0 most: i16 4 filter: u8 0 message: type 'TnBe' options: u32 1 } }
   pane 'larr' 'arBe' { frame 122 204 144 220 data { message: type 'ArBr' value: i32 128 min: i32 1 max: i32 255 } }
   pane 'slid' 'TnBr' { frame 146 4 162 262 data { message: type 'TnBr' value: i32 128 min: i32 1 max: i32 255 } }
-  pane 'capt' 'TnLC' { frame 168 4 184 90 data { text: pstr "Contrast" traits: i16 0 } }
+  pane 'capt' 'TnLC' { frame 170 4 186 90 data { text: pstr "Contrast" traits: i16 0 } }
   pane 'LFet' 'TnCe' { frame 166 150 184 200 data { text: pstr "0" traits: i16 0 most: i16 4 filter: u8 0 message: type 'TnCe' options: u32 1 } }
   pane 'larr' 'arCe' { frame 164 204 186 220 data { message: type 'ArCr' value: i32 128 min: i32 1 max: i32 255 } }
   pane 'slid' 'TnCo' { frame 188 4 204 262 data { message: type 'TnCo' value: i32 128 min: i32 1 max: i32 255 } }
@@ -230,11 +247,11 @@ layout 134 "tone panel, brightness and contrast" {
 # Panel 2: gamma 0.10 to 10.00, the slider in hundredths; the arrows step by 0.01.
 layout 135 "tone panel, gamma" {
   pane 'GamV' 'TnV2' { frame 4 70 120 196 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 histogram: u32 0 } }
-  pane 'capt' 'TnLG' { frame 126 4 142 90 data { text: pstr "Gamma" traits: i16 0 } }
+  pane 'capt' 'TnLG' { frame 128 4 144 90 data { text: pstr "Gamma" traits: i16 0 } }
   pane 'LFet' 'TnMG' { frame 124 150 142 200 data { text: pstr "1.80" traits: i16 0 most: i16 5 filter: u8 0 message: type 'TnMG' options: u32 0 } }
   pane 'larr' 'ArMG' { frame 122 204 144 220 data { message: type 'ArrM' value: i32 0 min: i32 -1 max: i32 1 } }
   pane 'slid' 'TnGa' { frame 146 4 162 262 data { message: type 'TnGa' value: i32 180 min: i32 10 max: i32 1000 } }
-  pane 'capt' 'TnLL' { frame 168 4 184 90 data { text: pstr "1 / Gamma" traits: i16 0 } }
+  pane 'capt' 'TnLL' { frame 170 4 186 90 data { text: pstr "1 / Gamma" traits: i16 0 } }
   pane 'LFet' 'TnLF' { frame 166 150 184 200 data { text: pstr "0.56" traits: i16 0 most: i16 5 filter: u8 0 message: type 'TnLF' options: u32 0 } }
   pane 'larr' 'ArLF' { frame 164 204 186 220 data { message: type 'ArrS' value: i32 0 min: i32 -1 max: i32 1 } }
 }
@@ -250,10 +267,10 @@ layout 136 "tone panel, levels" {
   pane 'larr' 'ArHM' { frame 130 138 152 154 data { message: type 'Arrm' value: i32 128 min: i32 0 max: i32 255 } }
   pane 'LFet' 'TnHW' { frame 132 200 150 240 data { text: pstr "255" traits: i16 0 most: i16 3 filter: u8 0 message: type 'TnHW' options: u32 1 } }
   pane 'larr' 'ArHW' { frame 130 242 152 258 data { message: type 'Arrw' value: i32 255 min: i32 0 max: i32 255 } }
-  pane 'capt' 'TnLP' { frame 162 4 178 80 data { text: pstr "Pick" traits: i16 0 } }
+  pane 'capt' 'TnLP' { frame 166 4 182 80 data { text: pstr "Pick" traits: i16 0 } }
   pane 'rgpv' 'TnPk' { frame 158 84 182 262 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'rdbt' 'TnBB' { frame 2 0 22 58 data { message: type 'TnBB' value: i32 0 min: i32 0 max: i32 1 title: pstr "Black" } }
-    pane 'rdbt' 'TnBM' { frame 2 60 22 118 data { message: type 'TnBM' value: i32 0 min: i32 0 max: i32 1 title: pstr "Grey" } }
+    pane 'rdbt' 'TnBM' { frame 2 60 22 118 data { message: type 'TnBM' value: i32 0 min: i32 0 max: i32 1 title: pstr "Gray" } }
     pane 'rdbt' 'TnBW' { frame 2 120 22 178 data { message: type 'TnBW' value: i32 0 min: i32 0 max: i32 1 title: pstr "White" } }
     pane 'rdbt' 'Dumy' { frame 0 0 1 1 hidden data { message: type 'Dumy' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
   }
@@ -262,7 +279,7 @@ layout 136 "tone panel, levels" {
 # Panel 4: the curve editor and its built-in curves.
 layout 137 "tone panel, curve" {
   pane 'CvEV' 'TnEC' { frame 4 48 176 220 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 } }
-  pane 'capt' 'TnLS' { frame 184 4 200 80 data { text: pstr "Curve" traits: i16 0 } }
+  pane 'capt' 'TnLS' { frame 187 4 203 80 data { text: pstr "Curve" traits: i16 0 } }
   pane 'popb' 'TnSC' { frame 182 84 202 262 data { message: type 'TnSC' value: i32 1 min: i32 0 max: i32 0 menu: i16 17021 } }
 }
 
@@ -307,11 +324,11 @@ resource 'MENU' 17021 "tone curves" {
 
 # The point picker's readout in the status line: the labels of the black, grey and white
 # pickers, then the colour levels' format (red, green, blue).
-resource 'STR#' 17007 "picked points" { "Black point: " "Grey point: " "White point: " "R %d G %d B %d" }
+resource 'STR#' 17007 "picked points" { "Black point: " "Gray point: " "White point: " "R %d G %d B %d" }
 
 layout 1285 "threshold page" {
   pane 'PgHt' 'PgHt' { frame 0 0 396 274 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-    pane 'capt' 'HtLb' { frame 12 8 28 130 data { text: pstr "Threshold" traits: i16 0 } }
+    pane 'capt' 'HtLb' { frame 15 8 31 130 data { text: pstr "Threshold" traits: i16 0 } }
     pane 'LFet' 'HtST' { frame 10 140 30 200 data { text: pstr "72" traits: i16 0 most: i16 3 filter: u8 0 message: type 'HtST' options: u32 3 } }
     pane 'slid' 'HtSS' { frame 40 8 60 268 data { message: type 'HtSS' value: i32 72 min: i32 0 max: i32 255 } }
     pane 'capt' 'HtLo' { frame 62 8 78 60 data { text: pstr "Dark" traits: i16 0 } }

@@ -52,10 +52,10 @@ layout 201 "multiple-photo wizard" {
   window 'mulW' {
     frame 160 320 420 720 class 6 title "Multiple Photos"
     pane 'stxt' 'MuTx' { frame 12 16 92 384 data { text: pstr "" traits: i16 0 } }
-    pane 'capt' 'MuKL' { frame 104 16 120 110 data { text: pstr "Kind" traits: i16 0 } }
+    pane 'capt' 'MuKL' { frame 108 16 124 110 data { text: pstr "Kind" traits: i16 0 } }
     pane 'popb' 'Mudb' { frame 102 116 122 330 data { message: type 'Mudb' value: i32 1 min: i32 0 max: i32 0 menu: i16 201 } }
     pane 'view' 'Mulw' { frame 132 16 204 384 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      pane 'capt' 'MuRL' { frame 4 0 20 94 data { text: pstr "Resolution" traits: i16 0 } }
+      pane 'capt' 'MuRL' { frame 8 0 24 94 data { text: pstr "Resolution" traits: i16 0 } }
       pane 'rdbt' 'mRs1' { frame 2 100 22 180 data { message: type 'mRs1' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }
       pane 'rdbt' 'mRs2' { frame 2 184 22 264 data { message: type 'mRs2' value: i32 1 min: i32 0 max: i32 1 title: pstr "" } }
       pane 'rdbt' 'mRs3' { frame 2 268 22 348 data { message: type 'mRs3' value: i32 0 min: i32 0 max: i32 1 title: pstr "" } }

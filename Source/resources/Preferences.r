@@ -45,7 +45,7 @@ layout 1331 "preferences, start-up" {
       pane 'rdbt' 'aCRO' { frame 22 0 42 370 data { message: type 'aCRO' value: i32 0 min: i32 0 max: i32 1 title: pstr "Keep the last crop frame" } }
       pane 'rdbt' 'aNON' { frame 44 0 64 370 data { message: type 'aNON' value: i32 0 min: i32 0 max: i32 1 title: pstr "No crop frame" } }
     }
-    pane 'cbox' 'aCoD' { frame 196 12 214 420 data { message: type 'aCoD' value: i32 0 min: i32 0 max: i32 1 title: pstr "Detect colour documents" } }
+    pane 'cbox' 'aCoD' { frame 196 12 214 420 data { message: type 'aCoD' value: i32 0 min: i32 0 max: i32 1 title: pstr "Detect color documents" } }
     pane 'cbox' 'aAuQ' { frame 220 12 238 420 data { message: type 'aAuQ' value: i32 0 min: i32 0 max: i32 1 title: pstr "Close the driver after scanning" } }
     pane 'cbox' 'Whit' { frame 244 12 262 420 data { message: type 'Whit' value: i32 0 min: i32 0 max: i32 1 title: pstr "Leave out the white border" } }
   }
@@ -57,9 +57,9 @@ resource 'RidL' 1331 "preferences, start-up controls" { u16 0 }
 layout 1332 "preferences, files and output" {
   pane 'view' 1332 { frame 0 0 326 452 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'capt' 'TmpL' { frame 10 12 28 300 data { text: pstr "Folder for temporary files:" traits: i16 0 } }
-    pane 'capt' 'TmpF' { frame 32 24 50 330 data { text: pstr "" traits: i16 0 } }
+    pane 'capt' 'TmpF' { frame 36 24 52 330 data { text: pstr "" traits: i16 0 } }
     pane 'push' 'TmpB' { frame 30 340 52 436 data { message: type 'TmpB' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Choose..." } }
-    pane 'capt' 'SndL' { frame 70 12 88 300 data { text: pstr "Sound at the end of a scan:" traits: i16 0 } }
+    pane 'capt' 'SndL' { frame 74 12 90 300 data { text: pstr "Sound at the end of a scan:" traits: i16 0 } }
     pane 'push' 'Sund' { frame 68 340 90 436 data { message: type 'Sund' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Sound..." } }
     pane 'cbox' 'pBit' { frame 110 12 128 420 data { message: type 'pBit' value: i32 0 min: i32 0 max: i32 1 title: pstr "Offer 16-bit output" } }
     pane 'cbox' 'SiCk' { frame 134 12 152 420 data { message: type 'SiCk' value: i32 0 min: i32 0 max: i32 1 title: pstr "Silent mode" } }
@@ -71,12 +71,12 @@ resource 'RidL' 1332 "preferences, files and output controls" { u16 3 type 'TmpB
 layout 1333 "preferences, scanner" {
   pane 'view' 1333 { frame 0 0 326 452 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'view' 'vaOf' { frame 10 12 40 440 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      pane 'capt' 'OfTl' { frame 4 0 22 160 data { text: pstr "Lamp off after" traits: i16 0 } }
+      pane 'capt' 'OfTl' { frame 7 0 23 160 data { text: pstr "Lamp off after" traits: i16 0 } }
       pane 'LFet' 'OfEd' { frame 2 164 22 210 data { text: pstr "20" traits: i16 0 most: i16 2 filter: u8 0 message: type 'OfEd' options: u32 1 } }
       pane 'larr' 'OfSp' { frame 0 212 24 228 data { message: type 'OfSp' value: i32 0 min: i32 -1 max: i32 1 } }
-      pane 'capt' 'OfUn' { frame 4 236 22 330 data { text: pstr "minutes" traits: i16 0 } }
+      pane 'capt' 'OfUn' { frame 7 236 23 330 data { text: pstr "minutes" traits: i16 0 } }
     }
-    pane 'capt' 'TstL' { frame 62 12 80 300 data { text: pstr "Test the scanner:" traits: i16 0 } }
+    pane 'capt' 'TstL' { frame 66 12 82 300 data { text: pstr "Test the scanner:" traits: i16 0 } }
     pane 'push' 'Test' { frame 60 340 82 436 data { message: type 'Test' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Test..." } }
   }
 }
@@ -87,13 +87,13 @@ resource 'RidL' 1333 "preferences, scanner controls" { u16 2 type 'OfSp' type 'T
 layout 1334 "preferences, colour" {
   pane 'view' 1334 { frame 0 0 326 452 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
     pane 'rgpv' 'CSGr' { frame 10 12 76 440 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
-      pane 'rdbt' 'aCSR' { frame 0 0 20 420 data { message: type 'CSRe' value: i32 1 min: i32 0 max: i32 1 title: pstr "Recommended colour" } }
+      pane 'rdbt' 'aCSR' { frame 0 0 20 420 data { message: type 'CSRe' value: i32 1 min: i32 0 max: i32 1 title: pstr "Recommended color" } }
       pane 'rdbt' 'aCSC' { frame 22 0 42 420 data { message: type 'CSCS' value: i32 0 min: i32 0 max: i32 1 title: pstr "ColorSync" } }
-      pane 'rdbt' 'NoCl' { frame 44 0 64 420 data { message: type 'NoCl' value: i32 0 min: i32 0 max: i32 1 title: pstr "No colour matching" } }
+      pane 'rdbt' 'NoCl' { frame 44 0 64 420 data { message: type 'NoCl' value: i32 0 min: i32 0 max: i32 1 title: pstr "No color matching" } }
     }
-    pane 'capt' 'SouT' { frame 86 32 104 110 data { text: pstr "Source:" traits: i16 0 } }
+    pane 'capt' 'SouT' { frame 90 32 106 110 data { text: pstr "Source:" traits: i16 0 } }
     pane 'popb' 'aSou' { frame 84 114 106 436 data { message: type 'aSou' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
-    pane 'capt' 'TarT' { frame 114 32 132 110 data { text: pstr "Target:" traits: i16 0 } }
+    pane 'capt' 'TarT' { frame 118 32 134 110 data { text: pstr "Target:" traits: i16 0 } }
     pane 'popb' 'aTar' { frame 112 114 134 436 data { message: type 'aTar' value: i32 0 min: i32 0 max: i32 0 menu: i16 0 } }
     pane 'cbox' 'aMni' { frame 142 32 160 436 data { message: type 'aMni' value: i32 0 min: i32 0 max: i32 1 title: pstr "Match to the monitor" } }
     pane 'cbox' 'aATA' { frame 176 12 194 436 data { message: type 'aATA' value: i32 0 min: i32 0 max: i32 1 title: pstr "Automatic tone" } }

@@ -50,22 +50,28 @@ resource 'STR#' 16110 "custom-size dialog tips" {
   "Closes the window without keeping the changes."
 }
 
-# The custom output-size dialog: the entry on the left, the list of sizes on the right.
+# The custom output-size dialog: the entry on the left, the list of sizes on the right in its
+# list box with a scroll bar.
 layout 138 "custom output sizes" {
   window 'CSwi' {
     frame 200 300 492 720 class 6 title "Custom Output Sizes"
-    pane 'capt' 'cNaL' { frame 16 16 32 80 data { text: pstr "Name" traits: i16 0 } }
+    pane 'capt' 'cNaL' { frame 19 16 35 80 data { text: pstr "Name" traits: i16 0 } }
     pane 'LFet' 'Taru' { frame 14 86 34 260 data { text: pstr "" traits: i16 0 most: i16 63 filter: u8 0 message: type 'TARU' options: u32 0 } }
-    pane 'capt' 'cWiL' { frame 46 16 62 80 data { text: pstr "Width" traits: i16 0 } }
+    pane 'capt' 'cWiL' { frame 49 16 65 80 data { text: pstr "Width" traits: i16 0 } }
     pane 'LFet' 'Haba' { frame 44 86 64 170 data { text: pstr "" traits: i16 0 most: i16 8 filter: u8 0 message: type 'HABA' options: u32 1 } }
-    pane 'capt' 'cHeL' { frame 76 16 92 80 data { text: pstr "Height" traits: i16 0 } }
+    pane 'capt' 'cHeL' { frame 79 16 95 80 data { text: pstr "Height" traits: i16 0 } }
     pane 'LFet' 'Taka' { frame 74 86 94 170 data { text: pstr "" traits: i16 0 most: i16 8 filter: u8 0 message: type 'TAKA' options: u32 1 } }
-    pane 'capt' 'cUnL' { frame 106 16 122 80 data { text: pstr "Unit" traits: i16 0 } }
-    pane 'popb' 'Cont' { frame 104 86 124 200 data { message: type 'CONT' value: i32 1 min: i32 0 max: i32 0 menu: i16 17003 } }
+    pane 'capt' 'cUnL' { frame 110 16 126 80 data { text: pstr "Unit" traits: i16 0 } }
+    pane 'popb' 'Cont' { frame 104 86 126 200 data { message: type 'CONT' value: i32 1 min: i32 0 max: i32 0 menu: i16 17003 } }
     pane 'push' 'Tuka' { frame 140 86 162 170 data { message: type 'TUKA' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Add" } }
-    pane 'kLst' 'Seru' {
+    pane 'sclv' 'SerS' {
       frame 14 280 198 404
-      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 8 unitV: i32 16 rowHeight: i16 16 traits: i16 0 }
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+             hLeft: i16 -1 hRight: i16 -1 vTop: i16 1 vBottom: i16 1 scrolling: type 'Seru' }
+      pane 'kLst' 'Seru' {
+        frame 1 1 183 108
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 8 unitV: i32 16 rowHeight: i16 16 traits: i16 0 }
+      }
     }
     pane 'push' 'Saku' { frame 206 280 228 404 data { message: type 'SAKU' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Delete" } }
     pane 'push' 'Toji' { frame 256 210 278 300 data { message: type 'TOJI' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Close" } }

@@ -1,6 +1,6 @@
 # Resources of the tone page's files.
 
-resource 'STR#' 16025 "tone files" { "Load Tone Settings" "Save Tone Settings" ".adc" ".adg" "Colour Tone Settings" "Grey Tone Settings" }
+resource 'STR#' 16025 "tone files" { "Load Tone Settings" "Save Tone Settings" ".adc" ".adg" "Color Tone Settings" "Gray Tone Settings" }
 
 # Icon families of the tone files: a page with a colour band (18001) and a grey band (18002).
 resource 'ICN#' 18001 { fill 128 0xFF fill 128 0xFF }

@@ -164,20 +164,20 @@ TEST_F(HistControls, TheMarkersAreDrawnFromTheirIcons) {
   mWide->SetMidtone(120, false);
   mWide->SetHighlight(220, false);
   Shot(mWide, "hist-control", 4);
-  // Each icon's disc at its marker (the ring, clear of the number's bits), the background
-  // between them.
+  // Each icon's pointer at its marker (the middle of the triangle's base, 8 pixels into the
+  // 16-pixel square that starts 7 left of the level), the background between them.
   const UInt32 background = Drawn(10 + 75, 20 + 8);
-  std::vector<UInt32> rings;
+  std::vector<UInt32> pointers;
   for (int level : {30, 120, 220}) {
-    rings.push_back(Drawn(SInt16(10 + level + 7 + 1), 20 + 14));
-    EXPECT_NE(rings.back(), background) << "marker at " << level;
+    pointers.push_back(Drawn(SInt16(10 + level + 1), 20 + 13));
+    EXPECT_NE(pointers.back(), background) << "marker at " << level;
   }
   EXPECT_EQ(Drawn(10 + 30 + 7 + 1, 20 + 20), background);  // below the 16-pixel square
   // Disabled, the same shapes in the lighter look.
   mWide->Disable();
   Shot(mWide, "hist-control-disabled", 4);
-  EXPECT_NE(Drawn(10 + 120 + 7 + 1, 20 + 14), rings[1]);
-  EXPECT_NE(Drawn(10 + 120 + 7 + 1, 20 + 14), background);
+  EXPECT_NE(Drawn(10 + 120 + 1, 20 + 13), pointers[1]);
+  EXPECT_NE(Drawn(10 + 120 + 1, 20 + 13), background);
 }
 
 TEST_F(HistControls, AMissingMarkerIconFailsCreationWithOutOfMemory) {

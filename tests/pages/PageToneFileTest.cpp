@@ -164,8 +164,8 @@ TEST_F(ToneFilePage, ASaveWritesTheBigEndianFileOfItsKindOpeningOnTheDesktopThen
     const char* suffix;
     const char* format;
   };
-  const Case cases[] = {{4, "mine.adc", kToneKindColor, 18001, ".adc", "Colour Tone Settings"},
-                        {1, "mine.adg", kToneKindGray, 18002, ".adg", "Grey Tone Settings"}};
+  const Case cases[] = {{4, "mine.adc", kToneKindColor, 18001, ".adc", "Color Tone Settings"},
+                        {1, "mine.adg", kToneKindGray, 18002, ".adg", "Gray Tone Settings"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     SetColorMode(k.mode);
@@ -249,7 +249,7 @@ TEST_F(ToneFilePage, ALoadGivesBackTheSavedRecordAndOpensOnTheLastFile) {
   EXPECT_TRUE(open.hasFilter);
   EXPECT_EQ(std::string(open.defaultLocation), path);
   ASSERT_EQ(open.popupCount, 1);
-  EXPECT_STREQ(open.popupItems[0], "Colour Tone Settings");
+  EXPECT_STREQ(open.popupItems[0], "Color Tone Settings");
   EXPECT_TRUE(Alerts().empty());
 
   // A cancelled dialog changes nothing.

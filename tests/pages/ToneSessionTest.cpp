@@ -167,10 +167,11 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(Count(out, kRefused), 3) << out;
 
-  // The pointer let go 130 pixels into a control 260 wide, 0 to 255.
+  // The pointer let go 130 pixels into a control 260 wide, 0 to 255, whose 15-pixel thumb
+  // travels 245 pixels: its centre stands 123 of them in.
   const std::string control = PaneState(out, "HtSS", 0);
   const int moved = std::atoi(control.c_str() + std::string("value ").size());
-  EXPECT_EQ(moved, (130 * 255 + 129) / 259) << control;
+  EXPECT_EQ(moved, (123 * 255 + 122) / 245) << control;
   EXPECT_NE(PaneState(out, "HtST", 0).find("text \"" + std::to_string(moved) + "\""), std::string::npos) << out;
   EXPECT_NE(out.find("ICAP_THRESHOLD = " + std::to_string(moved) + "\n"), std::string::npos) << out;
   EXPECT_NE(PaneState(out, "HtST", 1).find("text \"255\""), std::string::npos) << out;

@@ -51,6 +51,48 @@ TEST(Quickdraw, OffscreensKeepRowsBelowTheLimitAndFreeWhatTheyTook) {
   EXPECT_EQ(KoraMemLiveHandles(), handles);
 }
 
+// Solid fills and erasures go a row at a time: they lay down exactly what setting each pixel
+// does, through a clip of any shape and without one.
+TEST(Quickdraw, SolidFillsLayDownWhatSettingEachPixelDoes) {
+  RgnHandle clip = NewRgn(), part = NewRgn(), cut = NewRgn();
+  const Rect a = {2, 3, 20, 25}, b = {10, 15, 28, 38}, hole = {12, 5, 16, 30};
+  RectRgn(clip, &a);
+  RectRgn(part, &b);
+  UnionRgn(clip, part, clip);
+  RectRgn(cut, &hole);
+  DiffRgn(clip, cut, clip);
+  const RGBColor fore = {0x1234, 0xABCD, 0x7777}, back = {0xFFFF, 0x8000, 0x0101};
+  const Rect painted = {1, 1, 29, 39}, erased = {5, 20, 25, 35}, all = {0, 0, 30, 40};
+  for (const bool shaped : {true, false}) {
+    World rows(32, 40, 30), pixels(32, 40, 30);
+    CGrafPtr savedPort;
+    GDHandle savedDevice;
+    GetGWorld(&savedPort, &savedDevice);
+    for (World* w : {&rows, &pixels}) {
+      SetGWorld(w->world, nullptr);
+      if (shaped) SetClip(clip);
+      else ClipRect(&all);
+      RGBForeColor(&fore);
+      RGBBackColor(&back);
+      if (w == &rows) {
+        PaintRect(&painted);
+        EraseRect(&erased);
+        continue;
+      }
+      for (SInt16 y = painted.top; y < painted.bottom; ++y)
+        for (SInt16 x = painted.left; x < painted.right; ++x) SetCPixel(x, y, &fore);
+      for (SInt16 y = erased.top; y < erased.bottom; ++y)
+        for (SInt16 x = erased.left; x < erased.right; ++x) SetCPixel(x, y, &back);
+    }
+    SetGWorld(savedPort, savedDevice);
+    for (long y = 0; y < 30; ++y)
+      EXPECT_EQ(std::memcmp(rows.Row(y), pixels.Row(y), 40 * 4), 0) << "row " << y << (shaped ? " clipped" : "");
+  }
+  DisposeRgn(clip);
+  DisposeRgn(part);
+  DisposeRgn(cut);
+}
+
 TEST(Quickdraw, CopyBitsConvertsThroughColourTablesAndScales) {
   // An 8-bit grey ramp (the standard table: white at index 0) into 32 bits, doubled.
   World grey(8, 2, 1), rgb(32, 4, 2);

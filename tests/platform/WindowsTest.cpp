@@ -2,6 +2,7 @@
 // keys, injected input and pulled events, and windows that draw into their offscreen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -251,12 +252,18 @@ TEST(WindowDrawing, AProgressBarFillsItsShareOfTheOffscreen) {
   auto* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(pm));
   long rowBytes = GetPixRowBytes(pm);
   auto red = [&](int y, int x) { return base[y * rowBytes + x * 4 + 1]; };
-  EXPECT_EQ(red(10, 39), 0);     // filled
-  EXPECT_EQ(red(10, 40), 255);   // not yet
+  // The fill stands out from the pale trough beyond it (blue, or graphite in a window that is
+  // not active).
+  const int trough = red(10, 90);
+  auto filled = [&](int y, int x) { return std::abs(red(y, x) - trough) > 16; };
+  EXPECT_GT(trough, 200);
+  EXPECT_TRUE(filled(10, 5));
+  EXPECT_TRUE(filled(10, 36));
+  EXPECT_FALSE(filled(10, 44));  // past 40 %
   EXPECT_EQ(red(2, 10), 255);    // outside the bar
   bar->SetValue(150);            // past the end: full
   window.UpdatePort();
-  EXPECT_EQ(red(10, 99), 0);
+  EXPECT_TRUE(filled(10, 96));
   EXPECT_EQ(window.GetDrawCount(), 2);
 }
 

@@ -18,3 +18,11 @@ struct KoraPngPixels {
 
 // False (and *pixels untouched) when the file is missing or not a PNG.
 bool KoraReadPng(const std::string& path, int channels, KoraPngPixels* pixels);
+
+// Writes the samples as a PNG; false when the file cannot be written.
+bool KoraWritePng(const std::string& path, const KoraPngPixels& pixels);
+
+// The pixels of an RGB picture that differ from a golden one of the same size (all of them when
+// the sizes differ); *difference, when given, shows the picture faded with each differing pixel
+// in red (the golden's size wins where they differ).
+size_t KoraPictureDifference(const KoraPngPixels& golden, const KoraPngPixels& picture, KoraPngPixels* difference);

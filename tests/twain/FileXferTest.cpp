@@ -325,7 +325,7 @@ class AtTheEnd : public LAttachment {
   AtTheEnd() : LAttachment(10003, true) {}
   long value = -1;
   std::string caption;
-  uint8_t barEnd = 0;
+  uint8_t barEndRed = 0, barEndBlue = 0;  // near the bar's right end
 
  protected:
   void ExecuteSelf(MessageT, void*) override {
@@ -338,7 +338,9 @@ class AtTheEnd : public LAttachment {
     if (LGWorld* pixels = window->GetOffscreen()) {
       PixMapHandle pm = GetGWorldPixMap(pixels->GetMacGWorld());
       const Rect& bar = window->FindPaneByID(FOUR_CHAR("Prog"))->GetFrame();
-      barEnd = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm))[(bar.top + 2) * GetPixRowBytes(pm) + (bar.right - 1) * 4 + 1];
+      const uint8_t* p = reinterpret_cast<uint8_t*>(GetPixBaseAddr(pm)) + (bar.top + 4) * GetPixRowBytes(pm) + (bar.right - 4) * 4;
+      barEndRed = p[1];
+      barEndBlue = p[3];
     }
   }
 };
@@ -381,7 +383,7 @@ TEST_F(FileXfer, TheProgressWindowFollowsTheRowsFromTheStartShareAndCloses) {
   for (size_t i = 1; i < values.size(); ++i) EXPECT_GE(values[i], values[i - 1]);
   EXPECT_EQ(end.value, 100);
   EXPECT_EQ(end.caption, "100%");
-  EXPECT_EQ(end.barEnd, 0);  // the bar drawn full
+  EXPECT_GT(end.barEndBlue, end.barEndRed + 40) << "the bar drawn full: its blue fill reaches the end";
   EXPECT_EQ(LWindow::FindWindowByID(200), nullptr);
   iop->RemoveAttachment(&end);
   End();

@@ -58,7 +58,8 @@ TEST_F(StdControls, LittleArrowsStepWithinTheLimitsAndASliderFollowsTheMouse) {
   slider->PortToGlobalPoint(from);
   slider->PortToGlobalPoint(to);
   DragGlobal(from, to);
-  EXPECT_EQ(ValueOf("Slid"), 50);  // 50 of 100 pixels
+  // The 15-pixel thumb travels 86 pixels: its centre at 50 stands 43 of them in.
+  EXPECT_EQ(ValueOf("Slid"), 50);
 }
 
 TEST_F(StdControls, PanelsAreMadeWhenFirstShown) {

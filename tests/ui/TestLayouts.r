@@ -405,3 +405,44 @@ layout 209 "progress dialog" {
 layout 1299 "main window without panes" {
   window 'lfUI' { frame 40 40 640 900 class 6 title "Empty" }
 }
+
+# Every standard control of the class library once, on the pale panel of a settings page, for
+# the pictures of their looks in each state.
+layout 1060 "control looks" {
+  window 'LFwn' {
+    frame 100 100 400 560 class 6 title "Looks"
+    pane 'view' 'Back' {
+      frame 0 0 300 460
+      data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'push' 'Push' { frame 10 10 32 100 data { message: type 'Push' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Preview" } }
+      pane 'push' 'Dflt' { frame 10 110 32 200 data { message: type 'Dflt' value: i32 0 min: i32 0 max: i32 1 kind: u8 1 title: pstr "Scan" } }
+      pane 'cbox' 'Chck' { frame 40 10 58 120 data { message: type 'Chck' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
+      pane 'rdbt' 'Radi' { frame 40 130 60 240 data { message: type 'Radi' value: i32 0 min: i32 0 max: i32 1 title: pstr "Gamma" } }
+      pane 'popb' 'Popu' { frame 70 10 92 160 data { message: type 'Popu' value: i32 2 min: i32 0 max: i32 0 menu: i16 1100 } }
+      pane 'larr' 'Arro' { frame 70 170 94 186 data { message: type 'Arro' value: i32 5 min: i32 0 max: i32 10 } }
+      pane 'etxt' 'Edit' { frame 70 200 90 280 data { text: pstr "300" traits: i16 0 most: i16 8 filter: u8 0 message: type 'Edit' } }
+      pane 'prog' 'Prog' { frame 104 10 120 200 data { message: u32 0 value: i32 40 min: i32 0 max: i32 100 } }
+      pane 'slid' 'Slid' { frame 130 10 150 200 data { message: type 'Slid' value: i32 25 min: i32 0 max: i32 100 } }
+      pane 'bbut' 'Bevl' {
+        frame 104 220 132 300
+        data { message: type 'Bevl' value: i32 0 min: i32 0 max: i32 1 behaviour: i16 1 content: i16 0 resource: i16 0
+               traits: i16 0 menu: i16 0 title: pstr "Bevel" }
+      }
+      pane 'sclv' 'Scrl' {
+        frame 160 10 250 150
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1
+               hLeft: i16 -1 hRight: i16 -1 vTop: i16 1 vBottom: i16 1 scrolling: type 'List' }
+        pane 'kLst' 'List' {
+          frame 1 1 89 124
+          data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 8 unitV: i32 16 rowHeight: i16 16 traits: i16 0 }
+        }
+      }
+      pane 'sepl' 'Sepa' { frame 160 170 164 300 }
+      pane 'view' 'Grpb' {
+        frame 180 170 250 300
+        data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+        attach 'FrmA' { data { kind: u32 2 title: u8 0 } }
+      }
+    }
+  }
+}

@@ -158,17 +158,30 @@ inline void WriteShot(LGWorld* world, const Rect& r, const std::string& name) {
 }
 
 // The rectangle of the offscreen against its reviewed picture golden/NAME.png; with
-// KORA_UPDATE_GOLDEN=1 the picture is written anew instead.
+// KORA_UPDATE_GOLDEN=1 the picture is written anew instead. A picture that differs is written
+// into the tests' picture folder as NAME.png, beside NAME-diff.png that marks what changed.
 inline void ExpectGolden(LGWorld* world, const Rect& r, const std::string& name) {
   const std::string path = std::string(KORA_UI_GOLDEN_DIR) + "/" + name + ".png";
-  std::vector<UInt8> pixels = CropRGB(world, r);
   if (std::getenv("KORA_UPDATE_GOLDEN")) {
     ASSERT_TRUE(WriteRGBPicture(world, r, path)) << path;
     return;
   }
-  KoraPngPixels golden;
+  KoraPngPixels golden, shown;
   ASSERT_TRUE(KoraReadPng(path, 3, &golden)) << path;
-  EXPECT_TRUE(golden.samples == pixels) << name << " differs from " << path;
+  shown.width = uint32_t(r.right - r.left);
+  shown.height = uint32_t(r.bottom - r.top);
+  shown.channels = 3;
+  shown.samples = CropRGB(world, r);
+  KoraPngPixels difference;
+  const size_t differing = KoraPictureDifference(golden, shown, &difference);
+  if (differing == 0) return;
+  const std::string folder = KORA_UI_SHOTS_DIR;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  KoraWritePng(folder + "/" + name + ".png", shown);
+  KoraWritePng(folder + "/" + name + "-diff.png", difference);
+  ADD_FAILURE() << name << ": " << differing << " pixels differ from " << path << "; see " << folder << "/" << name
+                << "-diff.png";
 }
 
 // One window of a test layout, shown and active, whose drawn widgets the test looks at and

@@ -243,6 +243,7 @@ KORA_EXPORT void GetForeColor(RGBColor* color);
 KORA_EXPORT void GetBackColor(RGBColor* color);
 // The weight of the blend mode (0: nothing changes, 0xFFFF: the pen's colour).
 KORA_EXPORT void OpColor(const RGBColor* color);
+KORA_EXPORT void GetPortOpColor(CGrafPtr port, RGBColor* color);
 KORA_EXPORT void EraseRect(const Rect* r);  // fills with the back colour
 KORA_EXPORT void PaintRect(const Rect* r);  // fills with the fore colour
 

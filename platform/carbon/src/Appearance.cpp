@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "ThemeShapes.h"
+
+using kora_theme::StThemePen;
+
 struct OpaqueThemeDrawingState {
   PenState pen;
   RGBColor fore;
@@ -26,40 +30,6 @@ RGBColor Grey(int rampIndex) {
                                    0x8888, 0x7777, 0x6666, 0x5555, 0x4444, 0x2222, 0x0000};
   const UInt16 v = kRamp[rampIndex];
   return {v, v, v};
-}
-
-// Draws with the port's pen and colours as they were before.
-class StThemePen {
- public:
-  StThemePen() {
-    GetPenState(&mPen);
-    GetForeColor(&mFore);
-    PenNormal();
-  }
-  ~StThemePen() {
-    SetPenState(&mPen);
-    RGBForeColor(&mFore);
-  }
-
- private:
-  PenState mPen;
-  RGBColor mFore;
-};
-
-void Frame(const Rect& r, int rampIndex) {
-  RGBColor c = Grey(rampIndex);
-  RGBForeColor(&c);
-  FrameRect(&r);
-}
-
-Rect Outset(const Rect& r, SInt16 d) { return {SInt16(r.top - d), SInt16(r.left - d), SInt16(r.bottom + d), SInt16(r.right + d)}; }
-
-// A frame one pixel outside the rectangle.
-OSStatus FrameAround(const Rect* bounds, int rampIndex) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  Frame(Outset(*bounds, 1), rampIndex);
-  return noErr;
 }
 
 std::string TextOf(CFStringRef s) {
@@ -103,35 +73,6 @@ std::vector<std::string> Lines(const std::string& text, bool wrap, SInt16 width)
 }  // namespace
 
 extern "C" {
-
-OSStatus DrawThemeGenericWell(const Rect* bounds, ThemeDrawState, Boolean fillCenter) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  if (fillCenter) {
-    RGBColor c = Grey(2);
-    RGBForeColor(&c);
-    PaintRect(bounds);
-  }
-  Frame(*bounds, 8);
-  return noErr;
-}
-
-OSStatus DrawThemeEditTextFrame(const Rect* bounds, ThemeDrawState state) {
-  return FrameAround(bounds, state == kThemeStateInactive ? 4 : 7);
-}
-
-OSStatus DrawThemePrimaryGroup(const Rect* bounds, ThemeDrawState) {
-  if (!bounds) return paramErr;
-  StThemePen pen;
-  const Rect& r = *bounds;
-  Frame({SInt16(r.top + 1), SInt16(r.left + 1), r.bottom, r.right}, 0);
-  Frame({r.top, r.left, SInt16(r.bottom - 1), SInt16(r.right - 1)}, 6);
-  return noErr;
-}
-
-OSStatus DrawThemeListBoxFrame(const Rect* bounds, ThemeDrawState state) {
-  return FrameAround(bounds, state == kThemeStateInactive ? 5 : 10);
-}
 
 OSStatus DrawThemeTextBox(CFStringRef text, ThemeFontID, ThemeDrawState state, Boolean wrapToWidth, const Rect* box,
                           SInt16 just, void*) {

@@ -446,10 +446,47 @@ void OpColor(const RGBColor* c) {
   if (OpaqueGrafPtr* p = CurrentPort(); p && c) p->opColor = *c;
 }
 
+void GetPortOpColor(CGrafPtr port, RGBColor* color) {
+  if (!color) return;
+  *color = port ? port->opColor : RGBColor{0, 0, 0};
+}
+
 namespace {
 
 // A pattern's bit at a pixel: patterns are aligned to the port's origin.
 bool PatternBit(const Pattern& pat, long x, long y) { return (pat.pat[y & 7] >> (7 - (x & 7))) & 1; }
+
+// The one colour a copy of a pattern that is all set or all clear lays down; false for any
+// other pattern or mode.
+bool SolidColour(const OpaqueGrafPtr* p, const Pattern& pat, SInt16 mode, RGBColor* colour) {
+  if (mode != 8) return false;
+  const bool set = pat.pat[0] == 0xFF;
+  for (UInt8 row : pat.pat)
+    if (row != (set ? 0xFF : 0x00)) return false;
+  *colour = set ? p->fore : p->back;
+  return true;
+}
+
+// A solid copy into a 32-bit map: what PutPixel does pixel by pixel, a row at a time.
+void FillSolid(OpaqueGrafPtr* p, const PixMap& m, const Rect& area, const RGBColor& colour) {
+  const UInt8 pixel[4] = {0, UInt8(colour.red >> 8), UInt8(colour.green >> 8), UInt8(colour.blue >> 8)};
+  UInt32 word;
+  std::memcpy(&word, pixel, 4);
+  const long rowBytes = kora_qd::RowBytesOf(m);
+  for (long y = area.top; y < area.bottom; ++y) {
+    auto* row = reinterpret_cast<UInt8*>(m.baseAddr) + (y - m.bounds.top) * rowBytes;
+    if (!p->clipRgn) {
+      for (long x = area.left; x < area.right; ++x) std::memcpy(row + 4 * (x - m.bounds.left), &word, 4);
+      continue;
+    }
+    Rect bounds;
+    const UInt8* in = kora_qd::RegionRow(p->clipRgn, y, &bounds);
+    if (!in) continue;
+    const long from = std::max<long>(area.left, bounds.left), to = std::min<long>(area.right, bounds.right);
+    for (long x = from; x < to; ++x)
+      if (in[x - bounds.left]) std::memcpy(row + 4 * (x - m.bounds.left), &word, 4);
+  }
+}
 
 // Fills with a pattern: set bits in the fore colour, clear bits in the back colour (the back
 // pattern erases, so its set bits take the fore colour as QuickDraw's do).
@@ -461,6 +498,8 @@ void FillWith(const Rect* r, bool fore) {
   const Pattern& pat = fore ? p->penPat : p->backPat;
   const Rect area = Intersect(Intersect(*r, m.bounds), p->clip);
   const SInt16 mode = fore ? p->penMode : SInt16(8);
+  RGBColor solid;
+  if (m.pixelSize == 32 && SolidColour(p, pat, mode, &solid)) return FillSolid(p, m, area, solid);
   for (long y = area.top; y < area.bottom; ++y)
     for (long x = area.left; x < area.right; ++x) {
       const bool bit = PatternBit(pat, x, y);

@@ -79,6 +79,9 @@ OpaqueGrafPtr* Current();
 bool InClip(const OpaqueGrafPtr* port, long x, long y);
 // A line drawn while a region is open: its edge, for the region CloseRgn makes.
 void RecordRegionLine(Point from, Point to);
+// The region's row v, one byte a pixel (non-zero inside) from bounds->left, and the region's
+// bounds; null for a row the region does not reach.
+const UInt8* RegionRow(RgnHandle region, long v, Rect* bounds);
 }  // namespace kora_qd
 
 bool KoraRegionIsOpen();

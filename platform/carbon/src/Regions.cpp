@@ -1,5 +1,6 @@
-// Regions as pixel sets: bounds and one byte a pixel inside them. The driver's regions are
-// small (tab shapes, masks of parts), so set operations pixel by pixel are cheap enough.
+// Regions as pixel sets: bounds and one byte a pixel inside them. Set operations go row by row
+// over plain bytes: a window's whole frame less a few panes (a clip the main window draws
+// with) is cheap enough that way.
 #include <algorithm>
 #include <vector>
 
@@ -19,10 +20,40 @@ struct OpaqueRgnHandle {
 
 namespace {
 
+// Sets a region to the bytes given over a rectangle (one a pixel, row by row), its bounds
+// shrunk to the pixels set.
+void Keep(RgnHandle rgn, const Rect& r, const std::vector<UInt8>& in) {
+  const long width = r.right - r.left;
+  long top = r.bottom, left = r.right, bottom = r.top, right = r.left;
+  for (long v = r.top; v < r.bottom; ++v) {
+    const UInt8* row = in.data() + size_t(v - r.top) * size_t(width);
+    const UInt8* first = std::find_if(row, row + width, [](UInt8 b) { return b != 0; });
+    if (first == row + width) continue;
+    const UInt8* last = std::find_if(std::make_reverse_iterator(row + width), std::make_reverse_iterator(row),
+                                     [](UInt8 b) { return b != 0; })
+                            .base();
+    top = std::min(top, v);
+    bottom = v + 1;
+    left = std::min(left, r.left + long(first - row));
+    right = std::max(right, r.left + long(last - row));
+  }
+  if (bottom <= top) {
+    rgn->bounds = {0, 0, 0, 0};
+    rgn->in.clear();
+    return;
+  }
+  std::vector<UInt8> kept(size_t(bottom - top) * size_t(right - left));
+  for (long v = top; v < bottom; ++v)
+    std::copy_n(in.data() + size_t(v - r.top) * size_t(width) + size_t(left - r.left), right - left,
+                kept.data() + size_t(v - top) * size_t(right - left));
+  rgn->bounds = {SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
+  rgn->in.swap(kept);
+}
+
 // Sets a region to the pixels of a rectangle the predicate admits, then shrinks its bounds.
 template <class Pred>
 void Fill(RgnHandle rgn, const Rect& area, Pred covered) {
-  Rect r = area;
+  const Rect& r = area;
   std::vector<UInt8> in;
   if (r.right > r.left && r.bottom > r.top) {
     in.assign(size_t(r.bottom - r.top) * size_t(r.right - r.left), 0);
@@ -30,27 +61,17 @@ void Fill(RgnHandle rgn, const Rect& area, Pred covered) {
       for (long h = r.left; h < r.right; ++h)
         in[size_t(v - r.top) * size_t(r.right - r.left) + size_t(h - r.left)] = covered(h, v) ? 1 : 0;
   }
-  // Shrink to what is covered.
-  long top = r.bottom, left = r.right, bottom = r.top, right = r.left;
-  for (long v = r.top; v < r.bottom; ++v)
-    for (long h = r.left; h < r.right; ++h)
-      if (in[size_t(v - r.top) * size_t(r.right - r.left) + size_t(h - r.left)]) {
-        top = std::min(top, v);
-        left = std::min(left, h);
-        bottom = std::max(bottom, v + 1);
-        right = std::max(right, h + 1);
-      }
-  if (bottom <= top) {
-    rgn->bounds = {0, 0, 0, 0};
-    rgn->in.clear();
-    return;
-  }
-  rgn->bounds = {SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
-  rgn->in.assign(size_t(bottom - top) * size_t(right - left), 0);
-  for (long v = top; v < bottom; ++v)
-    for (long h = left; h < right; ++h)
-      rgn->in[size_t(v - top) * size_t(right - left) + size_t(h - left)] =
-          in[size_t(v - r.top) * size_t(r.right - r.left) + size_t(h - r.left)];
+  Keep(rgn, r, in);
+}
+
+// The region's bytes of row v over [h0, h1), 0 outside it.
+void RowOf(const OpaqueRgnHandle& r, long v, long h0, long h1, UInt8* out) {
+  std::fill(out, out + (h1 - h0), UInt8(0));
+  if (v < r.bounds.top || v >= r.bounds.bottom) return;
+  const long from = std::max<long>(h0, r.bounds.left), to = std::min<long>(h1, r.bounds.right);
+  if (from >= to) return;
+  std::copy_n(r.in.data() + size_t(v - r.bounds.top) * size_t(r.Width()) + size_t(from - r.bounds.left), to - from,
+              out + (from - h0));
 }
 
 Rect Hull(const Rect& a, const Rect& b) {
@@ -59,12 +80,26 @@ Rect Hull(const Rect& a, const Rect& b) {
   return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom), std::max(a.right, b.right)};
 }
 
-// Set operations through a copy, so the destination may be one of the operands.
+// Set operations through a copy, so the destination may be one of the operands; row by row
+// over the hull of both.
 template <class Op>
 void Combine(RgnHandle a, RgnHandle b, RgnHandle dst, Op op) {
   if (!a || !b || !dst) return;
-  OpaqueRgnHandle ca = *a, cb = *b;
-  Fill(dst, Hull(ca.bounds, cb.bounds), [&](long h, long v) { return op(ca.Has(h, v), cb.Has(h, v)); });
+  const OpaqueRgnHandle ca = *a, cb = *b;
+  const Rect r = Hull(ca.bounds, cb.bounds);
+  const long width = r.right - r.left;
+  std::vector<UInt8> in;
+  if (width > 0 && r.bottom > r.top) {
+    in.assign(size_t(r.bottom - r.top) * size_t(width), 0);
+    std::vector<UInt8> rowA(static_cast<size_t>(width)), rowB(static_cast<size_t>(width));
+    for (long v = r.top; v < r.bottom; ++v) {
+      RowOf(ca, v, r.left, r.right, rowA.data());
+      RowOf(cb, v, r.left, r.right, rowB.data());
+      UInt8* out = in.data() + size_t(v - r.top) * size_t(width);
+      for (long i = 0; i < width; ++i) out[i] = op(rowA[size_t(i)] != 0, rowB[size_t(i)] != 0) ? 1 : 0;
+    }
+  }
+  Keep(dst, r, in);
 }
 
 // The edges and ovals recorded between OpenRgn and CloseRgn.
@@ -82,6 +117,12 @@ bool InOval(const Rect& r, long h, long v) {
 }  // namespace
 
 bool KoraRegionIsOpen() { return gOpen; }
+
+const UInt8* kora_qd::RegionRow(RgnHandle rgn, long v, Rect* bounds) {
+  if (!rgn || v < rgn->bounds.top || v >= rgn->bounds.bottom) return nullptr;
+  *bounds = rgn->bounds;
+  return rgn->in.data() + size_t(v - rgn->bounds.top) * size_t(rgn->Width());
+}
 
 void kora_qd::RecordRegionLine(Point from, Point to) {
   if (gOpen) gEdges.emplace_back(from, to);
@@ -151,8 +192,10 @@ void SetEmptyRgn(RgnHandle rgn) {
   if (rgn) *rgn = OpaqueRgnHandle();
 }
 void RectRgn(RgnHandle rgn, const Rect* r) {
-  if (rgn && r && EmptyRect(r)) SetEmptyRgn(rgn);  // an empty or crossed rectangle covers nothing
-  else if (rgn && r) Fill(rgn, *r, [](long, long) { return true; });
+  if (!rgn || !r) return;
+  if (EmptyRect(r)) return SetEmptyRgn(rgn);  // an empty or crossed rectangle covers nothing
+  rgn->bounds = *r;
+  rgn->in.assign(size_t(r->bottom - r->top) * size_t(r->right - r->left), 1);
 }
 void OffsetRgn(RgnHandle rgn, SInt16 dh, SInt16 dv) {
   if (!rgn || EmptyRgn(rgn)) return;

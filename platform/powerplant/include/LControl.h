@@ -5,6 +5,7 @@
 // A control may draw through an implementation (LControlImp); one that stands on a system
 // control hands it out with GetMacControl.
 #pragma once
+#include "Appearance.h"
 #include "Controls.h"
 #include "LBroadcaster.h"
 #include "LPane.h"
@@ -79,6 +80,8 @@ class LAMControlImp : public LControlImp {
 void DrawControlBox(const Rect& box, UInt8 face, bool enabled);
 // A title centred in a frame, in the system font, grey when disabled.
 void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled);
+// The same from the frame's left edge, cut with an ellipsis where it would pass the right.
+void DrawControlTitleLeft(ConstStr255Param title, const Rect& frame, bool enabled);
 
 class LControl : public LPane, public LBroadcaster {
  public:
@@ -120,6 +123,11 @@ class LControl : public LPane, public LBroadcaster {
   virtual void HotSpotAction(SInt16, Boolean, Boolean) {}
   virtual void DoneTracking(SInt16, Boolean) {}
   virtual void HotSpotResult(SInt16) {}
+  // The theme's state for the control: unavailable when disabled, inactive in an inactive
+  // window, pressed while pressed.
+  ThemeDrawState ThemeState(bool pressed) const;
+  // The theme's horizontal track of the kind over the frame, for the value and its range.
+  ThemeTrackDrawInfo ThemeTrack(ThemeTrackKind kind) const;
 
   MessageT mValueMessage = msg_Nothing;
   SInt32 mMinValue = 0;
@@ -142,7 +150,7 @@ class LControlPane : public LControl {
   void ClickSelf(const SMouseDownEvent& event) override;
 };
 
-// A bar filled in the fore colour from the left in proportion to its value.
+// The theme's determinate progress bar, filled from the left in proportion to its value.
 class LProgressBar : public LControl {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("prog");
@@ -171,7 +179,7 @@ class LPushButton : public LControl {
   UInt8 mKind = 0;
 };
 
-// A release inside turns the box on or off.
+// A release inside turns the box on or off; a value of 2 shows it mixed.
 class LCheckBox : public LControl {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("cbox");
@@ -182,5 +190,6 @@ class LCheckBox : public LControl {
  protected:
   void HotSpotResult(SInt16) override { SetValue(GetValue() ? 0 : 1); }
   void DrawSelf() override;
-  SInt16 mMarkInset = 3;  // of the mark inside the box when on
+  // The theme's button the control is drawn as.
+  virtual ThemeButtonKind ButtonKind() const { return kThemeCheckBox; }
 };

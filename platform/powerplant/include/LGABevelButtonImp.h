@@ -10,6 +10,7 @@
 // own size; the title is centred in the frame in the system font, below the graphic when
 // there is one.
 #pragma once
+#include "Appearance.h"
 #include "LBevelButton.h"
 #include "LGAControlImp.h"
 #include "LGAIconSuiteMixin.h"
@@ -65,6 +66,8 @@ class LGABevelButtonImp : public LGAControlImp, public LGAIconSuiteMixin, public
   void DrawBevelButtonNormalBW();
   void DrawBevelButtonPushedBW();
   void DrawBevelButtonDimmedBW();
+  // The theme's bevel button over the frame, on while the toggle is selected.
+  void DrawThemeBevel(ThemeDrawState state);
   // Whether the black-and-white faces draw: a port that is not buffered and a shallow pane.
   bool DrawsBlackAndWhite() const;
   // The bit depth the pane draws at: the current port's, 32 (the screen's) for a port

@@ -1,10 +1,12 @@
 // A view that scrolls another, its scrolling view (a subpane found by id), with a horizontal
 // bar along its bottom and a vertical one along its right side, 15 pixels thick, inside a
-// one-pixel border. The bars
-// are plain panes here: they show and hide, and draw a trough with a thumb where the
-// scrolling view's image shows.
+// one-pixel border that it draws as the theme's list-box frame, with the focus ring round it
+// while the scrolling view is the keyboard target. The bars are the theme's scroll
+// bars: a trough, the two arrows together at its end and a thumb where the scrolling view's
+// image shows (none while all of it shows); a click on an arrow scrolls by one unit, on the
+// trough by the view's size.
 //   layout data after the view's: i16 horizontal bar left and right indents, i16 vertical
-//   bar top and bottom indents, u32 scrolling view id
+//   bar top and bottom indents (a negative indent: no such bar), u32 scrolling view id
 #pragma once
 #include "LView.h"
 
@@ -16,11 +18,14 @@ class LScrollerView : public LView {
   explicit LScrollerView(LStream* stream);
 
   LView* GetScrollingView() const;
+  // Null for a bar the layout leaves out.
   LPane* GetHorizontalBar() const { return mHorizontalBar; }
   LPane* GetVerticalBar() const { return mVerticalBar; }
   PaneIDT GetScrollingViewID() const { return mScrollingViewID; }
 
  protected:
+  void DrawSelf() override;
+
   LPane* mHorizontalBar = nullptr;
   LPane* mVerticalBar = nullptr;
   PaneIDT mScrollingViewID = 0;

@@ -1,4 +1,5 @@
-// Text panes: LCaption draws its text in its text traits (a 'Txtr' id, 0 the system font);
+// Text panes: LCaption draws its text in its text traits (a 'Txtr' id, 0 the system font),
+// dimmed while disabled;
 // LStaticText is a caption of its own name.
 #pragma once
 #include "LPane.h"

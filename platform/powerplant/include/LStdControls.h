@@ -1,4 +1,4 @@
-// More of the class library's standard controls, drawn as plain shapes: radio buttons and the
+// More of the class library's standard controls, drawn by the theme: radio buttons and the
 // group that keeps one of them on, little arrows, a slider, and a view of panels that shows one
 // at a time.
 #pragma once
@@ -7,15 +7,16 @@
 #include "LControl.h"
 #include "LListener.h"
 
-// On when clicked (drawn as a check box with a smaller mark); its group turns the others off.
+// On when clicked (drawn as the theme's round radio button); its group turns the others off.
 class LRadioButton : public LCheckBox {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("rdbt");
   // Layout data after the control's: pstr title.
-  explicit LRadioButton(LStream* stream) : LCheckBox(stream) { mMarkInset = 4; }
+  explicit LRadioButton(LStream* stream) : LCheckBox(stream) {}
 
  protected:
   void HotSpotResult(SInt16) override { SetValue(1); }
+  ThemeButtonKind ButtonKind() const override { return kThemeRadioButton; }
 };
 
 // Keeps one of the radio buttons (or other controls) inside it on, and broadcasts the pane id
@@ -35,21 +36,28 @@ class LRadioGroupView : public LView, public LListener, public LBroadcaster {
 };
 
 // Two hot spots: 1 the upper arrow adds one, 2 the lower takes one, within the limits, once
-// when pressed and again on every poll the mouse stays inside.
+// when pressed and again on every poll the mouse stays inside. The half held down shows
+// pressed.
 class LLittleArrows : public LControl {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("larr");
   using LControl::LControl;
   explicit LLittleArrows(LStream* stream) : LControl(stream) {}
+  // The half shown pressed: 1 the upper, 2 the lower, 0 none.
+  SInt16 GetPressedHalf() const { return mPressedHalf; }
 
  protected:
   SInt16 FindHotSpot(Point where) const override;
   Boolean PointInHotSpot(Point where, SInt16 hotSpot) const override { return FindHotSpot(where) == hotSpot; }
   void HotSpotAction(SInt16 hotSpot, Boolean inside, Boolean wasInside) override;
   void DrawSelf() override;
+
+ private:
+  SInt16 mPressedHalf = 0;
 };
 
-// The value follows the mouse across the frame, from the minimum at the left to the maximum.
+// The theme's slider: the thumb's centre follows the mouse along the frame, from the minimum
+// at the left to the maximum.
 class LSlider : public LControl {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("slid");
@@ -63,6 +71,7 @@ class LSlider : public LControl {
 
  private:
   void FollowMouse(Point where);
+  ThemeTrackDrawInfo TrackInfo() const;
 };
 
 // Panels, each made from a layout the first time it is shown; one shows at a time. Listening

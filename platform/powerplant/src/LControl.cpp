@@ -1,5 +1,7 @@
 #include "LControl.h"
 
+#include <cstring>
+
 #include "LStream.h"
 #include "URegistrar.h"
 #include "UTextTraits.h"
@@ -153,18 +155,29 @@ void LControlPane::ClickSelf(const SMouseDownEvent& event) {
   if (HandleControlClick(control, event.macEvent.where, event.macEvent.modifiers, nullptr)) HotSpotResult(1);
 }
 
+ThemeDrawState LControl::ThemeState(bool pressed) const {
+  if (!IsEnabled()) return IsActive() ? kThemeStateUnavailable : kThemeStateUnavailableInactive;
+  if (!IsActive()) return kThemeStateInactive;
+  return pressed ? kThemeStatePressed : kThemeStateActive;
+}
+
 // ---- standard controls
 
+ThemeTrackDrawInfo LControl::ThemeTrack(ThemeTrackKind kind) const {
+  ThemeTrackDrawInfo info = {};
+  info.kind = kind;
+  CalcPortFrameRect(info.bounds);
+  info.min = mMinValue;
+  info.max = mMaxValue;
+  info.value = mValue;
+  info.attributes = kThemeTrackHorizontal;
+  info.enableState = !IsEnabled() ? kThemeTrackDisabled : IsActive() ? kThemeTrackActive : kThemeTrackInactive;
+  return info;
+}
+
 void LProgressBar::DrawSelf() {
-  Rect f;
-  CalcPortFrameRect(f);
-  SInt32 span = mMaxValue - mMinValue;
-  SInt32 value = mValue < mMinValue ? mMinValue : mValue > mMaxValue ? mMaxValue : mValue;
-  long width = span > 0 ? long(f.right - f.left) * (value - mMinValue) / span : 0;
-  Rect filled = {f.top, f.left, f.bottom, SInt16(f.left + width)};
-  Rect rest = {f.top, SInt16(f.left + width), f.bottom, f.right};
-  PaintRect(&filled);
-  EraseRect(&rest);
+  const ThemeTrackDrawInfo info = ThemeTrack(kThemeProgressBar);
+  DrawThemeTrack(&info, nullptr, nullptr, 0);
 }
 
 LPushButton::LPushButton(LStream* stream) : LControl(stream) {
@@ -182,28 +195,49 @@ void DrawControlBox(const Rect& box, UInt8 face, bool enabled) {
   FrameRect(&box);
 }
 
+namespace {
+
+// The baseline that centres a line of the port's font on the rectangle's height.
+SInt16 CentredBaseline(const Rect& r) {
+  FontInfo info;
+  GetFontInfo(&info);
+  return SInt16(r.bottom - (r.bottom - r.top - info.ascent - info.descent) / 2 - info.descent);
+}
+
+void TitleInk(bool enabled) {
+  RGBColor colour = UGAColorRamp::GetColor(enabled ? 13 : 7);
+  RGBForeColor(&colour);
+}
+
+}  // namespace
+
 void DrawControlTitle(ConstStr255Param title, const Rect& frame, bool enabled) {
   StTextState text;
   UTextTraits::SetPortTextTraits(ResIDT(0));
-  RGBColor colour = UGAColorRamp::GetColor(enabled ? 13 : 7);
-  RGBForeColor(&colour);
-  FontInfo info;
-  GetFontInfo(&info);
+  TitleInk(enabled);
   const SInt16 width = StringWidth(title);
-  MoveTo(SInt16(frame.left + (frame.right - frame.left - width) / 2),
-         SInt16(frame.bottom - (frame.bottom - frame.top - info.ascent - info.descent) / 2 - info.descent));
+  MoveTo(SInt16(frame.left + (frame.right - frame.left - width) / 2), CentredBaseline(frame));
   DrawString(title);
+}
+
+void DrawControlTitleLeft(ConstStr255Param title, const Rect& frame, bool enabled) {
+  StTextState text;
+  UTextTraits::SetPortTextTraits(ResIDT(0));
+  TitleInk(enabled);
+  Str255 shown;
+  std::memcpy(shown, title, size_t(title[0]) + 1);
+  TruncString(SInt16(frame.right - frame.left), shown, truncEnd);
+  MoveTo(frame.left, CentredBaseline(frame));
+  DrawString(shown);
 }
 
 void LPushButton::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  DrawControlBox(f, mPushed ? 6 : 2, IsEnabled());
-  if (IsDefaultButton()) {
-    Rect inner = {SInt16(f.top + 1), SInt16(f.left + 1), SInt16(f.bottom - 1), SInt16(f.right - 1)};
-    FrameRect(&inner);
-  }
+  ThemeButtonDrawInfo info = {ThemeState(mPushed), kThemeButtonOff,
+                              IsDefaultButton() ? kThemeAdornmentDefault : kThemeAdornmentNone};
+  DrawThemeButton(&f, kThemePushButton, &info, nullptr, nullptr, nullptr, 0);
   DrawControlTitle(mText, f, IsEnabled());
 }
 
@@ -213,18 +247,13 @@ void LCheckBox::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
-  Rect box = {SInt16(mid - 6), f.left, SInt16(mid + 6), SInt16(f.left + 12)};
-  DrawControlBox(box, 0, IsEnabled());
-  if (mValue) {
-    Rect mark = {SInt16(box.top + mMarkInset), SInt16(box.left + mMarkInset), SInt16(box.bottom - mMarkInset),
-                 SInt16(box.right - mMarkInset)};
-    PaintRect(&mark);
-  }
-  Rect title = {f.top, SInt16(f.left + 16), f.bottom, f.right};
+  const ThemeButtonValue value = mValue == 0 ? kThemeButtonOff : mValue == 2 ? kThemeButtonMixed : kThemeButtonOn;
+  ThemeButtonDrawInfo info = {ThemeState(mPushed), value, kThemeAdornmentNone};
+  DrawThemeButton(&f, ButtonKind(), &info, nullptr, nullptr, nullptr, 0);
+  Rect title;
+  GetThemeButtonContentBounds(&f, ButtonKind(), &info, &title);
   StTextState text;
-  RGBColor ink = UGAColorRamp::GetColor(IsEnabled() ? 13 : 7);
-  RGBForeColor(&ink);
-  MoveTo(title.left, SInt16(mid + 4));
+  TitleInk(IsEnabled());
+  MoveTo(title.left, SInt16((f.top + f.bottom) / 2 + 4));
   DrawString(mText);
 }

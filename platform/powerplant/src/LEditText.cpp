@@ -5,6 +5,7 @@
 
 #include "Appearance.h"
 #include "LStream.h"
+#include "LView.h"
 #include "MacMemory.h"
 #include "UDrawingState.h"
 #include "UGAColorRamp.h"
@@ -149,26 +150,43 @@ void LEditText::DrawSelf() {
   CalcPortFrameRect(frame);
   StColorPenState pen;
   StTextState text;
+  // The outer two pixels hold the focus ring, over the background of the view below.
+  if (LView* super = GetSuperView())
+    super->ApplyForeAndBackColors();
+  else
+    StColorPenState::Normalize();
+  EraseRect(&frame);
+  StColorPenState::Normalize();
+  const Rect box = {SInt16(frame.top + 2), SInt16(frame.left + 2), SInt16(frame.bottom - 2), SInt16(frame.right - 2)};
+  const Rect inside = {SInt16(box.top + 1), SInt16(box.left + 1), SInt16(box.bottom - 1), SInt16(box.right - 1)};
   RGBColor white = UGAColorRamp::GetColor(0);
   RGBForeColor(&white);
-  PaintRect(&frame);
-  DrawThemeEditTextFrame(&frame, IsActive() ? kThemeStateActive : kThemeStateInactive);
+  PaintRect(&inside);
+  const ThemeDrawState state = !IsEnabled() ? kThemeStateUnavailable : IsActive() ? kThemeStateActive : kThemeStateInactive;
+  DrawThemeEditTextFrame(&inside, state);
+  const bool focused = IsOnDuty() && IsActive();
+  DrawThemeFocusRect(&box, focused);
   UTextTraits::SetPortTextTraits(mTxtrID);
   FontInfo info;
   GetFontInfo(&info);
-  const SInt16 left = SInt16(frame.left + 2);
-  const SInt16 baseline = SInt16(frame.bottom - (frame.bottom - frame.top - info.ascent - info.descent) / 2 - info.descent);
+  const SInt16 left = SInt16(inside.left + 2);
+  const SInt16 baseline =
+      SInt16(inside.bottom - (inside.bottom - inside.top - info.ascent - info.descent) / 2 - info.descent);
   RGBColor textColour;
   GetForeColor(&textColour);
-  // The selection of the field on duty shows behind its text.
-  if (IsOnDuty() && mSelStart < mSelEnd) {
-    Rect hilite = {SInt16(baseline - info.ascent), SInt16(left + TextWidth(mText + 1, 0, mSelStart)),
-                   SInt16(baseline + info.descent), SInt16(left + TextWidth(mText + 1, 0, mSelEnd))};
-    RGBColor grey = UGAColorRamp::GetColor(3);
-    RGBForeColor(&grey);
+  if (!IsEnabled()) textColour = UGAColorRamp::GetColor(7);
+  // The selection of the field on duty shows behind its text; an empty one is the caret.
+  const SInt16 from = SInt16(left + TextWidth(mText + 1, 0, mSelStart));
+  const SInt16 to = SInt16(left + TextWidth(mText + 1, 0, mSelEnd));
+  if (focused) {
+    const bool caret = mSelStart == mSelEnd;
+    Rect hilite = {SInt16(baseline - info.ascent), SInt16(caret ? from - 1 : from), SInt16(baseline + info.descent),
+                   SInt16(caret ? from : to)};
+    const RGBColor selection = caret ? RGBColor{0, 0, 0} : RGBColor{0xB5B5, 0xD5D5, 0xFFFF};
+    RGBForeColor(&selection);
     PaintRect(&hilite);
-    RGBForeColor(&textColour);
   }
+  RGBForeColor(&textColour);
   MoveTo(left, baseline);
   DrawString(mText);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Appearance.h"
 #include "IconSuites.h"
 #include "MacWindows.h"
 #include "UDrawingState.h"
@@ -9,13 +10,6 @@
 #include "UTextTraits.h"
 
 namespace {
-
-void LineIn(UInt8 ramp, SInt16 h0, SInt16 v0, SInt16 h1, SInt16 v1) {
-  const RGBColor c = UGAColorRamp::GetColor(ramp);
-  RGBForeColor(&c);
-  MoveTo(h0, v0);
-  LineTo(h1, v1);
-}
 
 void FillIn(UInt8 ramp, const Rect& r) {
   const RGBColor c = UGAColorRamp::GetColor(ramp);
@@ -27,10 +21,6 @@ void FrameIn(UInt8 ramp, const Rect& r) {
   const RGBColor c = UGAColorRamp::GetColor(ramp);
   RGBForeColor(&c);
   FrameRect(&r);
-}
-
-Rect Inset(const Rect& r, SInt16 d) {
-  return {SInt16(r.top + d), SInt16(r.left + d), SInt16(r.bottom - d), SInt16(r.right - d)};
 }
 
 }  // namespace
@@ -207,30 +197,20 @@ void LGABevelButtonImp::DrawBevelButtonDimmed() {
     DrawBevelButtonDimmedColor();
 }
 
-void LGABevelButtonImp::DrawBevelButtonNormalColor() {
-  Rect f;
-  mControlPane->CalcLocalFrameRect(f);
-  FillIn(2, f);
-  FrameIn(10, f);
-  const Rect in = Inset(f, 1);
-  LineIn(0, in.left, SInt16(in.bottom - 1), in.left, in.top);
-  LineTo(SInt16(in.right - 1), in.top);
-  LineIn(7, SInt16(in.left + 1), SInt16(in.bottom - 1), SInt16(in.right - 1), SInt16(in.bottom - 1));
-  LineTo(SInt16(in.right - 1), SInt16(in.top + 1));
-}
+void LGABevelButtonImp::DrawBevelButtonNormalColor() { DrawThemeBevel(IsEnabledAndActive() ? kThemeStateActive : kThemeStateInactive); }
 
-void LGABevelButtonImp::DrawBevelButtonPushedColor() {
-  Rect f;
-  mControlPane->CalcLocalFrameRect(f);
-  FillIn(8, f);
-  FrameIn(13, f);
-}
+void LGABevelButtonImp::DrawBevelButtonPushedColor() { DrawThemeBevel(kThemeStatePressed); }
 
 void LGABevelButtonImp::DrawBevelButtonDimmedColor() {
+  DrawThemeBevel(!mControlPane->IsEnabled() ? kThemeStateUnavailable : kThemeStateInactive);
+}
+
+void LGABevelButtonImp::DrawThemeBevel(ThemeDrawState state) {
   Rect f;
   mControlPane->CalcLocalFrameRect(f);
-  FillIn(2, f);
-  FrameIn(7, f);
+  const ThemeButtonDrawInfo info = {state, GetButton()->IsSelected() ? kThemeButtonOn : kThemeButtonOff,
+                                    kThemeAdornmentNone};
+  DrawThemeButton(&f, kThemeBevelButton, &info, nullptr, nullptr, nullptr, 0);
 }
 
 void LGABevelButtonImp::DrawBevelButtonNormalBW() {

@@ -50,15 +50,11 @@ void LPopupButton::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  DrawControlBox(f, 1, IsEnabled());
-  // The arrow at the right edge.
-  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
-  for (SInt16 i = 0; i < 4; ++i) {
-    MoveTo(SInt16(f.right - 12 + i), SInt16(mid - 2 + i));
-    LineTo(SInt16(f.right - 6 - i), SInt16(mid - 2 + i));
-  }
+  ThemeButtonDrawInfo info = {ThemeState(mPushed), kThemeButtonOff, kThemeAdornmentNone};
+  DrawThemeButton(&f, kThemePopupButton, &info, nullptr, nullptr, nullptr, 0);
   Str255 text;
   GetMenuItemText(mMenu, UInt16(mValue), text);
-  Rect title = {f.top, f.left, f.bottom, SInt16(f.right - 14)};
-  DrawControlTitle(text, title, IsEnabled());
+  Rect title;
+  GetThemeButtonContentBounds(&f, kThemePopupButton, &info, &title);
+  DrawControlTitleLeft(text, title, IsEnabled());
 }

@@ -1,12 +1,13 @@
 #include "LScrollerView.h"
 
+#include "Appearance.h"
+#include "LCommander.h"
 #include "LStream.h"
 #include "UDrawingState.h"
-#include "UGAColorRamp.h"
 
 namespace {
 
-// A scroll bar's look: a ramp-3 trough framed in ramp 7, its thumb where the image shows.
+// A scroll bar of the scroller, drawn and clicked as the theme's.
 class LScrollBarPane : public LPane {
  public:
   LScrollBarPane(const Rect& frame, const LScrollerView* scroller, bool horizontal)
@@ -14,46 +15,72 @@ class LScrollBarPane : public LPane {
 
  protected:
   void DrawSelf() override {
-    Rect f;
-    CalcPortFrameRect(f);
     StColorPenState saved;
     StColorPenState::Normalize();
-    RGBColor c = UGAColorRamp::GetColor(3);
-    RGBForeColor(&c);
-    PaintRect(&f);
-    c = UGAColorRamp::GetColor(7);
-    RGBForeColor(&c);
-    FrameRect(&f);
+    ThemeTrackDrawInfo info = Track();
+    info.trackInfo.scrollbar.pressState = mPressed;
+    DrawThemeTrack(&info, nullptr, nullptr, 0);
+  }
+
+  void ClickSelf(const SMouseDownEvent& event) override {
     LView* view = mScroller->GetScrollingView();
     if (!view) return;
+    const ThemeTrackDrawInfo info = Track();
+    if (info.enableState != kThemeTrackActive) return;
+    SPoint32 unit;
+    view->GetScrollUnit(unit);
+    const Rect& vf = view->GetFrame();
+    const SInt32 step = mHorizontal ? unit.h : unit.v;
+    const SInt32 page = mHorizontal ? vf.right - vf.left : vf.bottom - vf.top;
+    Rect part;
+    SInt32 by = 0;
+    if (KoraThemeScrollBarPart(&info, 1, &part) && PtInRect(event.whereLocal, &part)) {
+      by = -step;
+      mPressed = kThemeLeftInsideArrowPressed;
+    } else if (KoraThemeScrollBarPart(&info, 2, &part) && PtInRect(event.whereLocal, &part)) {
+      by = step;
+      mPressed = kThemeRightInsideArrowPressed;
+    } else if (KoraThemeScrollBarPart(&info, 3, &part)) {
+      const bool before = mHorizontal ? event.whereLocal.h < part.left : event.whereLocal.v < part.top;
+      const bool after = mHorizontal ? event.whereLocal.h >= part.right : event.whereLocal.v >= part.bottom;
+      by = before ? -page : after ? page : 0;
+    }
+    if (by) view->ScrollPinnedImageBy(mHorizontal ? by : 0, mHorizontal ? 0 : by, true);
+    while (StillDown()) {
+    }
+    mPressed = 0;
+    Refresh();
+  }
+
+ private:
+  ThemeTrackDrawInfo Track() const {
+    ThemeTrackDrawInfo info = {};
+    info.kind = kThemeScrollBar;
+    CalcPortFrameRect(info.bounds);
+    info.attributes = mHorizontal ? kThemeTrackHorizontal | kThemeTrackShowThumb : kThemeTrackShowThumb;
+    info.enableState = IsEnabled() ? (IsActive() ? kThemeTrackActive : kThemeTrackInactive) : kThemeTrackDisabled;
+    LView* view = mScroller->GetScrollingView();
+    if (!view) {
+      info.enableState = kThemeTrackNothingToScroll;
+      return info;
+    }
     SDimension32 image;
     SPoint32 at;
     view->GetImageSize(image);
     view->GetScrollPosition(at);
     const Rect& vf = view->GetFrame();
-    const long length = mHorizontal ? f.right - f.left - 2 : f.bottom - f.top - 2;
-    const long total = mHorizontal ? image.width : image.height;
-    const long shown = mHorizontal ? vf.right - vf.left : vf.bottom - vf.top;
-    const long from = mHorizontal ? at.h : at.v;
-    if (total <= 0 || shown >= total) return;
-    const long start = length * from / total, end = length * (from + shown) / total;
-    Rect thumb = f;
-    InsetRect(&thumb, 1, 1);
-    if (mHorizontal) {
-      thumb.left = SInt16(f.left + 1 + start);
-      thumb.right = SInt16(f.left + 1 + end);
-    } else {
-      thumb.top = SInt16(f.top + 1 + start);
-      thumb.bottom = SInt16(f.top + 1 + end);
-    }
-    c = UGAColorRamp::GetColor(6);
-    RGBForeColor(&c);
-    PaintRect(&thumb);
+    const SInt32 total = mHorizontal ? image.width : image.height;
+    const SInt32 shown = mHorizontal ? vf.right - vf.left : vf.bottom - vf.top;
+    info.max = total > shown ? total - shown : 0;
+    info.value = mHorizontal ? at.h : at.v;
+    info.trackInfo.scrollbar.viewsize = shown;
+    if (info.max <= 0 && info.enableState == kThemeTrackActive) info.enableState = kThemeTrackNothingToScroll;
+    return info;
   }
 
- private:
   const LScrollerView* mScroller;
   bool mHorizontal;
+  ThemeTrackPressState mPressed = 0;
 };
 
 }  // namespace
@@ -65,16 +92,41 @@ LScrollerView::LScrollerView(LStream* stream) : LView(stream) {
   mScrollingViewID = PaneIDT(id);
   const SInt16 width = SInt16(mFrame.right - mFrame.left), height = SInt16(mFrame.bottom - mFrame.top);
   // The bars lie inside the scroller's one-pixel border.
-  mHorizontalBar = new LScrollBarPane(
-      {SInt16(height - 1 - kBarWidth), hLeft, SInt16(height - 1), SInt16(width - hRight)}, this, true);
-  mVerticalBar = new LScrollBarPane(
-      {vTop, SInt16(width - 1 - kBarWidth), SInt16(height - vBottom), SInt16(width - 1)}, this, false);
-  AddSubPane(mHorizontalBar);
-  AddSubPane(mVerticalBar);
+  if (hLeft >= 0 && hRight >= 0) {
+    mHorizontalBar = new LScrollBarPane(
+        {SInt16(height - 1 - kBarWidth), hLeft, SInt16(height - 1), SInt16(width - hRight)}, this, true);
+    AddSubPane(mHorizontalBar);
+  }
+  if (vTop >= 0 && vBottom >= 0) {
+    mVerticalBar = new LScrollBarPane(
+        {vTop, SInt16(width - 1 - kBarWidth), SInt16(height - vBottom), SInt16(width - 1)}, this, false);
+    AddSubPane(mVerticalBar);
+  }
 }
 
 LView* LScrollerView::GetScrollingView() const {
   for (LPane* p : GetSubPanes())
     if (p->GetPaneID() == mScrollingViewID) return dynamic_cast<LView*>(p);
   return nullptr;
+}
+
+void LScrollerView::DrawSelf() {
+  StColorPenState saved;
+  StColorPenState::Normalize();
+  Rect frame;
+  CalcPortFrameRect(frame);
+  InsetRect(&frame, 1, 1);
+  DrawThemeListBoxFrame(&frame, IsActive() ? kThemeStateActive : kThemeStateInactive);
+  // The ring round the border while the scrolled view takes the keys; it lies outside the
+  // scroller, on the view below.
+  auto* keys = dynamic_cast<const LCommander*>(GetScrollingView());
+  LView* super = GetSuperView();
+  if (!keys || !keys->IsOnDuty() || !IsActive() || !super) return;
+  Rect below, clip;
+  super->CalcRevealedRect(below);
+  GetClipRect(&clip);
+  ClipRect(&below);
+  InsetRect(&frame, -1, -1);
+  DrawThemeFocusRect(&frame, true);
+  ClipRect(&clip);
 }

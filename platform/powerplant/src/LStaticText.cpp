@@ -4,6 +4,7 @@
 #include "Appearance.h"
 #include "LStream.h"
 #include "UDrawingState.h"
+#include "UGAColorRamp.h"
 #include "UTextTraits.h"
 
 LCaption::LCaption(LStream* stream) : LPane(stream) {
@@ -17,6 +18,11 @@ void LCaption::DrawSelf() {
   StColorPenState pen;
   StTextState text;
   const SInt16 just = UTextTraits::SetPortTextTraits(mTxtrID);
+  // A disabled caption is dimmed as the controls beside it are.
+  if (!IsEnabled()) {
+    const RGBColor dimmed = UGAColorRamp::GetColor(7);
+    RGBForeColor(&dimmed);
+  }
   FontInfo info;
   GetFontInfo(&info);
   const SInt16 width = StringWidth(mText);

@@ -5,15 +5,6 @@
 #include "UDrawingState.h"
 #include "UGAColorRamp.h"
 
-namespace {
-
-void Ink(UInt8 ramp) {
-  RGBColor c = UGAColorRamp::GetColor(ramp);
-  RGBForeColor(&c);
-}
-
-}  // namespace
-
 void LRadioGroupView::AddRadiosOf(LView* view) {
   for (LPane* p : view->GetSubPanes()) {
     if (auto* radio = dynamic_cast<LControl*>(p)) {
@@ -54,6 +45,11 @@ SInt16 LLittleArrows::FindHotSpot(Point where) const {
 
 void LLittleArrows::HotSpotAction(SInt16 hotSpot, Boolean inside, Boolean) {
   mPushed = inside;
+  const SInt16 half = inside ? hotSpot : SInt16(0);
+  if (half != mPressedHalf) {
+    mPressedHalf = half;
+    Refresh();
+  }
   if (!inside) return;
   const SInt32 next = mValue + (hotSpot == 1 ? 1 : -1);
   if (next >= mMinValue && next <= mMaxValue) SetValue(next);
@@ -63,15 +59,14 @@ void LLittleArrows::DrawSelf() {
   StColorPenState pen;
   Rect f;
   CalcPortFrameRect(f);
-  PenNormal();
-  Ink(IsEnabled() ? 10 : 5);
-  FrameRect(&f);
-  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
-  MoveTo(f.left, mid);
-  LineTo(SInt16(f.right - 1), mid);
+  ThemeDrawState state = ThemeState(mPressedHalf != 0);
+  if (state == kThemeStatePressed && mPressedHalf == 2) state = kThemeStatePressedDown;
+  ThemeButtonDrawInfo info = {state, kThemeButtonOff, kThemeAdornmentNone};
+  DrawThemeButton(&f, kThemeIncDecButton, &info, nullptr, nullptr, nullptr, 0);
 }
 
 Boolean LSlider::TrackHotSpot(SInt16, Point where, SInt16) {
+  mPushed = true;
   FollowMouse(where);
   while (StillDown()) {
     Point mouse;
@@ -83,33 +78,28 @@ Boolean LSlider::TrackHotSpot(SInt16, Point where, SInt16) {
   GetMouse(&up);
   GlobalToPortPoint(up);
   FollowMouse(up);
+  mPushed = false;
+  Refresh();
   return false;  // the value told its listeners as it moved
 }
 
 void LSlider::FollowMouse(Point where) {
-  Rect f;
-  CalcPortFrameRect(f);
-  const SInt32 width = f.right - f.left - 1;
-  if (width <= 0) return;
-  SInt32 x = where.h - f.left;
-  x = x < 0 ? 0 : x > width ? width : x;
-  SetValue(mMinValue + SInt32((SInt64(mMaxValue - mMinValue) * x + width / 2) / width));
+  // The thumb's centre goes where the mouse is.
+  const ThemeTrackDrawInfo info = TrackInfo();
+  SInt32 value = mValue;
+  if (KoraThemeSliderValueAt(&info, where, &value) == noErr) SetValue(value);
+}
+
+ThemeTrackDrawInfo LSlider::TrackInfo() const {
+  ThemeTrackDrawInfo info = ThemeTrack(kThemeSlider);
+  info.attributes |= kThemeTrackShowThumb;
+  info.trackInfo.slider.pressState = mPushed ? kThemeThumbPressed : 0;
+  return info;
 }
 
 void LSlider::DrawSelf() {
-  StColorPenState pen;
-  Rect f;
-  CalcPortFrameRect(f);
-  PenNormal();
-  Ink(IsEnabled() ? 8 : 4);
-  const SInt16 mid = SInt16((f.top + f.bottom) / 2);
-  MoveTo(f.left, mid);
-  LineTo(SInt16(f.right - 1), mid);
-  const SInt32 span = mMaxValue - mMinValue;
-  const SInt16 x = SInt16(f.left + (span > 0 ? SInt32(SInt64(f.right - f.left - 1) * (mValue - mMinValue) / span) : 0));
-  Rect thumb = {SInt16(mid - 5), SInt16(x - 3), SInt16(mid + 5), SInt16(x + 4)};
-  Ink(IsEnabled() ? 10 : 5);
-  PaintRect(&thumb);
+  const ThemeTrackDrawInfo info = TrackInfo();
+  DrawThemeTrack(&info, nullptr, nullptr, 0);
 }
 
 LMultiPanelView::LMultiPanelView(LStream* stream) : LView(stream) {

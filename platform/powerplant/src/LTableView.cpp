@@ -272,14 +272,16 @@ void LTableView::ClickCell(const STableCell& cell, const SMouseDownEvent& event)
 
 void LTableView::HiliteCell(const STableCell&, const Rect& cellRect) {
   StColorPenState pen;
-  RGBColor hilite = UGAColorRamp::GetColor(mSelectionActive && IsActive() ? 4 : 7);
-  RGBForeColor(&hilite);
   PenNormal();
+  // The theme's selection: pale blue while the table takes the selection in an active window,
+  // a grey outline otherwise.
   if (mSelectionActive && IsActive()) {
-    Pattern black;
-    PenPat(GetQDGlobalsBlack(&black));
+    const RGBColor selection = {0xB5B5, 0xD5D5, 0xFFFF};
+    RGBForeColor(&selection);
     PaintRect(&cellRect);
   } else {
+    const RGBColor outline = UGAColorRamp::GetColor(5);
+    RGBForeColor(&outline);
     FrameRect(&cellRect);
   }
 }
