@@ -9,21 +9,22 @@
 #include "DriverEntries.h"
 #include "KoraClock.h"
 #include "KoraSim.h"
+#include "ScanExpectation.h"
 #include "ScanParameter.h"
 #include "TestRoot.h"
 
 namespace fuzz_plugin {
 
-struct Scan {
-  UInt16 xres, yres, width, length;
-  UInt8 type, bits;
-};
+using Scan = glass::Request;
 
 // Requests of each kind the framework sends, a few lines long: colour, deep colour, grey from
-// colour, line art, and the resolutions whose shading is balanced with the black offsets.
-constexpr Scan kScans[] = {{300, 300, 1200, 40, 4, 24}, {600, 600, 600, 20, 4, 48},  {75, 75, 1200, 160, 2, 8},
-                           {150, 150, 1200, 80, 0, 1},  {1200, 1200, 320, 10, 4, 24}, {1200, 2400, 320, 10, 4, 24},
-                           {1200, 600, 320, 20, 2, 16}, {600, 300, 600, 40, 4, 24}};
+// colour, line art, deep grey, and the resolutions whose shading is balanced with the black
+// offsets.
+constexpr Scan kScans[] = {
+    {"colour", 300, 300, 0, 0, 1200, 40, 4, 24},        {"deep colour", 600, 600, 0, 0, 600, 20, 4, 48},
+    {"grey from colour", 75, 75, 0, 0, 1200, 160, 2, 8}, {"line art", 150, 150, 0, 0, 1200, 80, 0, 1},
+    {"1200", 1200, 1200, 0, 0, 320, 10, 4, 24},          {"1200 x 2400", 1200, 2400, 0, 0, 320, 10, 4, 24},
+    {"deep grey", 1200, 600, 0, 0, 320, 20, 2, 16},      {"600 x 300", 600, 300, 0, 0, 600, 40, 4, 24}};
 constexpr size_t kScanCount = sizeof kScans / sizeof kScans[0];
 
 // Once for the process: false when the plug-in does not start.
@@ -42,17 +43,7 @@ inline bool Started() {
 
 // The scan set, started, read whole and stopped; false when the plug-in refused a step.
 inline bool ScanOnce(const Scan& scan) {
-  SCANPARAMETER p{};
-  p.wXResolution = scan.xres;
-  p.wYResolution = scan.yres;
-  p.wWidth = scan.width;
-  p.wLength = scan.length;
-  p.bImageType = scan.type;
-  p.bBits = scan.bits;
-  p.b19 = 1;
-  p.b22 = 1;
-  p.b23 = 255;
-  p.b25 = 2;
+  SCANPARAMETER p = glass::Record(scan);
   tagDataStatus lines{};
   bool ok = SetScanParameter(&p) == 1 && GetDataStatus(&lines) == 1 && StartScan() == 1;
   if (ok) {

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const fuzz_plugin::Scan& scan : fuzz_plugin::kScans)
-    if (!fuzz_plugin::ScanOnce(scan)) std::fprintf(stderr, "a scan at %u dpi failed\n", unsigned(scan.xres));
+    if (!fuzz_plugin::ScanOnce(scan)) std::fprintf(stderr, "the %s scan failed\n", scan.what);
   const std::vector<uint8_t> cache = Get(CaliFileName), offsets = Get(BkOfFileName);
   if (cache.empty()) {
     std::fprintf(stderr, "the plug-in wrote no calibration cache\n");
