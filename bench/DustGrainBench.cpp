@@ -195,10 +195,14 @@ void CheckFastIsPlain() {
     const uint8_t* page = BenchPages::Bytes48(input);
     for (uint16_t level : {0, 1}) {
       const std::string what = "dust removal level " + std::to_string(level) + " on " + input;
-      Prim2UsePlainKernels(true);
+      Prim2UseKernels(kPrim2PlainKernels);
       const bool refused = !DustPass(page, level, 1, plain.data());
-      Prim2UsePlainKernels(false);
       if (refused) BenchPages::Fail(what + ": refused");
+      // The baseline build of the sorting kernels serves processors without AVX2.
+      Prim2UseKernels(kPrim2BaselineKernels);
+      if (!DustPass(page, level, 1, fast.data())) BenchPages::Fail(what + ": refused");
+      BenchPages::CheckSame(what + ", the baseline kernels", fast, plain);
+      Prim2UseKernels(kPrim2BestKernels);
       for (unsigned threads : {1u, 0u}) {
         if (!DustPass(page, level, threads, fast.data())) BenchPages::Fail(what + ": refused");
         BenchPages::CheckSame(what + (threads ? "" : ", a team"), fast, plain);

@@ -190,7 +190,9 @@ ESearch LoadRecord(const DATA_HEAD& head) {
   return ok ? ESearch::Found : ESearch::Unreadable;
 }
 
-// Calibrates the mode and appends its record where the end record stood.
+// Calibrates the mode and appends its record where the end record stood. A cache that cannot
+// take the record costs the cache, not the calibration: the file goes and the coefficients
+// serve the scan from the shading buffers.
 int CalibrateAndAppend(const DATA_HEAD& mode) {
   int code = Calibration();
   if (code) return code;
@@ -204,8 +206,10 @@ int CalibrateAndAppend(const DATA_HEAD& mode) {
   std::memcpy(cali.bStaticGainReg, gStaticGainReg, sizeof gStaticGainReg);
   const UInt32 end = DataTopAddress + kRecordDataOffset + head.dwDataSize;
   if (hCaliFile == -1 || !WriteRecordHeads(hCaliFile, DataTopAddress, head, &cali) ||
-      m_SetFilePointer(hCaliFile, end, fsFromStart) != end || !WriteEndRecord(hCaliFile))
-    return kStatusCalibrationCache;
+      m_SetFilePointer(hCaliFile, end, fsFromStart) != end || !WriteEndRecord(hCaliFile)) {
+    CloseCacheFile(&hCaliFile);
+    m_DeleteFile(CaliFileName);
+  }
   return 0;
 }
 
@@ -247,8 +251,7 @@ int DesignCalibration(SInt32 calibrateWhenMissing, SInt32 balance) {
   }
   if (hCaliFile == -1) {
     if (!calibrateWhenMissing) return 0;
-    hCaliFile = CreateCacheFile(CaliFileName);
-    if (hCaliFile == -1) return fail(kStatusCalibrationCache);
+    hCaliFile = CreateCacheFile(CaliFileName);  // none without room: calibrated all the same
     DataTopAddress = kCacheHeaderBytes;
     found = ESearch::End;
   }

@@ -10,8 +10,9 @@
 // DesignCalibration looks the mode (connection, colour mode, shading resolution, timing mode,
 // line period) up in the calibration cache; a record found is loaded, a missing one is made by
 // a calibration pass (dark levels with the lamp off, the LEDs tuned and the gains taken on the
-// strip) and appended to the cache. The coefficients are then reduced to the scan's
-// resolution and, for a scan, corrected for its line period.
+// strip) and appended to the cache. A cache that cannot be written costs the cache, not the
+// calibration: the file is dropped and the buffers hold what the pass made. The coefficients
+// are then reduced to the scan's resolution and, for a scan, corrected for its line period.
 //
 // LED tuning lights the strip for one line at a time and moves each LED's on-time (the end of
 // its window, the start being 23) by a binary search until the brightest of its 8-bit samples

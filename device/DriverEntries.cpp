@@ -660,13 +660,8 @@ SInt32 StartScan() {
     UInt32 stored = gErrorCode ? gErrorCode : kStatusIOFailed;
     return StartScanFailed(stored, savedRetry);
   }
-  code = ScanCounterUp();
-  if (code) {
-    gScanModeFlag = 1;
-    StopScan();
-    gErrorCode = UInt32(code);
-    return 0;
-  }
+  // A count that cannot be written (a full disk) is one count lost, not the scan.
+  ScanCounterUp();
   gScanModeFlag = 1;
   return 1;
 }

@@ -1,6 +1,7 @@
 #include "IImage.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "DriverRecords.h"
@@ -160,11 +161,72 @@ int IImage::SetShaddingData(UInt8 channel) { return WriteShading(channel, Shadin
 int IImage::SetWhiteShaddingData(UInt8 channel) { return WriteShading(channel, ShadingPart::Gain); }
 int IImage::SetBlackShaddingData(UInt8 channel) { return WriteShading(channel, ShadingPart::Dark); }
 
-int IImage::SetDefaultShadding() {
-  UInt32 entries = UInt32(mOpticalResolution / 600) * 5400 * 3;
+UInt32 IImage::DefaultShadingEntries() const { return UInt32(mOpticalResolution / 600) * 5400 * 3; }
+
+template <class Entry>
+int IImage::WriteShadingSpan(Entry entry) {
+  const UInt32 entries = DefaultShadingEntries();
   std::vector<UInt8> bytes(size_t(entries) * 4);
-  for (UInt32 i = 0; i < entries; ++i) UByteOrder::PutU16LE(&bytes[size_t(i) * 4 + 2], kUnity);
+  for (UInt32 i = 0; i < entries; ++i) {
+    const auto [dark, gain] = entry(i);
+    UByteOrder::PutU16LE(&bytes[size_t(i) * 4], dark);
+    UByteOrder::PutU16LE(&bytes[size_t(i) * 4 + 2], gain);
+  }
   return WriteBuffer(0, bytes.data(), UInt32(bytes.size()));
+}
+
+int IImage::SetDefaultShadding() {
+  return WriteShadingSpan([](UInt32) { return std::pair<UInt16, UInt16>(0, kUnity); });
+}
+
+int IImage::SetShaddingDummyData() {
+  const UInt16 unity = ShadingUnity();
+  return WriteShadingSpan([unity](UInt32 i) { return std::pair<UInt16, UInt16>(UInt16(i), unity); });
+}
+
+int IImage::SetShaddingDummy2Data() {
+  return WriteShadingSpan([](UInt32 i) {
+    return i % 2 ? std::pair<UInt16, UInt16>(0xAAAA, 0x5555) : std::pair<UInt16, UInt16>(0x5555, 0xAAAA);
+  });
+}
+
+int IImage::CreateDefaultShadding() {
+  const UInt16 unity = ShadingUnity();
+  return WriteShadingSpan([unity](UInt32) { return std::pair<UInt16, UInt16>(0, unity); });
+}
+
+int IImage::GetShaddingData(UInt16* darks, UInt16* gains, UInt32 n) {
+  if (!darks || !gains) return 0;
+  std::vector<UInt8> bytes(size_t(n) * 4 + kMemoryLeadingBytes);
+  if (!ReadBuffer(0, bytes.data(), UInt32(bytes.size()))) return 0;
+  for (UInt32 i = 0; i < n; ++i) {
+    darks[i] = UByteOrder::GetU16LE(&bytes[kMemoryLeadingBytes + size_t(i) * 4]);
+    gains[i] = UByteOrder::GetU16LE(&bytes[kMemoryLeadingBytes + size_t(i) * 4 + 2]);
+  }
+  return 1;
+}
+
+int IImage::SetPixelGain(UInt32 entry, UInt16 gain) {
+  constexpr UInt32 kUnitBytes = 32, kEntriesPerUnit = kUnitBytes / 4;
+  if (entry / kEntriesPerUnit > 0xFFFF) return 0;
+  const UInt16 unit = UInt16(entry / kEntriesPerUnit);
+  UInt8 block[kMemoryLeadingBytes + kUnitBytes];
+  if (!ReadBuffer(unit, block, sizeof block)) return 0;
+  UByteOrder::PutU16LE(&block[kMemoryLeadingBytes + (entry % kEntriesPerUnit) * 4 + 2], gain);
+  return WriteBuffer(unit, block + kMemoryLeadingBytes, kUnitBytes);
+}
+
+int IImage::SetDebugDummyData(UInt16 address, const UInt8* data, UInt32 n) {
+  if (!data || !n) return 0;
+  return WriteBuffer(address, data, n);
+}
+
+int IImage::GetDebugDummyData(UInt16 address, UInt8* data, UInt32 n) {
+  if (!data || !n) return 0;
+  std::vector<UInt8> bytes(size_t(n) + kMemoryLeadingBytes);
+  if (!ReadBuffer(address, bytes.data(), UInt32(bytes.size()))) return 0;
+  std::memcpy(data, bytes.data() + kMemoryLeadingBytes, n);
+  return 1;
 }
 
 int IImage::SetShaddingDummy3Data(const UInt16* gains, const UInt16* darks, UInt16 n) {

@@ -64,6 +64,24 @@ class IImage : public virtual UsbScan {
   int SetDefaultShadding();
   int SetShaddingDummy3Data(const UInt16* gains, const UInt16* darks, UInt16 n);
   int GetShaddingDummy3Data(UInt16* gains, UInt16* darks, UInt16 n);
+  // Test patterns and raw transfers (no part of the driver calls them). The span is the one
+  // the default shading covers at address 0: (optical resolution / 600) x 5400 entries for
+  // each of the three channels. Results are those of the transfers.
+  // The span with entry i = {dark i, unity gain}.
+  int SetShaddingDummyData();
+  // The span alternating {5555h, AAAAh} and {AAAAh, 5555h}, from entry 0.
+  int SetShaddingDummy2Data();
+  // The span of neutral entries {0, unity}, unity by register 06h (SetDefaultShadding writes
+  // 2000h whatever it holds).
+  int CreateDefaultShadding();
+  // n entries read from address 0, split into darks and gains.
+  int GetShaddingData(UInt16* darks, UInt16* gains, UInt32 n);
+  // The gain of entry n counted from address 0; the rest of its 32-byte unit is kept.
+  int SetPixelGain(UInt32 entry, UInt16 gain);
+  // n raw bytes written at, or read from, a memory address (32-byte units); a read drops the
+  // two bytes every memory read leads with.
+  int SetDebugDummyData(UInt16 address, const UInt8* data, UInt32 n);
+  int GetDebugDummyData(UInt16 address, UInt8* data, UInt32 n);
   UInt16 ShadingUnity() const;
 
   // Gamma in static memory: channel 1, 2, 3 at words 0, 256, 512.
@@ -88,6 +106,10 @@ class IImage : public virtual UsbScan {
   enum class ShadingPart { Both, Gain, Dark };
   int WriteShading(UInt8 channel, ShadingPart part);
   int WriteGammaSRAM(SInt32 channel, const UInt8* bytes, UInt32 n);
+  UInt32 DefaultShadingEntries() const;
+  // The default span at address 0 with entry i = entry(i).
+  template <class Entry>
+  int WriteShadingSpan(Entry entry);
 
   UInt32 mStaggered;
   UInt8 mLineDifference;

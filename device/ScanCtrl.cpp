@@ -1,7 +1,9 @@
 #include "ScanCtrl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "DriverEntries.h"
 #include "PlugInUtilities.h"
@@ -129,7 +131,31 @@ int ScanCtrl::SetConfig(const RegRec* table, UInt16 count) {
 }
 
 // A fixed register image of an older controller revision; nothing writes it here.
-int ScanCtrl::SetRegData() { return 0; }
+// The fixed register set: 01h to 87h ascending, all zero, each 16- and 24-bit register of the
+// register map in one write. Left out are the registers whose write moves data or starts the
+// chip rather than holding a value: the chip initialise (0Eh), the memory ports (28h, 3Ch,
+// 45h, 4Eh), the front-end access (3Ah, 3Bh, 51h) and the status and data count (41h-44h).
+int ScanCtrl::SetRegData() {
+  static const UInt8 kLeftOut[] = {0x0E, 0x28, 0x3A, 0x3B, 0x3C, 0x41, 0x42, 0x43, 0x44, 0x45, 0x4E, 0x51};
+  static const struct {
+    UInt8 reg, bytes;
+  } kWide[] = {{0x10, 2}, {0x12, 2}, {0x14, 2}, {0x25, 3}, {0x2A, 2}, {0x2C, 2}, {0x30, 2},
+               {0x32, 2}, {0x35, 3}, {0x38, 2}, {0x5B, 2}, {0x60, 3}, {0x63, 3}};
+  int result = 0;
+  for (UInt32 r = 0x01; r <= 0x87;) {
+    if (std::find(std::begin(kLeftOut), std::end(kLeftOut), r) != std::end(kLeftOut)) {
+      ++r;
+      continue;
+    }
+    UInt8 bytes = 1;
+    for (const auto& w : kWide)
+      if (w.reg == r) bytes = w.bytes;
+    const UInt8 reg = UInt8(r);
+    result = bytes == 3 ? WriteTriRegister(reg, 0) : bytes == 2 ? WriteTwiRegister(reg, 0) : WriteRegister(reg, 0);
+    r += bytes;
+  }
+  return result;
+}
 
 int ScanCtrl::WriteConfigTable(SInt32 index) {
   if (!mConfigTables || index < 0 || index >= mConfigCount) return 0;

@@ -75,6 +75,7 @@ class ScanCtrl : public IDevice, public IImage, public IMotor, public ILamp, pub
 
   // ---- The object, register defaults, GPIO, power and clock ----------------------------
   int SetConfig(const RegRec* table, UInt16 count);
+  // Writes the fixed register set (no part of the driver calls it); the last write's result.
   int SetRegData();
   int WriteConfigTable(SInt32 index);
   // 0 or 155; nothing is sent while writes already go to the chip.

@@ -44,15 +44,12 @@ class StWords {
 
 SInt32 Connection() { return Get_USBtype() + 1; }
 
-// A failed write into the cache closes it: the record cannot be completed.
-int CacheWriteFailed() {
-  CloseCacheFile(&hCaliFile);
-  return kStatusCalibrationCache;
-}
-
+// A cache that cannot take the arrays costs the cache, not the calibration: a failed write
+// closes the file (its record cannot be completed, so the calibration drops it) and the
+// coefficients stay in the shading buffers for the scan.
 int WriteArray(UInt32 offset, const UInt16* words, UInt32 count) {
-  if (hCaliFile == -1 || !WriteWordsAt(hCaliFile, DataTopAddress + kRecordDataOffset + offset, words, count))
-    return CacheWriteFailed();
+  if (hCaliFile != -1 && !WriteWordsAt(hCaliFile, DataTopAddress + kRecordDataOffset + offset, words, count))
+    CloseCacheFile(&hCaliFile);
   return 0;
 }
 
@@ -445,9 +442,9 @@ int DesignBlackOffset(UInt16 depth, UInt16 c, SInt32 highRange) {
       return fail(kStatusCalibrationCache);
     gDarkOffsetLinPerod = head.wLinePeriod;
   } else {
+    // Without room for the file the measurement serves this scan alone.
     if (ref == -1) {
       ref = CreateCacheFile(BkOfFileName);
-      if (ref == -1) return kStatusCalibrationCache;
       at = kCacheHeaderBytes;
     }
     UInt16 least = 0;
@@ -470,9 +467,11 @@ int DesignBlackOffset(UInt16 depth, UInt16 c, SInt32 highRange) {
     record.wLinePeriod = gDarkOffsetLinPerod;
     record.dwDataSize = size;
     record.dwEndFlag = 0;
-    if (!WriteRecordHeads(ref, at, record, nullptr) || !WriteWordsAt(ref, at + kDataHeadBytes, gDarkOffset, 3 * (n + 1)) ||
-        !WriteEndRecord(ref))
-      return fail(kStatusCalibrationCache);
+    if (ref != -1 && (!WriteRecordHeads(ref, at, record, nullptr) ||
+                      !WriteWordsAt(ref, at + kDataHeadBytes, gDarkOffset, 3 * (n + 1)) || !WriteEndRecord(ref))) {
+      CloseCacheFile(&ref);
+      m_DeleteFile(BkOfFileName);  // a record cut short is no record
+    }
     // Only the green array is kept.
     std::memmove(gDarkOffset, gDarkOffset + n + 1, size_t(n + 1) * 2);
   }

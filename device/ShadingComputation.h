@@ -55,10 +55,10 @@ void GetAverageData(UInt16* data, UInt16 lines, UInt16 samples);
 UInt16 DarkBubbleSort(UInt16* values, UInt8 count);
 UInt16 BubbleSort(UInt16* values, UInt8 count);
 
-// 0, 152 or 252.
+// 0 or 152. A cache file that cannot take the arrays is closed, which drops its record.
 int MultiOffsetCoefficient(UInt16* averages, UInt32 bytes, UInt8 write, UInt8 copy);
 int MultiOffsetChannelCoefficient(UInt16* averages, UInt32 bytes, UInt8 write, UInt8 copy);
-// 0, 7, 152 or 252.
+// 0, 7 or 152; the cache file as above.
 int MultiGainCoefficient(UInt16* means, UInt16* out, UInt32 bytes);
 int MultiGainChannelCoefficient(UInt16* means, UInt16* out, UInt32 bytes);
 int CorrectDarkOffset(UInt16* data, UInt32 bytes);
@@ -72,6 +72,8 @@ int ReduceWords(UInt16** array, UInt32 entries, UInt32 ratio, UInt32 first, UInt
 
 // 0, 7 or a status.
 int Set_LPBalance(const DATA_HEAD* record, SInt32 resolutionIndex, SInt32 enable);
+// Dark levels at the second line period, from the black-offset file or measured and kept
+// there; a file that cannot be written is dropped and the measurement serves the scan alone.
 int DesignBlackOffset(UInt16 depth, UInt16 resolution, SInt32 highRange);
 int DarkOffsetCalibration(UInt16* out, UInt16 linePeriod, UInt16 resolution, UInt16 depth);
 

@@ -30,10 +30,12 @@ enum : int32_t {
   kErrTooManyComponents = 12,
   kErrOrderRectangle = 11201,
   kErrNothingFound = 11204,  // not a failure: the tree comes back without reading order
+  kErrRecordBuffer = 10201,  // a caller's record buffer too small
   kErrOrderInput1 = 10401,
   kErrOrderInput2 = 10402,
   kErrOrderInput3 = 10403,
   kErrOrderInput4 = 10501,
+  kErrRecordDirection = 10801,  // a caller's record buffer too small for the direction
   kErrOrderDirection = 11001,
   kErrOrderMemory = 20101,
   kErrOrderLeaves = 20110,

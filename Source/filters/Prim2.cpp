@@ -26,6 +26,7 @@
 #include "FilterSamples.h"
 #include "FilterTeam.h"
 #include "Prim2Kernels.h"
+#include "Prim2Sort.h"
 #include "UByteOrder.h"
 #include "UParamFile.h"
 #include "kNewPtr.h"
@@ -97,6 +98,7 @@ void ReleaseCarriedLines() {
 
 void EndImage() {
   ReleaseCarriedLines();
+  SortEnd();
   s_Image.open = false;
 }
 
@@ -301,6 +303,7 @@ uint32_t FilterBand(bool text, tagPRIM2_IMAGE_INFO* dest, void* destBuffer, tagP
   if (work.width >= left + right + 1) {
     const SPrim2Band band = {&s_Prim2Param,       &s_WorkImageInfo, s_pvWorkImageBuffer, s_pDestImageInfo,
                              s_pvDestImageBuffer, &s_KeepImageInfo, s_pvKeepImageBuffer};
+    if (setup.prepare) setup.prepare(band);
     // A photo line reads the work window and writes only its own output line, so the lines
     // may go to a team the caller lends; the text kernel paints over neighbouring lines.
     const int64_t lines = procEnd - firstProc;
@@ -313,6 +316,7 @@ uint32_t FilterBand(bool text, tagPRIM2_IMAGE_INFO* dest, void* destBuffer, tagP
     });
   }
   Release(&s_pvWorkImageBuffer);
+  if (last) SortEnd();
   s_TheLastDestImageInfo = out;
   return 0;
 }

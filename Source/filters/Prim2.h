@@ -60,6 +60,10 @@ uint32_t Prim2Cancel();
 uint32_t Prim2Param(tagPRIM2_PARAM* param, uint32_t resolution, uint16_t level, uint16_t documentType,
                     const char* productId, void* paramBuffer, uint32_t paramSize, uint32_t readFlag);
 
-// Test hook: the plain kernels define the output; the fast ones, the default, give the same
-// bytes. Takes effect at an image's first band.
-void Prim2UsePlainKernels(bool plain);
+// Test hook: which photo kernels serve the images started from now on. The plain kernels
+// define the output; the others give the same bytes: the histogram kernels, for any
+// neighbourhood; the sorting kernels as built for every x86-64 processor; the best this
+// processor runs (the default: sorting in its widest vectors where they serve, else the
+// histograms).
+enum EPrim2Kernels { kPrim2PlainKernels, kPrim2HistogramKernels, kPrim2BaselineKernels, kPrim2BestKernels };
+void Prim2UseKernels(EPrim2Kernels kernels);

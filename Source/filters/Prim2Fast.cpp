@@ -167,4 +167,4 @@ uint32_t PhotoLineFast48(const SPrim2Band& b, const tagLINE_INFO& l) { return Ph
 
 }  // namespace prim2
 
-void Prim2UsePlainKernels(bool plain) { prim2::UsePlainKernels(plain); }
+void Prim2UseKernels(EPrim2Kernels kernels) { prim2::UseKernels(kernels); }

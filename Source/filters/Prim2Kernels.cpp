@@ -28,13 +28,14 @@
 #include <cstring>
 
 #include "FilterSamples.h"
+#include "Prim2Sort.h"
 
 namespace prim2 {
 
 namespace {
 
 tagFILTER_INFO s_FilterInfo;
-bool s_UsePlainKernels = false;
+EPrim2Kernels s_Kernels = kPrim2BestKernels;
 SLevelWindow s_GammaCurveR[kLevelWindows];
 SLevelWindow s_GammaCurveG[kLevelWindows];
 SLevelWindow s_GammaCurveB[kLevelWindows];
@@ -252,7 +253,7 @@ const SLevelWindow* LevelWindows(int channel) {
   return channel == 0 ? s_GammaCurveR : channel == 1 ? s_GammaCurveG : s_GammaCurveB;
 }
 
-void UsePlainKernels(bool plain) { s_UsePlainKernels = plain; }
+void UseKernels(EPrim2Kernels kernels) { s_Kernels = kernels; }
 
 void FilterMakeCircle(tagFILTER_INFO* f, double radius) {
   for (int dy = -kMaskCentre; dy <= kMaskCentre; ++dy)
@@ -384,7 +385,14 @@ void SetupPhoto(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, 
   MakeWindows(s_GammaCurveR, param.redWindow, param.windowExponent);
   MakeWindows(s_GammaCurveG, param.greenWindow, param.windowExponent);
   MakeWindows(s_GammaCurveB, param.blueWindow, param.windowExponent);
-  const bool plain = s_UsePlainKernels;
+  setup->prepare = nullptr;
+  if ((s_Kernels == kPrim2BaselineKernels || s_Kernels == kPrim2BestKernels) && SortServes()) {
+    SortSetup(param, source, reach, s_Kernels == kPrim2BaselineKernels);
+    setup->kernel = PhotoLineSort;
+    setup->prepare = SortBand;
+    return;
+  }
+  const bool plain = s_Kernels == kPrim2PlainKernels;
   switch (source.bitsPerPixel) {
     case 8: setup->kernel = plain ? PhotoLine8 : PhotoLineFast8; break;
     case 16: setup->kernel = plain ? PhotoLine16 : PhotoLineFast16; break;
@@ -397,6 +405,7 @@ void SetupText(const tagPRIM2_PARAM& param, const tagPRIM2_IMAGE_INFO& source, S
   int reach = 0;
   Setup(source, param.textRadius, &reach);
   for (uint16_t& m : setup->margin) m = uint16_t(reach);
+  setup->prepare = nullptr;
   switch (source.bitsPerPixel) {
     case 8: setup->kernel = TextLine8; break;
     case 16: setup->kernel = TextLine16; break;

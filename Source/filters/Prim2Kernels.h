@@ -66,10 +66,11 @@ typedef uint32_t (*Prim2LineKernel)(const SPrim2Band& band, const tagLINE_INFO& 
 
 enum { kMarginTop, kMarginBottom, kMarginLeft, kMarginRight };
 
-// What an image's first band fixes: the kernel and the margins in which lines and columns
-// pass unfiltered.
+// What an image's first band fixes: the kernel, what it needs done once a band before its
+// lines (or null), and the margins in which lines and columns pass unfiltered.
 struct SPrim2Setup {
   Prim2LineKernel kernel;
+  void (*prepare)(const SPrim2Band& band);
   uint16_t margin[4];
 };
 
@@ -137,7 +138,7 @@ uint32_t PhotoLineFast8(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLineFast16(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLineFast24(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t PhotoLineFast48(const SPrim2Band& band, const tagLINE_INFO& line);
-void UsePlainKernels(bool plain);
+void UseKernels(EPrim2Kernels kernels);
 uint32_t TextLine8(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t TextLine16(const SPrim2Band& band, const tagLINE_INFO& line);
 uint32_t TextLine24(const SPrim2Band& band, const tagLINE_INFO& line);

@@ -194,8 +194,13 @@ void CMultiWizardWindow::DoReflectOnUI() {
   BroadcastMessage(msg_Choice, &mData);
 }
 
+Boolean CMultiWizardWindow::ObeyCommand(CommandT command, void* ioParam) {
+  if (command != cmd_Close) return CLFWindow::ObeyCommand(command, ioParam);
+  OnMultiExit();
+  return true;
+}
+
 void CMultiWizardWindow::ListenToMessage(MessageT message, void* ioParam) {
-  const long value = ioParam ? *static_cast<const SInt32*>(ioParam) : 0;
   switch (message) {
     case kSource: OnMultiImageSource(short(UUI::GetValue(this, kSource))); break;
     case kRes1:
@@ -203,7 +208,7 @@ void CMultiWizardWindow::ListenToMessage(MessageT message, void* ioParam) {
     case kRes3:
     case kFilmStrip:
     case kFilmSlide: OnMultiResolution(PaneIDT(message)); break;
-    case kDescreen: OnMultiDescreen(value != 0); break;
+    case kDescreen: OnMultiDescreen(UUI::MessageValue(ioParam) != 0); break;
     case kStart: OnMultiStart(); break;
     case kLeave: OnMultiExit(); break;
     default: break;

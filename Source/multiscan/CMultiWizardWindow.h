@@ -31,6 +31,8 @@ class CMultiWizardWindow : public CLFWindow, public LBroadcaster, public LListen
   void FinishCreate() override;
   void FinishCreateSelf() override;
   Boolean HandleKeyPress(const EventRecord& event) override;
+  // The close command (Command-W) leaves as the Leave button does: the main window comes back.
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
   void ListenToMessage(MessageT message, void* ioParam) override;
   void HandleMessage(long message, unsigned long p1, unsigned long p2) override;
 

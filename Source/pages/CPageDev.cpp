@@ -91,19 +91,20 @@ void CPageDev::FinishCreateSelf() {
 }
 
 void CPageDev::ListenToMessage(MessageT message, void* ioParam) {
-  const long value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
+  // A control's value message carries its new value; the others records of their own.
+  const auto value = [ioParam] { return UUI::MessageValue(ioParam); };
   switch (message) {
     case msg_ApplyPrefs:
       if (ioParam) OnApplyPreferences(*static_cast<const SPrefsData*>(ioParam));
       break;
-    case kMsgCalibEvery: OnCalibrateEveryScan(value); break;
+    case kMsgCalibEvery: OnCalibrateEveryScan(value()); break;
     case kMsgCalibrate: OnCalibration(); break;
-    case kMsgDescreen: OnFilterDescreen(value, true); break;
-    case kMsgUnsharp: OnFilterUnSharp(value, true, false); break;
-    case kMsgVexaC: OnVexaC(value); break;
-    case kMsgVexaG: OnVexaG(value); break;
+    case kMsgDescreen: OnFilterDescreen(value(), true); break;
+    case kMsgUnsharp: OnFilterUnSharp(value(), true, false); break;
+    case kMsgVexaC: OnVexaC(value()); break;
+    case kMsgVexaG: OnVexaG(value()); break;
     case kMsgPreferences: OnPreferences(); break;
-    case kMsgRemoveDust: OnRemoveDust(value); break;
+    case kMsgRemoveDust: OnRemoveDust(value()); break;
     default: break;
   }
 }
@@ -123,6 +124,12 @@ void CPageDev::OnFilterDescreen(long value, bool warn) {
   if (warn && value && UUI::GetValue(this, kUnsharp) == 1 && UUI::GetValue(this, kDescreen) == 1 && UIShown())
     ShowMessage(kAskBothFilters, nullptr, 0);
   CCapMgr::SetCapValue(kCapDescreen, value != 0, -1);
+  // On paper descreen leaves no room for dust removal: the level is off, as the page shows
+  // it, for the host and the scan too.
+  if (value && CIop::IsValidDescreen(1, 0)) {
+    CCapMgr::SetCapValue(kCapRemoveDust, kRemoveDustOff, -1);
+    UUI::SetValue(this, kRemoveDust, sRemoveDustItems.GetIndex(kRemoveDustOff));
+  }
   UUI::SetValue(this, kDescreen, value);
   if (sMainUI) sMainUI->UpdateControls();
 }

@@ -53,7 +53,7 @@ constexpr UInt32 kCapAutoTone = 0x8010, kCapSixteenBit = 0x8025, kCapKeptResolut
 constexpr PaneIDT kColorMode = FOUR_CHAR("aCMd"), kPaperSize = FOUR_CHAR("aPSz"), kResolution = FOUR_CHAR("aRes"),
                   kCustomRes = FOUR_CHAR("aCRs"), kUnit = FOUR_CHAR("aUnt"), kScale = FOUR_CHAR("aSca"),
                   kScaleArrows = FOUR_CHAR("arSc"), kInWidth = FOUR_CHAR("aWid"), kInHeight = FOUR_CHAR("aHei"),
-                  kOutWidth = FOUR_CHAR("aWiS"), kOutHeight = FOUR_CHAR("aHeS"), kKeepProportions = FOUR_CHAR("KPro");
+                  kOutWidth = FOUR_CHAR("aWiS"), kOutHeight = FOUR_CHAR("aHeS");
 
 constexpr short kResolutionError = -20009, kSizeError = -20011, kScaleError = -20012, kPaperQuestion = -20016,
                 kMultiCropResolutionError = -20026;
@@ -152,15 +152,16 @@ void CPageMain::FinishCreateSelf() {
 }
 
 void CPageMain::ListenToMessage(MessageT message, void* ioParam) {
-  const long value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
+  // A control's value message carries its new value; the others records of their own.
+  const auto value = [ioParam] { return UUI::MessageValue(ioParam); };
   switch (message) {
-    case FOUR_CHAR("ArrS"): OnScaleArrow(value, true); break;
+    case FOUR_CHAR("ArrS"): OnScaleArrow(value(), true); break;
     case CLFEditText::msg_Confirm: OnConfirmDescriptor(static_cast<SConfParam*>(ioParam)); break;
-    case FOUR_CHAR("CrMd"): OnColorMode(value, 1); break;
-    case FOUR_CHAR("PSiz"): OnPaperSize(value, 1, 1, 1); break;
-    case FOUR_CHAR("Reso"): OnResolution(value, 1); break;
+    case FOUR_CHAR("CrMd"): OnColorMode(value(), 1); break;
+    case FOUR_CHAR("PSiz"): OnPaperSize(value(), 1, 1, 1); break;
+    case FOUR_CHAR("Reso"): OnResolution(value(), 1); break;
     case FOUR_CHAR("RsMc"): OnResetMultipleCrop(); break;
-    case FOUR_CHAR("Unit"): OnUnits(value); break;
+    case FOUR_CHAR("Unit"): OnUnits(value()); break;
     case FOUR_CHAR("mEMC"): OnEndMultiCrop(); break;
     case FOUR_CHAR("mCCd"):
       if (ioParam) OnCropChanged(*static_cast<TRect<double>*>(ioParam));
@@ -169,7 +170,7 @@ void CPageMain::ListenToMessage(MessageT message, void* ioParam) {
       if (ioParam) OnCropChanging(*static_cast<TRect<double>*>(ioParam));
       break;
     case FOUR_CHAR("MuCp"): OnMultipleCrop(); break;
-    case FOUR_CHAR("Prop"): OnKeepProportions(value, 1); break;
+    case FOUR_CHAR("Prop"): OnKeepProportions(value(), 1); break;
     default: break;
   }
 }

@@ -104,11 +104,12 @@ void CPageSimple::FinishCreateSelf() {
 }
 
 void CPageSimple::ListenToMessage(MessageT message, void* param) {
-  const long value = param ? *static_cast<SInt32*>(param) : 0;
+  // A control's value message carries its new value; the others records of their own.
+  const auto value = [param] { return UUI::MessageValue(param); };
   switch (message) {
-    case FOUR_CHAR("sIms"): OnImageSource(value, 0, 1); break;
-    case FOUR_CHAR("sPps"): OnPurposeItem(value, 1, 1, 1, 1); break;
-    case FOUR_CHAR("sOsz"): OnOutputSizeItem(value, 1, 1); break;
+    case FOUR_CHAR("sIms"): OnImageSource(value(), 0, 1); break;
+    case FOUR_CHAR("sPps"): OnPurposeItem(value(), 1, 1, 1, 1); break;
+    case FOUR_CHAR("sOsz"): OnOutputSizeItem(value(), 1, 1); break;
     case FOUR_CHAR("sAsp"): OnSwapAspectRatio(); break;
     case FOUR_CHAR("MuPh"): OnMultiplePhoto(); break;
     case CCustomItemWindow::msg_Result: OnRebuildOutputSizeMenu(static_cast<const SCustomItemData*>(param)); break;

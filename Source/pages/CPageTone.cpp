@@ -218,52 +218,54 @@ void CPageTone::ToneModeChanged() {
 // ---- messages
 
 void CPageTone::ListenToMessage(MessageT message, void* ioParam) {
-  const SInt32 value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
+  // Only the controls' value messages carry a 32-bit value; the curve editor sends its byte
+  // table, the histogram control a byte level.
+  const auto value = [ioParam] { return UUI::MessageValue(ioParam); };
   switch (message) {
     case FOUR_CHAR("TnBC"):
     case FOUR_CHAR("TnGm"):
     case FOUR_CHAR("TnCv"):
-      if (!value) return;
+      if (!value()) return;
       SwitchPanel(message == FOUR_CHAR("TnBC") ? 134 : message == FOUR_CHAR("TnGm") ? 135 : 137);
       ToneModeChanged();
       return;
     case FOUR_CHAR("TnHg"):
-      if (!value) return;
+      if (!value()) return;
       SwitchPanel(136);
       SetTargetImage(nullptr, sMainUI ? sMainUI->GetImageView(false) : nullptr);
       UpdateHistogram(false);
       ToneModeChanged();
       return;
     case FOUR_CHAR("TnCn"):
-      OnToneChannel(value);
+      OnToneChannel(value());
       return;
     case FOUR_CHAR("TnBr"):
     case FOUR_CHAR("TnCo"):
       OnBrightnessContrast();
       return;
     case FOUR_CHAR("ArBr"):
-      OnBrightnessArrow(value);
+      OnBrightnessArrow(value());
       return;
     case FOUR_CHAR("ArCr"):
-      OnContrastArrow(value);
+      OnContrastArrow(value());
       return;
     case FOUR_CHAR("TnGa"):
       OnGamma();
       return;
     case FOUR_CHAR("ArrM"):
-      OnGammaMGArrow(value);
+      OnGammaMGArrow(value());
       return;
     case FOUR_CHAR("ArrS"):
-      OnGammaLFArrow(value);
+      OnGammaLFArrow(value());
       return;
     case FOUR_CHAR("Arrb"):
-      OnPointArrow(0, value);
+      OnPointArrow(0, value());
       return;
     case FOUR_CHAR("Arrm"):
-      OnPointArrow(1, value);
+      OnPointArrow(1, value());
       return;
     case FOUR_CHAR("Arrw"):
-      OnPointArrow(2, value);
+      OnPointArrow(2, value());
       return;
     case FOUR_CHAR("TnBe"):
     case FOUR_CHAR("TnCe"):
@@ -286,7 +288,7 @@ void CPageTone::ListenToMessage(MessageT message, void* ioParam) {
       OnHistChanged();
       return;
     case FOUR_CHAR("TnSC"):
-      OnSpecialToneCurve(value);
+      OnSpecialToneCurve(value());
       return;
     case CCurveEditView::msg_CurveChanging:
       OnCustomCurve();
@@ -312,13 +314,13 @@ void CPageTone::ListenToMessage(MessageT message, void* ioParam) {
       OnAutoToneReset();
       return;
     case FOUR_CHAR("TnBB"):
-      if (value) OnBlackButton();
+      if (value()) OnBlackButton();
       return;
     case FOUR_CHAR("TnBM"):
-      if (value) OnMiddleButton();
+      if (value()) OnMiddleButton();
       return;
     case FOUR_CHAR("TnBW"):
-      if (value) OnWhiteButton();
+      if (value()) OnWhiteButton();
       return;
     case msg_PointColor:
       OnPointChanging(static_cast<Point*>(ioParam));

@@ -425,23 +425,24 @@ Boolean CPrefsWindow::ObeyCommand(CommandT command, void* param) {
 
 void CPrefsWindow::ListenToMessage(MessageT message, void* ioParam) {
   StCurResAndSetLFResFile resources;
-  const SInt32 value = ioParam ? *static_cast<SInt32*>(ioParam) : 0;
+  // A control's value message carries its new value; the others records of their own.
+  const auto value = [ioParam] { return UUI::MessageValue(ioParam); };
   switch (message) {
     // A radio button turned off by its group is no choice.
-    case kMsgRecommended: if (value) OnColorSetting(kColorSettingRecommended, true); break;
-    case kMsgColorSyncChosen: if (value) OnColorSetting(kColorSettingColorSync, true); break;
-    case kMsgNoMatching: if (value) OnColorSetting(kColorSettingNone, true); break;
-    case kTabControl: CheckColorSync(value); break;
+    case kMsgRecommended: if (value()) OnColorSetting(kColorSettingRecommended, true); break;
+    case kMsgColorSyncChosen: if (value()) OnColorSetting(kColorSettingColorSync, true); break;
+    case kMsgNoMatching: if (value()) OnColorSetting(kColorSettingNone, true); break;
+    case kTabControl: CheckColorSync(value()); break;
     case kMsgOK: OnClosePrefsWindow(true); break;
     case kMsgCancel: OnClosePrefsWindow(false); break;
     case CSoundSelectionWindow::msg_Result:
       if (ioParam) OnApplySoundSelection(*static_cast<const SSoundData*>(ioParam));
       break;
-    case kSilent: OnSilentMode(value); break;
+    case kSilent: OnSilentMode(value()); break;
     case kTestButton: OnTestScanner(); break;
     case kFolderButton: OnTempFileSaveButton(); break;
     case kSoundButton: OnSoundSelection(); break;
-    case kLampOffArrows: if (value) OnLampOffSpin(value); break;
+    case kLampOffArrows: if (value()) OnLampOffSpin(value()); break;
     default: break;
   }
 }

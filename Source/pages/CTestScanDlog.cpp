@@ -6,6 +6,7 @@
 #include "CLFWindow.h"
 #include "CScanner.h"
 #include "Events.h"
+#include "RaisedError.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
 #include "TextUtils.h"
@@ -44,6 +45,17 @@ void CTestScanDlog::FinishCreate() {
 void CTestScanDlog::ListenToMessage(MessageT message, void*) {
   if (message == kClose) DoTestScanQuit();
   else if (message == kStart) DoTestScanStart();
+}
+
+Boolean CTestScanDlog::ObeyCommand(CommandT command, void* ioParam) {
+  if (command != cmd_Close) return LDialogBox::ObeyCommand(command, ioParam);
+  DoTestScanQuit();
+  return true;
+}
+
+// The dialog is no window of the driver's base: a click's errors are caught here.
+void CTestScanDlog::ClickInContent(const EventRecord& event) {
+  CatchEventError([&] { LDialogBox::ClickInContent(event); });
 }
 
 void CTestScanDlog::CloseLater() {

@@ -22,6 +22,9 @@ class CTestScanDlog : public LDialogBox, public LBroadcaster {
 
   void FinishCreate() override;
   void ListenToMessage(MessageT message, void* ioParam) override;
+  // The close command (Command-W) is the Close button's.
+  Boolean ObeyCommand(CommandT command, void* ioParam) override;
+  void ClickInContent(const EventRecord& event) override;
 
   // The caption names the product of the scanner identity in use.
   virtual void SetUpTestScanDlg();

@@ -19,7 +19,7 @@ resource 'STR#' 16021 "driver messages" {
   "A file the driver needs could not be found. Reinstall the driver."
   "The disk is full."
   "Descreening and unsharp masking cannot be used together."
-  "This resolution cannot be used. Choose one of %d, %d, %d dpi."
+  "This resolution cannot be used. Enter a whole number from %d to %d dpi, or %d dpi."
   "Enter a value between %d and %d."
   "An error occurred in the driver."
   "There is not enough memory to continue."
@@ -66,7 +66,7 @@ resource 'STR#' 16024 "tone and file texts" {
   "The file \"%s\" could not be written."
   "The file name \"%s\" is not valid."
   "The settings file is damaged and was reset."
-  "The tone file could not be read."
+  "The tone file was not applied: it is for another colour mode, of another version, or holds values out of range."
   "The file could not be read or written."
 }
 

@@ -331,8 +331,8 @@ layout 1285 "threshold page" {
     pane 'capt' 'HtLb' { frame 15 8 31 130 data { text: pstr "Threshold" traits: i16 0 } }
     pane 'LFet' 'HtST' { frame 10 140 30 200 data { text: pstr "72" traits: i16 0 most: i16 3 filter: u8 0 message: type 'HtST' options: u32 3 } }
     pane 'slid' 'HtSS' { frame 40 8 60 268 data { message: type 'HtSS' value: i32 72 min: i32 0 max: i32 255 } }
-    pane 'capt' 'HtLo' { frame 62 8 78 60 data { text: pstr "Dark" traits: i16 0 } }
-    pane 'capt' 'HtHi' { frame 62 216 78 268 data { text: pstr "Light" traits: i16 0 } }
+    pane 'capt' 'HtLo' { frame 62 8 78 60 data { text: pstr "Light" traits: i16 0 } }
+    pane 'capt' 'HtHi' { frame 62 216 78 268 data { text: pstr "Dark" traits: i16 0 } }
     pane 'push' 'HtRs' { frame 90 140 112 266 data { message: type 'HtRs' value: i32 0 min: i32 0 max: i32 1 kind: u8 0 title: pstr "Reset" } }
   }
 }

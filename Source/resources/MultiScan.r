@@ -62,6 +62,7 @@ layout 201 "multiple-photo wizard" {
       pane 'cbox' 'mMag' { frame 34 100 52 300 data { message: type 'mMag' value: i32 0 min: i32 0 max: i32 1 title: pstr "Descreen" } }
     }
     pane 'view' 'Mufw' { frame 132 16 204 384 hidden data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      attach 'radg' { data { count: u16 2 type 'mMlp' type 'mMDi' } }
       pane 'rdbt' 'mMlp' { frame 2 100 22 220 data { message: type 'mMlp' value: i32 1 min: i32 0 max: i32 1 title: pstr "Film strips" } }
       pane 'rdbt' 'mMDi' { frame 2 224 22 348 data { message: type 'mMDi' value: i32 0 min: i32 0 max: i32 1 title: pstr "Slides" } }
     }

@@ -50,8 +50,18 @@
 #include "CThread.h"
 #include "FSSpecItem.h"
 #include "Folders.h"
+#include "LColorEraseAttachment.h"
+#include "LDialogBox.h"
+#include "LOffscreenView.h"
 #include "LPeriodical.h"
+#include "LRadioGroup.h"
+#include "LScrollerView.h"
+#include "LStaticText.h"
+#include "LTabGroup.h"
+#include "LTableView.h"
+#include "LTextEditView.h"
 #include "LWindow.h"
+#include "LWindowThemeAttachment.h"
 #include "MacMemory.h"
 #include "PrivateCaps.h"
 #include "Resources.h"
@@ -59,6 +69,9 @@
 #include "ShowMessage.h"
 #include "StBMInit.h"
 #include "StCurResAndSetLFResFile.h"
+#include "UControlRegistry.h"
+#include "UCursor.h"
+#include "UEnvironment.h"
 #include "UException.h"
 #include "ULFDrawingUtils.h"
 #include "UImage.h"
@@ -119,6 +132,7 @@ ExceptionCode MemoryError() {
 
 CIop::CIop(NotifyProc notifyProc) {
   if (!tpm::IsPermitted(kAskNotTwainBridge, nullptr)) mDisableErr = new StDisableErr;
+  UEnvironment::InitEnvironment();
   UImage::Initialize();
   mProgramState = kProgramSetUp;
   sIop = this;
@@ -193,6 +207,7 @@ const SDetectionDialogHooks kDetectionDialog = {OpenDetectionDialog, IsDetection
 short CIop::Initialize() {
   try {
     LCommander::ForceTargetSwitch(this);
+    UCursor::InitTheCursor();
     unsigned char connected = 0;
     StBMInit companion(&connected);
     if (!connected) Throw_(fnfErr);
@@ -203,6 +218,10 @@ short CIop::Initialize() {
     if (!mScanner->Find(Check2ndScannerMode())) Throw_(1);
     short err = CheckFileExistence();
     if (err != noErr) Throw_(err);
+    // What alerts need before the user interface exists.
+    UControlRegistry::RegisterAMClasses();
+    URegistrar::RegisterClass(LWindowThemeAttachment::class_ID, &CreateAttachmentFromStream<LWindowThemeAttachment>);
+    URegistrar::RegisterClass(LDialogBox::class_ID, LDialogBox::Create);
     CThread::SetMainThreadID();
     return noErr;
   } catch (const LException& e) {
@@ -263,8 +282,16 @@ short CIop::CheckSubFileExistence() {
 }
 
 void CIop::SetRegisterClass() {
-  // The window-layout classes of the settings pages, the widgets and the multiple-photo
-  // wizard register here when they exist.
+  // The class library's classes the layouts may name, then the driver's own.
+  URegistrar::RegisterClass(LWindowThemeAttachment::class_ID, &CreateAttachmentFromStream<LWindowThemeAttachment>);
+  URegistrar::RegisterClass(LColorEraseAttachment::class_ID, &CreateAttachmentFromStream<LColorEraseAttachment>);
+  URegistrar::RegisterClass(FOUR_CHAR("view"), &CreatePaneFromStream<LView>);
+  URegistrar::RegisterClass(LOffscreenView::class_ID, &CreatePaneFromStream<LOffscreenView>);
+  URegistrar::RegisterClass(LRadioGroup::class_ID, &CreateAttachmentFromStream<LRadioGroup>);
+  URegistrar::RegisterClass(LTabGroup::class_ID, &CreatePaneFromStream<LTabGroup>);
+  URegistrar::RegisterClass(LDialogBox::class_ID, LDialogBox::Create);
+  URegistrar::RegisterClass(LTextEditView::class_ID, &CreatePaneFromStream<LTextEditView>);
+  URegistrar::RegisterClass(LCaption::class_ID, &CreatePaneFromStream<LCaption>);
   URegistrar::RegisterClass(CLFWindow::class_ID, CLFWindow::Create);
   URegistrar::RegisterClass(CGammaView::class_ID, &CGammaView::Create);
   URegistrar::RegisterClass(CPreviewFrame::class_ID, &CPreviewFrame::Create);
@@ -287,6 +314,9 @@ void CIop::SetRegisterClass() {
   URegistrar::RegisterClass(CHistControl::class_ID, &CHistControl::Create);
   URegistrar::RegisterClass(CCurveEditView::class_ID, &CCurveEditView::Create);
   URegistrar::RegisterClass(CMultiWizardWindow::class_ID, &CMultiWizardWindow::Create);
+  URegistrar::RegisterClass(LScrollerView::class_ID, &CreatePaneFromStream<LScrollerView>);
+  URegistrar::RegisterClass(LTableView::class_ID, &CreatePaneFromStream<LTableView>);
+  URegistrar::RegisterClass(FOUR_CHAR("pane"), &CreatePaneFromStream<LPane>);
 }
 
 void CIop::SetRegisterUIClass() {
@@ -304,6 +334,7 @@ CMultiMode* CIop::CreateMultiObject() { return new (std::nothrow) CMultiMode(thi
 
 short CIop::Enable() {
   mProgramState = kProgramSetUp;
+  UControlRegistry::RegisterAMClasses();
   SetRegisterClass();
   SetRegisterUIClass();
   unsigned char connected = 0;

@@ -197,6 +197,8 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
 
   // Memory transfer (CIopXfer.cpp).
   TW_UINT16 CheckScanErr();
+  // Why the last transfer operation answered TWRC_FAILURE, for the host's status; taken once.
+  TW_UINT16 TakeFailCondition();
   bool IsScanCancel();
   bool GetImageXfer();
   bool IsReversePixelMode(TW_UINT16 pixelType);
@@ -221,6 +223,9 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   void SetRegisterClass();
   void Notify(unsigned long code, void* data);
   TW_UINT16 FileXfer(char* data);  // ImageFileXfer's work; it throws
+  void IdleEntry(LTimerTask* task);  // the idle timer's: Idle, its errors shown
+  // TWRC_FAILURE, with the condition kept for the host.
+  TW_UINT16 Failed(TW_UINT16 condition);
 
   kEProgramState mProgramState = kProgramSetUp;
   CScanner* mScanner = nullptr;
@@ -258,10 +263,12 @@ class CIop : public LCommander, public LEventDispatcher, public CMessageHandler,
   CLFEditConfirmAttachment* mEditConfirm = nullptr;
   WindowGroupRef mWindowGroup = nullptr;
   UInt8 mCloseRequestPosted = 0;  // the host was asked to close: the idle pass asks no more
+  TW_UINT16 mFailCondition = 0;
 
   // Ends the image of a memory transfer: waits for the scan thread, finishes the scan and
-  // answers 6, or 3 for the user's cancel, or 1 (and the session is to close).
-  TW_UINT16 EndMemXferImage(bool cancel, bool failed);
+  // answers 6, or 3 for the user's cancel, or 1 (and the session is to close) with the given
+  // condition, else the scan error's.
+  TW_UINT16 EndMemXferImage(bool cancel, bool failed, TW_UINT16 condition = 0);
   void AbandonMemXferImage();
 
   static CIop* sIop;

@@ -12,6 +12,7 @@
 #include "CIop.h"
 #include "CPictExporter.h"
 #include "CPrefsWindow.h"
+#include "CTwException.h"
 #include "Events.h"
 #include "FSSpecItem.h"
 #include "MacMemory.h"
@@ -64,8 +65,9 @@ OSErr DeletePictTmpFile() {
 }
 
 // The picture of the temporary file without its header area, in a new handle; null when the
-// file is missing, shorter than a picture or cannot be read.
-Handle ReadPictTmpFile(short vRefNum, SInt32 dirID) {
+// file is missing, shorter than a picture or cannot be read, or no handle can be had (*noMemory).
+Handle ReadPictTmpFile(short vRefNum, SInt32 dirID, bool* noMemory) {
+  *noMemory = false;
   FSSpec spec;
   if (FSMakeFSSpec(vRefNum, dirID, kTempPictName, &spec) != noErr) return nullptr;
   SInt16 ref = 0;
@@ -76,6 +78,7 @@ Handle ReadPictTmpFile(short vRefNum, SInt32 dirID) {
     OSErr err = noErr;
     picture = TempNewHandle(length - kPictHeaderBytes, &err);
     if (!picture) picture = NewHandle(length - kPictHeaderBytes);
+    *noMemory = !picture;
   }
   SInt32 count = length - kPictHeaderBytes;
   if (picture && (SetFPos(ref, fsFromStart, kPictHeaderBytes) != noErr || FSRead(ref, &count, *picture) != noErr ||
@@ -99,12 +102,12 @@ OSErr CallWriter(const std::function<OSErr()>& step) {
 }  // namespace
 
 TW_UINT16 CIop::ImageFileXfer(char* data) {
-  if (!data) return TWRC_FAILURE;
+  if (!data) return Failed(TWCC_BADVALUE);
   // Nothing was started or the scan has ended when one of these comes: the transfer fails.
   try {
     return FileXfer(data);
-  } catch (const LException&) {
-    return TWRC_FAILURE;
+  } catch (const LException& e) {
+    return Failed(e.GetErrorCode() == kNilPointer ? TW_UINT16(TWCC_BADVALUE) : ConditionOfError(e.GetErrorCode()));
   }
 }
 
@@ -113,13 +116,14 @@ TW_UINT16 CIop::FileXfer(char* data) {
   TW_IMAGEINFO info = {};
   TW_UINT16 result = GetImageInfo(&info);
   if (result != TWRC_SUCCESS) return result;
-  if (info.BitsPerSample[0] > 8) return TWRC_FAILURE;  // 16-bit samples have no picture
+  // 16-bit samples have no picture, nor has an empty frame.
+  if (info.BitsPerSample[0] > 8 || info.ImageWidth <= 0 || info.ImageLength <= 0) return Failed(TWCC_BADVALUE);
   std::unique_ptr<CImageExporter> exporter;
   if (setup->Format == TWFF_PICT) exporter.reset(new (std::nothrow) CPictExporter);
   if (!exporter) Throw_(kNilPointer);
   // A name an FSSpec cannot hold is refused rather than cut to another file's name.
   const auto* name = reinterpret_cast<const unsigned char*>(setup->FileName);
-  if (!name || name[0] == 0 || name[0] > kMaxFileName) return TWRC_FAILURE;
+  if (!name || name[0] == 0 || name[0] > kMaxFileName) return Failed(TWCC_BADVALUE);
 
   TW_SETUPMEMXFER sizes = {};
   SetupMemXfer(&sizes);
@@ -136,14 +140,14 @@ TW_UINT16 CIop::FileXfer(char* data) {
 
   FSSpec spec;
   OSErr err = FSMakeFSSpec(setup->VRefNum, SInt32(setup->parID), name, &spec);
-  if (err != noErr && err != fnfErr) return TWRC_FAILURE;
+  if (err != noErr && err != fnfErr) return Failed(TWCC_FILENOTFOUND);  // no such folder
   const bool existed = err == noErr;
   const unsigned short flavor = UInt16(CCapMgr::GetCapValue(ICAP_PIXELFLAVOR, -1));
   err = CallWriter([&] { return exporter->Create(spec, info, flavor); });
   if (err != noErr) {
     exporter.reset();
     if (!existed) FSpDelete(&spec);  // a host's file the writer did not get to stays
-    return TWRC_FAILURE;
+    return Failed(ConditionOfError(err));
   }
   unsigned char* rows = reinterpret_cast<unsigned char*>(block);
   do {
@@ -155,18 +159,19 @@ TW_UINT16 CIop::FileXfer(char* data) {
   OSErr finished = CallWriter([&] { return exporter->Terminate(); });
   if (err == noErr) err = finished;
   exporter.reset();
-  if (err == noErr) return result;
+  if (err == noErr && result == TWRC_XFERDONE) return result;
+  // A picture of a failed or cancelled scan is not the image: the writer made it, so it goes.
   FSpDelete(&spec);
-  return TWRC_FAILURE;
+  return err == noErr ? result : Failed(ConditionOfError(err));
 }
 
 TW_UINT16 CIop::ImageNativeXfer(char* data) {
-  if (!data) return TWRC_FAILURE;
+  if (!data) return Failed(TWCC_BADVALUE);
   // A stale picture that cannot be removed would be read back as this image.
-  if (DeletePictTmpFile() != noErr) return TWRC_FAILURE;
+  if (DeletePictTmpFile() != noErr) return Failed(TWCC_FILEWRITEERROR);
   short vRefNum;
   SInt32 dirID;
-  if (kFindTempFolder(&vRefNum, &dirID) != noErr) return TWRC_FAILURE;
+  if (OSErr err = kFindTempFolder(&vRefNum, &dirID)) return Failed(ConditionOfError(err));
   TW_SETUPFILEXFER2 setup = {};
   setup.FileName = reinterpret_cast<TW_MEMREF>(const_cast<unsigned char*>(kTempPictName));
   setup.FileNameType = kFileNameTypePascal;
@@ -175,11 +180,12 @@ TW_UINT16 CIop::ImageNativeXfer(char* data) {
   setup.parID = TW_UINT32(dirID);
   TW_UINT16 result = ImageFileXfer(reinterpret_cast<char*>(&setup));
   if (result == TWRC_XFERDONE) {
-    Handle picture = ReadPictTmpFile(vRefNum, dirID);
+    bool noMemory = false;
+    Handle picture = ReadPictTmpFile(vRefNum, dirID, &noMemory);
     if (picture)
       *reinterpret_cast<Handle*>(data) = picture;
     else
-      result = TWRC_FAILURE;
+      result = Failed(noMemory ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR);
   }
   DeletePictTmpFile();
   return result;

@@ -16,6 +16,7 @@
 #include "Menus.h"
 #include "PrivateCaps.h"
 #include "Processes.h"
+#include "RaisedError.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
 #include "UCarbonEvents.h"
@@ -224,7 +225,7 @@ void CIop::InstallEventHandlers() {
   mKeyRepeatHandler.Install(app, kEventClassKeyboard, kEventRawKeyRepeat, this, &CIop::DoKeyDown);
   mDeactivateHandler.Install(app, kEventClassApplication, kEventAppDeactivated, this, &CIop::DoSuspend);
   mActivateHandler.Install(app, kEventClassApplication, kEventAppActivated, this, &CIop::DoResume);
-  mIdleTask.Install(GetCurrentEventLoop(), kIdleInterval, kIdleInterval, this, &CIop::Idle);
+  mIdleTask.Install(GetCurrentEventLoop(), kIdleInterval, kIdleInterval, this, &CIop::IdleEntry);
 }
 
 void CIop::RemoveEventHandlers() {
@@ -238,33 +239,37 @@ void CIop::RemoveEventHandlers() {
 
 OSStatus CIop::DoSuspend(EventHandlerCallRef call, EventRef event) {
   OSStatus result = CallNextEventHandler(call, event);
-  auto* field = dynamic_cast<LEditText*>(LCommander::GetTarget());
-  sTempTarget = field && field->IsOnDuty() ? field : nullptr;
-  HiliteMenu(0);
-  LCommander::SwitchTarget(nullptr);
+  CatchEventError([] {
+    auto* field = dynamic_cast<LEditText*>(LCommander::GetTarget());
+    sTempTarget = field && field->IsOnDuty() ? field : nullptr;
+    HiliteMenu(0);
+    LCommander::SwitchTarget(nullptr);
+  });
   return result;
 }
 
 OSStatus CIop::DoResume(EventHandlerCallRef call, EventRef event) {
   OSStatus result = CallNextEventHandler(call, event);
-  if (!LCommander::GetTarget()) {
-    LWindow* modal = nullptr;
-    for (WindowRef w = GetWindowList(); w && !modal; w = GetNextWindow(w)) {
-      LWindow* object = LWindow::FetchWindowObject(w);
-      if (object && object->HasAttribute(windAttr_Modal)) modal = object;
+  CatchEventError([] {
+    if (!LCommander::GetTarget()) {
+      LWindow* modal = nullptr;
+      for (WindowRef w = GetWindowList(); w && !modal; w = GetNextWindow(w)) {
+        LWindow* object = LWindow::FetchWindowObject(w);
+        if (object && object->HasAttribute(windAttr_Modal)) modal = object;
+      }
+      if (!modal) {
+        if (LCommander* top = LCommander::GetTopCommander()) top->RestoreTarget();
+      } else if (modal->IsActive()) {
+        modal->RestoreTarget();
+      }
     }
-    if (!modal) {
-      if (LCommander* top = LCommander::GetTopCommander()) top->RestoreTarget();
-    } else if (modal->IsActive()) {
-      modal->RestoreTarget();
+    SInt32 system = 0;
+    if (Gestalt(FOUR_CHAR("sysv"), &system) == noErr && system < kOldestFrontProcessSystem && !ThisProcessInFront()) {
+      ProcessSerialNumber current;
+      if (GetCurrentProcess(&current) == noErr) SetFrontProcess(&current);
     }
-  }
-  SInt32 system = 0;
-  if (Gestalt(FOUR_CHAR("sysv"), &system) == noErr && system < kOldestFrontProcessSystem && !ThisProcessInFront()) {
-    ProcessSerialNumber current;
-    if (GetCurrentProcess(&current) == noErr) SetFrontProcess(&current);
-  }
-  if (sTempTarget) LCommander::SwitchTarget(sTempTarget);
+    if (sTempTarget) LCommander::SwitchTarget(sTempTarget);
+  });
   return result;
 }
 
@@ -278,10 +283,19 @@ OSStatus CIop::DoKeyDown(EventHandlerCallRef call, EventRef event) {
   ConvertEventRefToEventRecord(event, &record);
   record.what = keyDown;
   LCommander* target = LCommander::GetTarget();
-  return target && target->ProcessKeyPress(record) ? OSStatus(noErr) : eventNotHandledErr;
+  bool taken = false;
+  // A key whose work failed was the driver's all the same.
+  if (!CatchEventError([&] { taken = target && target->ProcessKeyPress(record); })) return noErr;
+  return taken ? OSStatus(noErr) : eventNotHandledErr;
 }
 
 // ---- the idle timer
+
+// The timer's pass is an event of the host's loop; the multiple-document mode's direct calls
+// of Idle hear its errors themselves.
+void CIop::IdleEntry(LTimerTask* task) {
+  CatchEventError([&] { Idle(task); });
+}
 
 void CIop::Idle(LTimerTask*) {
   if (IsLFAlertVisible() || CLFWindow::IsClickContent()) return;
@@ -302,6 +316,8 @@ void CIop::Idle(LTimerTask*) {
       main->Select();
       if (!main->IsVisible()) main->Show();
       if (!main->IsEnabled()) main->Enable();
+      // In front again after the progress window: drawn active, with its controls as they are.
+      main->Activate();
       if (tpm::IsPermitted(kAskHostResFileFirst, nullptr)) {
         for (WindowRef w = GetNextWindow(main->GetMacWindow()); w; w = GetNextWindow(w)) {
           if (ClassOf(w) != kDocumentWindowClass) continue;

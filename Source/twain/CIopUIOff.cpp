@@ -122,6 +122,9 @@ short CIop::ApplyUIOffCapabilities() {
       usm = 0;
     else if (Cap(kCapMultiScan) != 0)
       usm = descreen == 0 ? 1 : 0;
+    // Its kernels take square pixels only: at unequal resolutions the host gets its scan
+    // without the sharpening it did not ask for.
+    if (Cap(ICAP_XRESOLUTION) != Cap(ICAP_YRESOLUTION)) usm = 0;
     CCapMgr::SetCapValue(kCapUnsharpMask, usm, -1);
   }
   const unsigned long dust = Cap(kCapRemoveDust);

@@ -17,6 +17,7 @@
 #include "CImageBuffer.h"
 #include "CRotateBand.h"
 #include "CScanner.h"
+#include "CTwException.h"
 #include "CThread.h"
 #include "EColorMode.h"
 #include "FSSpecItem.h"
@@ -67,17 +68,30 @@ UInt32 AlignedBitTile(UInt32 n, UInt32 remaining, UInt32 counter, unsigned long 
 
 }  // namespace
 
+TW_UINT16 CIop::Failed(TW_UINT16 condition) {
+  mFailCondition = condition;
+  return TWRC_FAILURE;
+}
+
+TW_UINT16 CIop::TakeFailCondition() {
+  const TW_UINT16 condition = mFailCondition ? mFailCondition : TW_UINT16(TWCC_OPERATIONERROR);
+  mFailCondition = 0;
+  return condition;
+}
+
 TW_UINT16 CIop::GetImageInfo(TW_IMAGEINFO* info) {
-  if (!info) return TWRC_FAILURE;
+  if (!info) return Failed(TWCC_BADVALUE);
   TW_UINT16 result = TWRC_SUCCESS;
   if (mImageInfoPending) {
     mImageInfoPending = 0;
     if (!ExecuteAttachments(kMessageImageInfo, info)) {
       result = CheckScanErr();
+      if (result == TWRC_FAILURE) Failed(ConditionOfError(mScanner->GetScanError()));
     } else if (Cap(kCapUIOff)) {
       const bool grey16Bridge = Cap(ICAP_LIGHTPATH) == TWLP_REFLECTIVE && Cap(kCapColorMode) == kColorModeGray16 &&
                                 !tpm::IsPermitted(kAskNotTwainBridge, nullptr);
-      if (!grey16Bridge && SetUIOffScanGamma() != noErr) result = TWRC_FAILURE;
+      if (!grey16Bridge)
+        if (short err = SetUIOffScanGamma()) result = Failed(ConditionOfError(err));
     }
   }
   if (result != TWRC_SUCCESS && result != TWRC_CANCEL) return result;
@@ -250,7 +264,8 @@ short CIop::BufferdRotateImageXfer(const TW_IMAGEINFO& info, TW_IMAGEMEMXFER* xf
 }
 
 TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer) {
-  if (!xfer || !mScanner) return TWRC_FAILURE;
+  if (!xfer) return Failed(TWCC_BADVALUE);
+  if (!mScanner) return Failed(TWCC_OPERATIONERROR);
   // A device error the scan thread stored between two steps must end this image, so the
   // error is cleared only when an image starts.
   if (!mXferActive) mScanner->ClearScanError();
@@ -259,15 +274,15 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer) {
   const unsigned long orientation = Cap(ICAP_ORIENTATION);
 
   if (!mXferActive && infoResult == TWRC_SUCCESS) {
-    if (!xfer->Memory.TheMem) return TWRC_FAILURE;
+    if (!xfer->Memory.TheMem) return Failed(TWCC_BADVALUE);
     if (tpm::GetState() == kTwainStateTransferReady && !tpm::IsPermitted(kAskAdobeWindows, nullptr))
       AppliedIdleHalt();
     TW_SETUPMEMXFER setup = {};
     SetupMemXfer(&setup);
-    if (xfer->Memory.Length < setup.MinBufSize) return TWRC_FAILURE;
+    if (xfer->Memory.Length < setup.MinBufSize) return Failed(TWCC_BADVALUE);
     if (short err = SetScanParameter(0, 0, nullptr)) {
       ShowMessage(err, nullptr, false);
-      return TWRC_FAILURE;
+      return Failed(ConditionOfError(err));
     }
     CThread::SetMainThreadID();
     Boolean showNow = false;
@@ -311,7 +326,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer) {
   xfer->BytesPerRow = xfer->Columns = xfer->Rows = 0;
   xfer->XOffset = xfer->YOffset = 0;
   xfer->BytesWritten = 0;
-  if (!dest) return EndMemXferImage(true, true);
+  if (!dest) return EndMemXferImage(true, true, TWCC_BADVALUE);
 
   CThread::Yield(nullptr);
 
@@ -367,7 +382,7 @@ TW_UINT16 CIop::ImageMemXfer(TW_IMAGEMEMXFER* xfer) {
   return TWRC_SUCCESS;
 }
 
-TW_UINT16 CIop::EndMemXferImage(bool cancel, bool failed) {
+TW_UINT16 CIop::EndMemXferImage(bool cancel, bool failed, TW_UINT16 condition) {
   const short decided = mScanner->GetScanError();
   mScanner->WaitThreadClosed(false);
   // The thread stores its own result at its end: a 0 does not undo the cancel seen here.
@@ -376,7 +391,7 @@ TW_UINT16 CIop::EndMemXferImage(bool cancel, bool failed) {
   TW_UINT16 result = TWRC_XFERDONE;
   if (failed || cancel) {
     const bool userCancel = !failed && mScanner->GetScanError() == userCanceledErr;
-    result = userCancel ? TWRC_CANCEL : TWRC_FAILURE;
+    result = userCancel ? TWRC_CANCEL : Failed(condition ? condition : ConditionOfError(mScanner->GetScanError()));
     if (!userCancel) SetExitDriverFlag(0);
   }
   mScanner->FinishScan();

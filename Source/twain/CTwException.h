@@ -20,3 +20,7 @@ class CTwException : public std::exception {
 // (TWRC_FAILURE, TWCC_LOWMEMORY) for a null pointer or handle.
 void ThrowIfTwNil_(const void* p);
 void ThrowIfTwNot_(unsigned char ok, unsigned short result, unsigned short condition);
+
+// The condition a host is told for a failure that a driver error code caused: memory, a file
+// that cannot be written, or else the operation itself (the driver has reported it).
+unsigned short ConditionOfError(long err);

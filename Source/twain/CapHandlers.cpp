@@ -49,6 +49,7 @@ const SCapModelFacts* sFacts = &kModelFacts;
 unsigned long Value(UInt32 id) { return CCapMgr::GetCapValue(id, kAsHeld); }
 bool OnFilm() { return Value(ICAP_LIGHTPATH) == TWLP_TRANSMISSIVE; }
 SInt32 Resolution(UInt32 id) { return SInt32(CCapMgr::GetCapValue(id, kAsInteger)); }
+double HostResolution(UInt32 id) { return UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(UInt32(Value(id)))); }
 
 double Edge(UInt32 id) {
   double edge;
@@ -329,24 +330,33 @@ void AskDevice(UInt32 capId, void* param) {
 void SetCapModelFacts(const SCapModelFacts* facts) { sFacts = facts ? facts : &kModelFacts; }
 
 bool IsScannableSetting() {
-  const SInt32 x = Resolution(ICAP_XRESOLUTION), y = Resolution(ICAP_YRESOLUTION);
+  // The host's values as it set them: a fraction above the range is outside it.
+  const double x = HostResolution(ICAP_XRESOLUTION), y = HostResolution(ICAP_YRESOLUTION);
   for (UInt32 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
-    const SInt32 res = id == ICAP_XRESOLUTION ? x : y;
+    const double res = id == ICAP_XRESOLUTION ? x : y;
     for (UInt32 i = 0; i < sNumOfCapDesc; ++i) {
       if (sCapDesc[i].capID != id || sCapDesc[i].containerType != TWON_RANGE) continue;
       const UInt32* range = static_cast<const UInt32*>(sCapDesc[i].data);  // maximum, minimum, ...
       const float maximum = UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(range[0]));
       const float minimum = UTwHelper::Fix32ToFloat(UTwHelper::WordToFix32(range[1]));
-      if (float(res) < minimum || float(res) > maximum) return false;
+      if (res < minimum || res > maximum) return false;
     }
   }
-  // The glass is the paper of no size, in pixels at the resolutions.
+  // The unsharp mask's kernels take square pixels only: asked for at unequal resolutions, no
+  // scan can give it.
+  if (x != y && Value(kCapUnsharpMask) && CCapMgr::GetAppSettingFlag(kCapUnsharpMask) && ColorMode() != kColorModeBW)
+    return false;
+  // The glass is the paper of no size, in pixels at the resolutions. The frame lies on it, but
+  // for a pixel that a host's rounding of the glass's size in inches may add.
   SInt32 base = sFacts->defaultDPI(kPaperResMode, 0);
   if (base <= 0) base = kPaperDPI;
   const SDim32 glass = PaperOf(TWSS_NONE);
-  const double width = double(glass.width) * x / base, height = double(glass.height) * y / base;
-  const double left = std::max(Edge(kCapFrameLeft), 0.0), right = std::min(Edge(kCapFrameRight), width);
-  const double top = std::max(Edge(kCapFrameTop), 0.0), bottom = std::min(Edge(kCapFrameBottom), height);
+  const SInt32 xi = Resolution(ICAP_XRESOLUTION), yi = Resolution(ICAP_YRESOLUTION);
+  const double width = double(glass.width) * xi / base, height = double(glass.height) * yi / base;
+  constexpr double kRounding = 1;
+  const double left = Edge(kCapFrameLeft), right = Edge(kCapFrameRight);
+  const double top = Edge(kCapFrameTop), bottom = Edge(kCapFrameBottom);
+  if (left < -kRounding || top < -kRounding || right > width + kRounding || bottom > height + kRounding) return false;
   return right - left >= 1 && bottom - top >= 1;
 }
 

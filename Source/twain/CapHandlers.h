@@ -58,6 +58,7 @@ void SetCapModelFacts(const SCapModelFacts* facts);
 void KeepFrameOnGlass(UInt32 resolutionId, SInt32 before);
 
 // Whether the negotiated settings give a scan: both resolutions within the range the driver
-// describes (what the device can scan; a range container stores a host's value as given) and
-// a frame that leaves at least a pixel of the glass. Asked where a scan starts.
+// describes (what the device can scan; a range container stores a host's value as given), the
+// unsharp mask not asked for at unequal resolutions, and a frame of at least a pixel that lies
+// on the glass. Asked where a scan starts.
 bool IsScannableSetting();

@@ -7,6 +7,11 @@ namespace {
 
 double Resolution(unsigned long r) { return r ? double(r) : 3200.0 / 48.0; }
 
+// A FIX32 holds a length to 1/65536, so an edge meant to lie on a pixel (the physical size
+// the source reports, 4.7 in at 150 dpi) arrives up to half a step short of it; the cut to
+// whole pixels takes that half step back first.
+constexpr double kHalfFix32Step = 0.5 / 65536.0;
+
 unsigned long ToPixels(double x) {
   if (!(x > 0)) return 0;
   return x >= 4294967295.0 ? 0xFFFFFFFFul : (unsigned long)x;
@@ -46,11 +51,13 @@ TW_FIX32 UTwHelper::PixelToCm(unsigned long pixels, unsigned long resolution) {
 }
 
 unsigned long UTwHelper::InchToPixel(TW_FIX32 inches, unsigned long resolution) {
-  return ToPixels(std::trunc(double(float(Resolution(resolution)) * Fix32ToFloat(inches))));
+  const float dpi = float(Resolution(resolution));
+  return ToPixels(std::trunc(double(dpi * Fix32ToFloat(inches)) + dpi * kHalfFix32Step));
 }
 
 unsigned long UTwHelper::CmToPixel(TW_FIX32 cm, unsigned long resolution) {
-  return ToPixels(std::trunc(double(float(Resolution(resolution)) * (Fix32ToFloat(cm) / 2.54f))));
+  const float dpi = float(Resolution(resolution));
+  return ToPixels(std::trunc(double(dpi * (Fix32ToFloat(cm) / 2.54f)) + dpi / 2.54 * kHalfFix32Step));
 }
 
 void UTwHelper::TwFrameToRect(const TW_FRAME& frame, TRect<long>& rect) {

@@ -142,13 +142,25 @@ static TW_UINT16 Find(TW_IDENTITY* origin, unsigned long DG, unsigned short DAT,
   }
 }
 
+// A failure always tells the host why: one whose handler stored no condition of its own
+// stores the general failure, in place of an earlier code the host has not read.
+static TW_UINT16 FindWithCondition(TW_IDENTITY* origin, unsigned long DG, unsigned short DAT, unsigned short MSG,
+                                   char* data) {
+  if (DG == DG_CONTROL && DAT == DAT_STATUS) return Find(origin, DG, DAT, MSG, data);
+  const TW_UINT16 unread = sTwStatus;
+  sTwStatus = TWCC_SUCCESS;
+  const TW_UINT16 result = Find(origin, DG, DAT, MSG, data);
+  if (sTwStatus == TWCC_SUCCESS) sTwStatus = result == TWRC_FAILURE ? TWCC_BUMMER : unread;
+  return result;
+}
+
 TW_UINT16 Dispatch(TW_IDENTITY* origin, unsigned long DG, unsigned short DAT, unsigned short MSG, char* data) {
   if (IsPermitted(kAskHostResFileFirst, nullptr) && CurResFile() == sResRefNum && sAppResRefNum != -1)
     UseResFile(sAppResRefNum);
   TW_UINT16 result;
   {
     StCurResFile saver(sResRefNum);
-    result = Find(origin, DG, DAT, MSG, data);
+    result = FindWithCondition(origin, DG, DAT, MSG, data);
   }
   if (IsPermitted(kAskInsertResMapBelowApp, nullptr) && sResRefNum != -1)
     InsertResourceFile(sResRefNum, kRsrcChainBelowApplicationMap);

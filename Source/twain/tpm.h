@@ -101,6 +101,9 @@ TW_UINT16 CapabilityGetCurrent(TW_IDENTITY*, unsigned long, unsigned short, unsi
 TW_UINT16 CapabilityGetDefault(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);
 TW_UINT16 CapabilitySet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);
 TW_UINT16 CapabilityReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);
+// The MSG_QUERYSUPPORT answer, kept out of the table: a new TW_ONEVALUE of TWTY_INT32, 31 for
+// a capability of the registry, 0 for another.
+TW_UINT16 CapabilityQuery(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);
 TW_UINT16 ProcessEvent(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);
 TW_UINT16 IdentityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);
 TW_UINT16 IdentityOpenDs(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*);

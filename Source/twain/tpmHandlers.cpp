@@ -88,6 +88,12 @@ TW_UINT16 AnswerLayout(char* data) {
   return TWRC_SUCCESS;
 }
 
+// A controller's transfer operation that failed tells the host why.
+TW_UINT16 Told(CIop* iop, TW_UINT16 result) {
+  if (result == TWRC_FAILURE) sTwStatus = iop->TakeFailCondition();
+  return result;
+}
+
 // An accepted transfer's failure or cancel moves the state.
 TW_UINT16 EndOfTransfer(TW_UINT16 result) {
   if (result == TWRC_CANCEL) sState = kTwainStateCancelled;
@@ -108,10 +114,13 @@ void ActivateMovableModal() {
 
 }  // namespace
 
-TW_UINT16 IdentityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) { return TWRC_FAILURE; }
+// The loader answers it: the framework never takes this triplet.
+TW_UINT16 IdentityGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
+  return Refuse(TWRC_FAILURE, TWCC_BADPROTOCOL);
+}
 
 TW_UINT16 IdentityOpenDs(TW_IDENTITY* origin, unsigned long, unsigned short, unsigned short, char* data) {
-  if (sState != kTwainStateFrameworkOpen) return TWRC_FAILURE;
+  if (sState != kTwainStateFrameworkOpen) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   if (origin) sAppIdentity = *origin;
   // The source keeps the Id the manager gave it here, also when the session started earlier.
   if (data) std::memcpy(&sIdentity.Id, data, sizeof sIdentity.Id);
@@ -119,10 +128,10 @@ TW_UINT16 IdentityOpenDs(TW_IDENTITY* origin, unsigned long, unsigned short, uns
   CIop* iop = new (std::nothrow) CIop(NotifyHandler);
   if (!iop) {
     ShowMessage(memFullErr, nullptr, false);
-    return TWRC_FAILURE;
+    return Refuse(TWRC_FAILURE, TWCC_LOWMEMORY);
   }
   short error = iop->Initialize();
-  TW_UINT16 result = TWRC_FAILURE;
+  TW_UINT16 result = TWRC_SUCCESS;  // until an exception gives the refusal its own codes
   if (error == noErr) {
     if (data) std::memcpy(data, &sIdentity, sizeof sIdentity);
     try {
@@ -144,9 +153,10 @@ TW_UINT16 IdentityOpenDs(TW_IDENTITY* origin, unsigned long, unsigned short, uns
     sState = kTwainStateSourceOpen;
     return TWRC_SUCCESS;
   }
-  // A session that cannot be set up is taken down again before the refusal.
+  // A session that cannot be set up is taken down again before the refusal; the controller
+  // has shown its own message.
   Close();
-  return result == TWRC_SUCCESS ? TWRC_FAILURE : result;
+  return result == TWRC_SUCCESS ? Refuse(TWRC_FAILURE, TWCC_OPERATIONERROR) : result;
 }
 
 TW_UINT16 IdentityCloseDs(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
@@ -215,7 +225,7 @@ TW_UINT16 EnableUIOnly(TW_IDENTITY*, unsigned long, unsigned short, unsigned sho
   sState = kTwainStateEnabled;
   if (iop->ShowUserInterface() == noErr) return TWRC_SUCCESS;
   sState = before;  // not shown: the source is where it was
-  return TWRC_FAILURE;
+  return Refuse(TWRC_FAILURE, TWCC_OPERATIONERROR);
 }
 
 TW_UINT16 DisableSource(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char*) {
@@ -296,6 +306,25 @@ TW_UINT16 CapabilityReset(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
   return CapabilityCall(data, [](CCapability* c, TW_CAPABILITY* cap) { c->GetDefaultItem(cap); });
 }
 
+// Not in the triplet table: the dispatcher refuses MSG_QUERYSUPPORT before it gets here.
+TW_UINT16 CapabilityQuery(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
+  // Get, get current, get default, set and reset.
+  constexpr TW_INT32 kEveryOperation = 31;
+  CCapMgr* mgr = CCapMgr::GetCapMgr();
+  if (!mgr) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
+  if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
+  auto* cap = reinterpret_cast<TW_CAPABILITY*>(data);
+  Handle h = NewHandleClear(Size(sizeof(TW_ONEVALUE)));
+  if (!h) return Refuse(TWRC_FAILURE, TWCC_LOWMEMORY);
+  const TW_UINT16 type = TWTY_INT32;
+  const TW_INT32 item = mgr->GetCapability(cap->Cap, false) ? kEveryOperation : 0;
+  std::memcpy(*h + offsetof(TW_ONEVALUE, ItemType), &type, sizeof type);
+  std::memcpy(*h + offsetof(TW_ONEVALUE, Item), &item, sizeof item);
+  cap->ConType = TWON_ONEVALUE;
+  cap->hContainer = reinterpret_cast<TW_HANDLE>(h);
+  return TWRC_SUCCESS;
+}
+
 TW_UINT16 ImageLayoutGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {
   if (!InState(kTwainStateSourceOpen, kTwainStateTransferReady)) return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
   return AnswerLayout(data);
@@ -318,7 +347,7 @@ TW_UINT16 ImageLayoutSet(TW_IDENTITY*, unsigned long, unsigned short, unsigned s
   if (!data) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   const auto* layout = reinterpret_cast<const TW_IMAGELAYOUT*>(data);
   Handle h = NewHandleClear(Size(offsetof(TW_ONEVALUE, Item) + sizeof(TW_FRAME)));
-  if (!h) return TWRC_FAILURE;
+  if (!h) return Refuse(TWRC_FAILURE, TWCC_LOWMEMORY);
   TW_UINT16 type = TWTY_FRAME;
   std::memcpy(*h, &type, sizeof type);
   std::memcpy(*h + offsetof(TW_ONEVALUE, Item), &layout->Frame, sizeof(TW_FRAME));
@@ -343,7 +372,7 @@ TW_UINT16 SetupMemGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned shor
   setup->MaxBufSize = kSetupMax;
   setup->Preferred = kSetupMax;
   if (sState == kTwainStateSourceOpen) return TWRC_SUCCESS;
-  if (InState(kTwainStateEnabled, kTwainStateTransferReady)) return iop->SetupMemXfer(setup);
+  if (InState(kTwainStateEnabled, kTwainStateTransferReady)) return Told(iop, iop->SetupMemXfer(setup));
   // After a cancel the sizes are still given, and the call succeeded: nothing is stored.
   if (sState == kTwainStateCancelled) return TWRC_SUCCESS;
   return Refuse(TWRC_FAILURE, TWCC_SEQERROR);
@@ -356,7 +385,7 @@ TW_UINT16 ImageInfoGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned sho
   if (sIsUiLess && !IsScannableSetting()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
-  TW_UINT16 result = iop->GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(data));
+  TW_UINT16 result = Told(iop, iop->GetImageInfo(reinterpret_cast<TW_IMAGEINFO*>(data)));
   // The system's TWAIN bridge cannot take 16-bit grey from a reflective scan without interface.
   if (CCapMgr::GetCapValue(kCapUIOff, -1) && CCapMgr::GetCapValue(ICAP_LIGHTPATH, -1) == TWLP_REFLECTIVE &&
       CCapMgr::GetCapValue(kCapColorMode, -1) == kGrey16 && !IsPermitted(kAskNotTwainBridge, nullptr)) {
@@ -378,7 +407,7 @@ TW_UINT16 ImageMemXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned 
     result = iop->ImageMemXfer(xfer);
   } while (result == TWRC_SUCCESS && xfer->Rows == 0 && IsPermitted(kAskRepeatEmptyMemXfer, nullptr) &&
            InState(kTwainStateTransferReady, kTwainStateTransferring));
-  EndOfTransfer(result);
+  EndOfTransfer(Told(iop, result));
   if (result == TWRC_SUCCESS && !InState(kTwainStateTransferReady, kTwainStateTransferring)) return WrongState();
   return result;
 }
@@ -392,7 +421,8 @@ TW_UINT16 ImageNativeXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsign
   if (!data && ReadyForTransfer()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   iop->DelImagePctTmpFile();
-  TW_UINT16 result = sState == kTwainStateTransferReady ? EndOfTransfer(iop->ImageNativeXfer(data)) : WrongState();
+  TW_UINT16 result =
+      sState == kTwainStateTransferReady ? EndOfTransfer(Told(iop, iop->ImageNativeXfer(data))) : WrongState();
   iop->DelImagePctTmpFile();
   return result;
 }
@@ -404,7 +434,7 @@ TW_UINT16 ImageFileXferGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned
   if (!data && ReadyForTransfer()) return Refuse(TWRC_FAILURE, TWCC_BADVALUE);
   RaiseForUiLess();
   if (sState != kTwainStateTransferReady) return WrongState();
-  return EndOfTransfer(iop->ImageFileXfer(data));
+  return EndOfTransfer(Told(iop, iop->ImageFileXfer(data)));
 }
 
 TW_UINT16 PendingGet(TW_IDENTITY*, unsigned long, unsigned short, unsigned short, char* data) {

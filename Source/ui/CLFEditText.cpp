@@ -37,6 +37,8 @@ bool CLFEditText::Confirm(bool byUser) {
   SConfParam param = {this, false, byUser};
   BroadcastMessage(msg_Confirm, &param);
   mDirty = false;
+  // A refused or corrected entry stands selected, so that what is typed next replaces it.
+  if (param.handled) SelectAll();
   return param.handled;
 }
 

@@ -31,7 +31,8 @@ class CLFEditText : public LEditText {
 
   Boolean IsDirty() const { return mDirty; }
   UInt32 GetOptions() const { return mOptions; }
-  // Tidies a numeric text, broadcasts 'CoDc' and clears dirty; true when a listener handled it.
+  // Tidies a numeric text, broadcasts 'CoDc' and clears dirty; true when a listener handled it,
+  // and the text then stands selected.
   bool Confirm(bool byUser);
 
  protected:

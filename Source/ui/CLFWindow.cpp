@@ -4,6 +4,7 @@
 #include "CocoaBridge.h"
 #include "LControl.h"
 #include "MoveWindowInsertInScreen.h"
+#include "RaisedError.h"
 #include "StCurResAndSetLFResFile.h"
 #include "UDesktop.h"
 #include "tpm.h"
@@ -75,6 +76,7 @@ void CLFWindow::FinishCreate() {
   mDragHandler.Install(target, kEventClassWindow, kEventWindowClickDragRgn, this, &CLFWindow::ClickDragRgn);
   mMouseDownHandler.Install(target, kEventClassMouse, kEventMouseDown, this, &CLFWindow::HandleMouseDown);
   mMouseUpHandler.Install(target, kEventClassMouse, kEventMouseUp, this, &CLFWindow::HandleMouseUp);
+  mUpdateHandler.Install(target, kEventClassWindow, kEventWindowUpdate, this, &CLFWindow::HandleUpdate);
   SetControlHandleres(this);
 }
 
@@ -133,27 +135,40 @@ void CLFWindow::Draw(RgnHandle region) {
 
 void CLFWindow::AdjustContentMouse(Point portMouse, const EventRecord& event, RgnHandle mouseRgn) {
   StCurResAndSetLFResFile resources;
-  if (IsWindowActive(GetMacWindow()) && IsEnabled()) LWindow::AdjustContentMouse(portMouse, event, mouseRgn);
+  if (!IsWindowActive(GetMacWindow()) || !IsEnabled()) return;
+  CatchEventError([&] { LWindow::AdjustContentMouse(portMouse, event, mouseRgn); });
 }
 
 void CLFWindow::ClickInContent(const EventRecord& event) {
   StCurResAndSetLFResFile resources;
   StClickFlag clicking(sClickInContent);
   if (!LCommander::GetTopCommander()) return;
-  if (TopCommanderLetsGo(event)) LWindow::ClickInContent(event);
+  CatchEventError([&] {
+    if (TopCommanderLetsGo(event)) LWindow::ClickInContent(event);
+  });
 }
 
 OSStatus CLFWindow::OfferMouseEvent(EventRef event) {
   StCurResAndSetLFResFile resources;
   EventRecord record;
   ConvertEventRefToEventRecord(event, &record);
-  if (LCommander::GetTopCommander() && !TopCommanderLetsGo(record)) return noErr;
-  return eventNotHandledErr;
+  bool goesOn = true;
+  // An event whose offer failed goes no further.
+  if (!CatchEventError([&] { goesOn = !LCommander::GetTopCommander() || TopCommanderLetsGo(record); })) return noErr;
+  return goesOn ? OSStatus(eventNotHandledErr) : OSStatus(noErr);
 }
 
 OSStatus CLFWindow::HandleMouseDown(EventHandlerCallRef, EventRef event) { return OfferMouseEvent(event); }
 
 OSStatus CLFWindow::HandleMouseUp(EventHandlerCallRef, EventRef event) { return OfferMouseEvent(event); }
+
+// The class library draws the window on the update event; a drawing that fails there is shown
+// here, while the driver's own redraws hear their errors themselves.
+OSStatus CLFWindow::HandleUpdate(EventHandlerCallRef call, EventRef event) {
+  OSStatus result = noErr;
+  CatchEventError([&] { result = CallNextEventHandler(call, event); });
+  return result;
+}
 
 OSStatus CLFWindow::ClickCloseRgn(EventHandlerCallRef, EventRef event) {
   StCurResAndSetLFResFile resources;
@@ -162,18 +177,21 @@ OSStatus CLFWindow::ClickCloseRgn(EventHandlerCallRef, EventRef event) {
   record.what = mouseDown;
   GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof record.where, nullptr, &record.where);
   const bool quirk = tpm::IsPermitted(kAskHostResFileFirst, nullptr);
+  auto close = [&] { ClickInGoAway(record); };  // may delete the window
   if (quirk) {
     StClickFlag clicking(sClickInContent);
-    ClickInGoAway(record);  // may delete the window
+    CatchEventError(close);
   } else {
-    ClickInGoAway(record);
+    CatchEventError(close);
   }
   return noErr;
 }
 
 OSStatus CLFWindow::ClickZoomRgn(EventHandlerCallRef call, EventRef event) {
   if (IsFrontModalWindow()) return noErr;
-  return CallNextEventHandler(call, event);
+  OSStatus result = noErr;
+  CatchEventError([&] { result = CallNextEventHandler(call, event); });
+  return result;
 }
 
 OSStatus CLFWindow::ClickDragRgn(EventHandlerCallRef, EventRef) {

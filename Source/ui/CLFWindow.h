@@ -80,6 +80,7 @@ class CLFWindow : public LWindow {
   OSStatus ClickDragRgn(EventHandlerCallRef call, EventRef event);
   OSStatus HandleMouseDown(EventHandlerCallRef call, EventRef event);
   OSStatus HandleMouseUp(EventHandlerCallRef call, EventRef event);
+  OSStatus HandleUpdate(EventHandlerCallRef call, EventRef event);
   OSStatus OfferMouseEvent(EventRef event);
 
   TEventHandler<CLFWindow> mCloseHandler;
@@ -87,6 +88,7 @@ class CLFWindow : public LWindow {
   TEventHandler<CLFWindow> mDragHandler;
   TEventHandler<CLFWindow> mMouseDownHandler;
   TEventHandler<CLFWindow> mMouseUpHandler;
+  TEventHandler<CLFWindow> mUpdateHandler;
   std::vector<CLFControlHandler*> mControlHandlers;
 
   static bool sClickInContent;

@@ -41,7 +41,6 @@ constexpr OSType kIconCreator = FOUR_CHAR("Orvi");
 constexpr ResIDT kListenerLinks = 128;
 constexpr PaneIDT kSimpleTabs = 1000, kSimplePanels = 1001, kAdvancedTabs = 2000, kAdvancedPanels = 2001;
 constexpr SInt16 kTabTitles = 17002;
-constexpr UInt32 kCapAutoTone = 0x8010;
 
 // The tool and page buttons' icons.
 const struct {

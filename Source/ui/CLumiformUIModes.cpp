@@ -34,7 +34,7 @@ namespace {
 constexpr SInt16 kWindowStrings = 17001, kTabTitles = 17002;
 constexpr SInt16 kAdvancedTitle = 11, kSimpleTitle = 12, kZoomTitle = 9, kUnzoomTitle = 10;
 constexpr SInt16 kToneTitle = 1, kThresholdTitle = 2;
-constexpr PaneIDT kAdvancedTabs = 2000, kAdvancedPanels = 2001;
+constexpr PaneIDT kAdvancedPanels = 2001;
 constexpr UInt32 kCapAutoTone = 0x8010, kCapBookResolution = 0x8030;
 constexpr short kAskClear = -20032;
 

@@ -31,6 +31,7 @@
 #include "StStopListener.h"
 #include "StTargetImage.h"
 #include "TextUtils.h"
+#include "UDesktop.h"
 #include "UException.h"
 #include "UTwHelper.h"
 
@@ -411,6 +412,9 @@ void CLumiformUI::FinishPreview(short error) {
   }
   SetDisableUI(false);
   UpdateControls();
+  // The progress window took the activation: the front window, this one, has it back now that
+  // its controls are enabled again (help tags and the rulers' pointer line follow it).
+  UDesktop::Activate();
   if (IsActive()) FlushEvents(mDownMask, 0);
 }
 

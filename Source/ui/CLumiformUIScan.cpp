@@ -120,8 +120,9 @@ void CLumiformUI::OnScan() {
   if (mPageMain) mPageMain->GetImageValue(inWidth, inHeight, 0);
   double width = 0, height = 0;
   CalcPrintSize(inWidth, inHeight, kUnitPixels, width, height, 0);
-  CImageValue::OmitValue(width, 0);
-  CImageValue::OmitValue(height, 0);
+  // The size fields show the output rounded to whole pixels; the scan is the size they show.
+  CImageValue::RoundValue(width, 0);
+  CImageValue::RoundValue(height, 0);
   if (!IsExecuteScan((unsigned long)std::max(width, 0.0), (unsigned long)std::max(height, 0.0), nullptr)) return;
   if (sixteen && DialogAlert(kAsk16Bit, kLayout16Bit, nullptr) != kAlertYes) return;
 

@@ -243,14 +243,18 @@ void CRuler::SpendTime(const EventRecord& event) {
 }
 
 void CRuler::SetMousePosition(const Point& portPoint) {
+  const SInt16 before = mMark;
   if (IsActive() && mTarget && mTarget->PointIsInFrame(portPoint.h, portPoint.v)) {
     SPoint32 local;
     mTarget->PortToImagePoint(portPoint, local);
     const SInt16 position = SInt16(mType == kRulerVertical ? local.v : local.h);
     if (position != mMark) DrawMousePosition(position);
-    return;
+  } else {
+    DrawMousePosition(-1);
   }
-  DrawMousePosition(-1);
+  // A line drawn outside an update does not stay in the window's picture: the window's next
+  // update draws it again from the mark.
+  if (mMark != before) Refresh();
 }
 
 void CRuler::DrawMousePosition(short position) {

@@ -5,6 +5,7 @@
 
 #include "Events.h"
 #include "LControl.h"
+#include "RaisedError.h"
 #include "UUI.h"
 
 namespace {
@@ -43,4 +44,9 @@ void CpreProgDiolog::SetProgress(SInt32 value, UInt32 max, Boolean percent) {
   text->Refresh();
   UUI::UpdatePort(text);
   if (shown > 99) Delay(kFullBarTicks, nullptr);
+}
+
+// The dialog is no window of the driver's base: a click's errors are caught here.
+void CpreProgDiolog::ClickInContent(const EventRecord& event) {
+  CatchEventError([&] { LDialogBox::ClickInContent(event); });
 }

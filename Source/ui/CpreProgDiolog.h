@@ -21,4 +21,5 @@ class CpreProgDiolog : public LDialogBox {
   // bar's new maximum (when not 0). A new text is drawn at once; at a full bar the dialog then
   // holds still for half a second so the user sees it.
   void SetProgress(SInt32 value, UInt32 max, Boolean percent);
+  void ClickInContent(const EventRecord& event) override;
 };

@@ -41,6 +41,9 @@ class UUI {
   // The frontmost visible window of the alert, modal, floating or document classes (below 7),
   // skipping the others; null when there is none.
   static WindowRef FrontWindow();
+  // The new value a control's value message carries (0 without one). Only for those messages:
+  // others carry records, tables or single bytes.
+  static SInt32 MessageValue(const void* ioParam) { return ioParam ? *static_cast<const SInt32*>(ioParam) : 0; }
 
  private:
   static LPane* Find(LView* view, PaneIDT id);

@@ -110,7 +110,7 @@ void MakeCircle(rectblock*, double cx, double cy, double r, int score) {
   const int ix = int(cx), iy = int(cy);
   c->reducedWidth = int16_t((h1_table[ix] + h2_table[ix]) / 2);
   c->reducedHeight = int16_t((v1_table[iy] + v2_table[iy]) / 2);
-  c->sortMark2 = int16_t(int(r) * rimg_mpy + rimg_mpy / 2);
+  c->sortMark2 = circle_full_radius(r, rimg_mpy);
   c->sortMark1 = int16_t(score);
   c->flags |= kCompCircle;
   if (last_circle) last_circle->next = c;
@@ -573,3 +573,6 @@ int pick_circular_pattern(rectblock* root, uint8_t** image, int width, int heigh
   recursive_blk_cur(root);
   return 1;
 }
+
+// The measured radius, not its whole part, is scaled.
+int16_t circle_full_radius(double radius, int factor) { return int16_t(radius * factor + factor / 2); }

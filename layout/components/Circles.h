@@ -60,3 +60,5 @@ int simple_clustering(const double (*points)[2], int count, double (*centres)[2]
 double pt_dist(const double (*points)[2], int count, const int* labels, int label, const double* centre);
 int px_icircle(const double* circle, int y, double radius);
 int search_smallvec(int direction, const int16_t* bounds, int x, int y, int limit, circle_vector* vector);
+// A reduced radius at full resolution: radius x factor + factor / 2, truncated.
+int16_t circle_full_radius(double radius, int factor);

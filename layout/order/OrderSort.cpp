@@ -72,6 +72,8 @@ int ocrRightCenterX(const Ro* a, const Ro* b) { return Cmp(b->x0 + b->x1, a->x0 
 int ocrWidth(const Ro* a, const Ro* b) { return Cmp(b->width, a->width); }
 int ocrHeight(const Ro* a, const Ro* b) { return Cmp(b->height, a->height); }
 int ocrBigCheck(const Ro* a, const Ro* b) { return Cmp(b->mark, a->mark); }
+int ocrBigMenseki(const Ro* a, const Ro* b) { return Cmp(a->width * a->height, b->width * b->height); }
+int ocrLocalOrder(const Ro* a, const Ro* b) { return Cmp(a->localOrder, b->localOrder); }
 
 int ocrBandTolerance(int exact) {
   if (exact == 1) return 0;

@@ -2,7 +2,8 @@
 //
 //   ocrQuickSort            sorts a table of node copies by a key, then re-sorts bands of
 //                           nearly equal value by a second key, and links it in its new order
-//   ocrTopY ... ocrBigCheck the keys
+//   ocrTopY ... ocrLocalOrder the keys (ocrBigMenseki and ocrLocalOrder: no sort of the
+//                           analysis uses them)
 //   ocrSetLOrder            positions among siblings, through the copies' sources
 //   ocrSetSaiOrder, ocrModifyCaptionOrder, getCaption, ocrSetOrderNoise   the numbering
 //
@@ -24,6 +25,9 @@ int ocrRightCenterX(const Ro* a, const Ro* b);
 int ocrWidth(const Ro* a, const Ro* b);
 int ocrHeight(const Ro* a, const Ro* b);
 int ocrBigCheck(const Ro* a, const Ro* b);
+// Ascending area; ascending local order.
+int ocrBigMenseki(const Ro* a, const Ro* b);
+int ocrLocalOrder(const Ro* a, const Ro* b);
 
 int ocrBandTolerance(int exact);
 void ocrQuickSort(Ro* table, int n, OcrKey key, int mode, unsigned dirFlag, int exact);

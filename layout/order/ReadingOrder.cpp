@@ -19,6 +19,84 @@ bool IsPictureCode(unsigned code) { return code >= kCodeHalftone && code <= kCod
 
 int Area(int w, int h) { return w * h; }
 
+// The code of a section of a text list, before the small-text rule.
+uint16_t TextRecordCode(const sectionblock* s) {
+  return (s->kind & 0x80)                 ? kCodeTitle
+         : (s->attr & kAttrCaption)       ? kCodeCaption
+         : (s->attr & kAttrCaptionBefore) ? kCodeTextAttr16
+                                          : kCodeText;
+}
+
+// The code of a section of a non-text list, inside a picture or halftone record or not; 0
+// for a region or a kind that makes no record.
+uint16_t NonTextRecordCode(const sectionblock* s, bool inPicture) {
+  uint16_t k = s->kind;
+  if (k & kKindTable) return kCodeTable;
+  if (k & kKindFrameTable) return kCodeFrameTable;
+  if (k & kKindHalftone) return inPicture ? kCodeInnerHalftone : kCodeHalftone;
+  if (k & kKindPicture) {
+    if (s->attr & kAttrTempPicture) return kCodeTempPicture;
+    return (k & kKindSeparatePicture) ? kCodeGroupingNode : inPicture ? kCodeInnerPicture : kCodePicture;
+  }
+  if (k & (kKindHLine | kKindVLine)) return (k & kKindVLine) ? kCodeVRule : kCodeHRule;
+  return 0;
+}
+
+// The class of a record by its code: the order tables take rules and objects.
+int RecordClass(uint16_t code) {
+  switch (code) {
+    case kCodeText:
+    case kCodeSmallText:
+    case kCodeTitle:
+    case kCodeCaption: return kRecordText;
+    case kCodeVRule:
+    case kCodeHRule: return kRecordRule;
+    case kCodeFrameTable:
+    case kCodeTempPicture:
+    case kCodeTable:
+    case kCodeHalftone:
+    case kCodePicture:
+    case kCodeInnerPicture:
+    case kCodeInnerHalftone: return kRecordObject;
+    default: return kRecordOther;
+  }
+}
+
+// The fields a record takes from its section; links and walk number are left to the caller.
+void FillRecord(Sai* r, sectionblock* s, uint16_t code) {
+  std::memset(r, 0, sizeof *r);
+  r->section = s;
+  r->lines = uint16_t(s->lines);
+  r->picFlag = s->picFlag;
+  r->code = code;
+  copy_box(s, r);
+  r->order = uint16_t(s->order);
+  r->dir = s->dir;
+}
+
+// A record the caller holds, in a buffer of its own: the record must fit (64 bytes where
+// the record is no larger).
+bool RecordFits(const void* buffer, long size) {
+  return buffer && size >= 64 && size_t(size) >= sizeof(Sai);
+}
+
+// The direction and character size of one record, as the direction pass gives them.
+void KumiOne(const ScanImage* image, Sai* s, int documentType) {
+  if (!ocrIsSentenceSai(s)) {
+    s->dir = kDirOpen;
+    s->cwidth = kNoCharacterSize;
+    return;
+  }
+  DirRect r{s->x0, s->y0, s->width, s->height};
+  int dir = kDirOpen, size = 0;
+  bool measured = bs_ocrImgdirLocal(image, &r, &dir, &size) == 0;
+  s->cwidth = measured ? uint16_t(size) : kNoCharacterSize;
+  if (s->dir != kDirOpen) return;
+  if (documentType == 0) s->dir = kDirHorizontal;
+  else if (documentType == 1) s->dir = kDirVertical;
+  else s->dir = int16_t(measured ? dir : kDirOpen);
+}
+
 // The walk that turns the layout tree into input records.
 class Converter {
  public:
@@ -61,20 +139,16 @@ class Converter {
  private:
   int NonText(sectionblock* s, sectionblock* enclosing) {
     uint16_t k = s->kind;
-    bool inPicture = mParent && IsPictureCode(mParent->code);
-    if (k & kKindTable) return Under(s, kCodeTable, true, false);
-    if (k & kKindFrameTable) return Under(s, kCodeFrameTable, true, true);
-    if (k & kKindHalftone) return Under(s, inPicture ? kCodeInnerHalftone : kCodeHalftone, true, true);
+    uint16_t code = NonTextRecordCode(s, mParent && IsPictureCode(mParent->code));
+    if (k & kKindTable) return Under(s, code, true, false);
+    if (k & (kKindFrameTable | kKindHalftone)) return Under(s, code, true, true);
     if (k & kKindPicture) {
-      if (s->attr & kAttrTempPicture) {
-        if (mArray && mParent && mParent->code == kCodeTempPicture && mUsed > 0 && SameRect(&mArray[mUsed - 1], s))
-          return Lists(s, enclosing);  // the same picture again: its contents hang under the first
-        return Under(s, kCodeTempPicture, true, true);
-      }
-      uint16_t code = (k & kKindSeparatePicture) ? kCodeGroupingNode : inPicture ? kCodeInnerPicture : kCodePicture;
+      if (code == kCodeTempPicture && mArray && mParent && mParent->code == kCodeTempPicture && mUsed > 0 &&
+          SameRect(&mArray[mUsed - 1], s))
+        return Lists(s, enclosing);  // the same picture again: its contents hang under the first
       return Under(s, code, true, true);
     }
-    if (k & (kKindHLine | kKindVLine)) return Add(s, (k & kKindVLine) ? kCodeVRule : kCodeHRule, false) ? 1 : -1;
+    if (k & (kKindHLine | kKindVLine)) return Add(s, code, false) ? 1 : -1;
     if (k & kKindRegion) return Lists(s, s);
     return 0;  // another kind: skipped with its subtree
   }
@@ -100,10 +174,7 @@ class Converter {
   }
 
   uint16_t TextCode(const sectionblock* s, const sectionblock* enclosing) const {
-    uint16_t code = (s->kind & 0x80) ? kCodeTitle
-                    : (s->attr & kAttrCaption)      ? kCodeCaption
-                    : (s->attr & kAttrCaptionBefore) ? kCodeTextAttr16
-                                                     : kCodeText;
+    uint16_t code = TextRecordCode(s);
     if (s->flags == 1 || !mParent || !IsPictureCode(mParent->code) || !(s->attr & 3)) return code;
     int area = Area(s->width, s->height), parentArea = Area(mParent->width, mParent->height);
     bool parentSmall = (mParent->width < mPageWidth30 && mParent->height < mPageHeight30) || parentArea < mPageArea30;
@@ -134,16 +205,9 @@ class Converter {
       return nullptr;
     }
     Sai* r = &mArray[mUsed];
-    std::memset(r, 0, sizeof *r);
-    r->section = s;
+    FillRecord(r, s, code);
     r->parent = mParent;
-    r->lines = uint16_t(s->lines);
-    r->picFlag = s->picFlag;
-    r->code = code;
     r->seq = uint16_t(mUsed);
-    copy_box(s, r);
-    r->order = uint16_t(s->order);
-    r->dir = s->dir;
     mArray[mUsed - 1].next = r;
     Sai** head = text ? &mParent->textHead : &mParent->nonTextHead;
     Sai* tail = *head;
@@ -256,14 +320,8 @@ int ocrCountBLK(sectionblock* root) {
 
 int ocrConvertBLK(sectionblock* root, Sai* array, int* count, const TargetRect* rect) {
   Sai* page = &array[0];
-  std::memset(page, 0, sizeof *page);
-  page->section = root;
-  page->code = kCodePage;
+  FillRecord(page, root, kCodePage);
   set_rect(page, rect->x0, rect->y0, rect->x0 + rect->width - 1, rect->y0 + rect->height - 1);
-  page->order = uint16_t(root->order);
-  page->dir = root->dir;
-  page->lines = uint16_t(root->lines);
-  page->picFlag = root->picFlag;
   Converter walk(array, *count, rect);
   walk.StartPage(page);
   int texts = walk.searchT(root->textHead, nullptr);
@@ -277,23 +335,28 @@ int ocrConvertBLK(sectionblock* root, Sai* array, int* count, const TargetRect* 
 
 int32_t ocrKumiA(const ScanImage* image, Sai* array, int n, int documentType) {
   if (n < 1) return kErrOrderDirection;
-  for (int k = 0; k < n; ++k) {
-    Sai* s = &array[k];
-    if (!ocrIsSentenceSai(s)) {
-      s->dir = kDirOpen;
-      s->cwidth = kNoCharacterSize;
-      continue;
-    }
-    DirRect r{s->x0, s->y0, s->width, s->height};
-    int dir = kDirOpen, size = 0;
-    bool measured = bs_ocrImgdirLocal(image, &r, &dir, &size) == 0;
-    s->cwidth = measured ? uint16_t(size) : kNoCharacterSize;
-    if (s->dir != kDirOpen) continue;
-    if (documentType == 0) s->dir = kDirHorizontal;
-    else if (documentType == 1) s->dir = kDirVertical;
-    else s->dir = int16_t(measured ? dir : kDirOpen);
-  }
+  for (int k = 0; k < n; ++k) KumiOne(image, &array[k], documentType);
   return 0;
+}
+
+int32_t ocrInitRecX(sectionblock* section, void* buffer, long size) {
+  if (!section || !RecordFits(buffer, size)) return kErrRecordBuffer;
+  bool text = section->kind == kKindText || (section->kind & 0x80);
+  FillRecord(static_cast<Sai*>(buffer), section, text ? TextRecordCode(section) : NonTextRecordCode(section, false));
+  return 0;
+}
+
+int32_t ocrKumiRecX(const ScanImage* image, void* buffer, long size, int documentType) {
+  if (!image || !RecordFits(buffer, size)) return kErrRecordDirection;
+  KumiOne(image, static_cast<Sai*>(buffer), documentType);
+  return 0;
+}
+
+int o_countR(const Sai* array, int n, int counts[kRecordClasses]) {
+  for (int c = 0; c < kRecordClasses; ++c) counts[c] = 0;
+  if (!array || n < 1) return 0;
+  for (int k = 0; k < n; ++k) ++counts[RecordClass(array[k].code)];
+  return n;
 }
 
 int32_t ocrKumiB(const ScanImage* image, Sai* array, int n) {
@@ -353,19 +416,12 @@ int32_t ocrJunjo(const ScanImage* image, const TargetRect* rect, Sai* array, int
 
 void getSolidNonText(Sai* record, Ro* lines, int* lineCount, Ro* objects, int* objectCount) {
   for (Sai* c = record->nonTextHead; c; c = c->sibling) {
-    switch (c->code) {
-      case kCodeFrameTable:
-      case kCodeTempPicture:
-      case kCodeTable:
-      case kCodeHalftone:
-      case kCodePicture:
-      case kCodeInnerPicture:
-      case kCodeInnerHalftone:
+    switch (RecordClass(c->code)) {
+      case kRecordObject:
         ocrSai2RoCopy(c, &objects[(*objectCount)++]);
         getSolidNonText(c, lines, lineCount, objects, objectCount);
         break;
-      case kCodeVRule:
-      case kCodeHRule: {
+      case kRecordRule: {
         Ro* line = &lines[(*lineCount)++];
         ocrSai2RoCopy(c, line);
         line->dir = c->code == kCodeVRule ? 1 : 0;

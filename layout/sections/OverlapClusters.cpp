@@ -366,7 +366,9 @@ void final_piccombine(sectionblock* p) {
   std::vector<sectionblock*> a;
   for (sectionblock* n = p->nonTextHead; n; n = n->next) {
     if (n->kind == kKindPicture && (n->textQuality & kPictureWithoutText)) n->kind = kKindLoneMark;
-    if (n->kind == kKindPicture || n->kind == kKindNoise || (n->kind & kKindHalftone)) a.push_back(n);
+    if ((n->kind == kKindPicture || n->kind == kKindNoise || (n->kind & kKindHalftone)) &&
+        !left_to_groups(n, kSpecGroups | kSpecGroupsByCaller))
+      a.push_back(n);
   }
   auto temp = [](const sectionblock* s) { return s->kind == kKindPicture && (s->attr & kAttrTempPicture); };
   for (size_t i = 0; i < a.size(); ++i) {

@@ -267,7 +267,8 @@ void get_close_ntext(sectionblock* parent, const sectionblock* p, int16_t* count
   Reach(p, r);
   for (sectionblock* n = parent->nonTextHead; n; n = n->next) {
     if (n == p || (n->attr & kAttrGroup) || (n->textQuality & 0x10) || (n->kind & (kKindTable | kKindFrameTable)) ||
-        if_bs_rect_within(rect_of(p), rect_of(n)) || !if_bs_rect_overlap(rect_of(n), r))
+        if_bs_rect_within(rect_of(p), rect_of(n)) || !if_bs_rect_overlap(rect_of(n), r) ||
+        left_to_groups(n, kSpecGroups | kSpecGroupsByCaller))
       continue;
     Mark(n, PlaceOf(n, p));
     a[(*count)++] = n;
@@ -305,7 +306,8 @@ void square_picture_test(sectionblock* parent) {
       }
   std::vector<sectionblock*> pictures;
   for (sectionblock* n = parent->nonTextHead; n; n = n->next)
-    if (n->kind == kKindPicture || n->kind == kKindHalftone) pictures.push_back(n);
+    if ((n->kind == kKindPicture || n->kind == kKindHalftone) && !left_to_groups(n, kSpecGroupsByCaller))
+      pictures.push_back(n);
   const int room = list_count(parent->textHead) + list_count(parent->nonTextHead) + 1;
   auto** a = static_cast<sectionblock**>(bm_tmpmem_man(size_t(room) * sizeof(sectionblock*)));
   for (sectionblock* p : pictures) {

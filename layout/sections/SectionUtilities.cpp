@@ -4,6 +4,7 @@
 
 #include "BlockSelection.h"
 #include "FirstLevel.h"
+#include "GroupTree.h"
 #include "Geometry.h"
 #include "LittleGroups.h"
 #include "NonTextSections.h"
@@ -564,4 +565,11 @@ int noise_dominate(const sectionblock* s, int16_t* count, const sectionblock* p,
       s->width < 2 * s->height)
     return 1;
   return s->height <= C_SIZE15 / 3 || s->width <= C_SIZE15 / 3;
+}
+
+int left_to_groups(const sectionblock* s, uint32_t variants) {
+  const rectblock* c = s->compHead;
+  if (!c) return 0;
+  const uint32_t on = variants & spm_flag;
+  return ((on & kSpecGroups) && (c->flags & kCompGroupPicture)) || ((on & kSpecGroupsByCaller) && (c->flags & kCompAlongBorder));
 }

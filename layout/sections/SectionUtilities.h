@@ -10,6 +10,7 @@
 //   break_block_from_sec, bundle_block_in_sec                   a section's components apart, together
 //   all_sec_higher, left_upper_corner, right_upper_corner      where a section or rectangle sits
 //   solidline_between, sandwiched_by_tsec, noise_dominate      splits at lines, sandwich, noise
+//   left_to_groups                                              a picture the caller's groups keep
 //
 // Wherever pieces are counted, a merged component (flag 0x10 without 0x40, made by line
 // building) counts through its text children.
@@ -55,6 +56,10 @@ int right_upper_corner(const int16_t* rect, const sectionblock* s);
 int solidline_between(int lineKind, sectionblock* s, sectionblock* parent);
 int sandwiched_by_tsec(const sectionblock* s, const sectionblock* parent);
 int noise_dominate(const sectionblock* s, int16_t* count, const sectionblock* picture, int mode);
+// Whether the caller-group options among `variants` that `spm_flag` holds leave the section
+// alone: 0x100000 one whose first component a caller's picture group made (0x2000), 0x200000
+// one whose first component has the top flag bit (0x8000).
+int left_to_groups(const sectionblock* s, uint32_t variants);
 
 // True for a component line building merged, which stands for its text children.
 inline bool is_merged_piece(const rectblock* c) { return (c->flags & 0x10) && !(c->flags & 0x40) && c->textHead; }

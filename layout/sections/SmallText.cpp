@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32_t kSpecNoTitleChaining = 0x1000000;
+constexpr uint32_t kSpecTinyText = 0x20000;
 constexpr uint16_t kKindLoneMark = 16387;
 constexpr uint16_t kCompCellTable = 0x80;
 
@@ -87,6 +88,17 @@ void ToNonText(sectionblock* s, sectionblock* p) {
   s->textQuality = 0;
   add_section(nontext_list(p), s);
   compare_erect(rect_of(s), rect_of(p));
+}
+
+// With the fine-text option a speck goes to a picture only when it is not a mere dot beside
+// it: no temporary picture unless under it, more than a point both ways or within a point
+// of it, and more than half a point one way.
+bool FineTextMayJoin(const sectionblock* s, const sectionblock* x) {
+  if ((x->attr & kAttrTempPicture) && !Overlap(rect_of(x), rect_of(s))) return false;
+  const int point = std::max(HSPOINTI, VSPOINTI);
+  const bool larger = s->height > VSPOINTI && s->width > HSPOINTI;
+  if (!larger && dist_pic_sec(x, s, point) > point) return false;
+  return s->height > VSPOINTI / 2 || s->width > HSPOINTI / 2;
 }
 
 bool InList(const sectionblock* head, const sectionblock* s) {
@@ -189,7 +201,8 @@ void small_text(sectionblock* s, sectionblock* p, int listKind) {
   // 1 and 2: a speck next to a picture belongs to it.
   if (tiny || poor) {
     for (sectionblock* x = p->nonTextHead; x; x = x->next) {
-      if (!IsPictureLike(x) || !Overlap(rect_of(x), around)) continue;
+      if (!IsPictureLike(x) || !Overlap(rect_of(x), around) || left_to_groups(x, kSpecGroups)) continue;
+      if ((spm_flag & kSpecTinyText) && !FineTextMayJoin(s, x)) continue;
       if (tiny) {
         if (BigTextOverlaps(p, x) && dist_pic_sec(x, s, C_SIZE4) > C_SIZE4) continue;
         JoinPicture(s, x, p, listKind, listKind == kKindText && !poor);
@@ -267,7 +280,7 @@ void handle_small_text(sectionblock* p, int mode) {
     if (InList(p->nonTextHead, n)) small_text(n, p, 33022);
   for (sectionblock* t = p->textHead; t;) {
     sectionblock* next = t->next;
-    if ((3 * t->width < 2 * C_SIZE && t->height > MAXFONT_VRI) || (t->width < C_SIZE && t->height > IMAGE_HEIGHT / 2)) {
+    if ((t->width < 2 * C_SIZE / 3 && t->height > MAXFONT_VRI) || (t->width < C_SIZE && t->height > IMAGE_HEIGHT / 2)) {
       list_unlink(text_list(p), t);
       ToNonText(t, p);
       bundle_block_in_sec(t);

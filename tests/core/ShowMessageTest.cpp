@@ -209,11 +209,14 @@ TEST(ShowMessage, ValueListsFitTheirPlaceholders) {
   FrameworkSession session;
   uint32_t values[10] = {75, 150, 300, 600, 1200, 2400, 4800};
   SResParam r = {3, values};
-  EXPECT_EQ(Shown(-20009, &r), "This resolution cannot be used. Choose one of 75, 150, 300 dpi.");
+  EXPECT_EQ(Shown(-20009, &r), "This resolution cannot be used. Enter a whole number from 75 to 150 dpi, or 300 dpi.");
   r.count = 4;
-  EXPECT_EQ(Shown(-20009, &r), "This resolution cannot be used. Choose one of 75, 150, 300, 600 dpi.");
+  EXPECT_EQ(Shown(-20009, &r),
+            "This resolution cannot be used. Enter a whole number from 75 to 150 dpi, or 300 dpi, or 600 dpi.");
   r.count = 7;  // more than six values: the placeholders stay
-  EXPECT_EQ(Shown(-20009, &r), "This resolution cannot be used. Choose one of %d, %d, %d, %d, %d, %d, %d dpi.");
+  EXPECT_EQ(Shown(-20009, &r),
+            "This resolution cannot be used. Enter a whole number from %d to %d dpi, or %d dpi, or %d dpi, or %d dpi, "
+            "or %d dpi, or %d dpi.");
   r.count = 0xFFFFFFFF;  // a count nobody could fill never runs past the message
   EXPECT_LE(Shown(-20009, &r).size(), 255u);
 }

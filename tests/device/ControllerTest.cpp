@@ -1,6 +1,7 @@
 // The controller object against the simulated scanner: register defaults and the memory
 // layout they imply, sending the register set, the chip-initialised check, GPIO pins and the
 // power sequence, the clock, the front end, the sensor and lamp, and the register dump names.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -125,6 +126,39 @@ TEST_F(Controller, SendingTheRegisterSetSendsOnlyWhatChangedInOrder) {
   EXPECT_EQ(RegisterWrites(), (std::vector<std::pair<UInt8, UInt8>>{{0x52, 0x05}, {0x34, 0x69}}));
   EXPECT_EQ(mChip.WriteConfigTable(1), 0) << "no pairs";
   EXPECT_EQ(mChip.WriteConfigTable(2), 0);
+}
+
+// The fixed set: 01h to 87h, zero, without the registers whose write moves data or starts
+// the chip; a failure part-way does not stop it, and the last write gives the result.
+TEST_F(Controller, TheFixedRegisterSetWritesZeroFromOneToEightySevenAndAnswersTheLastWrite) {
+  const std::vector<UInt8> leftOut = {0x0E, 0x28, 0x3A, 0x3B, 0x3C, 0x41, 0x42, 0x43, 0x44, 0x45, 0x4E, 0x51};
+  std::vector<std::pair<UInt8, UInt8>> expected;
+  for (int r = 0x01; r <= 0x87; ++r)
+    if (std::find(leftOut.begin(), leftOut.end(), r) == leftOut.end()) expected.emplace_back(UInt8(r), 0);
+  ASSERT_EQ(expected.size(), 123u);
+  for (UInt8 r : {0x13, 0x62, 0x87, 0x5C}) KoraSim::PokeRegister(r, 0xA5);
+  EXPECT_EQ(mChip.SetRegData(), 1);
+  EXPECT_EQ(RegisterWrites(), expected);
+  for (UInt8 r : {0x13, 0x62, 0x87, 0x5C}) EXPECT_EQ(KoraSim::Register(r), 0) << std::hex << int(r);
+
+  // Commands a write takes (a confirmed write asks for its status too); one attempt each.
+  size_t commands = 0;
+  for (const KoraSim::Transaction& t : KoraSim::Log()) commands += t.kind == KoraSim::Kind::Command;
+  ASSERT_EQ(commands % 123, 0u);
+  const UInt32 perWrite = UInt32(commands / 123), retries = CtrlWriteRetrySize;
+  CtrlWriteRetrySize = 1;
+  KoraSim::ClearLog();
+  KoraSim::FailCommands(1);
+  EXPECT_EQ(mChip.SetRegData(), 1) << "a failed first write";
+  EXPECT_EQ(RegisterWrites().size(), 122u);
+  EXPECT_EQ(RegisterWrites().front().first, 0x02);
+  KoraSim::ClearLog();
+  KoraSim::FailCommands(122 * perWrite + 1);
+  EXPECT_EQ(mChip.SetRegData(), 0) << "a failed last write";
+  EXPECT_EQ(RegisterWrites().size(), 122u);
+  EXPECT_EQ(RegisterWrites().back().first, 0x86);
+  CtrlWriteRetrySize = retries;
+  KoraSim::ClearFaults();
 }
 
 TEST_F(Controller, TheChipKeepsItsStateWhenRegisterOneHoldsTheSensorAlone) {

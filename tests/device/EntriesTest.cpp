@@ -1,10 +1,17 @@
 // The driver entries' own rules: the busy guard, the status handed out once, what the entries
 // describe, the button and test entries, the failures of a scan start, and a scan with the
-// sensor's rows in blue-green-red order.
+// sensor's rows in blue-green-red order, and a scan start on a full disk.
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <string>
 
 #include "CalibrationProcedure.h"
 #include "DriverFixture.h"
+#include "Files.h"
 #include "ScanExpectation.h"
 #include "sttNxxxUINI.h"
 
@@ -184,6 +191,45 @@ TEST_F(Entries, ABlueFirstSensorScansTheSameGlass) {
     ASSERT_EQ(StopScan(), 1);
     EXPECT_EQ(FirstDifference(got, want), -1);
   }
+}
+
+// A disk that takes nothing costs the calibration cache, not the scan: the start calibrates its
+// mode into the shading buffers alone, and a start that cannot write its count goes on with
+// the cache as it was.
+TEST_F(Entries, AFullDiskCostsTheCacheNotTheScanStart) {
+  Open();
+  const std::string folder = mRoot.Path() + "/User/Library/Preferences/Vistrana Kora 60/";
+  auto file = [&](const char* name) {
+    std::ifstream f(folder + name, std::ios::binary);
+    return std::vector<UInt8>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const Request r = {"colour 24 at 300", 300, 300, 1188, 3800, 1200, 60, 4, 24};
+  // The mean sample of a scan of the request, started with that much room on the disk.
+  auto scan = [&](SInt64 room) {
+    SCANPARAMETER p = glass::Record(r);
+    EXPECT_EQ(SetScanParameter(&p), 1);
+    tagDataStatus d{};
+    GetDataStatus(&d);
+    KoraFilesSetDiskSpace(room);
+    const SInt32 started = StartScan();
+    KoraFilesSetDiskSpace(-1);
+    EXPECT_EQ(started, 1) << int(Status());
+    if (started != 1) return 0.0;
+    std::vector<UInt8> got(d.dwTotalBytes);
+    EXPECT_EQ(ReadScan(nullptr, got.data(), d.dwTotalBytes), 1);
+    EXPECT_EQ(StopScan(), 1);
+    return std::accumulate(got.begin(), got.end(), 0.0) / double(got.size());
+  };
+  const double uncached = scan(0);
+  EXPECT_EQ(::access((folder + "TRVX7741_2.shd").c_str(), F_OK), -1);
+  EXPECT_EQ(::access((folder + "TRVX7741_2B.shd").c_str(), F_OK), -1);
+
+  ASSERT_EQ(DoCalibration(0, 0, 0), 1) << int(Status());
+  const std::vector<UInt8> cache = file("TRVX7741_2.shd");
+  ASSERT_FALSE(cache.empty());
+  const double cached = scan(0);
+  EXPECT_TRUE(file("TRVX7741_2.shd") == cache) << "the count could not be written";
+  EXPECT_NEAR(uncached, cached, cached / 100) << "the same calibration, kept in memory";
 }
 
 }  // namespace

@@ -137,6 +137,80 @@ TEST_F(Memory, ShadingEntriesLandShiftedWithNeutralEntriesAround) {
   ShadingPixelShift = 4;
 }
 
+// The test patterns lie over the default shading's span at address 0: 5400 entries a
+// channel per 600 dpi of the optical resolution, three channels.
+TEST_F(Memory, TestPatternsCoverTheDefaultSpanAtAddressZero) {
+  const UInt32 entries = UInt32(ScanObj.OpticalResolution() / 600) * 5400 * 3;
+  ASSERT_EQ(entries, 32400u) << "a 1200-dpi sensor";
+  ASSERT_EQ(ScanObj.ShadingUnity(), 0x4000);
+  struct Case {
+    const char* what;
+    int (IImage::*write)();
+    UInt16 dark0, gain0, dark1, gain1, darkLast, gainLast;
+  } cases[] = {
+      {"dark ramp", &IImage::SetShaddingDummyData, 0, 0x4000, 1, 0x4000, UInt16(entries - 1), 0x4000},
+      {"alternating", &IImage::SetShaddingDummy2Data, 0x5555, 0xAAAA, 0xAAAA, 0x5555, 0xAAAA, 0x5555},
+      {"neutral by register 06h", &IImage::CreateDefaultShadding, 0, 0x4000, 0, 0x4000, 0, 0x4000},
+      {"neutral, fixed unity", &IImage::SetDefaultShadding, 0, 0x2000, 0, 0x2000, 0, 0x2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<UInt8> clear(size_t(entries + 8) * 4, 0xEE);
+    ASSERT_TRUE(KoraSim::PokeMemory(0, clear.data(), UInt32(clear.size())));
+    ASSERT_EQ((ScanObj.*c.write)(), 1);
+    std::vector<UInt8> m = Peek(0, size_t(entries + 1) * 4);
+    EXPECT_EQ(Word(m, 0), c.dark0);
+    EXPECT_EQ(Word(m, 1), c.gain0);
+    EXPECT_EQ(Word(m, 2), c.dark1);
+    EXPECT_EQ(Word(m, 3), c.gain1);
+    EXPECT_EQ(Word(m, 2 * (entries - 1)), c.darkLast);
+    EXPECT_EQ(Word(m, 2 * (entries - 1) + 1), c.gainLast);
+    EXPECT_EQ(Word(m, 2 * entries), 0xEEEE) << "nothing past the span";
+  }
+  KoraSim::FailCommands(1, KoraSim::kForever);
+  EXPECT_EQ(ScanObj.SetShaddingDummyData(), 0);
+  KoraSim::ClearFaults();
+}
+
+TEST_F(Memory, RawTransfersAndOneEntrysGain) {
+  // Entries 8 to 15 (unit 1) hold {100 + i, 200 + i}.
+  std::vector<UInt8> unit(32 * 2);
+  for (int i = 0; i < 16; ++i) {
+    unit[size_t(i) * 4] = UInt8(100 + i), unit[size_t(i) * 4 + 2] = UInt8(200 + i);
+  }
+  ASSERT_TRUE(KoraSim::PokeMemory(0, unit.data(), UInt32(unit.size())));
+  UInt16 darks[10], gains[10];
+  ASSERT_EQ(ScanObj.GetShaddingData(darks, gains, 10), 1);
+  EXPECT_EQ(darks[0], 100);
+  EXPECT_EQ(gains[0], 200);
+  EXPECT_EQ(darks[9], 109);
+  EXPECT_EQ(gains[9], 209);
+
+  ASSERT_EQ(ScanObj.SetPixelGain(9, 0x1234), 1);
+  std::vector<UInt8> m = Peek(0, 64);
+  EXPECT_EQ(Word(m, 2 * 9 + 1), 0x1234);
+  EXPECT_EQ(Word(m, 2 * 9), 109) << "its dark level stays";
+  for (int i : {7, 8, 10, 15}) {
+    EXPECT_EQ(Word(m, 2 * size_t(i)), 100 + i) << i;
+    EXPECT_EQ(Word(m, 2 * size_t(i) + 1), 200 + i) << i;
+  }
+
+  const UInt8 bytes[5] = {1, 2, 3, 4, 5};
+  ASSERT_EQ(ScanObj.SetDebugDummyData(0x200, bytes, 5), 1);
+  EXPECT_EQ(Peek(0x200, 6), (std::vector<UInt8>{1, 2, 3, 4, 5, 0}));
+  const UInt8 other[3] = {9, 8, 7};
+  ASSERT_TRUE(KoraSim::PokeMemory(0x300 * 32, other, 3));
+  UInt8 back[3] = {};
+  ASSERT_EQ(ScanObj.GetDebugDummyData(0x300, back, 3), 1);
+  EXPECT_EQ(std::vector<UInt8>(back, back + 3), (std::vector<UInt8>{9, 8, 7})) << "the leading two bytes dropped";
+  EXPECT_EQ(ScanObj.SetDebugDummyData(0x200, nullptr, 5), 0);
+  EXPECT_EQ(ScanObj.GetShaddingData(nullptr, gains, 1), 0);
+  KoraSim::FailCommands(1, KoraSim::kForever);
+  EXPECT_EQ(ScanObj.GetDebugDummyData(0x300, back, 3), 0);
+  EXPECT_EQ(ScanObj.SetPixelGain(9, 1), 0);
+  KoraSim::ClearFaults();
+}
+
 TEST_F(Memory, TheBackupRecordKeepsItsIdentificationAndData) {
   std::strcpy(bModelName, "RT-51300");
   std::vector<UInt8> data(503, 0x5A);

@@ -9,6 +9,7 @@
 #include "CalibrationCache.h"
 #include "CalibrationProcedure.h"
 #include "DriverFixture.h"
+#include "Files.h"
 #include "PlugInUtilities.h"
 #include "ShadingComputation.h"
 #include "TimingTables.h"
@@ -118,14 +119,26 @@ TEST_F(Coefficients, GainsFollowTheControllersUnity) {
   EXPECT_EQ(lpGreenOffset[0], UInt16(300 - 8192 * 64 * 3.6 / lpGreenGain[0])) << "the same dark shift";
 }
 
-TEST_F(Coefficients, AWriteTheCacheRefusesFailsWith252) {
+// A cache that refuses the arrays (a full disk) or is not there costs the cache, not the
+// calibration: the coefficients are made all the same and the refusing file is closed.
+TEST_F(Coefficients, ACacheThatRefusesTheArraysCostsTheCacheNotTheCoefficients) {
   const UInt32 m = n + 1;
-  std::vector<UInt16> means(3 * (m + 1), 60000), out(3 * (m + 1)), dark(3 * (n + 1), 400);
-  CloseCacheFile(&hCaliFile);
-  EXPECT_EQ(MultiGainCoefficient(means.data(), out.data(), 6 * m), 252);
-  EXPECT_EQ(MultiOffsetCoefficient(dark.data(), 6 * n, 1, 1), 252);
-  EXPECT_EQ(MultiOffsetCoefficient(dark.data(), 6 * n, 0, 1), 0) << "nothing to write";
-  EXPECT_EQ(lpGreenOffset[0], 400);
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open ? "disk full" : "no cache file");
+    if (open) {
+      KoraFilesSetDiskSpace(100);  // less than one array
+    } else {
+      CloseCacheFile(&hCaliFile);
+    }
+    std::vector<UInt16> means(3 * (m + 1), 60000), out(3 * (m + 1)), dark(3 * (n + 1), 400);
+    EXPECT_EQ(MultiOffsetCoefficient(dark.data(), 6 * n, 1, 1), 0);
+    EXPECT_EQ(lpGreenOffset[0], 400);
+    EXPECT_EQ(hCaliFile, -1) << "the record cannot be completed";
+    EXPECT_EQ(MultiGainCoefficient(means.data(), out.data(), 6 * m), 0);
+    KoraFilesSetDiskSpace(-1);
+    EXPECT_EQ(lpGreenGain[0], 18697) << "trunc(68735 x 16384 / 60230.4)";
+    EXPECT_EQ(lpGreenOffset[0], UInt16(400 - 16384 * 64 * 3.6 / 18697)) << "the dark levels moved as ever";
+  }
 }
 
 // A record of the black-offset file, written here field by field: the dark levels measured at

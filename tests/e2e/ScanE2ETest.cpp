@@ -328,7 +328,9 @@ TEST_F(EndToEnd, AScanOnATeamOfThreadsIsTheOneThreadScan) {
       ASSERT_EQ(host.SetFix32(ICAP_XRESOLUTION, 300), S);
       ASSERT_EQ(host.SetFix32(ICAP_YRESOLUTION, 300), S);
       ASSERT_EQ(host.Set(kCapUnsharpMask, TWTY_BOOL, c.filters ? 1 : 0), S);
-      if (c.filters) ASSERT_EQ(host.Set(kCapRemoveDustOnPaper, TWTY_UINT16, 2), S);
+      if (c.filters) {
+        ASSERT_EQ(host.Set(kCapRemoveDustOnPaper, TWTY_UINT16, 2), S);
+      }
       ASSERT_EQ(host.SetFrame(0.5, 0.5, 2.5, 1.2), S);
       TW_UINT16 rc = 0;
       host.Enable(&rc);

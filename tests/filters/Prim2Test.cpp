@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -512,16 +513,23 @@ TEST_F(Prim2, PhotoReplacesSpecksAndScratchesAndKeepsFlatAreasAndEdges) {
 // The fast photo kernels against the plain ones, which define the output: on noise (a run at
 // nearly every pixel) and on shading with scattered specks and scratches (long stretches
 // without one), at every depth, odd widths, bands of 1 line to 3 x the neighbourhood, every
-// photo set of the test file and of the shipped one.
-struct PlainKernels {
-  explicit PlainKernels(bool plain) { Prim2UsePlainKernels(plain); }
-  ~PlainKernels() { Prim2UsePlainKernels(false); }
+// photo set of the test file and of the shipped one; each family of fast kernels (the
+// histograms, the sorting kernels as every x86-64 processor runs them, and the best this one
+// runs).
+struct KernelChoice {
+  explicit KernelChoice(EPrim2Kernels kernels) { Prim2UseKernels(kernels); }
+  ~KernelChoice() { Prim2UseKernels(kPrim2BestKernels); }
 };
 
-BandResult RunKernels(bool plain, Image& img, const std::vector<uint32_t>& heights, uint16_t level,
+BandResult RunKernels(EPrim2Kernels kernels, Image& img, const std::vector<uint32_t>& heights, uint16_t level,
                       FilterParamFile& file, uint32_t dpi = kDpi) {
-  PlainKernels choice(plain);
+  KernelChoice choice(kernels);
   return RunBands(img, heights, level, kPhotoType, file, dpi);
+}
+
+const EPrim2Kernels kFastKernels[] = {kPrim2HistogramKernels, kPrim2BaselineKernels, kPrim2BestKernels};
+const char* KernelName(EPrim2Kernels k) {
+  return k == kPrim2HistogramKernels ? "histograms" : k == kPrim2BaselineKernels ? "baseline sorting" : "best";
 }
 
 Image Specks(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed) {
@@ -544,13 +552,15 @@ TEST_F(Prim2, TheFastPhotoKernelsGiveThePlainKernelsBytes) {
         Image img = picture ? Specks(width, 31, bits, width) : Noise(width, 31, bits, width + bits);
         for (uint16_t level = 0; level <= 2; ++level) {
           for (uint32_t height : {1u, 5u, 15u, 31u}) {
-            const BandResult plain = RunKernels(true, img, Split(31, height), level, f);
+            const BandResult plain = RunKernels(kPrim2PlainKernels, img, Split(31, height), level, f);
             ASSERT_EQ(plain.error, 0u);
-            EXPECT_EQ(RunKernels(false, img, Split(31, height), level, f).output, plain.output)
-                << bits << " bits, width " << width << (picture ? ", specks" : ", noise") << ", level " << level
-                << ", bands of " << height;
+            for (EPrim2Kernels kernels : kFastKernels) {
+              EXPECT_EQ(RunKernels(kernels, img, Split(31, height), level, f).output, plain.output)
+                  << KernelName(kernels) << ", " << bits << " bits, width " << width
+                  << (picture ? ", specks" : ", noise") << ", level " << level << ", bands of " << height;
+            }
             StFilterTeam team(3);  // the lines of each band cut among threads
-            EXPECT_EQ(RunKernels(false, img, Split(31, height), level, f).output, plain.output)
+            EXPECT_EQ(RunKernels(kPrim2BestKernels, img, Split(31, height), level, f).output, plain.output)
                 << bits << " bits, width " << width << (picture ? ", specks" : ", noise") << ", level " << level
                 << ", bands of " << height << ", three threads";
           }
@@ -566,11 +576,113 @@ TEST_F(Prim2, TheFastPhotoKernelsGiveThePlainKernelsBytes) {
     for (uint16_t level = 0; level <= 2; ++level) {
       for (uint16_t bits : {8, 48}) {
         Image img = Specks(45, 40, bits, dpi);
-        const BandResult plain = RunKernels(true, img, Split(40, 16), level, shipped, dpi);
+        const BandResult plain = RunKernels(kPrim2PlainKernels, img, Split(40, 16), level, shipped, dpi);
         ASSERT_EQ(plain.error, 0u) << dpi << " dpi, level " << level;
-        EXPECT_EQ(RunKernels(false, img, Split(40, 16), level, shipped, dpi).output, plain.output)
-            << "shipped set at " << dpi << " dpi, level " << level << ", " << bits << " bits";
+        for (EPrim2Kernels kernels : kFastKernels) {
+          EXPECT_EQ(RunKernels(kernels, img, Split(40, 16), level, shipped, dpi).output, plain.output)
+              << KernelName(kernels) << ", shipped set at " << dpi << " dpi, level " << level << ", " << bits
+              << " bits";
+        }
       }
+    }
+  }
+}
+
+// Photographs as a scan holds them: smooth shading that texture, grain and specks break up
+// in patches, so that some stretches of a line hold no jump and others a run at every pixel.
+Image Patches(uint32_t w, uint32_t h, uint16_t bits, uint32_t seed) {
+  Image img(w, h, bits);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      const uint32_t patch = (x / 37 + y / 11) % 3;  // 0 smooth, 1 grain, 2 texture
+      const uint32_t r = NextRandom(&seed);
+      for (int c = 0; c < img.Channels(); ++c) {
+        int v = 60 + int(x * 7 % 131) / 3 + c * 20;
+        if (patch == 1) v += int(r >> (4 * c) & 15) - 8;
+        if (patch == 2) v = int(r >> (5 * c) & 255);
+        if ((x * 13 + y * 7) % 97 == 0) v = 250;
+        img.Set(x, y, c, uint8_t(std::clamp(v, 0, 255)));
+      }
+    }
+  }
+  return img;
+}
+
+// The kernels on the level planes against the plain ones on the sets at their edges: every
+// neighbourhood they sort and the first squares they count in histograms; windows of other
+// exponents (whose tops rise unevenly, so that lanes and bins are settled level by level), of
+// one level (some of whose windows hold no level), of different widths per colour and wide
+// enough to reach 255; no share and all the points; every pixel a jump; no distance from the
+// median; the widest far distance; lines across the chunks the kernels sort and across the
+// widths of their vectors.
+TEST_F(Prim2, ThePlaneKernelsGiveThePlainKernelsBytesOnEverySetTheyServe) {
+  struct Case {
+    const char* what;
+    SDustPhotoSet set;
+    uint8_t exponentNumerator;
+    uint32_t width;
+  };
+  const Case cases[] = {
+      {"the cross", {600, 0, 1, 3, 90, 40, 50, 40, 40, 5, 16}, 10, 70},
+      {"the 3 x 3 square", {600, 0, 1, 2, 90, 24, 60, 24, 24, 10, 24}, 10, 70},
+      {"the 5 x 5 square", {600, 0, 1, 3, 96, 32, 55, 32, 32, 25, 20}, 10, 70},
+      {"the 7 x 7 square", {600, 0, 2, 4, 72, 40, 50, 40, 40, 35, 16}, 10, 70},
+      {"the 9 x 9 square, the first by histograms", {600, 0, 1, 3, 72, 40, 50, 40, 40, 40, 16}, 10, 70},
+      {"the 17 x 17 square, exponent 2.3", {600, 0, 1, 9, 96, 32, 55, 32, 32, 80, 20}, 23, 70},
+      {"the 17 x 17 square, windows of one level, exponent 0.5", {600, 0, 1, 9, 96, 1, 5, 1, 1, 80, 20}, 5, 70},
+      {"the 25 x 25 square, no share needed", {600, 0, 4, 13, 72, 40, 0, 40, 40, 120, 16}, 10, 70},
+      {"exponent 0.5", {600, 0, 1, 3, 90, 40, 50, 40, 40, 25, 16}, 5, 70},
+      {"exponent 2.3", {600, 0, 1, 3, 90, 30, 45, 30, 30, 15, 16}, 23, 70},
+      {"exponent 4, the 7 x 7 square", {600, 0, 1, 3, 90, 60, 40, 60, 60, 35, 10}, 40, 70},
+      {"windows of one level", {600, 0, 1, 3, 90, 1, 20, 1, 1, 25, 16}, 10, 70},
+      {"a window a colour, one reaching 255", {600, 0, 1, 3, 90, 8, 50, 40, 255, 25, 16}, 10, 70},
+      {"no share needed", {600, 0, 1, 3, 90, 40, 0, 40, 40, 25, 16}, 10, 70},
+      {"every point in the window", {600, 0, 1, 3, 90, 200, 100, 200, 200, 25, 16}, 10, 70},
+      {"a jump at every pixel, no distance", {600, 0, 0, 0, 0, 40, 50, 40, 40, 25, 0}, 10, 70},
+      {"the far distance at 32", {600, 0, 5, 32, 60, 40, 50, 40, 40, 15, 16}, 10, 90},
+      {"lines across chunks and vectors", {600, 0, 1, 3, 60, 40, 50, 40, 40, 25, 12}, 10, 1100},
+  };
+  for (const Case& c : cases) {
+    SDustBlock b = StandardDust();
+    b.photo[0] = c.set;
+    b.exponentNumerator = c.exponentNumerator;
+    FilterParamFile f = DustFile(b);
+    for (uint16_t bits : {8, 16, 24, 48}) {
+      for (int picture = 0; picture < 2; ++picture) {
+        Image img = picture ? Patches(c.width, 40, bits, bits) : Noise(c.width, 40, bits, c.width + bits);
+        const BandResult plain = RunKernels(kPrim2PlainKernels, img, Split(40, 9), 0, f);
+        ASSERT_EQ(plain.error, 0u) << c.what;
+        for (EPrim2Kernels kernels : {kPrim2BaselineKernels, kPrim2BestKernels})
+          EXPECT_EQ(RunKernels(kernels, img, Split(40, 9), 0, f).output, plain.output)
+              << KernelName(kernels) << ", " << c.what << ", " << bits << " bits" << (picture ? ", patches" : ", noise");
+      }
+    }
+  }
+}
+
+// A run that starts at the last pixel of a vector, or of a chunk of a line the sorting
+// kernels take together, goes on into the next without a jump there: a streak three pixels
+// wide and three lines high, 20 levels off the ground, jumps from the left at its first pixel
+// only (near 1, far 2); on its lower two lines its other pixels equal the ones the jump test
+// reads, so only the run replaces them.
+TEST_F(Prim2, ARunGoesOnAcrossTheSortingKernelsVectorsAndChunks) {
+  SDustBlock b = StandardDust();
+  b.photo[0] = {600, 0, 1, 2, 90, 40, 55, 40, 40, 25, 16};  // margins 2, so x 2 starts a line
+  FilterParamFile f = DustFile(b);
+  for (uint32_t first : {33u, 513u}) {  // x 34 starts a vector of 16 or 32 pixels; x 514 a chunk
+    for (uint16_t bits : {8, 24, 48}) {
+      Image img(first + 40, 12, bits);
+      const uint8_t ground[3] = {100, 100, 100}, streak[3] = {120, 120, 120};
+      img.Fill(0, 0, img.width, 12, ground);
+      img.Fill(first, 4, first + 3, 7, streak);
+      const BandResult plain = RunKernels(kPrim2PlainKernels, img, {12}, 0, f);
+      ASSERT_EQ(plain.error, 0u);
+      Image expected = img;
+      expected.Fill(first, 4, first + 3, 7, ground);  // each line's run replaces the streak's three pixels
+      EXPECT_EQ(plain.output, expected.Rows(0, 12)) << "the plain kernel, " << bits << " bits";
+      for (EPrim2Kernels kernels : kFastKernels)
+        EXPECT_EQ(RunKernels(kernels, img, {12}, 0, f).output, plain.output)
+            << KernelName(kernels) << ", streak at " << first << ", " << bits << " bits";
     }
   }
 }

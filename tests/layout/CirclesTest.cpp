@@ -77,6 +77,15 @@ TEST_F(Circles, ARingOfRadiusTwentyIsFoundWithItsCentreAndRadius) {
   for (const rectblock* k = root->nonTextHead; k; k = k->next) EXPECT_NE(k, c);
 }
 
+// The measured radius is scaled, then truncated: 20.6 at factor 4 is 84, not 82.
+TEST(CircleRadius, TheRealRadiusIsScaledNotItsWholePart) {
+  struct Case {
+    double r;
+    int factor, full;
+  } cases[] = {{20.6, 4, 84}, {20.0, 4, 82}, {20.6, 2, 42}, {20.6, 1, 20}, {7.9, 4, 33}, {74.99, 4, 301}};
+  for (const Case& c : cases) EXPECT_EQ(circle_full_radius(c.r, c.factor), c.full) << c.r << " x " << c.factor;
+}
+
 TEST_F(Circles, ARingOfRadiusEightyIsNot) {
   rectblock* root = Ring(80, 100);
   pick_circular_pattern(root, mRows.data(), mWidth, mHeight, 4);

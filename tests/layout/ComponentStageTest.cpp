@@ -160,7 +160,17 @@ TEST_F(ComponentTree, AHeadBlockWithoutOutlineRowsSpansItsRectangleInEveryColumn
   }
 }
 
-using FirstStage = ComponentImage;
+class FirstStage : public ComponentImage {
+ protected:
+  // A page of `count` marks w x h, twelve a row, `gap` apart, from (2, 2).
+  void Marks(int w, int h, int count, int gap) {
+    const int across = 12, pitchX = w + gap, pitchY = h + gap;
+    uint8_t** image = Blank(across * pitchX + 4, (count / across + 1) * pitchY + 4);
+    for (int i = 0; i < count; ++i)
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image[2 + (i / across) * pitchY + y][2 + (i % across) * pitchX + x] = 1;
+  }
+};
 
 TEST_F(FirstStage, AnAllWhitePage) {
   Blank(60, 40);
@@ -204,11 +214,7 @@ TEST_F(FirstStage, TheCharacterSizeFollowsTheLargerMeanUnlessTheRatioIsAboveOneP
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w * 100 + c.h);
     SetUp();
-    int across = 12, pitchX = c.w + 4, pitchY = c.h + 4;
-    uint8_t** image = Blank(across * pitchX + 4, (c.marks / across + 1) * pitchY + 4);
-    for (int i = 0; i < c.marks; ++i)
-      for (int y = 0; y < c.h; ++y)
-        for (int x = 0; x < c.w; ++x) image[2 + (i / across) * pitchY + y][2 + (i % across) * pitchX + x] = 1;
+    Marks(c.w, c.h, c.marks, 4);
     rectblock* root = Stage();
     EXPECT_EQ(root->textCount, c.marks);
     EXPECT_EQ(total_text, c.marks);
@@ -219,11 +225,27 @@ TEST_F(FirstStage, TheCharacterSizeFollowsTheLargerMeanUnlessTheRatioIsAboveOneP
   }
 }
 
+// Automatic: the stage runs as both directions and ends with the page test's direction; a
+// page the test cannot decide (here an empty one) ends horizontal.
 TEST_F(FirstStage, AnAutomaticDocumentTypeEndsDecided) {
-  Image({"###", "###"});
-  DOCUMENT_T = 3;
-  Stage();
-  EXPECT_LE(DOCUMENT_T, 2);
+  struct Case {
+    const char* what;
+    int w, h, marks, documentType;
+  } cases[] = {
+      {"nothing to decide on", 0, 0, 0, 0},
+      {"tall strokes only", 10, 44, 120, 1},  // C_SIZE 10: 10 <= w < 20 and h > 4 w
+      {"wide strokes only", 44, 10, 120, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    Marks(c.w, c.h, c.marks, 6);
+    DOCUMENT_T = 3;
+    rectblock* root = Stage();
+    EXPECT_EQ(root->textCount, c.marks);
+    EXPECT_EQ(DOCUMENT_T, c.documentType);
+    TearDown();
+  }
 }
 
 TEST_F(FirstStage, TooManyComponentsEndTheAnalysisUnlessTheLargestAreKept) {

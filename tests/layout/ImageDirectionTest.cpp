@@ -61,6 +61,44 @@ TEST(Direction, OneWindowMeasuresAndRefusesByItsRules) {
   EXPECT_NE(img_dir(&bandImage, &whole, &dir, &size), 3);
 }
 
+// A decision in doubt (the block shorter across than two of its typical runs): with more
+// than two runs the local measure turns it over, a vertical one to horizontal and a
+// horizontal one to vertical, where img_dir takes vertical either way; with fewer runs both
+// take the run counts' side. A turned decision's size is the block's side.
+TEST(Direction, TheLocalMeasureTurnsADecisionInDoubt) {
+  // Columns 48 pixels wide (24 bins: a run of 24, typical size 48), full height.
+  DrawnPage columns(256, 200, 300);
+  for (int x : {16, 88, 168}) columns.Fill(x, 0, x + 47, 199);
+  // Bands 48 rows high (24 sampled rows) across the whole width, 16 rows apart.
+  DrawnPage bands(128, 200, 300);
+  for (int y : {0, 64, 128}) bands.Fill(0, y, 127, y + 47);
+  ScanImage c = Scan(columns), b = Scan(bands);
+  struct Case {
+    const char* what;
+    const ScanImage* image;
+    DirRect rect;
+    int localDir, localSize, dir, size;
+  } cases[] = {
+      {"three columns, 80 high", &c, {0, 0, 216, 80}, 0, 80, 1, 48},
+      {"three columns, 95 high", &c, {0, 0, 216, 95}, 0, 95, 1, 48},
+      {"three columns, 96 high: no doubt", &c, {0, 0, 216, 96}, 1, 48, 1, 48},
+      {"three bands, 80 wide", &b, {0, 0, 80, 176}, 1, 80, 1, 80},
+      {"three bands, 96 wide: no doubt", &b, {0, 0, 96, 176}, 0, 48, 0, 48},
+      {"two columns: 2 runs against 1", &c, {0, 0, 136, 80}, 0, 80, 0, 80},
+      {"one column: 1 run against 1", &c, {0, 0, 72, 80}, 1, 48, 1, 48},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    int dir = -1, size = -1;
+    ASSERT_EQ(bs_ocrImgdirLocal(k.image, &k.rect, &dir, &size), 0);
+    EXPECT_EQ(dir, k.localDir);
+    EXPECT_EQ(size, k.localSize);
+    ASSERT_EQ(img_dir(k.image, &k.rect, &dir, &size), 0);
+    EXPECT_EQ(dir, k.dir);
+    EXPECT_EQ(size, k.size);
+  }
+}
+
 TEST(Direction, ThePageVoteAndItsChooser) {
   DrawnPage vertical(1000, 1000, 300);
   vertical.Text(0, 0, 999, 999, true, 24, 2, 16);

@@ -149,6 +149,189 @@ TEST_F(Tree, BandsAreMeasuredFromTheirFirstEntryAndTiesKeepTheirPlaces) {
   EXPECT_EQ(xs(t), (std::vector<int>{30, 10, 20}));
 }
 
+TEST_F(Tree, TheAreaAndLocalOrderKeysSortAscending) {
+  std::vector<Ro> t = {Box(0, 0, 9, 9), Box(10, 0, 14, 4), Box(20, 0, 39, 4), Box(40, 0, 44, 4)};  // 100, 25, 100, 25
+  ocrQuickSort(t.data(), 4, ocrBigMenseki, 0, 0, 1);
+  std::vector<int> xs;
+  for (const Ro& r : t) xs.push_back(r.x0);
+  EXPECT_EQ(xs, (std::vector<int>{10, 40, 0, 20})) << "smallest first, ties in table order";
+  EXPECT_LT(ocrBigMenseki(&t[0], &t[2]), 0);
+  EXPECT_EQ(ocrBigMenseki(&t[2], &t[3]), 0);
+  for (int k = 0; k < 4; ++k) t[size_t(k)].localOrder = uint16_t(std::vector<int>{3, 0, 2, 1}[size_t(k)]);
+  ocrQuickSort(t.data(), 4, ocrLocalOrder, 0, 0, 1);
+  xs.clear();
+  for (const Ro& r : t) xs.push_back(r.localOrder);
+  EXPECT_EQ(xs, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// The space between two nodes: across the gap between them or their union, along the span
+// of their union or their overlap; empty answers -1.
+TEST(OrderPredicates, TheSpaceBetweenTwoNodesInEachMode) {
+  Ro top = Box(0, 0, 99, 39), bottom = Box(20, 60, 149, 99), left = Box(0, 0, 39, 99), right = Box(60, 20, 99, 149);
+  Ro far = Box(200, 200, 209, 209), overlapping = Box(0, 30, 99, 99);
+  struct Case {
+    const char* what;
+    const Ro *a, *b;
+    int axis, spanMode, gapMode, result, x0, y0, x1, y1;
+  } cases[] = {
+      {"stacked, between, union span", &top, &bottom, 1, 1, 1, 0, 0, 39, 149, 60},
+      {"stacked, between, overlap span", &top, &bottom, 1, 0, 1, 0, 20, 39, 99, 60},
+      {"stacked, union, overlap span", &top, &bottom, 1, 0, 0, 0, 20, 0, 99, 99},
+      {"stacked, either order", &bottom, &top, 1, 0, 1, 0, 20, 39, 99, 60},
+      {"side by side, between, union span", &left, &right, 0, 1, 1, 0, 39, 0, 60, 149},
+      {"side by side, between, overlap span", &left, &right, 0, 0, 1, 0, 39, 20, 60, 99},
+      {"side by side, union, union span", &left, &right, 0, 1, 0, 0, 0, 0, 99, 149},
+      {"no common span", &top, &far, 1, 0, 1, -1, 0, 0, 0, 0},
+      {"overlapping: nothing between", &top, &overlapping, 1, 1, 1, -1, 0, 0, 0, 0},
+      {"overlapping: their union", &top, &overlapping, 1, 1, 0, 0, 0, 0, 99, 99},
+      {"a node missing", &top, nullptr, 1, 1, 1, -1, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ro out = Box(-1, -1, -1, -1);
+    ASSERT_EQ(getSpaceArea(&out, c.a, c.b, c.axis, c.spanMode, c.gapMode), c.result);
+    if (c.result) continue;
+    EXPECT_EQ(std::vector<int>({out.x0, out.y0, out.x1, out.y1}), std::vector<int>({c.x0, c.y0, c.x1, c.y1}));
+    EXPECT_EQ(out.width, c.x1 - c.x0 + 1);
+    EXPECT_EQ(out.height, c.y1 - c.y0 + 1);
+  }
+}
+
+// A block counts between two nodes when it is big enough against the larger of them, crosses
+// the space across and lies wholly inside it along the gap.
+TEST(OrderPredicates, ABlockBetweenTwoNodes) {
+  Ro top = Box(0, 0, 99, 39), bottom = Box(0, 60, 99, 99);    // space x 0..99, y 39..60
+  Ro left = Box(0, 0, 39, 99), right = Box(60, 0, 99, 99);    // space x 39..60, y 0..99
+  struct Case {
+    const char* what;
+    const Ro *a, *b;
+    Ro entry;
+    int axis, percent, result;
+  } cases[] = {
+      {"80 of 100 wide, 80 asked", &top, &bottom, Box(10, 45, 89, 55), 1, 80, 1},
+      {"80 of 100 wide, 81 asked", &top, &bottom, Box(10, 45, 89, 55), 1, 81, 0},
+      {"filling the gap exactly", &top, &bottom, Box(10, 39, 89, 60), 1, 50, 1},
+      {"out of the gap by a row", &top, &bottom, Box(10, 38, 89, 55), 1, 50, 0},
+      {"touching the space's side only", &top, &bottom, Box(99, 45, 198, 55), 1, 50, 0},
+      {"crossing the space's side", &top, &bottom, Box(98, 45, 197, 55), 1, 50, 1},
+      {"side by side, 80 of 100 high", &left, &right, Box(45, 10, 55, 89), 0, 80, 1},
+      {"side by side, out of the gap", &left, &right, Box(45, 10, 61, 89), 0, 80, 0},
+      {"side by side, measured by height", &left, &right, Box(45, 10, 55, 89), 1, 80, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ocrIsThereBLK(c.a, c.b, &c.entry, 1, c.axis, c.percent, 1), c.result);
+  }
+  Ro table[2] = {Box(10, 0, 89, 10), Box(10, 45, 89, 55)};
+  EXPECT_EQ(ocrIsThereBLK(&top, &bottom, table, 2, 1, 50, 1), 1) << "the second entry counts";
+  EXPECT_EQ(ocrIsThereBLK(&top, &bottom, table, 1, 1, 50, 1), 0) << "n entries only";
+  EXPECT_EQ(ocrIsThereBLK(&top, &bottom, nullptr, 2, 1, 50, 1), 0);
+  EXPECT_EQ(ocrIsThereBLK(&top, nullptr, table, 2, 1, 50, 1), 0);
+}
+
+// Text of a table cell takes its section's head component's box when it lies inside it.
+TEST(OrderPredicates, TableTextSnapsToItsHeadComponent) {
+  rectblock head{};
+  set_rect(&head, 10, 10, 200, 100);
+  sectionblock withHead{}, without{};
+  withHead.headComponent = &head;
+  Sai inCell{}, plain{};
+  inCell.section = &withHead;
+  plain.section = &without;
+  struct Case {
+    const char* what;
+    uint16_t code;
+    Sai* sai;
+    Ro box;
+    bool snaps;
+  } cases[] = {
+      {"text inside", kCodeText, &inCell, Box(20, 20, 50, 30), true},
+      {"text of attribute 16 inside", kCodeTextAttr16, &inCell, Box(20, 20, 50, 30), true},
+      {"on the component's edges", kCodeText, &inCell, Box(10, 10, 200, 100), true},
+      {"a caption inside", kCodeCaption, &inCell, Box(20, 20, 50, 30), false},
+      {"text out by a column", kCodeText, &inCell, Box(20, 20, 201, 30), false},
+      {"text out by a row", kCodeText, &inCell, Box(20, 9, 50, 30), false},
+      {"no head component", kCodeText, &plain, Box(20, 20, 50, 30), false},
+      {"no record", kCodeText, nullptr, Box(20, 20, 50, 30), false},
+  };
+  std::vector<Ro> list;
+  for (const Case& c : cases) {
+    list.push_back(c.box);
+    list.back().code = c.code;
+    list.back().sai = c.sai;
+  }
+  for (size_t k = 0; k + 1 < list.size(); ++k) list[k].next = &list[k + 1];
+  ocrChangeTableTextXY(&list[0]);
+  for (size_t k = 0; k < list.size(); ++k) {
+    SCOPED_TRACE(cases[k].what);
+    const Ro& want = cases[k].snaps ? Box(10, 10, 200, 100) : cases[k].box;
+    EXPECT_EQ(std::vector<int>({list[k].x0, list[k].y0, list[k].x1, list[k].y1, list[k].width, list[k].height}),
+              std::vector<int>({want.x0, want.y0, want.x1, want.y1, want.width, want.height}));
+  }
+}
+
+// With the deep search a node is one line when a descendant is: a line group or fragment, or
+// a single thin paragraph or text; the search goes into a child that is not before the next.
+TEST_F(Tree, OneLineIsSearchedForBelowWhenAsked) {
+  struct Child {
+    uint16_t nodeClass, code, lines, cwidth, dir;
+    int height, width;
+  };
+  const Child lineGroup{kClassLineGroup, kCodeGroup, 5, 20, 0, 200, 200};
+  const Child fragment{kClassLineFragment, kCodeGroup, 5, 20, 0, 200, 200};
+  const Child thinParagraph{kClassParagraph, kCodeGroup, 1, 20, 0, 45, 300};     // 225 < 230
+  const Child thickParagraph{kClassParagraph, kCodeGroup, 1, 20, 0, 46, 300};    // 230
+  const Child twoLines{kClassParagraph, kCodeGroup, 2, 20, 0, 20, 300};
+  const Child thinText{kClassUnset, kCodeText, 1, 20, 0, 30, 300};
+  const Child thinPicture{kClassUnset, kCodePicture, 1, 20, 0, 30, 300};
+  const Child verticalText{kClassUnset, kCodeText, 1, 20, 1, 300, 40};           // width 200
+  const Child noSize{kClassUnset, kCodeText, 1, 0, 0, 30, 300};
+  struct Case {
+    const char* what;
+    std::vector<Child> children;
+    const Child* grandchild;  // under the first child
+    int deep, result;
+  } cases[] = {
+      {"a line group below", {thickParagraph, lineGroup}, nullptr, 1, 1},
+      {"not without the deep search", {lineGroup}, nullptr, 0, 0},
+      {"a line fragment below", {fragment}, nullptr, 1, 1},
+      {"a thin one-line paragraph", {thinParagraph}, nullptr, 1, 1},
+      {"a thick one", {thickParagraph}, nullptr, 1, 0},
+      {"a paragraph of two lines", {twoLines}, nullptr, 1, 0},
+      {"a thin text", {thinText}, nullptr, 1, 1},
+      {"a thin picture is no line", {thinPicture}, nullptr, 1, 0},
+      {"a vertical text measured across", {verticalText}, nullptr, 1, 1},
+      {"a text of no size", {noSize}, nullptr, 1, 0},
+      {"a line under a thick paragraph", {thickParagraph}, &fragment, 1, 1},
+      {"a line under a picture", {thinPicture}, &thinText, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ro* n = ocrMakeLeaf();
+    n->nodeClass = kClassGroup;
+    auto make = [&](Ro* parent, const Child& k) {
+      Ro* r = Leaf(parent, 0, 0, k.width - 1, k.height - 1, k.code, k.dir);
+      r->nodeClass = k.nodeClass;
+      r->lines = k.lines;
+      r->cwidth = k.cwidth;
+      return r;
+    };
+    Ro* first = nullptr;
+    for (const Child& k : c.children) {
+      Ro* r = make(n, k);
+      if (!first) first = r;
+    }
+    if (c.grandchild) make(first, *c.grandchild);
+    EXPECT_EQ(ocrIsOneLine(n, c.deep), c.result);
+  }
+  // A paragraph of two lines is none, whatever lies below it.
+  Ro* p = ocrMakeLeaf();
+  p->nodeClass = kClassParagraph;
+  p->lines = 2;
+  Leaf(p, 0, 0, 99, 9)->nodeClass = kClassLineGroup;
+  EXPECT_EQ(ocrIsOneLine(p, 1), 0);
+}
+
 TEST_F(Tree, NumbersFollowTheTreeThenTheNoiseAndCaptionsGoFirst) {
   Sai records[8] = {};
   ocrJDoc.records = records;

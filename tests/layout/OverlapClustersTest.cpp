@@ -71,4 +71,28 @@ TEST_F(OverlapClusters, OverlappingPictureAndHalftoneShareAGroupOfKindHalftone) 
   }
 }
 
+// Pictures the caller's groups made are left out of the combining: 0x100000 those whose
+// first component has 0x2000, 0x200000 those with the top flag 0x8000.
+TEST_F(OverlapClusters, TheGroupOptionsKeepTheGroupsPicturesApart) {
+  struct Case {
+    uint32_t options;
+    uint16_t flags;
+    bool combined;
+  } cases[] = {{0, 0x2000, true},          {kSpecGroups, 0x2000, false}, {kSpecGroupsByCaller, 0x2000, true},
+               {kSpecGroupsByCaller, 0x8000, false}, {kSpecGroups, 0x8000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.options << " " << c.flags);
+    mParent = bm_sectionblock(1);
+    set_rect(mParent, 0, 0, 999, 999);
+    Sec(mParent, {SolidBox(100, 100, 200, 200, kKindPicture)}, kKindPicture, kDirOpen);
+    rectblock* ink = SolidBox(150, 150, 300, 300, kKindPicture);
+    ink->flags = c.flags;
+    Sec(mParent, {ink}, kKindPicture, kDirOpen);
+    spm_flag = c.options;
+    final_piccombine(mParent);
+    spm_flag = 0;
+    EXPECT_EQ(NonTexts(mParent).size(), c.combined ? 1u : 2u);
+  }
+}
+
 }  // namespace

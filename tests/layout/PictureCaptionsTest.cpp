@@ -55,6 +55,44 @@ TEST_F(PictureCaptions, PictureWithoutCloseTextIsMarked) {
   EXPECT_EQ(NonTexts(mParent), std::vector<sectionblock*>{mPicture});
 }
 
+// With the caller-group options a section whose first component the groups mark is not
+// collected: 0x100000 a caller's picture (0x2000), 0x200000 one with the top flag (0x8000).
+TEST_F(PictureCaptions, TheGroupOptionsLeaveTheGroupsPicturesOut) {
+  struct Case {
+    uint32_t options;
+    uint16_t flags;
+    int16_t collected;
+  } cases[] = {{0, 0x2000, 1},           {kSpecGroups, 0x2000, 0}, {kSpecGroupsByCaller, 0x2000, 1},
+               {kSpecGroupsByCaller, 0x8000, 0}, {kSpecGroups, 0x8000, 1}, {kSpecGroups | kSpecGroupsByCaller, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.options << " " << c.flags);
+    rectblock* ink = SolidBox(402, 150, 450, 200, kKindPicture);
+    ink->flags = c.flags;
+    sectionblock* near = Sec(mParent, {ink}, kKindPicture, kDirOpen);
+    sectionblock* a[4] = {};
+    int16_t n = 0;
+    spm_flag = c.options;
+    get_close_ntext(mParent, mPicture, &n, a);
+    spm_flag = 0;
+    EXPECT_EQ(n, c.collected);
+    list_unlink(nontext_list(mParent), near);
+  }
+}
+
+// With 0x200000 a picture whose first component has the top flag is not looked at.
+TEST_F(PictureCaptions, TheCallersPicturesAreNotTestedForCloseText) {
+  for (uint16_t flags : {0, 0x8000}) {
+    SCOPED_TRACE(flags);
+    mPicture->textQuality = 0;
+    mPicture->dir = kDirOpen;
+    mPicture->compHead->flags = flags;
+    spm_flag = kSpecGroupsByCaller;
+    square_picture_test(mParent);
+    spm_flag = 0;
+    EXPECT_EQ((mPicture->textQuality & 0x20) != 0, flags == 0);
+  }
+}
+
 TEST_F(PictureCaptions, GapRectangleLiesStrictlyBetween) {
   sectionblock* upper = Holding({Box(100, 100, 200, 150)});
   sectionblock* lower = Holding({Box(150, 160, 300, 200)});

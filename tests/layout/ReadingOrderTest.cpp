@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "DrawnPage.h"
@@ -178,6 +180,88 @@ TEST_F(Front, TextsAreMeasuredForTheirDirectionAndSize) {
   ASSERT_EQ(ocrKumiA(&image, records, 4, 2), 0);
   EXPECT_EQ(records[1].dir, 0) << "measured: horizontal";
   EXPECT_EQ(ocrKumiA(&image, records, 0, 2), kErrOrderDirection);
+}
+
+// One record in a buffer of the caller's, made as the conversion makes each record and
+// measured as the direction pass measures each one.
+TEST_F(Front, ARecordOfTheCallersIsMadeAndMeasuredAsTheWalkDoes) {
+  struct Case {
+    const char* what;
+    sectionblock* section;
+    uint16_t code;
+  } cases[] = {
+      {"text", Sec(kKindText, 0, 0, 599, 299, 7, 0, kDirHorizontal), kCodeText},
+      {"title", Sec(kKindTitle2, 0, 0, 99, 9), kCodeTitle},
+      {"caption", Sec(kKindText, 0, 0, 99, 9, 0, kAttrCaption), kCodeCaption},
+      {"text of attribute 16", Sec(kKindText, 0, 0, 99, 9, 0, kAttrCaptionBefore), kCodeTextAttr16},
+      {"table", Sec(kKindTable, 0, 0, 99, 99), kCodeTable},
+      {"frame table", Sec(kKindFrameTable, 0, 0, 99, 99), kCodeFrameTable},
+      {"halftone", Sec(kKindHalftone, 0, 0, 99, 99), kCodeHalftone},
+      {"picture", Sec(kKindPicture, 0, 0, 99, 99), kCodePicture},
+      {"temporary picture", Sec(kKindPicture, 0, 0, 99, 99, 0, kAttrTempPicture), kCodeTempPicture},
+      {"grouping node", Sec(kKindPicture | kKindSeparatePicture, 0, 0, 99, 99), kCodeGroupingNode},
+      {"vertical rule", Sec(kKindVLine, 0, 0, 2, 99), kCodeVRule},
+      {"horizontal rule", Sec(kKindHLine, 0, 0, 99, 2), kCodeHRule},
+      {"region", Sec(kKindRegion, 0, 0, 99, 99), kCodePage},
+  };
+  alignas(Sai) unsigned char buffer[sizeof(Sai) + 8];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.section->lines = 3;
+    std::memset(buffer, 0xA5, sizeof buffer);
+    ASSERT_EQ(ocrInitRecX(c.section, buffer, long(sizeof(Sai))), 0);
+    const Sai* r = reinterpret_cast<const Sai*>(buffer);
+    EXPECT_EQ(r->code, c.code);
+    EXPECT_EQ(r->section, c.section);
+    EXPECT_EQ(r->lines, 3);
+    EXPECT_EQ(r->x1, c.section->x1);
+    EXPECT_EQ(r->height, c.section->height);
+    EXPECT_EQ(r->order, uint16_t(c.section->order));
+    EXPECT_EQ(r->dir, c.section->dir);
+    EXPECT_EQ(r->next, nullptr);
+    EXPECT_EQ(r->parent, nullptr);
+    EXPECT_EQ(r->seq, 0);
+    EXPECT_EQ(buffer[sizeof(Sai)], 0xA5) << "nothing past the record";
+  }
+  sectionblock* text = cases[0].section;
+  EXPECT_EQ(ocrInitRecX(text, buffer, long(sizeof(Sai)) - 1), kErrRecordBuffer);
+  EXPECT_EQ(ocrInitRecX(text, nullptr, 1000), kErrRecordBuffer);
+  EXPECT_EQ(ocrInitRecX(nullptr, buffer, long(sizeof buffer)), kErrRecordBuffer);
+
+  // The paragraph of lines 24 pixels high: measured horizontal, size 24.
+  DrawnPage drawn(800, 400, 300);
+  drawn.Text(0, 0, 599, 299, false, 24, 2, 16);
+  BSImage i = drawn.Image();
+  ScanImage image{i.baseAddr, i.rowBytes, 0, i.height, i.resolution};
+  sectionblock* open = Sec(kKindText, 0, 0, 599, 299);
+  struct Measure {
+    sectionblock* section;
+    int documentType, dir, cwidth;
+  } measures[] = {{open, 2, 0, 24}, {open, 1, 1, 24}, {text, 1, 0, 24}, {cases[4].section, 2, kDirOpen, kNoCharacterSize}};
+  for (const Measure& m : measures) {
+    ASSERT_EQ(ocrInitRecX(m.section, buffer, long(sizeof buffer)), 0);
+    ASSERT_EQ(ocrKumiRecX(&image, buffer, long(sizeof buffer), m.documentType), 0);
+    const Sai* r = reinterpret_cast<const Sai*>(buffer);
+    EXPECT_EQ(r->dir, m.dir) << m.section->kind << " " << m.documentType;
+    EXPECT_EQ(r->cwidth, m.cwidth) << m.section->kind << " " << m.documentType;
+  }
+  EXPECT_EQ(ocrKumiRecX(&image, buffer, long(sizeof(Sai)) - 1, 2), kErrRecordDirection);
+  EXPECT_EQ(ocrKumiRecX(nullptr, buffer, long(sizeof buffer), 2), kErrRecordDirection);
+}
+
+// Records counted into the classes the order tables take them into.
+TEST_F(Front, RecordsAreCountedByTheirCodesClass) {
+  const uint16_t codes[] = {kCodePage,      kCodeText,      kCodeSmallText, kCodeTitle,     kCodeCaption,
+                            kCodeTextAttr16, kCodeVRule,     kCodeHRule,     kCodeFrameTable, kCodeTempPicture,
+                            kCodeTable,     kCodeHalftone,  kCodePicture,   kCodeInnerPicture, kCodeInnerHalftone,
+                            kCodeGroupingNode};
+  std::vector<Sai> records(std::size(codes));
+  for (size_t k = 0; k < records.size(); ++k) records[k].code = codes[k];
+  int counts[kRecordClasses] = {-1, -1, -1, -1};
+  EXPECT_EQ(o_countR(records.data(), int(records.size()), counts), 16);
+  EXPECT_EQ(std::vector<int>(counts, counts + kRecordClasses), (std::vector<int>{4, 2, 7, 3}));
+  EXPECT_EQ(o_countR(records.data(), 0, counts), 0);
+  EXPECT_EQ(std::vector<int>(counts, counts + kRecordClasses), (std::vector<int>{0, 0, 0, 0}));
 }
 
 TEST_F(Front, SeparatorsThatOverflowTheSolidLineTableEndTheReadingOrder) {

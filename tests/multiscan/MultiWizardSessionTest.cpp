@@ -104,10 +104,14 @@ TEST_F(WizardSession, ACancelAndAnEmptyGlassOfferTheWizardAgain) {
   EXPECT_EQ(images.size(), 0u);
 }
 
-TEST_F(WizardSession, EscapeLeavesAndReturnStarts) {
-  std::string out = Play("click 128 MuPh\nkey escape\npane 128 SScn\nclose\n");
-  ASSERT_TRUE(ok) << out;
-  EXPECT_NE(out.find("pane 128 SScn value 0 text \"Scan\" enabled 1 visible 1"), std::string::npos) << out;
+// Escape and Command-W (the close-key attachment's) leave as Leave does: the main window is back.
+TEST_F(WizardSession, EscapeAndCommandWLeaveAndReturnStarts) {
+  std::string out;
+  for (const char* key : {"escape", "cmd-w"}) {
+    out = Play(std::string("click 128 MuPh\nkey ") + key + "\npane 128 SScn\nclose\n");
+    ASSERT_TRUE(ok) << key << "\n" << out;
+    EXPECT_NE(out.find("pane 128 SScn value 0 text \"Scan\" enabled 1 visible 1"), std::string::npos) << key << "\n" << out;
+  }
   EXPECT_EQ(images.size(), 0u) << "nothing scanned";
 
   out = Play("click 128 MuPh\nkey return\nreceive\nclose\n");

@@ -152,7 +152,7 @@ TEST_F(AdvancedCropSession, MultipleCropHoldsTypedResolutionsTo300) {
   ASSERT_TRUE(ok) << out;
   EXPECT_EQ(Count(out, "alert "), 3) << out;
   EXPECT_EQ(Count(out, "\"Enter a value between 25 and 300.\""), 2) << out;
-  EXPECT_EQ(Count(out, "\"This resolution cannot be used. Choose one of 25, 2400, 4800, 7200, 9600 dpi.\""), 1)
+  EXPECT_EQ(Count(out, "\"This resolution cannot be used. Enter a whole number from 25 to 2400 dpi, or 4800 dpi, or 7200 dpi, or 9600 dpi.\""), 1)
       << out;
   EXPECT_EQ(PaneText(out, "aCRs", 0), "75") << out;
   EXPECT_EQ(PaneText(out, "aCRs", 3), "120") << out;

@@ -19,6 +19,7 @@
 #include "CMessageSender.h"
 #include "CPageDev.h"
 #include "CPrefsWindow.h"
+#include "CScanFlow.h"
 #include "CScanner.h"
 #include "CTestScanDlog.h"
 #include "FSSpecItem.h"
@@ -177,6 +178,28 @@ TEST_F(Correction, ControlsLandInTheirCapabilities) {
   const std::vector<std::string> alerts = Alerts();
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], "Descreening and unsharp masking cannot be used together.");
+}
+
+// On paper descreen and dust removal exclude each other: once descreen is on, the dust menu
+// shows its off row, and the host and the scan read off too; turning descreen off again leaves
+// the three agreeing.
+TEST_F(Correction, DescreenTurnsDustRemovalOffForThePageTheHostAndTheScan) {
+  Show();
+  std::string s = kToCorrection;
+  s += "menu 128 aReD High\nexpect 0x8012 0\n";
+  s += "alert 1\nclick 128 aFDe\nexpect 0x8417 1\nexpect 0x8012 3\n";
+  ASSERT_TRUE(Play(s));
+  LPane* dust = CLumiformUI::sMainUI->FindPaneByID(FOUR_CHAR("aReD"));
+  ASSERT_NE(dust, nullptr);
+  EXPECT_EQ(dust->GetValue(), 4) << "the off row";
+  EXPECT_EQ(Retouching(), 0u) << "3 less the dust level";
+  ASSERT_TRUE(CScanFlow::GetScanFlow()->Change({kFlowScan, 0, FlowMaskOfColorMode(Cap(kCapColorMode))}));
+  SScanParam scan = {};
+  ASSERT_EQ(CIop::GetIop()->GetScanParam(&scan), 0);
+  EXPECT_EQ(scan.removeDust, 3u);
+  ASSERT_TRUE(Play("click 128 aFDe\nexpect 0x8417 0\nexpect 0x8012 3\n"));
+  EXPECT_EQ(dust->GetValue(), 4);
+  EXPECT_TRUE(dust->IsEnabled()) << "dust removal can be chosen again";
 }
 
 TEST_F(Correction, StartingWithBothFiltersOnShowsAndPostsNothing) {
@@ -516,6 +539,22 @@ TEST_F(Correction, AFailingSelfTestShowsTheDevicesTextAndClosesTheDriver) {
   EXPECT_TRUE(CloseAsked());
 }
 
+// Command-W, which the dialog's close-key attachment turns into the close command, closes it
+// as its Close button does: after a failed test the driver with it.
+TEST_F(Correction, CommandWClosesTheSelfTestDialogAsItsCloseButtonDoes) {
+  Show();
+  ASSERT_NE(CTestScanDlog::OpenTestScanDlog(nullptr), nullptr);
+  ASSERT_TRUE(Play("key cmd-w\nwait 10\n"));
+  EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
+  EXPECT_FALSE(CloseAsked());
+
+  ASSERT_NE(CTestScanDlog::OpenTestScanDlog(nullptr), nullptr);
+  KoraSim::StickMemoryBits(true, 600, 0x10);
+  ASSERT_TRUE(Play("click 205 Star\nkey cmd-w\n"));
+  EXPECT_TRUE(CloseAsked());
+  EXPECT_EQ(LWindow::FindWindowByID(CTestScanDlog::kLayoutID), nullptr);
+}
+
 TEST_F(Correction, ClicksMadeDuringTheTestAreDropped) {
   Show();
   CTestScanDlog* dialog = CTestScanDlog::OpenTestScanDlog(nullptr);
@@ -595,7 +634,7 @@ class FolderChoice : public Correction {
     if (mLayouts != -1) CloseResFile(mLayouts);
     Correction::TearDown();
   }
-  void Setup(const FSSpec& folder) {
+  void ShowFolder(const FSSpec& folder) {
     SPrefsData r = {};
     r.tempFolder = folder;
     mWindow->Setup(r);
@@ -612,7 +651,7 @@ TEST_F(FolderChoice, AWritableFolderIsTakenAndAnUnwritableOneRefused) {
   KoraVolumeInfo readOnly = {};
   readOnly.readOnly = true;
   KoraFilesAddVolume(locked.c_str(), &readOnly);
-  Setup(Folder(first));
+  ShowFolder(Folder(first));
   EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), first);
   ASSERT_TRUE(Play("nav-folder " + second + "\nclick 1400 TmpB\n"));
   EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), second);
@@ -633,7 +672,7 @@ TEST_F(FolderChoice, ALongPathIsShortenedInTheMiddle) {
   ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
   deep += "/and-one-more-level-below";
   ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
-  Setup(Folder(deep));
+  ShowFolder(Folder(deep));
   const std::string shown = Caption();
   EXPECT_LT(shown.size(), deep.size());
   EXPECT_EQ(shown.compare(0, 5, "Kora:"), 0) << shown;
@@ -642,7 +681,7 @@ TEST_F(FolderChoice, ALongPathIsShortenedInTheMiddle) {
   const std::string shortOne = mRoot.Path("S");
   ASSERT_EQ(mkdir(shortOne.c_str(), 0755), 0);
   FSSpec plain = Folder("/");
-  Setup(plain);
+  ShowFolder(plain);
   EXPECT_EQ(Caption(), "Kora");
 }
 
@@ -651,14 +690,14 @@ TEST_F(FolderChoice, AFolderThatWentAwayIsShownAsTheDefaultFolder) {
   ASSERT_EQ(mkdir(gone.c_str(), 0755), 0);
   const FSSpec folder = Folder(gone);
   rmdir(gone.c_str());
-  Setup(folder);
+  ShowFolder(folder);
   EXPECT_EQ(PathOf(mWindow->GetChosenFolder()), mRoot.Path("User/Library/Preferences/Kora 60"));
   const std::string shown = Caption();
   EXPECT_EQ(shown.substr(shown.size() - 7), "Kora 60") << shown;
 }
 
 TEST_F(FolderChoice, AFolderWithoutANameOpensTheChooserWithoutADefaultLocation) {
-  Setup(FSSpec{});
+  ShowFolder(FSSpec{});
   ASSERT_TRUE(Play("nav-cancel\nclick 1400 TmpB\n"));
   KoraNavRecord shown;
   ASSERT_TRUE(KoraNavGet(KoraNavCount() - 1, &shown));

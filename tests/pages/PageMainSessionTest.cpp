@@ -18,6 +18,7 @@ namespace {
 using page_session::Count;
 using page_session::Enter;
 using page_session::PaneState;
+using page_session::PaneText;
 
 constexpr const char* kAdvanced = "click 128 Mode\ntab 128 0x7D0 1\n";
 
@@ -109,7 +110,7 @@ TEST_F(PageMainSession, ResolutionAndScaleKeepToTheirLimits) {
     const char* alert;  // the alert's text, or null when none shows
     const char* expect;
   } steps[] = {
-      {"aCRs", "3000", "\"This resolution cannot be used. Choose one of 25, 2400, 4800, 7200, 9600 dpi.\"",
+      {"aCRs", "3000", "\"This resolution cannot be used. Enter a whole number from 25 to 2400 dpi, or 4800 dpi, or 7200 dpi, or 9600 dpi.\"",
        "expect ICAP_XRESOLUTION 600\n"},
       {"aCRs", "2399", nullptr, "expect ICAP_XRESOLUTION 2399\nexpect ICAP_YRESOLUTION 2399\n"},
       {"aCRs", "600", nullptr, "expect ICAP_XRESOLUTION 600\n"},
@@ -118,7 +119,7 @@ TEST_F(PageMainSession, ResolutionAndScaleKeepToTheirLimits) {
       {"aSca", "24", "\"Enter a value between 25 and 1600.\"", "expect 0x801C 1600\n"},
       {"aCRs", "2400", nullptr, "expect 0x801C 400\n"},
       {"aCRs", "4800", nullptr, "expect ICAP_XRESOLUTION 4800\nexpect 0x801C 100\n"},
-      {"aCRs", "9601", "\"This resolution cannot be used. Choose one of 25, 2400, 4800, 7200, 9600 dpi.\"",
+      {"aCRs", "9601", "\"This resolution cannot be used. Enter a whole number from 25 to 2400 dpi, or 4800 dpi, or 7200 dpi, or 9600 dpi.\"",
        "expect ICAP_XRESOLUTION 4800\n"},
   };
   std::string s = kAdvanced;
@@ -140,6 +141,31 @@ TEST_F(PageMainSession, ResolutionAndScaleKeepToTheirLimits) {
   EXPECT_NE(PaneState(out, "aSca", 0).find("text \"100\""), std::string::npos) << out;
   EXPECT_NE(PaneState(out, "aRes", 1).find("value 3 "), std::string::npos) << out;
   EXPECT_NE(PaneState(out, "stRs", 0).find("text \"150 dpi\""), std::string::npos) << out;
+}
+
+// A refused entry comes back selected in its field, which keeps the focus: the digits typed
+// next replace it instead of joining it ("300" and "8" would make "3008").
+TEST_F(PageMainSession, ARefusedEntryIsSelectedSoThatTypingReplacesIt) {
+  const struct {
+    const char* field;
+    const char* refused;
+    const char* next;
+    const char* expect;
+  } fields[] = {
+      {"aCRs", "3000", "600", "expect ICAP_XRESOLUTION 600\n"},
+      {"aSca", "24", "150", "expect 0x801C 150\n"},
+  };
+  std::string s = kAdvanced;
+  s += "menu 128 aRes 5\nexpect ICAP_XRESOLUTION 300\n";
+  for (const auto& f : fields)
+    s += "alert 1\n" + Enter(f.field, f.refused) + "type " + f.next + "\nkey return\nwait 10\n" + f.expect + "pane 128 " +
+         f.field + "\n";
+  s += "close\n";
+  const std::string out = Play(s);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Count(out, "alert "), 2) << "one refusal each\n" << out;
+  for (const auto& f : fields)
+    EXPECT_EQ(PaneText(out, f.field, 0), f.next) << f.field << "\n" << out;
 }
 
 // An output size sets the scale from the crop's input size; with no crop there is nothing to

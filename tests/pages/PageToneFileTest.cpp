@@ -91,7 +91,12 @@ class ToneFilePage : public PageTestFixture {
     for (long i = 0; KoraAlertGet(i, &r); ++i) texts.push_back(r.message);
     return texts;
   }
-  static std::string Message(short code) { return Text(16024, code == -20018 ? 5 : 6); }
+  // A refused record was read: its message says why it was not applied.
+  static std::string Message(short code) {
+    return code == -20018 ? "The tone file was not applied: it is for another colour mode, of another version, or "
+                            "holds values out of range."
+                          : "The file could not be read or written.";
+  }
 
   std::vector<uint8_t> Data(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

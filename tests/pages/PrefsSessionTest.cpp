@@ -111,4 +111,21 @@ TEST_F(PrefsSession, KeysAnswerTheFrontWindowAndCancelKeepsOnlyTheSound) {
   EXPECT_EQ(State(out, "133", "pfOK").find("visible 1") != std::string::npos, true) << out;
 }
 
+// The sound dialog's Choose, answered with a folder that does not exist, raises the dialog's
+// error from the window's handler: it is shown as an alert, and the dialog goes on as it was,
+// so that a sound chosen then is handed over.
+TEST_F(PrefsSession, AFailedSoundChoiceIsShownAndTheDialogGoesOn) {
+  std::string s = kToPreferences;
+  s += "tab 133 4000 2\nclick 133 Sund\nclick 500 FinS\n";
+  s += "alert 1\nnav-choose Missing/Bell.aiff\nclick 500 FinB\n";
+  s += "nav-choose System/Library/Sounds/Bell.aiff\nclick 500 FinB\nclick 500 Sdok\nwait 5\n";
+  s += "click 133 pfOK\nwait 5\nexpect 0x8027 1\nexpect 0x8026 Bell.aiff\nclose\n";
+  bool ok = false;
+  const std::string out = Play(s, ok);
+  ASSERT_TRUE(ok) << out;
+  EXPECT_EQ(Lines(out, "alert 0 \"An error occurred in the driver.\""), 1) << out;
+  EXPECT_EQ(Lines(out, "file-dialog open "), 2) << out;
+  EXPECT_NE(out.find("-> -120\n"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr UInt32 kPrint = 0xA0000002;
 constexpr UInt32 kFreeCrop = 0x4B000001;
 constexpr double kEps = 1e-6;
 

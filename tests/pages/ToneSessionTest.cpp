@@ -153,7 +153,7 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   // No automatic crop after the preview (it would find the chart's pictures): the scans take
   // the whole chart, where the ramp lies.
   ASSERT_EQ(host.Set(kCapPreviewCropType, TWTY_UINT16, 1), TWRC_SUCCESS);
-  std::string s = ToTonePage(1) + "preview\nshot before\n";
+  std::string s = ToTonePage(1) + "preview\nshot before\npane 128 HtLo\npane 128 HtHi\n";
   // Half way along the control.
   s += "drag 128 HtSS 10 10 130 10 4\nwait 10\npane 128 HtSS\npane 128 HtST\ncap ICAP_THRESHOLD\nshot after\n";
   s += Enter("HtST", "255") + "expect ICAP_THRESHOLD 255\n";
@@ -207,6 +207,10 @@ TEST_F(ToneSession, TheThresholdPageMovesTheCapabilityThePreviewAndTheScan) {
   // Levels 100 and 160 lie 60 / 255 of the ramp apart: 1.6 inches, 80 pixels, less what the
   // device's gamma bends.
   EXPECT_GT(ends[1], ends[0] + 20) << ends[0] << " " << ends[1];
+  // So the control's low end gives the lighter scan, its high end the darker one, and the
+  // captions at its ends say so.
+  EXPECT_NE(PaneState(out, "HtLo", 0).find("text \"Light\""), std::string::npos) << out;
+  EXPECT_NE(PaneState(out, "HtHi", 0).find("text \"Dark\""), std::string::npos) << out;
 }
 
 // A scan takes the page's tone: brightness +60 in grey lifts the chart's middle grey steps by

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "CarbonEvents.h"
+#include "Dialogs.h"
 #include "KoraClock.h"
 #include "KoraPaneState.h"
 #include "LControl.h"
 #include "LGWorld.h"
 #include "LWindow.h"
 #include "Menus.h"
+#include "TestRoot.h"
 #include "UWindows.h"
 
 namespace {
@@ -178,6 +180,33 @@ TEST(WindowBounds, AResizedWindowTellsWhereItsPanesWent) {
   EXPECT_EQ(published(), (std::vector<int>{250, 10, 290, 30}));
   window.ResizeWindowTo(400, 200);
   EXPECT_EQ(published(), (std::vector<int>{350, 10, 390, 30}));
+}
+
+// A modal alert takes the activation while it shows; once answered, the window that was
+// active under it is active again, and an inactive one stays inactive.
+TEST(WindowActivation, AnAlertGivesTheActivationBack) {
+  WindowRef active = Make(kDocumentWindowClass), other = Make(kDocumentWindowClass);
+  SelectWindow(active);
+  ASSERT_TRUE(IsWindowActive(active));
+  struct Seen {
+    WindowRef window;
+    bool active;
+  } seen = {active, true};
+  KoraAlertSetResponder(
+      [](const KoraAlertRecord*, void* refCon) -> DialogItemIndex {
+        auto* s = static_cast<Seen*>(refCon);
+        s->active = IsWindowActive(s->window);
+        return kAlertStdAlertOKButton;
+      },
+      &seen);
+  DialogItemIndex hit = 0;
+  StandardAlert(kAlertStopAlert, KoraPString("Stop"), nullptr, nullptr, &hit);
+  KoraAlertSetResponder(nullptr, nullptr);
+  EXPECT_FALSE(seen.active);
+  EXPECT_TRUE(IsWindowActive(active));
+  EXPECT_FALSE(IsWindowActive(other));
+  DisposeWindow(other);
+  DisposeWindow(active);
 }
 
 TEST(ClassicEvents, MaskFlushAndTheNullEvent) {

@@ -363,6 +363,42 @@ TEST_F(CapabilityTriplets, StateAndIdRulesOfTheHandlers) {
   EXPECT_EQ(CCapMgr::GetCapValue(ICAP_SUPPORTEDSIZES, -1), 16u);
 }
 
+// The framework answers a support query for every capability it holds, but the triplet is
+// not in its table: the host's query still fails as an unknown triplet.
+TEST_F(CapabilityTriplets, TheSupportQueryAnswersEveryOperationOnlyForTheRegistrysCapabilities) {
+  struct Case {
+    TW_UINT16 cap;
+    TW_INT32 item;
+  } cases[] = {{ICAP_BITDEPTH, 31}, {CAP_XFERCOUNT, 31}, {0x8001, 31}, {0x8423, 31}, {0x1234, 0}, {0x8067, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.cap);
+    HostCap h(c.cap);
+    ASSERT_EQ(tpm::CapabilityQuery(nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_QUERYSUPPORT,
+                                   reinterpret_cast<char*>(&h.cap)),
+              TWRC_SUCCESS);
+    EXPECT_EQ(h.cap.ConType, TWON_ONEVALUE);
+    ASSERT_EQ(h.Size(), long(sizeof(TW_ONEVALUE)));
+    EXPECT_EQ(h.ItemType(), TWTY_INT32);
+    EXPECT_EQ(TW_INT32(h.Item()), c.item);
+  }
+
+  HostCap asked(ICAP_BITDEPTH);
+  EXPECT_EQ(asked.Send(MSG_QUERYSUPPORT), TWRC_FAILURE);
+  EXPECT_EQ(asked.handle(), nullptr) << "no container for the host";
+  EXPECT_EQ(HostStatus(), TWCC_BADPROTOCOL);
+  EXPECT_EQ(HostStatus(), TWCC_SUCCESS);
+
+  EXPECT_EQ(tpm::CapabilityQuery(nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_QUERYSUPPORT, nullptr), TWRC_FAILURE);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+  KoraMemSetFailAfter(0);
+  EXPECT_EQ(tpm::CapabilityQuery(nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_QUERYSUPPORT,
+                                 reinterpret_cast<char*>(&asked.cap)),
+            TWRC_FAILURE);
+  KoraMemSetFailAfter(-1);
+  EXPECT_EQ(HostStatus(), TWCC_LOWMEMORY);
+  EXPECT_EQ(asked.handle(), nullptr);
+}
+
 TEST_F(CapabilityTriplets, NoMemoryForAContainerIsLowMemory) {
   KoraMemSetFailAfter(0);
   HostCap h(ICAP_BITDEPTH);

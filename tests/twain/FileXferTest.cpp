@@ -167,9 +167,11 @@ TEST_F(FileXfer, SixteenBitImagesFailBeforeAnyScan) {
     SCOPED_TRACE(l.name);
     Prepare(l, 20, 10);
     EXPECT_EQ(File("deep.pct"), F);
+    EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
     tpm::SetState(kTwainStateTransferReady);
     std::vector<uint8_t> native;
     EXPECT_EQ(Native(native), F);
+    EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
     EXPECT_EQ(mWorker->mJobs, 0);
     EXPECT_FALSE(Exists(mRoot.Path("deep.pct")));
     EXPECT_FALSE(Exists(TempPicture()));
@@ -240,8 +242,11 @@ TEST_F(FileXfer, AFullDiskOrADeviceFailureFailsTheTransferAndLeavesNoPicture) {
     const char* name;
     bool diskFull;
     bool native;
-  } cases[] = {{"file, disk full", true, false}, {"native, disk full", true, true},
-               {"file, device", false, false},   {"native, device", false, true}};
+    TW_UINT16 condition;
+  } cases[] = {{"file, disk full", true, false, TWCC_FILEWRITEERROR},
+               {"native, disk full", true, true, TWCC_FILEWRITEERROR},
+               {"file, device", false, false, TWCC_OPERATIONERROR},
+               {"native, device", false, true, TWCC_OPERATIONERROR}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     Prepare(kColour24, 200, 120);
@@ -255,24 +260,29 @@ TEST_F(FileXfer, AFullDiskOrADeviceFailureFailsTheTransferAndLeavesNoPicture) {
     }
     std::vector<uint8_t> native;
     EXPECT_EQ(c.native ? Native(native) : File("full.pct"), F);
+    EXPECT_EQ(HostStatus(), c.condition);
     KoraFilesSetDiskSpace(-1);
     EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
     EXPECT_EQ(mWorker->GetState(), kStoppedThreadState);  // the scan was ended
     EXPECT_FALSE(Exists(TempPicture()));
-    if (c.diskFull) {
-      EXPECT_FALSE(Exists(mRoot.Path("full.pct")));
-    }
+    EXPECT_FALSE(Exists(mRoot.Path("full.pct"))) << "the picture of a failed scan is not the image";
     End();
   }
 }
 
-TEST_F(FileXfer, ACancelledNativeTransferLeavesNoTemporaryPicture) {
+TEST_F(FileXfer, ACancelledTransferLeavesNoPicture) {
   Prepare(kGrey8, 60, 200);
   tpm::sCheckCancelProc = CancelAfterSomeSteps;
   sCancelAfter = 2;
   std::vector<uint8_t> native;
   EXPECT_EQ(Native(native), C);
   EXPECT_FALSE(Exists(TempPicture()));
+  TW_PENDINGXFERS pending{};
+  Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+  tpm::SetState(kTwainStateTransferReady);
+  sCancelAfter = 2;
+  EXPECT_EQ(File("cancelled.pct"), C);
+  EXPECT_FALSE(Exists(mRoot.Path("cancelled.pct")));
 }
 
 // A stale picture that stays busy is given up after a few seconds' tries, and the transfer

@@ -215,6 +215,7 @@ TEST_F(MemXfer, ABufferBelowTheMinimumIsRefusedAndExactlyTheMinimumWorks) {
   Prepare(kLayouts[3], 50, 10, 0);
   SImage got;
   EXPECT_EQ(Transfer(got, 149), F);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
   EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
   EXPECT_EQ(mWorker->mJobs, 0);  // nothing started
   TW_PENDINGXFERS pending{};
@@ -322,6 +323,7 @@ TEST_F(MemXfer, BandFileErrorsFailTheTransfer) {
     KoraFilesSetDiskSpace(-1);
     EXPECT_EQ(truncated, readError);
     EXPECT_EQ(rc, F);
+    EXPECT_EQ(HostStatus(), readError ? TWCC_OPERATIONERROR : TWCC_FILEWRITEERROR);
     EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
     EXPECT_FALSE(BandFileExists());
     End();
@@ -334,6 +336,7 @@ TEST_F(MemXfer, ADeviceErrorFailsTheImageAndAsksForTheClose) {
   mWorker->mFailWith = 9;  // a device status stored between two steps
   SImage got;
   EXPECT_EQ(Transfer(got), F);
+  EXPECT_EQ(HostStatus(), TWCC_OPERATIONERROR);
   EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
   EXPECT_EQ(CIop::GetExitDriverFlag(), 1);
 }
@@ -347,6 +350,7 @@ TEST_F(MemXfer, AScanThatStopsShortFailsInsteadOfRepeatingEmptySteps) {
     mWorker->mStopAfter = 40;
     SImage got;
     EXPECT_EQ(Transfer(got), F);
+    EXPECT_EQ(HostStatus(), TWCC_OPERATIONERROR);
     EXPECT_EQ(tpm::GetState(), kTwainStateFailed);
     EXPECT_FALSE(BandFileExists());
     End();
@@ -452,6 +456,7 @@ TEST_F(ScanRequest, ColourModesAndTheFlowFillTheFormats) {
   KoraAlertClearLog();
   SImage got;
   EXPECT_EQ(Transfer(got), F);
+  EXPECT_EQ(HostStatus(), TWCC_OPERATIONERROR);
   EXPECT_EQ(mWorker->mJobs, 0);
   EXPECT_EQ(KoraAlertCount(), 1);
 }

@@ -36,6 +36,20 @@
 #include "SessionRoot.h"
 #include "ShowMessage.h"
 #include "StCurResAndSetLFResFile.h"
+#include "Gestalt.h"
+#include "LColorEraseAttachment.h"
+#include "LControl.h"
+#include "LDialogBox.h"
+#include "LOffscreenView.h"
+#include "LRadioGroup.h"
+#include "LScrollerView.h"
+#include "LStaticText.h"
+#include "LTabGroup.h"
+#include "LTableView.h"
+#include "LTextEditView.h"
+#include "LWindowThemeAttachment.h"
+#include "Quickdraw.h"
+#include "UEnvironment.h"
 #include "URegistrar.h"
 #include "TWAIN/DSM.h"
 #include "UTwHelper.h"
@@ -52,9 +66,11 @@ enum ETriplet {
 
 struct SAnswer {
   TW_UINT16 rc;
-  TW_UINT16 cc;  // 0: nothing stored
+  TW_UINT16 cc;  // 0: nothing stored; a failure always stores one
   int state;
 };
+
+constexpr TW_UINT16 BAD = TWCC_BADVALUE, BPR = TWCC_BADPROTOCOL;
 
 struct SRow {
   const char* name;
@@ -69,8 +85,9 @@ const SRow kTable[] = {
   {"CAPABILITY SET", kCapSet,                 {{F,SEQ,3}, {S,0,4},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"CAPABILITY RESET", kCapReset,             {{F,SEQ,3}, {S,0,4},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"EVENT PROCESSEVENT", kProcessEvent,       {{F,SEQ,3}, {ND,0,4},  {ND,0,5},  {ND,0,6},  {ND,0,7},  {ND,0,8},  {ND,0,9}}},
-  {"IDENTITY GET", kIdentityGet,              {{F,0,3},   {F,0,4},   {F,0,5},   {F,0,6},   {F,0,7},   {F,0,8},   {F,0,9}}},
-  {"IDENTITY OPENDS", kOpenDS,                {{S,0,4},   {F,0,4},   {F,0,5},   {F,0,6},   {F,0,7},   {F,0,8},   {F,0,9}}},
+  // the loader answers it
+  {"IDENTITY GET", kIdentityGet,              {{F,BPR,3}, {F,BPR,4}, {F,BPR,5}, {F,BPR,6}, {F,BPR,7}, {F,BPR,8}, {F,BPR,9}}},
+  {"IDENTITY OPENDS", kOpenDS,                {{S,0,4},   {F,SEQ,4}, {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IDENTITY CLOSEDS", kCloseDS,              {{F,OPE,3}, {S,0,3},   {F,OPE,5}, {F,OPE,6}, {F,OPE,7}, {F,OPE,8}, {F,OPE,9}}},
   {"PENDINGXFERS GET", kPendingGet,           {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,6},   {S,0,7},   {S,0,8},   {S,0,9}}},
   {"PENDINGXFERS RESET", kPendingReset,       {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,5},   {S,0,5},   {S,0,5},   {S,0,5}}},
@@ -78,16 +95,17 @@ const SRow kTable[] = {
   {"SETUPMEMXFER GET", kSetupMem,             {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,6},   {F,SEQ,7}, {S,0,8},   {F,SEQ,9}}},
   {"USERINTERFACE DISABLEDS", kDisableDS,     {{F,SEQ,3}, {F,SEQ,4}, {S,0,4},   {S,0,4},   {S,0,4},   {S,0,4},   {S,0,4}}},
   {"USERINTERFACE ENABLEDS", kEnableDS,       {{F,SEQ,3}, {S,0,5},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
-  {"USERINTERFACE ENABLEDSUIONLY", kEnableUIOnly, {{F,SEQ,3}, {F,0,4}, {S,0,5},  {S,0,5},   {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
+  {"USERINTERFACE ENABLEDSUIONLY", kEnableUIOnly, {{F,SEQ,3}, {F,OPE,4}, {S,0,5}, {S,0,5},  {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGEINFO GET", kImageInfo,               {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {S,0,6},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT GET", kLayoutGet,             {{F,SEQ,3}, {S,0,4},   {S,0,5},   {S,0,6},   {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT GETDEFAULT", kLayoutGetDefault, {{F,SEQ,3}, {S,0,4},  {S,0,5},   {S,0,6},   {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT SET", kLayoutSet,             {{F,SEQ,3}, {S,0,4},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
   {"IMAGELAYOUT RESET", kLayoutReset,         {{F,SEQ,3}, {S,0,4},   {F,SEQ,5}, {F,SEQ,6}, {F,SEQ,7}, {F,SEQ,8}, {F,SEQ,9}}},
-  {"IMAGEMEMXFER GET", kMemXfer,              {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,0,9},   {C,SEQ,8}, {F,SEQ,9}}},
-  {"IMAGENATIVEXFER GET", kNativeXfer,        {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,0,9},   {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
+  // no memory given; an empty frame
+  {"IMAGEMEMXFER GET", kMemXfer,              {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,BAD,9}, {F,BAD,9}, {C,SEQ,8}, {F,SEQ,9}}},
+  {"IMAGENATIVEXFER GET", kNativeXfer,        {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,BAD,9}, {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
   // without a structure: a parameter error that keeps the pending image
-  {"IMAGEFILEXFER GET", kFileXfer,            {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,TWCC_BADVALUE,6}, {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
+  {"IMAGEFILEXFER GET", kFileXfer,            {{F,SEQ,3}, {F,SEQ,4}, {F,SEQ,5}, {F,BAD,6}, {F,SEQ,7}, {C,SEQ,8}, {F,SEQ,9}}},
 };
 
 class StateTable : public Session {
@@ -469,7 +487,7 @@ TEST_F(Companion, ARefusalFailsTheOpenWithAnAlertAndGetsNoCloseNotice) {
   Listen();
   Start();
   EXPECT_EQ(Open(), F);
-  EXPECT_EQ(HostStatus(), TWCC_SUCCESS);  // the controller showed its own message
+  EXPECT_EQ(HostStatus(), TWCC_OPERATIONERROR);  // the controller showed its own message
   ASSERT_EQ(KoraAlertCount(), 1);
   EXPECT_EQ(tpm::GetState(), kTwainStateFrameworkOpen);
   EXPECT_EQ(Received(c.psn), (Events{"LFOp"}));
@@ -606,6 +624,33 @@ TEST_F(Session, ARefusedSecondOpenLeavesTheSessionAsItWas) {
 TEST_F(Session, EnablingRegistersThePreviewProgressDialog) {
   Bring(kTwainStateEnabled);
   EXPECT_EQ(URegistrar::Find(CpreProgDiolog::class_ID), &CpreProgDiolog::Create);
+}
+
+// The controller sets the class library up: the system asked at construction, the arrow and
+// what alerts need at open, the library's classes the layouts may name at enable.
+TEST_F(Session, TheClassLibraryIsSetUpAtOpenAndAtEnable) {
+  SInt32 system = 0;
+  const bool known = Gestalt(gestaltSystemVersion, &system) == noErr;
+  KoraGestaltSet(gestaltSystemVersion, 0x1049);
+  Cursor other{};
+  other.data[0] = 0x0F0F;
+  SetCursor(&other);
+  ASSERT_FALSE(KoraCursorIsArrow());
+  Start();
+  ASSERT_EQ(Open(), S);
+  EXPECT_EQ(UEnvironment::GetSystemVersion(), 0x1049);
+  KoraGestaltSet(gestaltSystemVersion, known ? system : 0);
+  EXPECT_TRUE(KoraCursorIsArrow());
+  EXPECT_NE(URegistrar::FindControlImp(LAMControlImp::class_ID), nullptr);
+  EXPECT_NE(URegistrar::FindAttachment(LWindowThemeAttachment::class_ID), nullptr);
+  EXPECT_EQ(URegistrar::Find(LDialogBox::class_ID), &LDialogBox::Create);
+
+  ASSERT_EQ(Enable(true), S);
+  for (ClassIDT attachment : {LColorEraseAttachment::class_ID, LRadioGroup::class_ID})
+    EXPECT_NE(URegistrar::FindAttachment(attachment), nullptr) << std::hex << attachment;
+  for (ClassIDT pane : {LOffscreenView::class_ID, LTabGroup::class_ID, LTextEditView::class_ID, LCaption::class_ID,
+                        LScrollerView::class_ID, LTableView::class_ID, ClassIDT(FOUR_CHAR("view")), ClassIDT(FOUR_CHAR("pane"))})
+    EXPECT_NE(URegistrar::FindPane(pane), nullptr) << std::hex << pane;
 }
 
 }  // namespace

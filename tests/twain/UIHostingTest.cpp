@@ -10,11 +10,14 @@
 #include "CIop.h"
 #include "CThread.h"
 #include "CarbonEvents.h"
+#include "Dialogs.h"
 #include "KoraClock.h"
+#include "LEditText.h"
 #include "LPeriodical.h"
 #include "LWindow.h"
 #include "Menus.h"
 #include "TwainSession.h"
+#include "UException.h"
 #include "UUI.h"
 
 namespace {
@@ -260,6 +263,61 @@ TEST_F(UIHosting, TheIdleTimerRunsRepeatersAndYieldsOnceAPassUnlessParked) {
   EXPECT_EQ(repeater.mPasses, 11);
   repeater.StopRepeating();
   worker->DeleteThread();
+}
+
+// A key target and an idle task whose work fails, as a failing handler would.
+class FailingKeys : public LCommander {
+ protected:
+  Boolean HandleKeyPress(const EventRecord&) override { throw LException(memFullErr); }
+};
+// A field whose taking of the keys fails once armed.
+class FailingField : public LEditText {
+ public:
+  bool armed = false;
+
+ protected:
+  void BeTarget() override {
+    if (armed) throw LException(memFullErr);
+  }
+};
+class FailingRepeater : public Repeater {
+ public:
+  void SpendTime(const EventRecord& event) override {
+    Repeater::SpendTime(event);
+    if (mPasses == 1) throw LException(memFullErr);
+  }
+};
+
+// The host's loop takes no exception: the error of a key's, an activation's or an idle pass's
+// work is shown once, where the event entered the driver, and the idle timer goes on firing.
+TEST_F(UIHosting, ErrorsOfKeysActivationAndIdleWorkAreShownAndTheLoopGoesOn) {
+  Bring(kTwainStateEnabled);
+  KoraAlertClearLog();
+  FailingKeys keys;
+  LCommander::SwitchTarget(&keys);
+  KoraPostRawKey(kEventRawKeyDown, 'a', 0, 0);
+  EXPECT_NO_THROW(RunCurrentEventLoop(kEventDurationNoWait));
+  LCommander::SwitchTarget(nullptr);
+  EXPECT_EQ(KoraAlertCount(), 1);
+
+  // Coming back to the host's application gives the keys back to the field on duty.
+  FailingField field;
+  LCommander::SwitchTarget(&field);
+  KoraPostAppActivation(false);
+  RunCurrentEventLoop(kEventDurationNoWait);
+  field.armed = true;
+  KoraPostAppActivation(true);
+  EXPECT_NO_THROW(RunCurrentEventLoop(kEventDurationNoWait));
+  field.armed = false;
+  LCommander::SwitchTarget(nullptr);
+  EXPECT_EQ(KoraAlertCount(), 2);
+
+  FailingRepeater repeater;
+  repeater.StartRepeating();
+  EXPECT_NO_THROW(RunCurrentEventLoop(0.0035));  // fires at 1, 2 and 3 ms
+  repeater.StopRepeating();
+  EXPECT_EQ(repeater.mPasses, 3);
+  EXPECT_EQ(KoraAlertCount(), 3);
 }
 
 TEST_F(UIHosting, TheCloseRequestIsPostedOnceNotOnEveryPass) {

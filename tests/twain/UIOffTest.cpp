@@ -3,7 +3,13 @@
 // film defaults and the tone curve and gamma set handed to the scanner.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "CCapMgr.h"
@@ -75,7 +81,32 @@ std::vector<unsigned short> UserCurve() {
   return std::vector<unsigned short>(r, r + 65536);
 }
 
-class UIOff : public Session {};
+class UIOff : public Session {
+ protected:
+  // The announced image by memory transfer, as a host takes it: the last return code, the
+  // image's size in the information.
+  TW_UINT16 Scan(TW_IMAGEINFO& info) {
+    if (Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != S) return F;
+    std::vector<uint8_t> buffer(1 << 20);
+    for (int step = 0; step < 1000; ++step) {
+      TW_IMAGEMEMXFER xfer{};
+      xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      xfer.Memory.Length = TW_UINT32(buffer.size());
+      xfer.Memory.TheMem = reinterpret_cast<TW_MEMREF>(buffer.data());
+      const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+      if (rc != S) return rc;
+    }
+    return 0xFFFF;
+  }
+  TW_UINT16 SetResolution(TW_UINT16 id, double dpi) {
+    return HostCap(id, TWON_ONEVALUE, OneValue(TWTY_FIX32, Fix32Word(dpi))).Send(MSG_SET);
+  }
+  std::string CachePath() const { return mRoot.Path("User/Library/Preferences/Vistrana Kora 60/TRVX7741_2.shd"); }
+  std::vector<uint8_t> Cache() const {
+    std::ifstream f(CachePath(), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+};
 
 TEST_F(UIOff, AHostThatSetsNothingGetsAReflectiveColourScanWithUnsharpMaskAndAskedToClose) {
   Start();
@@ -183,11 +214,18 @@ TEST_F(UIOff, AResolutionTheDeviceCannotScanOrAFrameOffTheGlassIsRefusedBeforeTh
        [] { return OneValue(TWTY_UINT32, 150); }},
       {"y resolution 24", ICAP_YRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(24)); },
        [] { return OneValue(TWTY_FIX32, Fix32Word(25)); }},
-      // the glass is 8.5 by 11.69 inches
+      // the fraction counts: 9600 is the range's top
+      {"x resolution 9600.5", ICAP_XRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(9600.5)); },
+       [] { return OneValue(TWTY_FIX32, Fix32Word(9600)); }},
+      {"y resolution 24.5", ICAP_YRESOLUTION, [] { return OneValue(TWTY_FIX32, Fix32Word(24.5)); },
+       [] { return OneValue(TWTY_FIX32, Fix32Word(25.5)); }},
+      // the glass is 8.5067 by 11.6933 inches
       {"frame right of the glass", ICAP_FRAMES, [] { return (*makeFrame)(9, 1, 10, 2); },
-       [] { return (*makeFrame)(8, 1, 9, 2); }},
+       [] { return (*makeFrame)(7.5f, 1, 8.5f, 2); }},
       {"frame below the glass", ICAP_FRAMES, [] { return (*makeFrame)(1, 12, 2, 13); },
-       [] { return (*makeFrame)(1, 11, 2, 12); }},
+       [] { return (*makeFrame)(1, 10.5f, 2, 11.5f); }},
+      {"frame partly off the glass", ICAP_FRAMES, [] { return (*makeFrame)(0, 0, 1000, 1000); },
+       [] { return (*makeFrame)(0, 0, 8.51f, 11.7f); }},  // the whole glass, its size rounded up
       {"empty frame", ICAP_FRAMES, [] { return (*makeFrame)(1, 1, 1, 2); },
        [] { return (*makeFrame)(1, 1, 1.1f, 2); }},
   };
@@ -240,6 +278,9 @@ TEST_F(UIOff, AnImageOfAHundredMegabytesAsksFirst) {
     SCOPED_TRACE(c.height);
     Start();
     ASSERT_EQ(Open(), S);
+    // On the glass: 10208 x 14032 pixels at 1200 dpi.
+    CCapMgr::SetCapValue(ICAP_XRESOLUTION, 1200, TWTY_UINT32);
+    CCapMgr::SetCapValue(ICAP_YRESOLUTION, 1200, TWTY_UINT32);
     SetFrame(c.width, c.height);
     int questions = 0;
     KoraDialogSetResponder(AnswerNo, &questions);
@@ -286,6 +327,100 @@ TEST_F(UIOff, TheGammaSetFollowsTheColourSettingAndTheDatabase) {
   CCapMgr::SetCapValue(kCapColorSetting, 1, -1);
   ASSERT_EQ(iop->SetUIOffScanGamma(), 0);
   EXPECT_TRUE(UserCurve().empty());
+}
+
+// The unsharp mask takes square pixels only. A host that asks for unequal resolutions gets its
+// scan without the sharpening it did not ask for; one that asks for the sharpening too is
+// refused where the scan starts.
+TEST_F(UIOff, UnequalResolutionsScanWithoutTheUnsharpMaskUnlessTheHostAsksForIt) {
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(SetResolution(ICAP_XRESOLUTION, 75), S);
+  ASSERT_EQ(SetResolution(ICAP_YRESOLUTION, 150), S);
+  ASSERT_EQ(Enable(false), S);
+  EXPECT_EQ(Cap(kCapUnsharpMask), 0u);
+  TW_IMAGEINFO info{};
+  ASSERT_EQ(Scan(info), TWRC_XFERDONE) << HostStatus();
+  EXPECT_EQ(info.ImageWidth, 75);  // the inch the session's host asks for
+  EXPECT_EQ(info.ImageLength, 150);
+  End();
+
+  Start();
+  ASSERT_EQ(Open(), S);
+  ASSERT_EQ(SetResolution(ICAP_XRESOLUTION, 75), S);
+  ASSERT_EQ(SetResolution(ICAP_YRESOLUTION, 150), S);
+  ASSERT_EQ(HostCap(kCapUnsharpMask, TWON_ONEVALUE, OneValue(TWTY_BOOL, 1)).Send(MSG_SET), S);
+  KoraSim::ClearLog();
+  EXPECT_EQ(Enable(false), F);
+  EXPECT_EQ(HostStatus(), TWCC_BADVALUE);
+  EXPECT_TRUE(KoraSim::Log().empty()) << KoraSim::FormatLog();
+  ASSERT_EQ(SetResolution(ICAP_YRESOLUTION, 75), S);
+  ASSERT_EQ(Enable(false), S);
+  EXPECT_EQ(Cap(kCapUnsharpMask), 1u);
+  EXPECT_EQ(Scan(info), TWRC_XFERDONE) << HostStatus();
+}
+
+// Files cannot grow past a size: a full disk as `ulimit -f` makes one.
+class StFileSizeLimit {
+ public:
+  explicit StFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mSaved);
+    mSignal = std::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead
+    rlimit limit = mSaved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~StFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mSaved);
+    std::signal(SIGXFSZ, mSignal);
+  }
+  StFileSizeLimit(const StFileSizeLimit&) = delete;
+  StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
+
+ private:
+  rlimit mSaved{};
+  void (*mSignal)(int) = nullptr;
+};
+
+// A calibration cache that cannot be written costs the cache, not the scan; a valid cache is
+// only counted: a scan rewrites the count in its header and nothing else.
+TEST_F(UIOff, AFullDiskCostsTheCalibrationCacheNotTheScan) {
+  constexpr rlim_t kSmallDisk = 64 * 1024;  // less than the cache, more than a small scan's spool
+  auto scan = [&](bool full) {
+    Start();
+    EXPECT_EQ(Open(), S);
+    HostCap units(ICAP_UNITS, TWON_ONEVALUE, OneValue(TWTY_UINT16, TWUN_INCHES));
+    EXPECT_EQ(units.Send(MSG_SET), S);
+    TW_FRAME f = {UTwHelper::FloatToFix32(0), UTwHelper::FloatToFix32(0), UTwHelper::FloatToFix32(0.2f),
+                  UTwHelper::FloatToFix32(0.2f)};
+    EXPECT_EQ(HostCap(ICAP_FRAMES, TWON_ONEVALUE, OneValueBytes(TWTY_FRAME, &f, sizeof f)).Send(MSG_SET), S);
+    EXPECT_EQ(Enable(false), S);
+    TW_IMAGEINFO info{};
+    TW_UINT16 rc;
+    if (full) {
+      StFileSizeLimit limit(kSmallDisk);
+      rc = Scan(info);
+    } else {
+      rc = Scan(info);
+    }
+    const TW_UINT16 status = HostStatus();
+    End();
+    EXPECT_EQ(rc, TWRC_XFERDONE) << "condition " << status;
+    return rc;
+  };
+  scan(true);
+  EXPECT_LE(Cache().size(), kSmallDisk) << "no cache cut short";
+
+  std::filesystem::remove(CachePath());
+  ASSERT_EQ(scan(false), TWRC_XFERDONE);
+  const std::vector<uint8_t> made = Cache();
+  ASSERT_EQ(made.size(), 429044u) << "the five USB 2.0 modes";
+  ASSERT_EQ(scan(true), TWRC_XFERDONE);
+  std::vector<uint8_t> counted = Cache();
+  ASSERT_EQ(counted.size(), made.size());
+  EXPECT_EQ(counted[38], made[38] + 1) << "the scan count";
+  counted[38] = made[38];
+  EXPECT_TRUE(counted == made) << "nothing else changed";
 }
 
 }  // namespace

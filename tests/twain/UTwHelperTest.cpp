@@ -31,7 +31,13 @@ TEST(Fix32, UnitConversionsTruncateAndHoldTheirRange) {
   EXPECT_NEAR(UTwHelper::Fix32ToFloat(UTwHelper::PixelToCm(300, 300)), 2.54, 1e-4);
   EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(1.0f), 300), 300u);
   EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(8.5f), 9600), 81600u);
-  EXPECT_EQ(UTwHelper::CmToPixel(UTwHelper::FloatToFix32(2.54f), 600), 599u);  // 2.54 is not exact
+  // Edges on a pixel that no FIX32 holds exactly keep that pixel: the FIX32 below them is
+  // not taken for the pixel before.
+  EXPECT_EQ(UTwHelper::CmToPixel(UTwHelper::FloatToFix32(2.54f), 600), 600u);
+  EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(4.7f), 150), 705u);
+  EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(0.2f), 150), 30u);
+  EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::PixelToInch(7016, 600), 600), 7016u) << "the bed's length at 600 dpi";
+  EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(4.69f), 150), 703u) << "703.5: a real fraction is cut";
   EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(-1.0f), 300), 0u);
   EXPECT_EQ(UTwHelper::InchToPixel(UTwHelper::FloatToFix32(30000.0f), 200000), 0xFFFFFFFFul);
   // Resolution 0 stands for 3200/48 dpi.

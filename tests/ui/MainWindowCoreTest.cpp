@@ -3,6 +3,7 @@
 // preview run's cancel and zoom rules on a scanner of known rows and resolutions.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "CBalloon.h"
@@ -25,11 +26,13 @@
 #include "CLumiformUI.h"
 #include "CMessageHandler.h"
 #include "CMessageSender.h"
+#include "CMultiWizardWindow.h"
 #include "CPageDev.h"
 #include "CPageHalftone.h"
 #include "CPageMain.h"
 #include "CPageSimple.h"
 #include "CPageTone.h"
+#include "CPrefsWindow.h"
 #include "CPreviewFrame.h"
 #include "CRuler.h"
 #include "CScanner.h"
@@ -54,6 +57,7 @@
 #include "UITestSupport.h"
 #include "UResourceMgr.h"
 #include "UTwHelper.h"
+#include "UUI.h"
 #include "sCapDesc.h"
 #include "tpm.h"
 
@@ -638,6 +642,43 @@ TEST_F(MainWindowCore, EveryMessageOfTheTableReachesItsHandler) {
   w->heard.clear();
   w->ListenToMessage(Id("What"), nullptr);
   EXPECT_TRUE(w->heard.empty());
+}
+
+// Only a control's value message carries a 32-bit value: the curve editor's table and the
+// histogram control's level are bytes, and other messages carry records or nothing. A byte at
+// an odd address, the last of its block, read as 32 bits is a misaligned load past the block.
+TEST_F(MainWindowCore, ListenersReadAValueOnlyFromTheMessagesThatCarryOne) {
+  TestUI* w = Open();
+  ASSERT_NE(w, nullptr);
+  auto block = std::make_unique<UInt8[]>(2);
+  block[1] = 200;
+  UInt8* byte = block.get() + 1;
+  CPageTone* tone = w->GetPageTone();
+  ASSERT_NE(tone, nullptr);
+  std::unique_ptr<LWindow> wizard(LWindow::CreateWindow(CMultiWizardWindow::kLayoutID, nullptr));
+  std::unique_ptr<LWindow> prefs(LWindow::CreateWindow(133, nullptr));
+  ASSERT_NE(dynamic_cast<CMultiWizardWindow*>(wizard.get()), nullptr);
+  ASSERT_NE(dynamic_cast<CPrefsWindow*>(prefs.get()), nullptr);
+  struct {
+    LListener* listener;
+    const char* message;
+  } cases[] = {
+      {w, "What"},
+      {w->GetPageSimple(), "What"},
+      {w->GetPageMain(), "What"},
+      {w->GetPageDev(), "What"},
+      {w->GetPageHalftone(), "What"},
+      {tone, "What"},
+      {dynamic_cast<CMultiWizardWindow*>(wizard.get()), "What"},
+      {dynamic_cast<CPrefsWindow*>(prefs.get()), "What"},
+      {tone, "mACv"},  // the editor's table of the channel
+      {tone, "Hich"},  // the highlight's level while it is dragged
+  };
+  for (const auto& c : cases) c.listener->ListenToMessage(Id(c.message), byte);
+  // The dragged level reached its field.
+  Str255 text;
+  UUI::GetDescriptor(tone, FOUR_CHAR("TnHW"), text);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "200");
 }
 
 TEST_F(MainWindowCore, ToolButtonsTurnedOffSetNoToolState) {

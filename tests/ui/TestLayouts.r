@@ -446,3 +446,33 @@ layout 1060 "control looks" {
     }
   }
 }
+
+# The class library's groups: a radio group attachment naming three buttons (two of them on
+# in the layout, one inside a view) beside a button of none; a tab group of edit fields (the
+# second disabled) and a text view, with two fields outside it; an offscreen view erased red
+# round a probe pane; a pane erased green.
+layout 1022 "class-library groups" {
+  window 'LFwn' {
+    frame 100 100 360 500 class 6 title "Groups"
+    attach 'radg' { data { count: u16 3 type 'Ra1 ' type 'Ra2 ' type 'Ra3 ' } }
+    pane 'rdbt' 'Ra1 ' { frame 10 10 30 100 data { message: type 'mRa1' value: i32 1 min: i32 0 max: i32 1 title: pstr "One" } }
+    pane 'rdbt' 'Ra2 ' { frame 35 10 55 100 data { message: type 'mRa2' value: i32 1 min: i32 0 max: i32 1 title: pstr "Two" } }
+    pane 'view' 'RaV ' { frame 60 10 80 100 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'rdbt' 'Ra3 ' { frame 0 0 20 90 data { message: type 'mRa3' value: i32 0 min: i32 0 max: i32 1 title: pstr "Three" } }
+    }
+    pane 'rdbt' 'Ra4 ' { frame 85 10 105 100 data { message: type 'mRa4' value: i32 1 min: i32 0 max: i32 1 title: pstr "Four" } }
+    pane 'tabg' 'TabG' { frame 10 220 120 390 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      pane 'etxt' 'Ed1 ' { frame 0 0 20 160 data { text: pstr "one" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 } }
+      pane 'etxt' 'Ed2 ' { frame 25 0 45 160 disabled data { text: pstr "two" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 } }
+      pane 'etxt' 'Ed3 ' { frame 50 0 70 160 data { text: pstr "three" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 } }
+      pane 'txtv' 'TxtV' { frame 75 0 105 160 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 traits: i16 0 text: pstr "ab" } }
+    }
+    pane 'etxt' 'Out1' { frame 130 220 150 380 data { text: pstr "" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 } }
+    pane 'etxt' 'Out2' { frame 155 220 175 380 data { text: pstr "" traits: i16 0 most: i16 255 filter: u8 0 message: u32 0 } }
+    pane 'offv' 'OffV' { frame 120 10 220 200 data { imageWidth: i32 0 imageHeight: i32 0 unitH: i32 1 unitV: i32 1 }
+      attach 'cers' { data { red: u16 0xFFFF green: u16 0 blue: u16 0 } }
+      pane 'prob' 'Prob' { frame 10 10 50 50 }
+    }
+    pane 'pane' 'Gren' { frame 230 10 250 60 attach 'cers' { data { red: u16 0 green: u16 0xFFFF blue: u16 0 } } }
+  }
+}

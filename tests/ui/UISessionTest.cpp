@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,6 +236,60 @@ TEST(UISession, APreviewShowsTheGlassInPlaceAndAScanGivesTheCroppedArea) {
   EXPECT_NEAR(images[1].info.ImageLength, crop.info.ImageWidth, 1);
 }
 
+// The pixels at which two shots of the same size differ, as (x, y).
+std::vector<std::pair<uint32_t, uint32_t>> Differences(const KoraPngPixels& a, const KoraPngPixels& b) {
+  std::vector<std::pair<uint32_t, uint32_t>> out;
+  for (uint32_t y = 0; y < a.height; ++y)
+    for (uint32_t x = 0; x < a.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) out.emplace_back(x, y);
+  return out;
+}
+
+// The column and the row along which every difference lies: the horizontal ruler's pointer
+// line is a column, the vertical ruler's a row; -1 when the differences are no such pair.
+std::pair<long, long> PointerLines(const std::vector<std::pair<uint32_t, uint32_t>>& d) {
+  std::map<uint32_t, int> columns, rows;
+  for (const auto& p : d) ++columns[p.first], ++rows[p.second];
+  auto most = [](const std::map<uint32_t, int>& m) {
+    return std::max_element(m.begin(), m.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  };
+  if (d.empty()) return {-1, -1};
+  const uint32_t column = most(columns), row = most(rows);
+  for (const auto& p : d)
+    if (p.first != column && p.second != row) return {-1, -1};
+  if (columns[column] < 10 || rows[row] < 10) return {-1, -1};
+  return {long(column), long(row)};
+}
+
+// Once a preview has ended the main window is active again: help tags show, and the rulers
+// draw the pointer's line where the pointer moves over the preview.
+TEST(UISession, AfterAPreviewTagsShowAndTheRulersFollowThePointer) {
+  KoraTestRoot root;
+  ASSERT_TRUE(KoraSim::UseDefaultGlass());
+  Host host;
+  ASSERT_TRUE(host.opened);
+  const std::string script = root.Path() + "/session.txt", shots = root.Path();
+  std::ofstream(script) << "help on\nclick 128 Mode\nclick 128 tRlr\npreview\nshot before\n"
+                           "hover 128 ImgV 100 100\nwait 5\nshot first\nhover 128 ImgV 150 120\nwait 5\nshot second\n"
+                           "hover 128 Scan\nwait 70\nclose\n";
+  testing::internal::CaptureStdout();
+  const bool ok = RunUISession(&host.app, &host.source, script, [](int) { return TW_UINT16(TWRC_FAILURE); }, shots);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(ok) << out;
+  EXPECT_NE(out.find("preview: done\ntag Scan "), std::string::npos) << out;
+
+  KoraPngPixels before, first, second;
+  ASSERT_TRUE(KoraReadPng(shots + "/before-128.png", 1, &before));
+  ASSERT_TRUE(KoraReadPng(shots + "/first-128.png", 1, &first));
+  ASSERT_TRUE(KoraReadPng(shots + "/second-128.png", 1, &second));
+  const auto a = PointerLines(Differences(before, first)), b = PointerLines(Differences(before, second));
+  ASSERT_NE(a.first, -1) << "no pointer lines after the first move";
+  ASSERT_NE(b.first, -1) << "no pointer lines after the second move";
+  // The lines follow the pointer: 50 view pixels right, 20 down.
+  EXPECT_EQ(b.first - a.first, 50);
+  EXPECT_EQ(b.second - a.second, 20);
+}
+
 TEST(UISession, AScriptShootsTheMainWindowScansAndCloses) {
   KoraTestRoot root;
   ASSERT_TRUE(KoraSim::UseDefaultGlass());
@@ -299,15 +355,23 @@ class ShownSession {
   ~ShownSession() {
     DSM_Entry(&mHost->app, &mHost->source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&mUI));
   }
-  // Whether every command did what it says; what the host printed is kept.
-  bool Play(const std::string& commands) {
+  // Whether every command did what it says; what the host printed is kept. A scan takes its
+  // image as a native picture when asked to.
+  bool Play(const std::string& commands, bool scans = false) {
     TW_IDENTITY* app = &mHost->app;
     TW_IDENTITY* source = &mHost->source;
     const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
       return DSM_Entry(app, source, group, data, message, param);
     };
+    const SUITransfer native = [app, source](int) {
+      TW_HANDLE picture = nullptr;
+      const TW_UINT16 rc =
+          DSM_Entry(app, source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, reinterpret_cast<TW_MEMREF>(&picture));
+      if (picture) DisposeHandle(reinterpret_cast<Handle>(picture));
+      return rc;
+    };
     testing::internal::CaptureStdout();
-    const bool ok = mShown && PlayUIScript(entry, commands, SUITransfer(), mRoot.Path());
+    const bool ok = mShown && PlayUIScript(entry, commands, scans ? native : SUITransfer(), mRoot.Path());
     printed = testing::internal::GetCapturedStdout();
     return ok;
   }
@@ -411,6 +475,19 @@ TEST(UISession, TheWindowReopensInItsModeWithItsRulers) {
                                  "pane 128 tRlr value 1"),
             std::string::npos)
       << session.printed;
+}
+
+// After a scan from the window the controller gives the window back as it was before: active,
+// enabled, and drawn so, pixel for pixel.
+TEST(UISession, AfterAScanTheWindowIsBackActiveAndEnabled) {
+  ShownSession session(1);
+  ASSERT_TRUE(session.Play("shot before\nscan\npane 128 SScn\nshot after\nclose\n", true)) << session.printed;
+  EXPECT_NE(session.printed.find("pane 128 SScn value 0 text \"Scan\" enabled 1 visible 1"), std::string::npos)
+      << session.printed;
+  KoraPngPixels before, after;
+  ASSERT_TRUE(KoraReadPng(session.Shot("before"), 3, &before));
+  ASSERT_TRUE(KoraReadPng(session.Shot("after"), 3, &after));
+  EXPECT_TRUE(before.width == after.width && before.height == after.height && before.samples == after.samples);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "CarbonEvents.h"
+#include "Dialogs.h"
 #include "LControl.h"
 #include "LListener.h"
 #include "LMenuController.h"
@@ -184,7 +186,9 @@ class ThrowingPane : public LPane {
   bool seenClickContent = false;
 };
 
-TEST_F(DriverWindowClicks, LeaveTheClickFlagOffWhenAHandlerThrows) {
+// The host's event loop takes no exception: the handler's error is shown as an alert where the
+// click entered the window, and the click flag is off again.
+TEST_F(DriverWindowClicks, AHandlersErrorIsShownAndLeavesTheClickFlagOff) {
   TopCommander top;
   CLFWindow window(SWindowInfo{9, kDocumentWindowClass, {100, 100, 200, 200}, {0}, 0}, &top);
   auto* pane = new ThrowingPane(FOUR_CHAR("Thro"), Rect{0, 0, 50, 50});
@@ -192,9 +196,35 @@ TEST_F(DriverWindowClicks, LeaveTheClickFlagOffWhenAHandlerThrows) {
   EventRecord click = {};
   click.what = mouseDown;
   click.where = {110, 110};
-  EXPECT_THROW(window.ClickInContent(click), LException);
+  KoraAlertClearLog();
+  EXPECT_NO_THROW(window.ClickInContent(click));
   EXPECT_TRUE(pane->seenClickContent);
   EXPECT_FALSE(CLFWindow::IsClickContent());
+  EXPECT_EQ(KoraAlertCount(), 1);
+}
+
+// A pane whose drawing fails, as a drawing out of memory would.
+class FailingDrawPane : public LPane {
+ public:
+  using LPane::LPane;
+
+ protected:
+  void DrawSelf() override { throw LException(memFullErr); }
+};
+
+// The update event is the host's: a drawing that fails on it is shown and goes no further,
+// while the driver's own redraw of the window hears the error itself.
+TEST_F(DriverWindowClicks, AFailedDrawingOnAnUpdateEventIsShown) {
+  TopCommander top;
+  CLFWindow window(SWindowInfo{9, kDocumentWindowClass, {100, 100, 200, 200}, {0}, 0}, &top);
+  window.FinishCreate();
+  window.AddSubPane(new FailingDrawPane(FOUR_CHAR("Fail"), Rect{0, 0, 50, 50}));
+  window.Show();
+  KoraAlertClearLog();
+  window.Refresh();
+  EXPECT_NO_THROW(RunCurrentEventLoop(kEventDurationNoWait));
+  EXPECT_EQ(KoraAlertCount(), 1);
+  EXPECT_THROW(window.UpdatePort(), LException);
 }
 
 // A system-control pane that counts the class library's drawing.

@@ -53,6 +53,13 @@ const SName kItemTypes[] = {
     {0xFF03, "TWTY_DATA16"}, {0xFF04, "TWTY_CMMPROFINFO"},
 };
 
+const SName kNotes[] = {
+    {0x8415, "taken only on the film light path, which this scanner has not: refused"},
+    {0x841D, "the correction is measured on the preview: no effect on a scan without the user interface"},
+    {0x841E, "handed over only by the main window's scan and a multiple-document run: no effect on a scan "
+             "without the user interface"},
+};
+
 template <size_t N>
 const char* Lookup(const SName (&table)[N], TW_UINT16 id) {
   for (const SName& n : table)
@@ -65,6 +72,12 @@ const char* Lookup(const SName (&table)[N], TW_UINT16 id) {
 const char* CapabilityName(TW_UINT16 id) { return Lookup(kCapabilities, id); }
 const char* ContainerName(TW_UINT16 type) { return Lookup(kContainers, type); }
 const char* ItemTypeName(TW_UINT16 type) { return Lookup(kItemTypes, type); }
+
+const char* CapabilityNote(TW_UINT16 id) {
+  for (const SName& n : kNotes)
+    if (n.id == id) return n.name;
+  return nullptr;
+}
 
 TW_UINT32 ItemSize(TW_UINT16 type) {
   static const TW_UINT32 kSizes[] = {1, 2, 4, 1, 2, 4, 2, 4, 16, 32, 64, 128, 256};

@@ -1,15 +1,20 @@
 #include "Host.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "CapNames.h"
 #include "Container.h"
 #include "Dialogs.h"
+#include "Folders.h"
 #include "MacMemory.h"
+#include "OutputFile.h"
 #include "PictTransfer.h"
 #include "TWAIN/DSM.h"
 #include "UISession.h"
@@ -22,6 +27,37 @@ const char* ReturnName(TW_UINT16 rc) {
   static const char* const kNames[] = {"TWRC_SUCCESS", "TWRC_FAILURE", "TWRC_CHECKSTATUS", "TWRC_CANCEL",
                                        "TWRC_DSEVENT", "TWRC_NOTDSEVENT", "TWRC_XFERDONE", "TWRC_ENDOFLIST"};
   return rc < 8 ? kNames[rc] : "TWRC_?";
+}
+
+// What a condition code means to the user of the command line.
+const char* ConditionName(TW_UINT16 cc) {
+  static const char* const kNames[] = {
+      "the source gave no condition",
+      "the source failed",
+      "not enough memory",
+      "no data source",
+      "the scanner is in use by another program",
+      "the operation failed",
+      "the source has no such capability",
+      "?",
+      "?",
+      "the call is not one of the protocol",
+      "bad value",
+      "sequence error: not at this point of the session",
+      "no such source is open",
+      "the capability is not supported",
+      "the capability does not take this operation",
+      "the capability depends on another one",
+      "access denied",
+      "the file exists",
+      "file not found",
+      "the folder is not empty",
+      "paper jam",
+      "double feed",
+      "the file could not be written",
+      "check that the scanner is on line",
+  };
+  return cc < std::size(kNames) ? kNames[cc] : "unknown condition";
 }
 
 void SetField(char* field, const char* text) {
@@ -44,6 +80,31 @@ std::string Figure(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
   return text;
+}
+
+// The values an item type holds; false for a type that is no number.
+bool ItemRange(TW_UINT16 type, double& min, double& max, bool& whole) {
+  whole = true;
+  switch (type) {
+    case TWTY_INT8: min = -128, max = 127; return true;
+    case TWTY_INT16: min = -32768, max = 32767; return true;
+    case TWTY_INT32: min = -2147483648.0, max = 2147483647.0; return true;
+    case TWTY_UINT8: min = 0, max = 255; return true;
+    case TWTY_UINT16: min = 0, max = 65535; return true;
+    case TWTY_UINT32: min = 0, max = 4294967295.0; return true;
+    case TWTY_BOOL: min = 0, max = 1; return true;
+    case TWTY_FIX32:
+      whole = false;
+      min = -32768, max = 32767 + 65535 / 65536.0;
+      return true;
+    default: return false;
+  }
+}
+
+std::string SystemRoot() {
+  char root[4096];
+  KoraSystemRoot(root, sizeof root);
+  return root;
 }
 
 std::string Describe(TW_UINT16 id, const TW_CAPABILITY& cap, const Container& list, const Container& current,
@@ -72,6 +133,7 @@ std::string Describe(TW_UINT16 id, const TW_CAPABILITY& cap, const Container& li
       break;
     default: break;
   }
+  if (const char* note = CapabilityNote(id)) line += std::string(" (") + note + ")";
   return line;
 }
 
@@ -131,7 +193,7 @@ bool Host::PrintIdentity() {
   TW_IDENTITY id{};
   TW_UINT16 rc = DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, reinterpret_cast<TW_MEMREF>(&id));
   if (rc != TWRC_SUCCESS) {
-    Failed(std::string("no data source found (") + ReturnName(rc) + ")");
+    Failed("the system root " + SystemRoot() + " holds no data source that loads (" + ReturnName(rc) + ")");
     return false;
   }
   std::printf("Id:              %u\n", id.Id);
@@ -148,9 +210,12 @@ bool Host::PrintIdentity() {
 bool Host::OpenSource() {
   std::memset(&mSource, 0, sizeof mSource);
   KoraAlertClearLog();
-  return Report("open source",
-                DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&mSource)),
-                true);
+  const TW_UINT16 rc =
+      DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<TW_MEMREF>(&mSource));
+  const bool ok = Report("open source", rc, true);
+  if (!ok && mLastCondition == TWCC_NODS)
+    mFailure = "the system root " + SystemRoot() + " holds no data source that loads (open source TWRC_FAILURE)";
+  return ok;
 }
 
 bool Host::CloseSource() {
@@ -255,6 +320,15 @@ bool Host::SetCapability(TW_UINT16 id, double value) {
   char what[96];
   std::snprintf(what, sizeof what, "set 0x%04X %s = %g", id, CapabilityName(id), value);
   if (rc != TWRC_SUCCESS) return Report(what, rc, true);
+  double min = 0, max = 0;
+  bool whole = true;
+  if (ItemRange(type, min, max, whole) &&
+      (!(value >= min && value <= max) || (whole && value != std::floor(value)))) {
+    char range[96];
+    std::snprintf(range, sizeof range, "%s from %.10g to %.10g", whole ? "a whole number" : "a number", min, max);
+    Failed(std::string(what) + ": " + CapabilityName(id) + " holds a " + ItemTypeName(type) + ", " + range);
+    return false;
+  }
   TW_UINT32 word = 0;
   if (type == TWTY_FIX32) {
     TW_FIX32 fix = ToFix32(value);
@@ -297,14 +371,31 @@ TW_UINT16 Host::TakeImage(const std::string& xfer, const std::string& pictPath, 
     Transfer(writer, profile);
     return mLastResult;
   }
+  // The picture goes into a new file of the host's, so that a failed or cancelled transfer
+  // leaves neither a part of a picture nor the loss of an older one.
+  COutputFile pict;
   std::string error;
-  TW_UINT16 rc = xfer == "native" ? TransferNative(&mApp, &mSource, pictPath, error)
-                                  : TransferFile(&mApp, &mSource, pictPath, error);
-  if (!error.empty()) Failed(error);
+  int fd = -1;
+  if (!pict.Open(pictPath, fd, error)) {
+    Failed(error);
+    return TWRC_FAILURE;
+  }
+  close(fd);  // the picture is written by name
+  if (pict.InPlace()) {
+    Failed("cannot write " + pictPath + ": it is no regular file");
+    return TWRC_FAILURE;
+  }
+  TW_UINT16 rc = xfer == "native" ? TransferNative(&mApp, &mSource, pict.Path(), error)
+                                  : TransferFile(&mApp, &mSource, pict.Path(), error);
+  if (!error.empty()) Failed(pictPath + " " + error);
   Report(xfer == "native" ? "native transfer" : "file transfer", rc == TWRC_XFERDONE ? TWRC_SUCCESS : rc, true);
   if (rc != TWRC_XFERDONE) return rc;
   SReceivedImage image;
-  if (!PictToImage(pictPath, image, error)) {
+  if (!PictToImage(pict.Path(), image, error)) {
+    Failed(pictPath + " " + error);
+    return TWRC_FAILURE;
+  }
+  if (!pict.Commit(error)) {
     Failed(error);
     return TWRC_FAILURE;
   }
@@ -383,23 +474,27 @@ bool Host::ScanEach(const std::string& xfer, const std::string& out, EImageForma
 bool Host::ScanWithUI(const std::string& script, const std::string& xfer, const std::string& out, EImageFormat format,
                       bool deflate, const std::string& shots) {
   const char* extension = format == EImageFormat::kTiff ? ".tif" : format == EImageFormat::kPnm ? ".pnm" : ".png";
+  std::string error, transferWhy;  // the reason of the last transfer, when it failed
   const bool ok = RunUISession(&mApp, &mSource, script, [&](int n) {
     const std::string file = Numbered(out, n, extension), pict = Numbered(out, n, ".pct");
+    mFailure.clear();
     std::unique_ptr<CImageWriter> writer = CImageWriter::Make(format, deflate);
-    if (!writer->Create(file)) {
-      Failed(writer->Error());
-      return TW_UINT16(TWRC_FAILURE);
-    }
-    TW_UINT16 rc = TakeImage(xfer, pict, *writer, {});
+    TW_UINT16 rc = TWRC_FAILURE;
+    if (!writer->Create(file)) Failed(writer->Error());
+    else rc = TakeImage(xfer, pict, *writer, {});
     if (rc == TWRC_XFERDONE && writer->Finish()) {
       std::fprintf(stderr, "kora-scan: wrote %s\n", file.c_str());
-    } else {
-      if (rc == TWRC_XFERDONE) Failed(writer->Error());
-      writer->Discard();
+    } else if (rc == TWRC_XFERDONE) {
+      Failed(writer->Error());
+      rc = TWRC_FAILURE;  // the image was taken but is not the user's
     }
+    if (rc != TWRC_XFERDONE) writer->Discard();
+    transferWhy = rc == TWRC_FAILURE ? mFailure : std::string();
+    mFailure.clear();
     return rc;
-  }, shots);
-  if (!ok) Failed("the session with the user interface did not go as the script says");
+  }, shots, &error);
+  // The script's line says what went wrong; a transfer that failed says why.
+  if (!ok) mFailure = transferWhy.empty() ? error : error + " (" + transferWhy + ")";
   return ok;
 }
 
@@ -504,12 +599,13 @@ bool Host::Report(const char* what, TW_UINT16 rc, bool askSource) {
                                           : TWRC_FAILURE;
   if (src != TWRC_SUCCESS)
     DSM_Entry(&mApp, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, reinterpret_cast<TW_MEMREF>(&status));
-  char line[160];
-  std::snprintf(line, sizeof line, "%s %s, condition %u", what, ReturnName(rc), status.ConditionCode);
+  mLastCondition = status.ConditionCode;
+  std::string condition = "condition " + std::to_string(status.ConditionCode);
+  if (status.ConditionCode || !ok) condition += std::string(" (") + ConditionName(status.ConditionCode) + ")";
   if (mLog) {
     std::fflush(stdout);  // the log falls between the answers it explains
-    std::fprintf(stderr, "%-13s %s, condition %u\n", what, ReturnName(rc), status.ConditionCode);
+    std::fprintf(stderr, "%-13s %s, %s\n", what, ReturnName(rc), condition.c_str());
   }
-  if (!ok) Failed(line);
+  if (!ok) Failed(std::string(what) + " " + ReturnName(rc) + ", " + condition);
   return ok;
 }

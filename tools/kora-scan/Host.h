@@ -76,6 +76,7 @@ class Host {
   TW_IDENTITY mApp;
   TW_IDENTITY mSource{};
   TW_UINT16 mLastResult = TWRC_FAILURE;  // of the last memory transfer
+  TW_UINT16 mLastCondition = TWCC_SUCCESS;  // of the last call reported
   bool mLog = false;
   bool mProgress = false;
   std::string mFailure;

@@ -1,5 +1,7 @@
 #include "ImageWriter.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -22,15 +24,26 @@ CImageWriter::~CImageWriter() {
 
 bool CImageWriter::Create(const std::string& path) {
   mPath = path;
-  mFile = std::fopen(path.c_str(), "wb");
-  if (!mFile) return Fail(std::strerror(errno));
+  int fd = -1;
+  std::string error;
+  if (!mOutput.Open(path, fd, error)) {
+    mError = error;
+    return false;
+  }
+  mFile = fdopen(fd, "wb");
+  if (!mFile) {
+    const int err = errno;
+    close(fd);
+    mOutput.Abandon();
+    return Fail(std::strerror(err));
+  }
   return true;
 }
 
 void CImageWriter::Discard() {
   if (mFile) std::fclose(mFile);
   mFile = nullptr;
-  if (!mPath.empty()) std::remove(mPath.c_str());
+  mOutput.Abandon();
 }
 
 bool CImageWriter::Fail(const std::string& why) {
@@ -42,7 +55,14 @@ bool CImageWriter::Close() {
   std::FILE* file = mFile;
   mFile = nullptr;
   if (!file) return Fail("not open");
+  errno = 0;
   const bool ok = std::ferror(file) == 0;
-  if (std::fclose(file) != 0 || !ok) return Fail(std::strerror(errno ? errno : EIO));
-  return true;
+  if (std::fclose(file) != 0 || !ok) {
+    mOutput.Abandon();
+    return Fail(std::strerror(errno ? errno : EIO));
+  }
+  std::string error;
+  if (mOutput.Commit(error)) return true;
+  if (mError.empty()) mError = error;
+  return false;
 }

@@ -1,11 +1,13 @@
 // Writers of the host's output files. The file is created first, before the source is
 // enabled, so a path that cannot be written is found out before anything scans; the
 // header follows once the source has described the image, then the rows one by one as the
-// transfer hands them over, so the host holds no more than a row of the image.
+// transfer hands them over, so the host holds no more than a row of the image. The rows go
+// into a new file beside the output, which replaces the output only when the image is whole.
 //
 //   CImageWriter::Make   a writer of PNG, PNM or TIFF
 //   Create, Begin, WriteRow, Finish   in that order; false with the reason in Error()
-//   Discard              closes and removes the file of a scan that failed
+//   Discard              closes and removes the new file of a scan that failed; the output
+//                        keeps what it held
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputFile.h"
 #include "ScanOptions.h"
 
 struct SImageHeader {
@@ -43,9 +46,10 @@ class CImageWriter {
 
  protected:
   bool Fail(const std::string& why);
-  bool Close();  // the file's own close, whose failure is the writer's
+  bool Close();  // the file's own close, whose failure is the writer's; then the output is replaced
   std::FILE* mFile = nullptr;
-  std::string mPath;
+  COutputFile mOutput;
+  std::string mPath;  // the output, as the user named it
   std::string mError;
   SImageHeader mHeader;
 };

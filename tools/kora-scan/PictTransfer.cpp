@@ -42,7 +42,7 @@ TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::strin
   out.write(*h, GetHandleSize(h));
   DisposeHandle(h);
   if (!out) {
-    error = "cannot write " + pictPath;
+    error = "cannot be written";
     return TWRC_FAILURE;
   }
   return rc;
@@ -53,7 +53,7 @@ TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string&
   SInt16 vRefNum = 0;
   SInt32 dirID = 0;
   if (leaf.empty() || leaf.size() > 255 || KoraDirIDOfPath(Folder(pictPath).c_str(), &vRefNum, &dirID) != noErr) {
-    error = "no folder for " + pictPath;
+    error = "has no folder the source can name";
     return TWRC_FAILURE;
   }
   std::string name = std::string(1, char(leaf.size())) + leaf;  // a length-prefixed name
@@ -71,7 +71,7 @@ bool PictToImage(const std::string& pictPath, SReceivedImage& image, std::string
   const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   SPict pict = ReadPict(file);
   if (!pict.error.empty()) {
-    error = pictPath + " is no picture I can read: " + pict.error;
+    error = "is no picture I can read: " + pict.error;
     return false;
   }
   image.width = uint32_t(pict.frame.Width());

@@ -7,7 +7,7 @@
 #include "TWAIN/TWAIN.h"
 
 // DAT_IMAGENATIVEXFER: the picture handle, written to pictPath with a header area in front.
-// Both say in error what failed on the host's side.
+// Both say in error what failed on the host's side, of the file ("cannot be written").
 TW_UINT16 TransferNative(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath, std::string& error);
 // DAT_IMAGEFILEXFER with a TW_SETUPFILEXFER2 naming pictPath; the source writes the file.
 TW_UINT16 TransferFile(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& pictPath, std::string& error);

@@ -57,11 +57,7 @@ SHandler Millimetres(const char* name, double SScanOptions::*field) {
 }
 
 SHandler Output() {
-  return [](SScanOptions& o, const std::string& v, std::string&) {
-    o.out = v;
-    o.format = FormatOfPath(v);
-    return true;
-  };
+  return [](SScanOptions& o, const std::string& v, std::string&) { return o.out = v, true; };
 }
 
 const std::vector<SOption>& Options() {
@@ -75,7 +71,10 @@ const std::vector<SOption>& Options() {
        Flag(&SScanOptions::allOptions)},
       {nullptr, "--caps", nullptr, nullptr, false, Flag(&SScanOptions::allOptions)},
       {nullptr, "--root", "DIR", "the system root the source is found in (else KORA_ROOT)", false,
-       [](SScanOptions&, const std::string& v, std::string&) { return setenv("KORA_ROOT", v.c_str(), 1) == 0; }},
+       [](SScanOptions& o, const std::string& v, std::string& e) {
+         if (v.empty()) return e = "--root wants a folder", false;
+         return o.root = v, true;
+       }},
       {nullptr, "--set", "ID=VALUE", "negotiate a capability, by id (0x1118) or name (ICAP_XRESOLUTION)", false,
        [](SScanOptions& o, const std::string& v, std::string& e) {
          SSetting s;
@@ -91,7 +90,7 @@ const std::vector<SOption>& Options() {
          else if (v == "pnm") o.format = EImageFormat::kPnm;
          else if (v == "tiff") o.format = EImageFormat::kTiff;
          else return e = "--format is png, pnm or tiff, not '" + v + "'", false;
-         return true;
+         return o.formatNamed = true;
        }},
       {nullptr, "--compression", "none|deflate", "how a TIFF output is compressed (none)", true,
        [](SScanOptions& o, const std::string& v, std::string& e) {
@@ -184,6 +183,8 @@ bool ParseScanOptions(int argc, char** argv, SScanOptions& options, std::string&
     scans = scans || option->scans;
   }
   if (!options.script.empty() && options.out.empty()) options.out = "scan.png";
+  // The format named wins, wherever it stands; the extension decides only when none is named.
+  if (!options.formatNamed) options.format = FormatOfPath(options.out);
   if (scans && options.out.empty() && !options.dontScan) return error = "a scan wants -o FILE (or -n)", false;
   return true;
 }

@@ -32,8 +32,10 @@ struct SScanOptions {
   bool progress = false;    // also when stderr is no terminal
   std::vector<SSetting> settings;
 
-  std::string out;  // scans when set
+  std::string root;  // the system root as given with --root
+  std::string out;   // scans when set
   EImageFormat format = EImageFormat::kPng;
+  bool formatNamed = false;  // else the output's extension decides
   bool deflate = false;  // TIFF only
   std::string xfer = "memory";
   std::string script;  // with the user interface

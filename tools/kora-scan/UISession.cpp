@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "Folders.h"
 #include "Navigation.h"
 #include "TWAIN/DSM.h"
+#include "UIScript.h"
 #include "UIWindows.h"
 
 namespace {
@@ -55,11 +57,18 @@ void CheckCancel(unsigned char* cancel) {
   gCancelArmed = false;
 }
 
-// The next alert's answer, when the script gave one.
+// The next alert's answer, when the script gave one, and what went wrong when the alert had
+// no such button.
 DialogItemIndex gNextAnswer = 0;
+std::string gAlertFault;
 DialogItemIndex AnswerAlert(const KoraAlertRecord* alert, void*) {
-  const DialogItemIndex answer = gNextAnswer ? gNextAnswer : kAlertStdAlertOKButton;
+  DialogItemIndex answer = gNextAnswer ? gNextAnswer : kAlertStdAlertOKButton;
   gNextAnswer = 0;
+  if ((answer == kAlertStdAlertCancelButton && !alert->hasCancel) ||
+      (answer == kAlertStdAlertOtherButton && !alert->hasOther)) {
+    gAlertFault = "the alert \"" + std::string(alert->message) + "\" has no button " + std::to_string(answer);
+    answer = kAlertStdAlertOKButton;
+  }
   std::printf("alert %d \"%s\"%s%s -> %d\n", int(alert->type), alert->message, alert->explanation[0] ? " " : "",
               alert->explanation, int(answer));
   return answer;
@@ -104,7 +113,7 @@ class Session {
 
   bool Closed() const { return mClosed; }
 
-  // One command; false when it failed.
+  // One command of a checked script; false when it failed.
   bool Run(int line, const std::vector<std::string>& words) {
     mLine = line;
     mBusyShot = false;
@@ -113,39 +122,39 @@ class Session {
     if (Posted(MSG_XFERREADY)) mAnnounced = true;
     KoraDSMClearMessages();
     if (command == "scan" || command == "cancel") return Scan(command);
-    if (command == "receive" && words.size() == 1) return Receive();
-    if (command == "arm-cancel" && words.size() == 1) {
-      gCancelArmed = true;
-      return true;
-    }
+    if (command == "receive") return Receive();
+    if (command == "arm-cancel") return gCancelArmed = true;
     if (command == "close") return Close();
-    if (command == "reopen" && words.size() == 1) return Reopen();
+    if (command == "reopen") return Reopen();
     if (command == "preview" || command == "cancel-preview" || command == "zoom") return Preview(command);
     if (command == "click" || command == "drag" || command == "hover") return Mouse(command, words);
     if (command == "tab") return Tab(words);
     if (command == "key") return Keys(words);
-    if (command == "type") return Type(words);
-    if (command == "wait" && words.size() == 2) return Wait(std::strtol(words[1].c_str(), nullptr, 0));
-    if (command == "alert" && words.size() == 2) {
+    if (command == "type") return Type(words[1]);
+    if (command == "wait") return Wait(std::strtol(words[1].c_str(), nullptr, 0));
+    if (command == "alert") {
       gNextAnswer = DialogItemIndex(std::strtol(words[1].c_str(), nullptr, 0));
       return true;
     }
-    if (command == "cap" && words.size() == 2) return Cap(words[1], nullptr);
-    if (command == "expect" && words.size() == 3) return Cap(words[1], &words[2]);
-    if (command == "pane" && words.size() == 3) return Pane(words[1], words[2]);
-    if (command == "shot" && words.size() == 2) return Shot(words[1]);
-    if (command == "help" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+    if (command == "cap") return Cap(words[1], nullptr);
+    if (command == "expect") return Cap(words[1], &words[2]);
+    if (command == "pane") return Pane(words[1], words[2]);
+    if (command == "shot") return Shot(words[1]);
+    if (command == "help") {
       HMSetHelpTagsDisplayed(words[1] == "on");
       return true;
     }
-    if (command == "menu" && words.size() == 4) return Menu(words);
-    if (command.compare(0, 4, "nav-") == 0) return FileDialog(words);
-    return Fail("unknown command or wrong arguments: " + command);
+    if (command == "menu") return Menu(words);
+    return FileDialog(words);
   }
 
+  const std::string& Error() const { return mError; }
+  int Line() const { return mLine; }
+
   // Each file dialog the source showed since the last look: its kind, title, folder, what it
-  // offered there and how it ended; false when it was not the kind the script answered.
-  bool ReportFileDialogs() {
+  // offered there and how it ended; false when it was not the kind the script answered, or an
+  // alert had no button the script answered with.
+  bool ReportDialogs() {
     KoraNavRecord dialog;
     for (; KoraNavGet(mFileDialogsSeen, &dialog); ++mFileDialogsSeen) {
       std::string offered = dialog.offered;
@@ -153,10 +162,10 @@ class Session {
       std::printf("file-dialog %s \"%s\" name \"%s\" in %s offers %s-> %d\n", FileDialogName(dialog.kind), dialog.title,
                   dialog.savedFileName, dialog.folderShown, offered.c_str(), int(dialog.result));
     }
-    if (gFileDialogFault.empty()) return true;
-    const std::string fault = gFileDialogFault;
+    const std::string fault = gFileDialogFault.empty() ? gAlertFault : gFileDialogFault;
     gFileDialogFault.clear();
-    return Fail(fault);
+    gAlertFault.clear();
+    return fault.empty() || Fail(fault);
   }
 
   // The first time the source checks for a cancel during a command while a window of its
@@ -170,7 +179,8 @@ class Session {
     mBusyShot = true;
     char number[16];
     std::snprintf(number, sizeof number, "%03d-busy", mLine);
-    WriteDriverWindowShots(mShots, number);
+    std::string why;
+    if (!WriteDriverWindowShots(mShots, number, &why)) Fail(why);
   }
 
   // After each command: the windows as they now are.
@@ -179,29 +189,29 @@ class Session {
     Pump(kSettlePasses);
     char number[16];
     std::snprintf(number, sizeof number, "%03d", mLine);
-    return WriteDriverWindowShots(mShots, number);
+    std::string why;
+    return WriteDriverWindowShots(mShots, number, &why) || Fail(why);
   }
 
  private:
+  // The first failure of the session, with its line.
   bool Fail(const std::string& why) {
-    std::fprintf(stderr, "kora-scan: line %d: %s\n", mLine, why.c_str());
+    if (mError.empty()) mError = "line " + std::to_string(mLine) + ": " + why;
     return false;
   }
 
   bool FileDialog(const std::vector<std::string>& words) {
     const std::string& command = words[0];
-    if (command == "nav-cancel" && words.size() == 1) {
+    if (command == "nav-cancel") {
       gNextFileAnswer.cancel = true;
       gFileKindChecked = false;
       return true;
     }
-    if (command == "nav-popup" && words.size() == 2) {
+    if (command == "nav-popup") {
       gNextFileAnswer.popupItem = short(std::strtol(words[1].c_str(), nullptr, 0));
       return true;
     }
     const KoraNavKind kind = command == "nav-choose" ? kKoraNavOpen : command == "nav-save" ? kKoraNavSave : kKoraNavFolder;
-    if (words.size() != 2 || (kind == kKoraNavFolder && command != "nav-folder"))
-      return Fail("unknown command or wrong arguments: " + command);
     const std::string path = ScriptPath(words[1]);
     if (path.size() >= sizeof gNextFileAnswer.path) return Fail("the path is too long: " + words[1]);
     std::snprintf(gNextFileAnswer.path, sizeof gNextFileAnswer.path, "%s", path.c_str());
@@ -274,7 +284,8 @@ class Session {
       if (!now || Posted(MSG_CLOSEDSREQ) || (PaneState(now, pressed, state) && state.enabled)) break;
       PumpOnce();
     }
-    return rc == (command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL);
+    const TW_UINT16 expected = command == "scan" ? TWRC_XFERDONE : TWRC_CANCEL;
+    return rc == expected || Fail(std::string("the ") + command + " ended with " + Result(rc) + ", not " + Result(expected));
   }
 
   // Waits for the announcement, then takes images for as long as the source says more are
@@ -349,7 +360,7 @@ class Session {
     KoraPostMouseClick({SInt16((title.top + title.bottom) / 2), SInt16(title.left + 6)});
     mClosed = PumpUntil(MSG_CLOSEDSREQ);
     std::printf("close: %s\n", mClosed ? "MSG_CLOSEDSREQ" : "no close request");
-    return mClosed;
+    return mClosed || Fail("the source did not ask to be closed");
   }
 
   // Closes as the close box does, then the host disables the source and enables it again with
@@ -387,17 +398,32 @@ class Session {
     }
   }
 
-  // A point of a pane, global; the words from 'at' give x and y, else the centre.
+  // A point of a pane, global; the words from 'at' give x and y, else the centre. A point
+  // outside every window reaches nothing.
   bool PanePoint(const std::vector<std::string>& words, size_t at, WindowRef& window, Point& where) {
-    if (words.size() < 3) return Fail("a window and a pane are needed");
     window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
     if (!window) return Fail("no window " + words[1] + " shows");
     Rect frame;
     if (!PaneGlobalFrame(window, PaneNamed(window, words[2]), frame)) return Fail("window " + words[1] + " has no pane " + words[2]);
-    where = {SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
-    if (words.size() > at + 1 && IsNumber(words[at]) && IsNumber(words[at + 1]))
-      where = {SInt16(frame.top + std::atoi(words[at + 1].c_str())), SInt16(frame.left + std::atoi(words[at].c_str()))};
+    long v = (frame.top + frame.bottom) / 2, h = (frame.left + frame.right) / 2;
+    if (words.size() > at + 1 && IsNumber(words[at]) && IsNumber(words[at + 1])) {
+      v = frame.top + std::strtol(words[at + 1].c_str(), nullptr, 0);
+      h = frame.left + std::strtol(words[at].c_str(), nullptr, 0);
+    }
+    if (!InSomeWindow(v, h))
+      return Fail("the point " + std::to_string(h) + "," + std::to_string(v) + " lies outside every window");
+    where = {SInt16(v), SInt16(h)};
     return true;
+  }
+
+  static bool InSomeWindow(long v, long h) {
+    for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
+      Rect r;
+      if (IsWindowVisible(w) && GetWindowBounds(w, kWindowStructureRgn, &r) == noErr && v >= r.top && v < r.bottom &&
+          h >= r.left && h < r.right)
+        return true;
+    }
+    return false;
   }
 
   static bool IsNumber(const std::string& w) {
@@ -406,16 +432,11 @@ class Session {
     return !w.empty() && *end == 0;
   }
 
-  bool Modifiers(const std::vector<std::string>& words, size_t from, UInt32& modifiers) {
-    modifiers = 0;
-    for (size_t i = from; i < words.size(); ++i) {
-      if (words[i] == "shift") modifiers |= shiftKey;
-      else if (words[i] == "option") modifiers |= optionKey;
-      else if (words[i] == "control") modifiers |= controlKey;
-      else if (words[i] == "cmd") modifiers |= cmdKey;
-      else return Fail("unknown modifier " + words[i]);
-    }
-    return true;
+  static UInt32 Modifiers(const std::vector<std::string>& words, size_t from) {
+    UInt32 modifiers = 0, one = 0;
+    for (size_t i = from; i < words.size(); ++i)
+      if (UIModifier(words[i], one)) modifiers |= one;
+    return modifiers;
   }
 
   void ClickAt(Point where, UInt32 modifiers) {
@@ -428,7 +449,6 @@ class Session {
   }
 
   bool Tab(const std::vector<std::string>& words) {
-    if (words.size() != 4 || !IsNumber(words[3])) return Fail("tab takes a window, a tab control and a tab number");
     WindowRef window = FindDriverWindow(SInt32(std::strtol(words[1].c_str(), nullptr, 0)));
     if (!window) return Fail("no window " + words[1] + " shows");
     Rect control, f;
@@ -443,27 +463,21 @@ class Session {
     WindowRef window = nullptr;
     Point from;
     if (!PanePoint(words, 3, window, from)) return false;
-    size_t rest = words.size() > 4 && IsNumber(words[3]) && IsNumber(words[4]) ? 5 : 3;
     if (command == "hover") {
-      if (rest != words.size()) return Fail("hover takes a window, a pane and a point");
       KoraPostMouseMoved(from);
       Pump(kSettlePasses);
       return true;
     }
-    UInt32 modifiers = 0;
     if (command == "click") {
-      if (!Modifiers(words, rest, modifiers)) return false;
-      ClickAt(from, modifiers);
+      ClickAt(from, Modifiers(words, words.size() > 4 && IsNumber(words[3]) ? 5 : 3));
       return true;
     }
-    if (words.size() < 7 || rest != 5 || !IsNumber(words[5]) || !IsNumber(words[6]))
-      return Fail("drag takes a window, a pane and two points");
     Point to = {SInt16(from.v - std::atoi(words[4].c_str()) + std::atoi(words[6].c_str())),
                 SInt16(from.h - std::atoi(words[3].c_str()) + std::atoi(words[5].c_str()))};
-    rest = 7;
+    size_t rest = 7;
     long steps = 8;
-    if (words.size() > 7 && IsNumber(words[7])) steps = std::max(1L, std::strtol(words[rest++].c_str(), nullptr, 0));
-    if (!Modifiers(words, rest, modifiers)) return false;
+    if (words.size() > 7 && IsNumber(words[7])) steps = std::strtol(words[rest++].c_str(), nullptr, 0);
+    const UInt32 modifiers = Modifiers(words, rest);
     std::vector<Point> path;
     std::vector<Boolean> down;
     for (long i = 1; i <= steps; ++i) {
@@ -491,15 +505,6 @@ class Session {
   }
 
   bool Keys(const std::vector<std::string>& words) {
-    struct SKey {
-      const char* name;
-      char c;
-      UInt32 code;
-    };
-    static const SKey kNamed[] = {{"return", 13, 36}, {"enter", 3, 76},  {"tab", 9, 48},    {"escape", 27, 53},
-                                  {"delete", 8, 51},  {"left", 28, 123}, {"right", 29, 124}, {"up", 30, 126},
-                                  {"down", 31, 125}};
-    if (words.size() < 2) return Fail("key takes key names");
     for (size_t i = 1; i < words.size(); ++i) {
       std::string name = words[i];
       UInt32 modifiers = 0;
@@ -508,35 +513,21 @@ class Session {
         name = name.substr(4);
         if (name == "period") name = ".";
       }
-      const SKey* named = nullptr;
-      for (const SKey& k : kNamed)
-        if (name == k.name) named = &k;
-      if (named) PressKey(named->c, named->code, modifiers);
-      else if (name.size() == 1) PressKey(name[0], 0, modifiers);
-      else return Fail("unknown key " + words[i]);
+      if (const SUIKey* named = UIKeyNamed(name)) PressKey(named->character, named->code, modifiers);
+      else PressKey(name[0], 0, modifiers);
     }
     return true;
   }
 
-  bool Type(const std::vector<std::string>& words) {
-    if (words.size() != 2) return Fail("type takes one text (quote it when it holds spaces)");
-    for (char c : words[1]) PressKey(c, 0, 0);
+  bool Type(const std::string& text) {
+    for (char c : text) PressKey(c, 0, 0);
     return true;
   }
 
   bool Wait(long ticks) {
-    const UInt32 until = TickCount() + UInt32(std::max(0L, ticks));
+    const UInt32 until = TickCount() + UInt32(ticks);
     while (TickCount() < until) PumpOnce();
     return true;
-  }
-
-  static TW_UINT16 CapabilityID(const std::string& name) {
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(name.c_str(), &end, 0);
-    if (!name.empty() && *end == 0) return TW_UINT16(n);
-    for (unsigned id = 0; id <= 0xFFFF; ++id)
-      if (name == CapabilityName(TW_UINT16(id))) return TW_UINT16(id);
-    return 0;
   }
 
   // The current value as text: numbers, FIX32 as decimals, strings, file items by name.
@@ -577,13 +568,19 @@ class Session {
       case TWTY_STR128:
       case TWTY_STR255: return std::string(p + 1, std::min<size_t>(TW_UINT8(p[0]), ItemSize(type) - 1));
       case 0xFF01: return std::string(p + 7, std::min<size_t>(TW_UINT8(p[6]), 63));  // an FSSpec: its name
+      case 0xFF02: {  // a double
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        std::snprintf(text, sizeof text, "%.17g", d);
+        return text;
+      }
       default: return "?";
     }
   }
 
   bool Cap(const std::string& name, const std::string* expected) {
-    const TW_UINT16 id = CapabilityID(name);
-    if (!id) return Fail("unknown capability " + name);
+    UInt16 id = 0;
+    UICapabilityID(name, id);
     TW_CAPABILITY cap = {id, 0xFFFF, nullptr};
     if (mEntry(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, reinterpret_cast<TW_MEMREF>(&cap)) !=
         TWRC_SUCCESS)
@@ -629,6 +626,7 @@ class Session {
   }
 
   // The popup's next tracking takes the item (a number, else the item's text); then a click.
+  // A pane that opens no menu, or a menu without the item (or with it disabled), is an error.
   bool Menu(const std::vector<std::string>& words) {
     const std::string& item = words[3];
     if (IsNumber(item)) {
@@ -639,20 +637,26 @@ class Session {
       std::memcpy(text + 1, item.data(), text[0]);
       KoraMenuChooseNextText(text);
     }
+    const long trackings = KoraMenuPopUpCount();
     const bool clicked = Mouse("click", {"click", words[1], words[2]});
     KoraMenuChooseNext(0);  // a choice no popup took goes no further
-    return clicked;
+    if (!clicked) return false;
+    if (KoraMenuPopUpCount() == trackings) return Fail("pane " + words[2] + " of window " + words[1] + " opened no menu");
+    if (KoraMenuLastPopUp() == 0) return Fail("the menu of " + words[2] + " has no item " + item + " to choose");
+    return true;
   }
 
   bool Shot(const std::string& name) {
     if (mShots.empty()) return true;
     Pump(kSettlePasses);
-    return WriteDriverWindowShots(mShots, name);
+    std::string why;
+    return WriteDriverWindowShots(mShots, name, &why) || Fail(why);
   }
 
   const SUIEntry& mEntry;
   const SUITransfer& mTransfer;
   std::string mShots;
+  std::string mError;  // the first failure, with its line
   int mLine = 0;
   int mImages = 0;
   bool mClosed = false;
@@ -662,95 +666,95 @@ class Session {
   long mFileDialogsSeen = KoraNavCount();
 };
 
-// The words of a line; a word in double quotes may hold spaces.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    if (std::isspace(static_cast<unsigned char>(line[i]))) {
-      ++i;
-      continue;
+// Plays the checked lines; a line after the session closed is an error, as the session can do
+// nothing more.
+bool Play(Session& session, const std::vector<SUIScriptLine>& lines, std::string& error) {
+  bool ok = true;
+  for (const SUIScriptLine& line : lines) {
+    if (session.Closed()) {
+      error = "line " + std::to_string(line.number) + ": the session closed at line " + std::to_string(session.Line()) +
+              "; nothing can follow";
+      return false;
     }
-    if (line[i] == '"') {
-      size_t end = line.find('"', i + 1);
-      if (end == std::string::npos) end = line.size();
-      out.push_back(line.substr(i + 1, end - i - 1));
-      i = end + 1;
-      continue;
-    }
-    size_t end = i;
-    while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
-    out.push_back(line.substr(i, end - i));
-    i = end;
+    ok = session.Run(line.number, line.words) && session.ReportDialogs() &&
+         (session.Closed() || session.AfterCommand()) && session.Error().empty();
+    if (!ok) break;
   }
-  return out;
+  if (!ok) error = session.Error().empty() ? "line " + std::to_string(session.Line()) + ": failed" : session.Error();
+  return ok;
 }
 
 }  // namespace
 
 namespace {
 
-bool Play(Session& session, std::istream& script) {
-  bool ok = true;
-  std::string line;
-  for (int number = 1; ok && !session.Closed() && std::getline(script, line); ++number) {
-    std::vector<std::string> words = Words(line);
-    if (words.empty() || words[0][0] == '#') continue;
-    ok = session.Run(number, words);
-    if (ok) ok = session.ReportFileDialogs();
-    if (ok && !session.Closed()) ok = session.AfterCommand();
+// The source's alerts and file dialogs are answered by the script while it plays.
+struct StScriptAnswers {
+  StScriptAnswers() {
+    KoraAlertSetResponder(AnswerAlert, nullptr);
+    KoraNavSetResponder(AnswerFileDialog, nullptr);
   }
-  return ok;
+  ~StScriptAnswers() {
+    KoraAlertSetResponder(nullptr, nullptr);
+    KoraNavSetResponder(nullptr, nullptr);
+  }
+};
+
+bool MakeShotsFolder(const std::string& shotsDir, std::string& error) {
+  if (shotsDir.empty() || mkdir(shotsDir.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  error = "cannot make the folder " + shotsDir + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace
 
 bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
-                  const std::string& shotsDir) {
-  std::ifstream script(scriptPath);
-  if (!script) {
-    std::fprintf(stderr, "kora-scan: cannot read the script %s\n", scriptPath.c_str());
-    return false;
-  }
-  if (!shotsDir.empty() && mkdir(shotsDir.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "kora-scan: cannot make the folder %s\n", shotsDir.c_str());
-    return false;
-  }
-  auto checkCancel = &CheckCancel;
-  DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, reinterpret_cast<TW_MEMREF>(checkCancel));
-  KoraAlertSetResponder(AnswerAlert, nullptr);
-  KoraNavSetResponder(AnswerFileDialog, nullptr);
-  KoraDSMClearMessages();
-  TW_USERINTERFACE ui = {1, 0, nullptr};
-  if (DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, reinterpret_cast<TW_MEMREF>(&ui)) !=
-      TWRC_SUCCESS) {
-    std::fprintf(stderr, "kora-scan: the source did not show its user interface\n");
-    KoraAlertSetResponder(nullptr, nullptr);
-    KoraNavSetResponder(nullptr, nullptr);
-    return false;
-  }
-  const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
-    return DSM_Entry(app, source, group, data, message, param);
-  };
-  Session session(entry, transfer, shotsDir);
-  const bool ok = Play(session, script);
-  DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&ui));
-  DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, nullptr);
-  KoraAlertSetResponder(nullptr, nullptr);
-  KoraNavSetResponder(nullptr, nullptr);
-  return ok && session.Closed();
+                  const std::string& shotsDir, std::string* error) {
+  std::string why;
+  const bool ok = [&] {
+    std::ifstream in(scriptPath, std::ios::binary);
+    if (!in) return why = "cannot read the script " + scriptPath, false;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<SUIScriptLine> lines;
+    if (!ReadUIScript(text, lines, why) || !MakeShotsFolder(shotsDir, why)) return false;
+    auto checkCancel = &CheckCancel;
+    DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, reinterpret_cast<TW_MEMREF>(checkCancel));
+    StScriptAnswers answers;
+    KoraDSMClearMessages();
+    TW_USERINTERFACE ui = {1, 0, nullptr};
+    if (DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, reinterpret_cast<TW_MEMREF>(&ui)) !=
+        TWRC_SUCCESS)
+      return why = "the source did not show its user interface", false;
+    const SUIEntry entry = [app, source](TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param) {
+      return DSM_Entry(app, source, group, data, message, param);
+    };
+    Session session(entry, transfer, shotsDir);
+    bool played = Play(session, lines, why);
+    if (played && !session.Closed()) {
+      why = "line " + std::to_string(lines.empty() ? 0 : lines.back().number) +
+            ": the script ends with the session still open (close ends it)";
+      played = false;
+    }
+    DSM_Entry(app, source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, reinterpret_cast<TW_MEMREF>(&ui));
+    DSM_Entry(app, source, DG_CONTROL, 0x8000, 0x8001, nullptr);
+    return played;
+  }();
+  if (!ok && error) *error = why;
+  else if (!ok) std::fprintf(stderr, "kora-scan: %s\n", why.c_str());
+  return ok;
 }
 
 bool PlayUIScript(const SUIEntry& entry, const std::string& script, const SUITransfer& transfer,
                   const std::string& shotsDir) {
-  if (!shotsDir.empty() && mkdir(shotsDir.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  KoraAlertSetResponder(AnswerAlert, nullptr);
-  KoraNavSetResponder(AnswerFileDialog, nullptr);
-  const SUITransfer none = [](int) { return TW_UINT16(TWRC_FAILURE); };
-  Session session(entry, transfer ? transfer : none, shotsDir);
-  std::istringstream lines(script);
-  const bool ok = Play(session, lines);
-  KoraAlertSetResponder(nullptr, nullptr);
-  KoraNavSetResponder(nullptr, nullptr);
+  std::string why;
+  std::vector<SUIScriptLine> lines;
+  bool ok = ReadUIScript(script, lines, why) && MakeShotsFolder(shotsDir, why);
+  if (ok) {
+    StScriptAnswers answers;
+    const SUITransfer none = [](int) { return TW_UINT16(TWRC_FAILURE); };
+    Session session(entry, transfer ? transfer : none, shotsDir);
+    ok = Play(session, lines, why);
+  }
+  if (!ok) std::fprintf(stderr, "kora-scan: %s\n", why.c_str());
   return ok;
 }

@@ -1,8 +1,11 @@
 // The user-interface road of the host: the source is enabled with its user interface shown and
 // the host pumps the run loop, handing the source its events, while a script plays the user,
-// one command a line (blank lines and lines from # are skipped). Windows are named by their
-// layout id, panes by their four-character id (quoted when it holds a space) or number, and
-// points are relative to the pane (its centre when none is given):
+// one command a line (blank lines and lines from # are skipped; the script is checked whole
+// first, UIScript.h). Windows are named by their layout id, panes by their four-character id
+// (quoted when it holds a space) or number, and points are relative to the pane (its centre
+// when none is given) and must lie in a window. A command that cannot be done, a line after
+// the session closed, and a script that ends with the session open, end the session with one
+// line that names the script's line:
 //   scan                    clicks the main window's Scan button; the announced image is transferred
 //   cancel                  clicks Scan and cancels the transfer at the source's first check
 //   close                   clicks the main window's close box; the host disables the source when asked to
@@ -17,13 +20,15 @@
 //   hover WIN PANE [x y]    the pointer moves there without a button and rests
 //   key NAME...             return enter tab escape delete left right up down, cmd-C, cmd-period, C
 //   type TEXT               to the keyboard target
-//   wait TICKS              the ticks pass, the host idling
-//   alert N                 the next alert is answered with button N (every alert is printed)
+//   wait TICKS              the ticks pass, the host idling (at most 36000, ten minutes)
+//   alert N                 the next alert is answered with button N, 1 to 3, which it must have
+//                           (every alert is printed)
 //   cap ID                  the capability as MSG_GETCURRENT gives it
 //   expect ID VALUE         the session fails when the capability has another value
 //   pane WIN PANE           the pane's value, text, enabled and visible state
-//   shot NAME               every visible driver window to SHOTS/NAME-LAYOUT.png
-//   menu WIN PANE ITEM      the popup's next menu takes the item (its number or text), then a click
+//   shot NAME               every visible driver window to SHOTS/NAME-LAYOUT.png (NAME a file name)
+//   menu WIN PANE ITEM      the popup's next menu takes the item (its number from 1 or its text),
+//                           then a click; the popup must open a menu that has the item enabled
 //   help on|off             the system's help tags; each tag shown is printed as tag PANE LIST INDEX
 //   receive                 waits for the announcement, then takes images for as long as the pending
 //                           count is above 0, one numbered file each
@@ -44,11 +49,14 @@ typedef std::function<TW_UINT16(int image)> SUITransfer;
 // own dispatcher when it runs in the host's process.
 typedef std::function<TW_UINT16(TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, TW_MEMREF param)> SUIEntry;
 
-// True when every command did what it says and the source asked to be closed at the end.
+// True when every command did what it says and the source asked to be closed at the end. The
+// whole script is checked before the user interface is shown. A failure is one line naming
+// the script's line, in error (else on stderr).
 bool RunUISession(TW_IDENTITY* app, TW_IDENTITY* source, const std::string& scriptPath, const SUITransfer& transfer,
-                  const std::string& shotsDir = std::string());
+                  const std::string& shotsDir = std::string(), std::string* error = nullptr);
 
 // Plays script lines (one command a line) against a source whose user interface shows
-// already; true when every command did what it says. Without a transfer, a scan fails.
+// already; true when every command did what it says, else the failure's line on stderr.
+// Without a transfer, a scan fails.
 bool PlayUIScript(const SUIEntry& entry, const std::string& script, const SUITransfer& transfer = SUITransfer(),
                   const std::string& shotsDir = std::string());

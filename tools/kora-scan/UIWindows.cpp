@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -91,13 +92,21 @@ bool TabGlobalFrame(WindowRef window, OSType control, long index, Rect& frame) {
   return true;
 }
 
-bool WriteWindowShot(WindowRef window, const std::string& path) {
+namespace {
+
+bool ShotFailed(const std::string& why, std::string* error) {
+  if (error) *error = why;
+  else std::fprintf(stderr, "kora-scan: %s\n", why.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool WriteWindowShot(WindowRef window, const std::string& path, std::string* error) {
   GWorldPtr world = nullptr;
   if (GetWindowProperty(window, kKoraOffscreenCreator, kKoraOffscreenTag, sizeof world, nullptr, &world) != noErr ||
-      !world) {
-    std::fprintf(stderr, "kora-scan: window %d has not been drawn\n", int(LayoutOf(window)));
-    return false;
-  }
+      !world)
+    return ShotFailed("window " + std::to_string(LayoutOf(window)) + " has not been drawn", error);
   PixMapHandle pm = GetGWorldPixMap(world);
   Rect bounds;
   GetPixBounds(pm, &bounds);
@@ -113,15 +122,18 @@ bool WriteWindowShot(WindowRef window, const std::string& path) {
     for (png_uint_32 x = 0; x < image.width; ++x)
       for (int c = 0; c < 3; ++c) rgb[(size_t(y) * image.width + x) * 3 + c] = base[y * rowBytes + x * 4 + 1 + c];
   if (png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) return true;
-  std::fprintf(stderr, "kora-scan: cannot write %s: %s\n", path.c_str(), image.message);
-  return false;
+  return ShotFailed("cannot write " + path + ": " + image.message, error);
 }
 
-bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix) {
+bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix, std::string* error) {
   bool ok = true;
   for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w)) {
     if (!IsWindowVisible(w) || GetWindowKind(w) != kDriverWindowKind) continue;
-    ok = WriteWindowShot(w, dir + "/" + prefix + "-" + std::to_string(LayoutOf(w)) + ".png") && ok;
+    std::string why;
+    if (WriteWindowShot(w, dir + "/" + prefix + "-" + std::to_string(LayoutOf(w)) + ".png", error ? &why : nullptr))
+      continue;
+    if (ok && error) *error = why;
+    ok = false;
   }
   return ok;
 }

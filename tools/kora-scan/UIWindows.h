@@ -26,7 +26,8 @@ bool TabGlobalFrame(WindowRef window, OSType control, long index, Rect& frame);
 // The name of the pane of a visible driver window whose global frame this is (quoted when it
 // holds a space, a number when it is no four characters); "?" when none has it.
 std::string PaneAtFrame(const Rect& frame);
-// Writes the window's offscreen as an RGB PNG; false (with a message) when it has none.
-bool WriteWindowShot(WindowRef window, const std::string& path);
+// Writes the window's offscreen as an RGB PNG; false when it has none or the file cannot be
+// written, with the reason in error (else on stderr).
+bool WriteWindowShot(WindowRef window, const std::string& path, std::string* error = nullptr);
 // Every visible driver window to DIR/PREFIX-LAYOUT.png; false when one could not be written.
-bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix);
+bool WriteDriverWindowShots(const std::string& dir, const std::string& prefix, std::string* error = nullptr);

@@ -18,7 +18,10 @@
 // With no action it prints the source's identity, then opens and closes it. --set negotiates
 // a capability after the source is opened; -A lists every capability the source holds.
 // Every failure ends with one line on stderr and a non-zero exit status; -v logs every
-// return and condition code on stderr.
+// return and condition code on stderr. An output file is replaced only by a whole image: a
+// failed scan, or one ended by SIGINT or SIGTERM, leaves what the file held.
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -36,6 +39,7 @@
 #include "Host.h"
 #include "ImageWriter.h"
 #include "KoraSim.h"
+#include "OutputFile.h"
 #include "ScanOptions.h"
 
 namespace {
@@ -83,7 +87,7 @@ class Negotiation {
   Negotiation(Host& host, const SScanOptions& options) : mHost(host), mOptions(options) {}
 
   bool Run() {
-    return Mode() && Depth() && Resolution() && Area() && Settings();
+    return Mode() && Depth() && Resolution() && PaperSize() && Area() && Settings();
   }
 
   void Print() {
@@ -138,6 +142,10 @@ class Negotiation {
     return mHost.SetCapability(ICAP_XRESOLUTION, mOptions.dpi) && mHost.SetCapability(ICAP_YRESOLUTION, mOptions.dpi);
   }
 
+  // The source gives the physical size of the paper size selected, which a session with the
+  // user interface may have left at a page smaller than the bed: no fixed size, the whole bed.
+  bool PaperSize() { return mHost.SetCapability(ICAP_SUPPORTEDSIZES, TWSS_NONE); }
+
   // Edges left unset keep the glass's: the left and top at 0, the width and height to its far
   // edges.
   bool Area() {
@@ -146,17 +154,18 @@ class Negotiation {
     const double l = mOptions.left >= 0 ? mOptions.left : 0, t = mOptions.top >= 0 ? mOptions.top : 0;
     const double w = mOptions.width >= 0 ? mOptions.width : glassWidth - l;
     const double h = mOptions.height >= 0 ? mOptions.height : glassHeight - t;
-    // A hundredth of a millimetre rounds the source's inches.
-    const double slack = 0.01;
-    if (w <= 0 || h <= 0 || l + w > glassWidth + slack || t + h > glassHeight + slack) {
+    // The source gives the glass in whole pixels at the scan's resolution and counts an area's
+    // pixels cut: an area is on the glass while it ends within the glass's last pixel.
+    const double pixel = kMillimetresPerInch / mOptions.dpi, hair = 1e-6;
+    if (w <= 0 || h <= 0 || l + w >= glassWidth + pixel - hair || t + h >= glassHeight + pixel - hair) {
       char text[200];
       std::snprintf(text, sizeof text,
                     "the scan area (-l %g -t %g -x %g -y %g) is not on the glass, which is %.1f x %.1f mm", l, t, w, h,
                     glassWidth, glassHeight);
       return Refuse(text);
     }
-    return mHost.SetFrame(l / kMillimetresPerInch, t / kMillimetresPerInch, std::min(l + w, glassWidth) / kMillimetresPerInch,
-                          std::min(t + h, glassHeight) / kMillimetresPerInch);
+    return mHost.SetFrame(l / kMillimetresPerInch, t / kMillimetresPerInch, (l + w) / kMillimetresPerInch,
+                          (t + h) / kMillimetresPerInch);
   }
 
   bool Settings() {
@@ -187,8 +196,8 @@ std::vector<uint8_t> MatchedProfile(Host& host) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Opens the source, negotiates, and scans into the output; the output is removed when the
-// scan fails.
+// Opens the source, negotiates, and scans into the output; the output keeps what it held when
+// the scan fails.
 bool Scan(Host& host, const SScanOptions& options) {
   if (!host.OpenSource()) return false;
   Negotiation negotiation(host, options);
@@ -227,6 +236,28 @@ bool Session(Host& host, const SScanOptions& o) {
   return host.CloseSource() && ok;
 }
 
+// The system root, made absolute once, so that the source and every folder it names are found
+// from it whatever folder a path is later taken from. False with the line that names a root
+// that is no folder.
+bool ResolveRoot(const SScanOptions& options, std::string& error) {
+  std::string root = options.root, named = "--root";
+  const char* variable = std::getenv("KORA_ROOT");
+  if (root.empty() && variable && *variable) root = variable, named = "KORA_ROOT";
+  if (root.empty()) {
+    char path[PATH_MAX];
+    KoraSystemRoot(path, sizeof path);
+    root = path, named = "the default root";
+  }
+  char resolved[PATH_MAX];
+  struct stat st;
+  const bool exists = realpath(root.c_str(), resolved) && stat(resolved, &st) == 0;
+  if (!exists || !S_ISDIR(st.st_mode)) {
+    error = "the system root " + root + " (" + named + ") " + (exists ? "is no folder" : "does not exist");
+    return false;
+  }
+  return setenv("KORA_ROOT", resolved, 1) == 0 || (error = "cannot set KORA_ROOT", false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,6 +271,7 @@ int main(int argc, char** argv) {
     PrintHelp(stdout);
     return 0;
   }
+
   const bool scans = !options.out.empty() || options.dontScan;
   if (!scans && !options.identity && !options.openClose && !options.allOptions && !options.version &&
       options.settings.empty())
@@ -251,6 +283,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kora-scan: cannot put %s on the glass: %s\n", options.glass.c_str(), why.c_str());
     return 1;
   }
+  if (!ResolveRoot(options, error)) {
+    std::fprintf(stderr, "kora-scan: %s\n", error.c_str());
+    return 1;
+  }
+  COutputFile::RemoveOnSignal();
 
   Host host;
   host.SetLog(options.verbose);

@@ -50,4 +50,7 @@ constexpr OSErr menuItemNotFoundErr = -5620;
 KORA_EXPORT void KoraMenuChooseNext(UInt16 item);
 // The same by the item's text (the first item with it; nothing when none has it).
 KORA_EXPORT void KoraMenuChooseNextText(ConstStr255Param text);
+// The popup trackings so far, and what the last one answered (0 when nothing was chosen).
+KORA_EXPORT long KoraMenuPopUpCount(void);
+KORA_EXPORT SInt32 KoraMenuLastPopUp(void);
 }

@@ -62,6 +62,10 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
     responder = gResponder;
     refCon = gRefCon;
   }
+  // The windows active under the alert are active again once it has gone.
+  std::vector<WindowRef> active;
+  for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+    if (IsWindowActive(w)) active.push_back(w);
   Rect bounds = {0, 0, 120, 400};
   OpaqueDialogPtr dialog = {nullptr};
   CreateNewWindow(param && param->movable ? kMovableAlertWindowClass : kAlertWindowClass, 0, &bounds, &dialog.window);
@@ -80,6 +84,8 @@ OSErr StandardAlert(AlertType type, ConstStr255Param error, ConstStr255Param exp
   rec.itemHit = filtered ? filtered : responder ? responder(&rec, refCon) : defaultButton;
   rec.window = nullptr;
   DisposeWindow(dialog.window);
+  for (WindowRef w : active)
+    if (IsValidWindowPtr(w)) ActivateWindow(w, true);
   if (gEcho)
     std::fprintf(stderr, "alert: %s%s%s [%s]\n", rec.message, rec.explanation[0] ? " - " : "",
                  rec.explanation, rec.itemHit == kAlertStdAlertCancelButton ? rec.cancelText : rec.defaultText);

@@ -18,6 +18,8 @@ std::map<int, UInt32> gKeys;
 SInt16 gHilited = 0;
 UInt16 gNextChoice = 0;
 std::string gNextText;
+long gPopUps = 0;
+SInt32 gLastPopUp = 0;
 
 int Fold(int c) { return std::tolower(c & 0xFF); }
 
@@ -196,8 +198,21 @@ SInt32 PopUpMenuSelect(MenuRef menu, short, short, short) {
       break;
     }
   SMenuItem* m = ItemOf(menu, choice);
-  if (!m || !m->enabled) return 0;
-  return SInt32(UInt32(UInt16(menu->id)) << 16 | choice);
+  const SInt32 result = !m || !m->enabled ? 0 : SInt32(UInt32(UInt16(menu->id)) << 16 | choice);
+  std::lock_guard<std::mutex> g(gLock);
+  ++gPopUps;
+  gLastPopUp = result;
+  return result;
+}
+
+long KoraMenuPopUpCount(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return gPopUps;
+}
+
+SInt32 KoraMenuLastPopUp(void) {
+  std::lock_guard<std::mutex> g(gLock);
+  return gLastPopUp;
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 
 #include "LControl.h"
 #include "LListener.h"
+#include "LRadioGroup.h"
 
 // On when clicked (drawn as the theme's round radio button); its group turns the others off.
 class LRadioButton : public LCheckBox {
@@ -19,20 +20,20 @@ class LRadioButton : public LCheckBox {
   ThemeButtonKind ButtonKind() const override { return kThemeRadioButton; }
 };
 
-// Keeps one of the radio buttons (or other controls) inside it on, and broadcasts the pane id
-// of the one turned on.
+// Keeps one of the radio buttons (or other controls) inside it on, as a radio group of them,
+// and broadcasts the pane id of the one turned on.
 class LRadioGroupView : public LView, public LListener, public LBroadcaster {
  public:
   static constexpr ClassIDT class_ID = FOUR_CHAR("rgpv");
-  explicit LRadioGroupView(LStream* stream) : LView(stream) {}
+  explicit LRadioGroupView(LStream* stream) : LView(stream) { mGroup.AddListener(this); }
   void ListenToMessage(MessageT message, void* ioParam) override;
   // Links the buttons inside (after the layout put them there).
   void AddRadiosOf(LView* view);
-  PaneIDT GetCurrentRadioID() const { return mCurrent; }
-  void SetCurrentRadioID(PaneIDT id);
+  PaneIDT GetCurrentRadioID() const { return mGroup.GetCurrentRadioID(); }
+  void SetCurrentRadioID(PaneIDT id) { mGroup.SetCurrentRadioID(id); }
 
  private:
-  PaneIDT mCurrent = 0;
+  LRadioGroup mGroup;
 };
 
 // Two hot spots: 1 the upper arrow adds one, 2 the lower takes one, within the limits, once

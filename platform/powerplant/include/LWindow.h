@@ -64,7 +64,7 @@ class LWindow : public LView, public LCommander {
   // The close box was clicked: the window closes.
   virtual void AttemptClose() { DoClose(); }
   // Called once the layout's panes are in place.
-  virtual void FinishCreate() {}
+  void FinishCreate() override {}
   // A click in the content: the enabled pane under it gets it.
   virtual void ClickInContent(const EventRecord& event);
   // A click in the close box: tracked, and the window asked to close on a release inside.

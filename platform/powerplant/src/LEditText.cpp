@@ -6,6 +6,7 @@
 #include "Appearance.h"
 #include "LStream.h"
 #include "LView.h"
+#include "LTabGroup.h"
 #include "MacMemory.h"
 #include "UDrawingState.h"
 #include "UGAColorRamp.h"
@@ -132,6 +133,7 @@ Boolean LEditText::HandleKeyPress(const EventRecord& event) {
 void LEditText::TabToNextField(bool backwards) {
   LCommander* super = GetSuperCommander();
   if (!super) return;
+  if (auto* group = dynamic_cast<LTabGroup*>(super)) return group->RotateTarget(backwards);
   std::vector<LEditText*> fields;
   for (LCommander* c : super->GetSubCommanders())
     if (auto* f = dynamic_cast<LEditText*>(c); f && (f == this || (f->IsEnabled() && f->IsVisible()))) fields.push_back(f);

@@ -8,33 +8,15 @@
 void LRadioGroupView::AddRadiosOf(LView* view) {
   for (LPane* p : view->GetSubPanes()) {
     if (auto* radio = dynamic_cast<LControl*>(p)) {
-      radio->AddListener(this);
-      if (radio->GetValue()) mCurrent = radio->GetPaneID();
+      mGroup.AddRadio(this, radio);
     } else if (auto* sub = dynamic_cast<LView*>(p)) {
       AddRadiosOf(sub);
     }
   }
 }
 
-void LRadioGroupView::SetCurrentRadioID(PaneIDT id) {
-  if (auto* radio = dynamic_cast<LControl*>(FindPaneByID(id))) radio->SetValue(1);
-}
-
-void LRadioGroupView::ListenToMessage(MessageT, void* ioParam) {
-  auto* value = static_cast<SInt32*>(ioParam);
-  if (!value || *value == 0) return;
-  PaneIDT turnedOn = 0;
-  for (LPane* p : GetSubPanes()) {
-    auto* radio = dynamic_cast<LControl*>(p);
-    if (!radio || radio->GetValue() == 0) continue;
-    if (radio->GetPaneID() != mCurrent) turnedOn = radio->GetPaneID();
-  }
-  if (!turnedOn) return;
-  const PaneIDT old = mCurrent;
-  mCurrent = turnedOn;
-  if (auto* previous = dynamic_cast<LControl*>(FindPaneByID(old))) previous->SetValue(0);
-  BroadcastMessage(mCurrent, this);
-}
+// The group tells the pane id of the button turned on.
+void LRadioGroupView::ListenToMessage(MessageT message, void*) { BroadcastMessage(message, this); }
 
 SInt16 LLittleArrows::FindHotSpot(Point where) const {
   if (!PointIsInFrame(where.h, where.v)) return 0;

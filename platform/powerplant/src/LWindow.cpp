@@ -7,7 +7,9 @@
 #include "LControl.h"
 #include "LDataStream.h"
 #include "LGWorld.h"
+#include "LRadioGroup.h"
 #include "LStdControls.h"
+#include "LTabGroup.h"
 #include "MacMemory.h"
 #include "Resources.h"
 #include "UDrawingState.h"
@@ -48,9 +50,11 @@ class LWindowLayout {
     mWindow = window;
     mOwnsWindow = false;
     ReadResource(mID, view, 0);
+    LinkGroups();
   }
   LWindow* Build() {
     ReadResource(mID, nullptr, 0);
+    LinkGroups();
     LWindow* w = mWindow;
     mWindow = nullptr;
     return w;
@@ -88,8 +92,12 @@ class LWindowLayout {
     if (kind == kObjectAttachment) {
       URegistrar::AttachmentCreator create = URegistrar::FindAttachment(classID);
       LAttachment* a = create ? create(&classData) : nullptr;
-      if (a && mLastPane) mLastPane->AddAttachment(a);
-      else delete a;
+      if (!a || !mLastPane) {
+        delete a;
+        return;
+      }
+      mLastPane->AddAttachment(a);
+      if (auto* group = dynamic_cast<LRadioGroup*>(a)) mGroups.push_back(group);
       return;
     }
     LPane* pane = nullptr;
@@ -133,13 +141,22 @@ class LWindowLayout {
   }
 
   // Commanders of the layout answer to the window; default and cancel buttons are noted.
+  // Commanders inside a tab group answer to the group.
   void Adopt(LPane* pane) {
-    if (auto* commander = dynamic_cast<LCommander*>(pane); commander && !commander->GetSuperCommander())
-      commander->SetSuperCommander(mWindow);
+    if (auto* commander = dynamic_cast<LCommander*>(pane); commander && !commander->GetSuperCommander()) {
+      LTabGroup* group = LTabGroup::Enclosing(pane);
+      commander->SetSuperCommander(group ? static_cast<LCommander*>(group) : mWindow);
+    }
     if (auto* button = dynamic_cast<LPushButton*>(pane)) {
       if (button->IsDefaultButton()) mWindow->mDefaultButton = button->GetPaneID();
       if (button->IsCancelButton()) mWindow->mCancelButton = button->GetPaneID();
     }
+  }
+
+  // The layout's radio groups find their buttons once every pane is in place.
+  void LinkGroups() {
+    if (mWindow)
+      for (LRadioGroup* g : mGroups) g->LinkButtons(mWindow);
   }
 
   ResIDT mID;
@@ -147,6 +164,7 @@ class LWindowLayout {
   LWindow* mWindow = nullptr;
   bool mOwnsWindow = true;
   LPane* mLastPane = nullptr;
+  std::vector<LRadioGroup*> mGroups;
 };
 
 void LWindow::AddLayoutObjects(ResIDT layoutID, LView* view) {

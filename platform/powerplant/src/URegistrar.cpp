@@ -11,6 +11,7 @@
 #include "LStdControls.h"
 #include "LTableView.h"
 #include "LWindow.h"
+#include "UControlRegistry.h"
 
 namespace {
 
@@ -26,8 +27,6 @@ Creator Lookup(ClassIDT id) {
   auto it = t.find(id);
   return it == t.end() ? nullptr : it->second;
 }
-
-LControlImp* CreateSystemControlImp(LControl* pane, UInt32 kind) { return new LAMControlImp(pane, kind); }
 
 }  // namespace
 
@@ -62,7 +61,7 @@ void URegistrar::RegisterLibraryClasses() {
   RegisterClass(LTableView::class_ID, &CreatePaneFromStream<LTableView>);
   RegisterClass(LScrollerView::class_ID, &CreatePaneFromStream<LScrollerView>);
   RegisterClass(LPopupButton::class_ID, &CreatePaneFromStream<LPopupButton>);
-  RegisterClass(LAMControlImp::class_ID, &CreateSystemControlImp);
+  UControlRegistry::RegisterAMClasses();
   RegisterClass(LBevelButton::class_ID, &CreatePaneFromStream<LBevelButton>);
   RegisterClass(LBevelButton::kImpClassID, &LGABevelButtonImp::Create);
   RegisterClass(LSeparatorLine::class_ID, &CreatePaneFromStream<LSeparatorLine>);

@@ -1,0 +1,5 @@
+#include "UCursor.h"
+
+#include "Quickdraw.h"
+
+void UCursor::InitTheCursor() { InitCursor(); }
