@@ -64,8 +64,11 @@ Rect CHistControl::IconSquare(unsigned char level) const {
 
 void CHistControl::SetMidtone(unsigned char level, unsigned char update) {
   mMidtone = level;
-  // A midtone at or below the shadow has no place in the span: the last one stays.
-  if (update && mMidtone > mShadow) mRatio = double(mHighlight - mShadow) / double(mMidtone - mShadow);
+  // A midtone at or below the shadow has no place in the span, nor has any in a span of no
+  // width (a tone file's black point on its white): the last ratio stays. A ratio of 0 would
+  // carry the midtone to infinity once the ends part.
+  if (update && mMidtone > mShadow && mHighlight != mShadow)
+    mRatio = double(mHighlight - mShadow) / double(mMidtone - mShadow);
   Refresh();
 }
 

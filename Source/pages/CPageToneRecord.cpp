@@ -62,8 +62,11 @@ bool CPageTone::SetToneInfo(const SToneInfo& info, short channel, unsigned char 
     UpdateBCControls(mChannel);
     for (short c = 0; c < 4; ++c) {
       mReciprocalGamma[c] = info.reciprocalGamma[c];
+      // A tone file is the user's: a gamma the page's own field and arrows would not take
+      // (0.1 to 10, so every file the page writes) takes the channel's default, as one of 0
+      // or below does; a huge one would overflow the slider's value.
       const double gamma = info.gamma[c];
-      SetGamma(c, gamma > 0 ? gamma : kDefaultGamma[c], false, true, true);
+      SetGamma(c, gamma >= 0.1 && gamma <= 10.0 ? gamma : kDefaultGamma[c], false, true, true);
     }
     UpdateGammaControls(mChannel);
     for (short c = 0; c < 4; ++c)

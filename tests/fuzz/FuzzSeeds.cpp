@@ -9,6 +9,9 @@
 //   window_settings  the main window's two settings records as it writes them
 //   settings_record  the settings record the controller writes
 //   window_layout  the framework's layouts of the windows the layout target builds
+//   custom_sizes  the custom output sizes the custom-size dialog saved for the print and the
+//                 screen purposes, and all ten slots of the print purposes filled
+//   tone_file     the tone files the tone page saved in each colour mode of either kind
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -19,9 +22,23 @@
 #include <string>
 #include <vector>
 
+#include "CCapMgr.h"
 #include "CCommonRoutine.h"
 #include "CIop.h"
 #include "CLumiformUI.h"
+#include "CPageMain.h"
+#include "CPageSimple.h"
+#include "CPageTone.h"
+#include "CSimItem.h"
+#include "LControl.h"
+#include "LPopupButton.h"
+#include "Menus.h"
+#include "Navigation.h"
+#include "PrivateCaps.h"
+#include "SToneInfo.h"
+#include "TestRoot.h"
+#include "UResourceMgr.h"
+#include "UUI.h"
 #include "Files.h"
 #include "Resources.h"
 #include "StCurResAndSetLFResFile.h"
@@ -156,6 +173,146 @@ bool LayoutResourceSeeds(const std::string& folder) {
   return true;
 }
 
+bool Play(const std::string& script) {
+  FuzzSession& session = FuzzSession::Get();
+  const SUIEntry entry = [&session](TW_UINT32 group, TW_UINT16 dat, TW_UINT16 message, TW_MEMREF param) {
+    return session.Call(group, dat, message, param);
+  };
+  if (PlayUIScript(entry, script)) return true;
+  std::fprintf(stderr, "the session could not play: %s\n", script.c_str());
+  return false;
+}
+
+// Chooses the purpose of that id in the simple page's popup, as the user does.
+bool ChoosePurpose(CPageSimple* page, UInt32 id) {
+  auto* popup = dynamic_cast<LPopupButton*>(page->FindPaneByID(FOUR_CHAR("sPps")));
+  if (!popup || !popup->GetMacMenuH()) return false;
+  for (short i = 1; i <= CountMenuItems(popup->GetMacMenuH()); ++i) {
+    auto* item = reinterpret_cast<CSimItem*>(UUI::GetMenuItemRefCon(popup, i));
+    if (!item || item->GetItemID() != id) continue;
+    popup->SetValue(i);
+    return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> CustomResource(short id) {
+  std::vector<uint8_t> bytes;
+  FSSpec spec{};
+  {
+    StCurResAndSetLFResFile resources;
+    if (GetPrefFileSpec(spec, 0) != noErr) return bytes;
+  }
+  StCurResFile saved;
+  const ResFileRefNum fork = FSpOpenResFile(&spec, fsRdPerm);
+  if (fork == -1) return bytes;
+  if (Handle h = Get1Resource(FOUR_CHAR("Cust"), id))
+    bytes.assign(reinterpret_cast<uint8_t*>(*h), reinterpret_cast<uint8_t*>(*h) + GetHandleSize(h));
+  CloseResFile(fork);
+  return bytes;
+}
+
+// Sizes added in the custom-size dialog and saved, for the print purposes (inches, then
+// centimetres) and the screen purposes (pixels); then the print purposes' ten.
+bool CustomSizeSeeds(const std::string& folder) {
+  CLumiformUI* window = CLumiformUI::sMainUI;
+  if (!window || (window->IsAdvancedMode() && !Play("click 128 Mode\n"))) return false;
+  CPageSimple* page = window->GetPageSimple();
+  const std::string retype = "key delete delete delete delete delete delete delete delete\ntype ";
+  const struct {
+    UInt32 purpose;
+    std::string dialog;
+  } saves[] = {
+      {0xA0000002, "click 138 Tuka\nclick 138 Haba\n" + retype + "12.5\nkey tab\nclick 138 Tuka\nmenu 138 Cont 1\n"
+                   "click 138 Taka\n" + retype + "21\nkey tab\nclick 138 Tuka\n"},
+      {0xA3000001, "click 138 Tuka\nclick 138 Haba\n" + retype + "1024\nkey tab\nclick 138 Tuka\n"},
+  };
+  for (const auto& save : saves) {
+    if (!page || !ChoosePurpose(page, save.purpose)) return false;
+    {
+      StCurResAndSetLFResFile resources;  // as the queue delivers the message
+      page->HandleMessage(CPageSimple::kMsgCustomSize, 0, 0);
+    }
+    if (!Play(save.dialog + "click 138 Hozo\nwait 2\n")) return false;
+  }
+  auto input = [](const std::vector<uint8_t>& print, const std::vector<uint8_t>& screen) {
+    std::vector<uint8_t> b = {uint8_t(print.size()), uint8_t(print.size() >> 8)};
+    b.insert(b.end(), print.begin(), print.end());
+    b.insert(b.end(), screen.begin(), screen.end());
+    return b;
+  };
+  const std::vector<uint8_t> screen = CustomResource(1);
+  if (CustomResource(0).empty() || screen.empty()) {
+    std::fprintf(stderr, "the dialog saved no custom sizes\n");
+    return false;
+  }
+  if (!Write(folder + "/print-and-screen", input(CustomResource(0), screen))) return false;
+  if (!ChoosePurpose(page, 0xA0000002)) return false;
+  {
+    StCurResAndSetLFResFile resources;
+    page->HandleMessage(CPageSimple::kMsgCustomSize, 0, 0);
+  }
+  std::string ten;
+  for (int i = 0; i < 8; ++i) ten += "click 138 Tuka\n";
+  if (!Play(ten + "click 138 Hozo\nwait 2\n")) return false;
+  return Write(folder + "/ten-print", input(CustomResource(0), screen));
+}
+
+std::string sSavePath;
+void AnswerSave(const KoraNavRecord*, KoraNavAnswer* answer, void*) {
+  *answer = KoraNavAnswer{};
+  std::snprintf(answer->path, sizeof answer->path, "%s", sSavePath.c_str());
+}
+
+// The tone page's saves in advanced mode: in each colour mode of either kind that the advanced
+// page offers, one of them with a curve of three points in every channel. The byte after the
+// record picks the mode of its kind as the target reads it.
+bool ToneFileSeeds(const std::string& folder) {
+  CLumiformUI* window = CLumiformUI::sMainUI;
+  if (!window || (!window->IsAdvancedMode() && !Play("click 128 Mode\n"))) return false;
+  CPageMain* advanced = window->GetPageMain();
+  CPageTone* tone = window->GetPageTone();
+  auto* popup = advanced ? dynamic_cast<LControl*>(advanced->FindPaneByID(FOUR_CHAR("aCMd"))) : nullptr;
+  if (!tone || !popup) return false;
+  const std::string desktop = KoraDesktopFolder();
+  const struct {
+    EColorMode mode;
+    uint8_t other;
+    const char* name;
+  } saves[] = {{EColorMode(3), 0, "colour.adc"}, {EColorMode(5), 1, "colour-48.adc"},
+               {EColorMode(1), 0, "grey.adg"}, {EColorMode(0), 1, "line-art.adg"}};
+  int written = 0;
+  for (const auto& save : saves) {
+    const long index = advanced->GetColorModeItems()->GetIndex(save.mode);
+    if (index < 1) continue;
+    StCurResAndSetLFResFile resources;  // as inside the page's handlers
+    popup->SetValue(SInt32(index));
+    if (save.mode == EColorMode(1)) {
+      SToneInfo info;
+      UToneInfo::Default(info, 1);
+      info.toneMode = 3;
+      for (int c = 0; c < 4; ++c) {
+        info.pointCount[c] = 3;
+        info.points[c][1] = SToneInfoPoint{uint16_t(100 + 20 * c), 128};
+        info.points[c][2] = SToneInfoPoint{255, 255};
+      }
+      tone->SetToneInfo(info, 0, 0);
+    }
+    sSavePath = desktop + "/" + save.name;
+    KoraNavSetResponder(AnswerSave, nullptr);
+    tone->ListenToMessage(FOUR_CHAR("ToSa"), nullptr);
+    KoraNavSetResponder(nullptr, nullptr);
+    const std::string& path = sSavePath;
+    std::vector<uint8_t> file = ReadFile(path);
+    if (file.size() != kToneInfoSize) continue;
+    file.push_back(save.other);
+    if (!Write(folder + "/" + save.name, file)) return false;
+    ++written;
+  }
+  if (!written) std::fprintf(stderr, "the tone page saved no tone file\n");
+  return written > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,11 +322,12 @@ int main(int argc, char** argv) {
   }
   const std::string folder = argv[1];
   for (const char* name : {"", "/layout_page", "/pict", "/preview_file", "/window_settings", "/settings_record",
-                           "/window_layout"})
+                           "/window_layout", "/custom_sizes", "/tone_file"})
     mkdir((folder + name).c_str(), 0755);
   if (!LayoutSeeds(folder + "/layout_page") || !PictSeeds(folder + "/pict") || !PreviewSeeds(folder + "/preview_file") ||
       !WindowSettingsSeeds(folder + "/window_settings") || !SettingsRecordSeeds(folder + "/settings_record") ||
-      !LayoutResourceSeeds(folder + "/window_layout")) {
+      !LayoutResourceSeeds(folder + "/window_layout") ||
+      !CustomSizeSeeds(folder + "/custom_sizes") || !ToneFileSeeds(folder + "/tone_file")) {
     std::fprintf(stderr, "the seeds could not be written\n");
     return 1;
   }

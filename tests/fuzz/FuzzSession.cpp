@@ -52,19 +52,26 @@ void KeepBundlesLoaded() {
 // Every alert is answered with its default button.
 DialogItemIndex AnswerDefault(const KoraAlertRecord*, void*) { return 1; }
 
+FuzzSession* sSession = nullptr;
+
 }  // namespace
+
+// Ends the session once, at the first of the exit handlers that runs.
+void FuzzSession::EndAtExit() {
+  FuzzSession* session = sSession;
+  sSession = nullptr;
+  if (!session) return;
+  session->End();
+  delete session;
+}
 
 FuzzSession& FuzzSession::Get() {
   static SessionRoot root;  // removed at exit, after the session has ended
-  static FuzzSession* session = nullptr;
-  if (!session) {
-    session = new FuzzSession;
-    std::atexit([] {
-      session->End();
-      delete session;
-    });
+  if (!sSession) {
+    sSession = new FuzzSession;
+    std::atexit(EndAtExit);
   }
-  return *session;
+  return *sSession;
 }
 
 // The host takes the session down whatever state it is in.
@@ -109,7 +116,13 @@ TW_UINT16 FuzzSession::Call(TW_UINT32 group, TW_UINT16 data, TW_UINT16 message, 
 bool FuzzSession::Shown() {
   if (tpm::GetState() >= kTwainStateEnabled) return true;
   TW_USERINTERFACE ui = {1, 0, nullptr};
-  return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS;
+  if (Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return false;
+#ifndef KORA_FUZZ_KEEP_BUNDLES
+  // The source loaded its plug-in anew, whose objects are destroyed at exit before the handlers
+  // registered earlier run: the session ends before them.
+  if (this == sSession) std::atexit(EndAtExit);
+#endif
+  return true;
 }
 
 std::string FuzzSession::Path(const std::string& relative) const {

@@ -26,5 +26,6 @@ class FuzzSession {
  private:
   FuzzSession();
   void End();
+  static void EndAtExit();
   TW_IDENTITY mApp{};
 };

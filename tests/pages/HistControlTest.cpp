@@ -99,6 +99,18 @@ TEST_F(HistControls, TheEndsCarryTheMidtoneAtItsPlaceInTheSpan) {
   mWide->SetMidtone(160, true);
   mWide->SetMidtone(100, true);
   EXPECT_EQ(mWide->GetMidtoneRatio(), ratio);
+  // So does one in a span of no width, and the ends carry the midtone by it once they part.
+  mWide->SetShadow(100, false);
+  mWide->SetHighlight(100, false);
+  mWide->SetMidtone(150, true);
+  EXPECT_EQ(mWide->GetMidtoneRatio(), ratio);
+  mWide->SetHighlight(255, false);
+  mWide->SetMidtone(150, true);
+  mWide->SetShadow(100, false);
+  mWide->SetHighlight(100, false);
+  mWide->SetMidtone(200, true);
+  mWide->SetShadow(0, true);  // 100 / (155 / 50) + 0.5 = 32.76
+  EXPECT_EQ(mWide->GetMidtone(), 32);
 }
 
 TEST_F(HistControls, DragsKeepTheMarkersApartAndSayEachStepInOrder) {

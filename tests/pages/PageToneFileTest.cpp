@@ -434,3 +434,25 @@ TEST_F(ToneFilePage, TheSaveEventProcedureSelectsTheNameUpToItsExtension) {
 }
 
 }  // namespace
+
+TEST_F(ToneFilePage, AGammaThePageWouldNotTakeLoadsAsTheChannelsDefault) {
+  SetColorMode(1);
+  for (double gamma : {2.1e264, HUGE_VAL, 10.01, 0.09, 0.0, -2.0, std::nan("")}) {
+    SCOPED_TRACE(gamma);
+    SToneInfo r;
+    UToneInfo::Default(r, 1);
+    for (int c = 0; c < kToneChannels; ++c) r.gamma[c] = gamma;
+    ASSERT_TRUE(mPage->SetToneInfo(r, 0, 1));
+    const SToneInfo now = Current();
+    EXPECT_EQ((std::vector<double>{now.gamma[0], now.gamma[1], now.gamma[2], now.gamma[3]}),
+              (std::vector<double>{1.8, 1.0, 1.0, 1.0}));
+  }
+  // The ends of the page's own range load as they stand.
+  SToneInfo r;
+  UToneInfo::Default(r, 1);
+  r.gamma[0] = 10.0;
+  r.gamma[1] = 0.1;
+  ASSERT_TRUE(mPage->SetToneInfo(r, 0, 1));
+  const SToneInfo now = Current();
+  EXPECT_EQ((std::vector<double>{now.gamma[0], now.gamma[1]}), (std::vector<double>{10.0, 0.1}));
+}
