@@ -65,7 +65,8 @@ std::vector<uint8_t> PrescanPixels(const tagSTAD_IMAGE_INFO& info) {
 }
 
 // The engine's work buffers with the heaps of the prescan, and the second base gamma in its
-// buffer.
+// buffer, for one benchmark: a whole tone call in between allocates and gives back the same
+// buffers, so none outlives its own benchmark.
 struct SPrescan {
   SPrescan() {
     const tagSTAD_IMAGE_INFO info = PrescanInfo();
@@ -84,12 +85,26 @@ struct SPrescan {
     pBaseGammaG = g + 65536;
     pBaseGammaB = g + 2 * 65536;
   }
+  ~SPrescan() {
+    release_ImageProcessingBufferStrage(pBaseGammaBuffer, HeapDensityR, HeapDensityG, HeapDensityB, HeapDensityM,
+                                        HeapDensityW, HeapDensityR2, HeapDensityG2, HeapDensityB2, HeapDensityM2,
+                                        HeapDensityW2, LogHeap, HeapEdgeRx, HeapEdgeGx, HeapEdgeBx, HeapEdgeRy,
+                                        HeapEdgeGy, HeapEdgeBy, HeapEdgeMx, HeapEdgeMy);
+    for (uint32_t** heap : {&HeapDensityR, &HeapDensityG, &HeapDensityB, &HeapDensityM, &HeapDensityW,
+                            &HeapDensityR2, &HeapDensityG2, &HeapDensityB2, &HeapDensityM2, &HeapDensityW2,
+                            &HeapEdgeRx, &HeapEdgeGx, &HeapEdgeBx, &HeapEdgeRy, &HeapEdgeGy, &HeapEdgeBy,
+                            &HeapEdgeMx, &HeapEdgeMy})
+      *heap = nullptr;
+    pBaseGammaBuffer = nullptr;
+    LogHeap = nullptr;
+    pBaseGammaR = pBaseGammaG = pBaseGammaB = pBaseGammaM = nullptr;
+  }
+  SPrescan(const SPrescan&) = delete;
+  SPrescan& operator=(const SPrescan&) = delete;
 };
 
-void Prepare() { static SPrescan prescan; }
-
 void BM_kora_UpdateLevel17(benchmark::State& state) {
-  Prepare();
+  const SPrescan prescan;
   for (auto _ : state) {
     UpdateHeapDensity_With2ndBase_RGB(17);
     benchmark::DoNotOptimize(SampleOfDensityW2);
@@ -97,7 +112,7 @@ void BM_kora_UpdateLevel17(benchmark::State& state) {
 }
 
 void BM_plain_InverseScan(benchmark::State& state) {
-  Prepare();
+  const SPrescan prescan;
   const uint16_t* tables[3] = {pBaseGammaR, pBaseGammaG, pBaseGammaB};
   SInverseLevels s;
   for (auto _ : state) {
@@ -115,7 +130,7 @@ void BM_plain_InverseScan(benchmark::State& state) {
 }
 
 void BM_kora_UpdateCopy(benchmark::State& state) {
-  Prepare();
+  const SPrescan prescan;
   for (auto _ : state) {
     UpdateHeapDensity_With2ndBase_RGB(51);
     benchmark::DoNotOptimize(SampleOfDensityW2);
