@@ -218,7 +218,7 @@ class Overlay {
 
 // ---- the command line ----
 
-// The spec-mode bits by what they do (parameter 1025); each named option adds its bit.
+// The special-mode bits by what they do (parameter 1025); each named option adds its bit.
 struct SpecBit {
   const char* name;
   uint32_t bit;
@@ -269,7 +269,7 @@ void Help(const char* self) {
       "                         single (the page read as one flow)\n"
       "  --mode N               analysis mode (259): 1 (the default) or 2 (the variant set 0x820730)\n"
       "  --option N             option 515: 1 (the default), 2 or 3; recorded in the result only\n"
-      "  --spec WORD            the spec-mode word (1025), decimal or 0x hex; it replaces the mode's\n"
+      "  --spec WORD            the special-mode word (1025), decimal or 0x hex; it replaces the mode's\n"
       "                         variants; the options below add their bits to it\n",
       self);
   for (const SpecBit& b : kSpecBits) std::printf("  %-22s %s (0x%X)\n", b.name, b.help, b.bit);
